@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "app/platform/cp932_text.h"
+#include "app/platform/qt_desktop.h"
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Mirn");
+
+  // Japanese captions for Qt's standard buttons (キャンセル).
+  QTranslator qt_japanese;
+  if (qt_japanese.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qt_japanese);
+  }
+
+  mirn::SharedData data;
+  data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
+  mirn::QtDesktop desktop;
+  mirn::InstanceLock lock;
+  std::unique_ptr<mirn::MirnWnd> window = mirn::StartMirn(data, desktop, lock);
+  if (!window) return 1;
+  desktop.SetMessageParent(window.get());
+  // Closing the main window ends the program at once, whatever else is open.
+  QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
+  return QApplication::exec();
+}

@@ -1,0 +1,76 @@
+#include "app/mirn_wnd.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+
+#include "app/platform/twips.h"
+#include "core/help_requests.h"
+
+namespace mirn {
+
+MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent), data_(data), desktop_(desktop), mdi_area_(new QMdiArea(this)) {
+  setObjectName("MirnWnd");
+  setWindowTitle(QString::fromUtf8(kMainWindowCaption));
+  setWindowIcon(QIcon(":/mirn_icon.xpm"));
+  mdi_area_->setObjectName("MdiClient");
+  setCentralWidget(mdi_area_);
+  createMenus();
+  resize(TwipsSize(kMainWindowWidthTwips, kMainWindowHeightTwips));
+}
+
+QAction* MirnWnd::addItem(QMenu* menu, const char* object_name, const char* caption) {
+  QAction* action = menu->addAction(QString::fromUtf8(caption));
+  action->setObjectName(object_name);
+  return action;
+}
+
+void MirnWnd::createMenus() {
+  QMenu* file_menu = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
+  file_menu->setObjectName("mnuFile");
+  QAction* convert_csv = addItem(file_menu, "mnuFConvert0", "CSVﾌｧｲﾙの変換(&I)...");
+  QAction* convert_tab = addItem(file_menu, "mnuFConvert1", "TABﾌｧｲﾙの変換(&T)...");
+  file_menu->addSeparator()->setObjectName("mnuFSep1");
+  QAction* exit = addItem(file_menu, "mnuFExit", "Mirnの終了(&X)");
+
+  QMenu* help_menu = menuBar()->addMenu(QString::fromUtf8("ﾍﾙﾌﾟ(&H)"));
+  help_menu->setObjectName("mnuHelp");
+  QAction* contents = addItem(help_menu, "mnuHContents", "目次(&C)");
+  addItem(help_menu, "mnuHSearch", "キーワードで検索(&S)...");  // no command bound to it
+  QAction* howto = addItem(help_menu, "mnuHHowto", "ヘルプの使い方(&H)");
+  help_menu->addSeparator()->setObjectName("mnuHSep1");
+  QAction* about = addItem(help_menu, "mnuHAbout", "バージョン情報(&A)...");
+
+  // The two conversion items are one item array with a single handler.
+  connect(convert_csv, &QAction::triggered, this, [this] { mnuFConvertClick(kCommaMode); });
+  connect(convert_tab, &QAction::triggered, this, [this] { mnuFConvertClick(kTabMode); });
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(contents, &QAction::triggered, this, &MirnWnd::mnuHContentsClick);
+  connect(howto, &QAction::triggered, this, &MirnWnd::mnuHHowtoClick);
+  connect(about, &QAction::triggered, this, &MirnWnd::mnuHAboutClick);
+}
+
+void MirnWnd::CenterOnScreen() {
+  const ScreenSize screen = desktop_.Screen();
+  const int left = (screen.width_twips - Twips(width())) / 2;
+  const int top = (screen.height_twips - Twips(height())) / 2;
+  move(Px(left), Px(top));
+}
+
+void MirnWnd::closeEvent(QCloseEvent* event) {
+  // The close is never refused.
+  QuitHelp(desktop_);
+  event->accept();
+  emit ended();
+}
+
+void MirnWnd::mnuFConvertClick(int index) { data_.ConvMode = index; }
+
+void MirnWnd::mnuHContentsClick() {}
+
+void MirnWnd::mnuHHowtoClick() {}
+
+void MirnWnd::mnuHAboutClick() {}
+
+}  // namespace mirn

@@ -1,0 +1,56 @@
+// The main window: an MDI frame that carries the menu bar and whose client
+// area stays empty. Every piece of work happens in windows its menu opens.
+// Closing it, for whatever reason, releases the help viewer and ends the
+// program (the `ended` signal), discarding any other window.
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include "core/desktop.h"
+#include "core/shared_data.h"
+
+class QAction;
+class QMenu;
+
+namespace mirn {
+
+inline constexpr const char* kMainWindowCaption = "ファイル変換";
+inline constexpr int kMainWindowWidthTwips = 9435;
+inline constexpr int kMainWindowHeightTwips = 5220;
+
+class MirnWnd : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
+
+  // Centres the window on the screen, keeping its size.
+  void CenterOnScreen();
+
+  SharedData& data() { return data_; }
+  Desktop& desktop() { return desktop_; }
+
+ signals:
+  // The main window has closed: the program ends now.
+  void ended();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createMenus();
+  QAction* addItem(QMenu* menu, const char* object_name, const char* caption);
+
+  // Menu commands.
+  void mnuFConvertClick(int index);
+  void mnuHContentsClick();
+  void mnuHHowtoClick();
+  void mnuHAboutClick();
+
+  SharedData& data_;
+  Desktop& desktop_;
+  QMdiArea* mdi_area_;
+};
+
+}  // namespace mirn

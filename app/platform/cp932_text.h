@@ -1,0 +1,24 @@
+// The Qt boundary for texts: CP932 bytes of the core to QString for showing,
+// and a typed QString back to CP932. Nothing else in the program converts.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirn {
+
+// Bytes that CP932 does not define (a trailing lead byte, say) are shown as
+// U+FFFD; the bytes themselves are never changed by showing them.
+QString FromCp932(std::string_view bytes);
+
+// The CP932 bytes of `text`, or nothing when a character has no CP932 form:
+// a name is refused then, never stored with a substitute.
+std::optional<std::string> ToCp932(const QString& text);
+
+// File names are the file system's bytes (UTF-8 here), never CP932.
+QString FromFileName(const std::string& name);
+std::string ToFileName(const QString& name);
+
+}  // namespace mirn

@@ -1,0 +1,58 @@
+#include "app/platform/qt_desktop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "app/platform/twips.h"
+
+namespace mirn {
+
+MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
+                                     MessageButtons buttons, const std::string& title) {
+  QWidget* parent = QApplication::activeWindow();
+  if (parent == nullptr) parent = message_parent_;
+  QMessageBox box(parent);
+  box.setObjectName("MessageBox");
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  switch (icon) {
+    case MessageIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::kExclamation: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::kQuestion: box.setIcon(QMessageBox::Question); break;
+  }
+  if (buttons == MessageButtons::kOkCancel) {
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  box.setDefaultButton(QMessageBox::Ok);
+  // A message never shows under the hourglass.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  return answer == QMessageBox::Ok ? MessageAnswer::kOk : MessageAnswer::kCancel;
+}
+
+void QtDesktop::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+ScreenSize QtDesktop::Screen() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect geometry = screen->geometry();
+  return {Twips(geometry.width()), Twips(geometry.height())};
+}
+
+void QtDesktop::WinHelp(const std::string& help_file, HelpCommand command, std::uint32_t data) {
+  if (help_viewer_ != nullptr) help_viewer_->Request(help_file, command, data);
+}
+
+}  // namespace mirn

@@ -1,0 +1,31 @@
+// The desktop services of the core, with Qt: message boxes, the hourglass,
+// the screen, and help requests passed on to the help viewer.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/platform/help_viewer.h"
+#include "core/desktop.h"
+
+namespace mirn {
+
+class QtDesktop : public Desktop {
+ public:
+  MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                            const std::string& title = kAppTitle) override;
+  void SetBusy(bool busy) override;
+  ScreenSize Screen() const override;
+  void WinHelp(const std::string& help_file, HelpCommand command, std::uint32_t data) override;
+
+  // The help viewer that receives the requests; none drops them.
+  void SetHelpViewer(HelpViewer* viewer) { help_viewer_ = viewer; }
+  // The window message boxes are shown over (the active window when unset).
+  void SetMessageParent(QWidget* parent) { message_parent_ = parent; }
+
+ private:
+  HelpViewer* help_viewer_ = nullptr;
+  QPointer<QWidget> message_parent_;
+};
+
+}  // namespace mirn

@@ -1,0 +1,16 @@
+// The program's start: the single-instance rule, then the main window, centred
+// and shown, and the application directory made the current directory.
+#pragma once
+
+#include <memory>
+
+#include "app/mirn_wnd.h"
+#include "app/single_instance.h"
+
+namespace mirn {
+
+// Returns the shown main window, or nothing when another instance runs (the
+// message has been shown then and no window was made).
+std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock);
+
+}  // namespace mirn

@@ -1,0 +1,19 @@
+// mirn-convert: a conversion without windows, through the same writer as the
+// confirm button of the field assignment window.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mirn {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // an error was reported; the file is still written
+inline constexpr int kExitUsage = 2;
+
+// `args` are the arguments after the program name.
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace mirn

@@ -1,0 +1,30 @@
+#include "core/file_errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace mirn {
+
+std::string DescribeFileError(int errnum) {
+  switch (errnum) {
+    case ENOSPC: return "ディスクの空き容量が足りません。";
+    case EDQUOT: return "ディスクの使用量の上限を超えました。";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました。";
+    case ENOENT: return "指定されたディレクトリが見つかりません。";
+    case ENOTDIR: return "パスの途中にディレクトリでないものがあります。";
+    case EISDIR: return "同じ名前のディレクトリがあります。";
+    case EROFS: return "読み取り専用のファイルシステムです。";
+    case ENAMETOOLONG: return "ファイル名が長すぎます。";
+    case EFBIG: return "ファイルが大きすぎます。";
+    case EIO: return "入出力エラーが発生しました。";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます。";
+    case ETXTBSY: return "ファイルが使用中です。";
+    case ELOOP: return "シンボリックリンクが多すぎます。";
+    default: break;
+  }
+  return std::strerror(errnum);
+}
+
+}  // namespace mirn

@@ -1,0 +1,24 @@
+// Reading the chosen source file into the shared records.
+#pragma once
+
+#include <string>
+
+#include "core/desktop.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+
+// The messages of the reader; the file name follows them directly.
+inline constexpr const char* kCannotOpenMessage = "ファイルが開けません．";
+inline constexpr const char* kCannotReadMessage = "ファイルを最後まで読めません．";
+
+// Reads the whole file into data.SrcLines, under the hourglass. A file that
+// cannot be opened (missing, no access, a directory) shows
+// "ファイルが開けません．" + the name, sets SrcOpenFailed and keeps the
+// records read before. A read error after the file was opened is treated the
+// same way, with its own message: a part of a file never passes for the
+// whole of it. A successful read leaves SrcOpenFailed as it was.
+// Returns true when the records were replaced.
+bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop);
+
+}  // namespace mirn

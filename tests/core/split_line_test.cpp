@@ -1,0 +1,103 @@
+#include "core/split_line.h"
+
+#include <gtest/gtest.h>
+
+#include "core/split_record.h"
+
+namespace mirn {
+namespace {
+
+using Values = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  std::string_view line;
+  Values expected;
+};
+
+TEST(SplitCsvLine, CommaRules) {
+  const Case cases[] = {
+      {"plain", "a,b,c", {"a", "b", "c"}},
+      {"empty middle field kept", "a,,c", {"a", "", "c"}},
+      {"trailing empty field dropped", "a,b,", {"a", "b"}},
+      {"only a comma", ",", {""}},
+      {"leading empty field kept", ",a", {"", "a"}},
+      {"empty line", "", {}},
+      {"comma inside quotes", "\"a,b\",c", {"a,b", "c"}},
+      {"empty quoted then value", "\"\",x", {"", "x"}},
+      {"only two quotes", "\"\"", {""}},
+      {"lone quote", "\"", {}},
+      {"doubled quote kept", "\"a\"\"b\"", {"a\"\"b"}},
+      {"doubled quote before comma", "\"a\"\",b\"", {"a\"", "b"}},
+      {"quote opens mid-field", "ab\"c,d", {"abc,d"}},
+      {"space after closing quote keeps field open", "\"ab\" ,c", {"ab\" ,c"}},
+      {"unclosed quote runs to the end", "\"a,b", {"a,b"}},
+      {"spaces never trimmed", " a , b ", {" a ", " b "}},
+      {"quoted field then trailing comma", "\"a\",", {"a"}},
+      {"trail byte 0x5C", "\x95\x5C,\x83\x5C", {"\x95\x5C", "\x83\x5C"}},
+      {"double-byte text in quotes", "\"\x93\x8C,\x8B\x9E\",x", {"\x93\x8C,\x8B\x9E", "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitCsvLine(c.line), c.expected);
+    EXPECT_EQ(SplitLine(c.line, ','), c.expected);
+  }
+}
+
+TEST(SplitLine, TabRules) {
+  const Case cases[] = {
+      {"plain", "a\tb\tc", {"a", "b", "c"}},
+      {"trailing TAB gives an empty field", "a\tb\t", {"a", "b", ""}},
+      {"empty line is one empty field", "", {""}},
+      {"no TAB is one field", "a,b", {"a,b"}},
+      {"quotes are data", "\"a\"\t\"b", {"\"a\"", "\"b"}},
+      {"only TABs", "\t\t", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitLine(c.line, '\t'), c.expected);
+  }
+}
+
+TEST(SplitLine, ALineWithATabIsSplitAtTabsInCommaMode) {
+  EXPECT_EQ(SplitLine("\"x\ty\",z", ','), (Values{"\"x", "y\",z"}));
+}
+
+TEST(SplitRecord, ModeChoiceAndTheColumnsAroundTheFields) {
+  struct ModeCase {
+    const char* name;
+    int mode;
+    std::string_view line;
+    Values expected;
+  };
+  const ModeCase cases[] = {
+      {"comma mode, no TAB", kCommaMode, "a,\"b,c\"", {"a", "b,c"}},
+      {"comma mode, TAB in the line", kCommaMode, "a,b\tc", {"a,b", "c"}},
+      {"TAB mode, no TAB", kTabMode, "a,b", {"a,b"}},
+      {"TAB mode, TAB", kTabMode, "a\t\"b\"", {"a", "\"b\""}},
+      {"comma mode, empty line", kCommaMode, "", {}},
+      {"TAB mode, empty line", kTabMode, "", {""}},
+  };
+  SharedData data;
+  data.SrcFields.Add("left over from an earlier record");
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.ConvMode = c.mode;
+    SplitRecord(data, c.line);
+    EXPECT_EQ(data.SrcFields.ToVector(), c.expected);
+    ASSERT_EQ(data.SrcFieldCount(), c.expected.size());
+    EXPECT_EQ(data.SrcFields[0], "");
+    EXPECT_EQ(data.SrcFields[data.SrcFieldCount() + 1], "");
+  }
+}
+
+TEST(FieldList, ReusesItsStorageAcrossSplits) {
+  FieldList fields;
+  SplitCsvLine("longer,record,with,several,fields", fields);
+  SplitCsvLine("a,b", fields);
+  EXPECT_EQ(fields.ToVector(), (Values{"a", "b"}));
+  EXPECT_EQ(fields[3], "");
+}
+
+}  // namespace
+}  // namespace mirn

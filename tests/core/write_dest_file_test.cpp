@@ -1,0 +1,170 @@
+#include "core/write_dest_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/fixed_texts.h"
+#include "core/item_texts.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+
+namespace mirn {
+namespace {
+
+using testing::ReadBytes;
+using testing::RecordingDesktop;
+using testing::ScratchDir;
+using testing::Sjis;
+
+// Destination items for the columns given; 0 stands for "--", -1 for column 0.
+VectorTextList Items(std::vector<int> columns) {
+  VectorTextList items;
+  for (int c : columns) {
+    if (c == 0) {
+      items.Append(std::string(kNewItemText));
+    } else if (c < 0) {
+      items.Append("item      : [ 0] : ");  // a stored column of 0
+    } else {
+      items.Append(DestItemText("item", static_cast<std::size_t>(c), "shown"));
+    }
+  }
+  items.Append(std::string(kEndMarker));
+  return items;
+}
+
+TEST(WriteDestFile, OutputBytes) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::string source;
+    std::vector<int> columns;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"columns 2 and 1", kCommaMode, "1,\"a, b\",x\r\n", {2, 1}, "\"a, b\",\"1\"\r\n"},
+      {"quotes written unchanged", kCommaMode, "\"a\"\"b\"\r\n", {1}, "\"a\"\"b\"\r\n"},
+      {"unassigned item writes an empty value", kCommaMode, "a,b\r\nc\r\n", {0, 1},
+       "\"\",\"a\"\r\n\"\",\"c\"\r\n"},
+      {"same column twice", kCommaMode, "a,b\r\n", {2, 2}, "\"b\",\"b\"\r\n"},
+      {"column just past the last field", kCommaMode, "a,b\r\n", {3}, "\"\"\r\n"},
+      {"record without fields, column 1", kCommaMode, "\r\n", {1, 1}, "\"\",\"\"\r\n"},
+      {"only the end marker", kCommaMode, "a\r\nb\r\n", {}, "\r\n\r\n"},
+      {"no records", kCommaMode, "", {1}, ""},
+      {"TAB mode keeps quotes", kTabMode, "\"a\"\tb\r\n", {2, 1}, "\"b\",\"\"a\"\"\r\n"},
+      {"comma mode splits a TAB line at TABs", kCommaMode, "a,b\tc\r\n", {1, 2},
+       "\"a,b\",\"c\"\r\n"},
+      {"double-byte values", kCommaMode, Sjis("東京,表示\r\n"), {2, 1}, Sjis("\"表示\",\"東京\"\r\n")},
+      {"column 0 is empty", kCommaMode, "a\r\n", {-1}, "\"\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    SharedData data;
+    data.ConvMode = c.mode;
+    data.SrcLines = SourceLines::FromBytes(c.source);
+    RecordingDesktop desktop;
+    const VectorTextList items = Items(c.columns);
+    const std::string out = dir.File("out.mrs");
+
+    const WriteReport report = WriteDestFile(data, items, out, desktop);
+
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(ReadBytes(out), c.expected);
+    EXPECT_EQ(desktop.busy_calls, (std::vector<bool>{true, false}));
+  }
+}
+
+TEST(WriteDestFile, LeavesTheLastRecordSplit) {
+  ScratchDir dir;
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b,c\r\nx,y\r\n");
+  RecordingDesktop desktop;
+  WriteDestFile(data, Items({1}), dir.File("o"), desktop);
+  EXPECT_EQ(data.SrcFields.ToVector(), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(WriteDestFile, AMissingColumnIsEmptyAndReportedOnceAfterwards) {
+  ScratchDir dir;
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b,c\r\nd\r\ne,f,g\r\nh\r\n");
+  RecordingDesktop desktop;
+  const std::string out = dir.File("out.mrs");
+
+  const WriteReport report = WriteDestFile(data, Items({3, 1}), out, desktop);
+
+  EXPECT_EQ(ReadBytes(out), "\"c\",\"a\"\r\n\"\",\"d\"\r\n\"g\",\"e\"\r\n\"\",\"h\"\r\n");
+  EXPECT_EQ(report.error_count, 2u);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "4 行目に 3 列目がありません。空の値を書き込みました。");
+  EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(desktop.messages[0].title, "Mirn");
+  EXPECT_FALSE(desktop.busy_when_shown[0]) << "reported after the pointer is restored";
+}
+
+TEST(WriteDestFile, AFileThatCannotBeCreatedIsReportedOnce) {
+  ScratchDir dir;
+  ::mkdir(dir.File("sub").c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"empty name", "", "ファイル名が指定されていません。\n"},
+      {"missing directory", dir.File("nowhere/out.mrs"),
+       "指定されたディレクトリが見つかりません。\n" + dir.File("nowhere/out.mrs")},
+      {"a directory", dir.File("sub"), "同じ名前のディレクトリがあります。\n" + dir.File("sub")},
+  };
+  if (::geteuid() != 0) {
+    ::mkdir(dir.File("ro").c_str(), 0555);
+    cases.push_back({"no permission", dir.File("ro/out.mrs"),
+                     "アクセスが拒否されました。\n" + dir.File("ro/out.mrs")});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes("a\r\nb\r\nc\r\n");
+    RecordingDesktop desktop;
+
+    const WriteReport report = WriteDestFile(data, Items({1}), c.file_name, desktop);
+
+    EXPECT_EQ(report.error_count, 1u);
+    EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{c.message}));
+  }
+}
+
+TEST(WriteDestFile, AFullDiskIsReported) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a\r\n");
+  RecordingDesktop desktop;
+  const WriteReport report = WriteDestFile(data, Items({1}), "/dev/full", desktop);
+  EXPECT_GE(report.error_count, 1u);
+  EXPECT_EQ(desktop.MessageTexts(),
+            (std::vector<std::string>{"ディスクの空き容量が足りません。\n/dev/full"}));
+}
+
+TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
+  ScratchDir dir;
+  std::string source;
+  for (int i = 0; i < 50000; ++i) source += std::to_string(i) + ",\"x, y\"\r\n";
+  const std::string file = dir.Write("same.csv", source);
+  const std::string other_name = dir.File("link.csv");
+  ASSERT_EQ(::link(file.c_str(), other_name.c_str()), 0);
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes(source);
+  RecordingDesktop desktop;
+
+  WriteDestFile(data, Items({2, 1}), other_name, desktop);
+
+  std::string expected;
+  for (int i = 0; i < 50000; ++i) expected += "\"x, y\",\"" + std::to_string(i) + "\"\r\n";
+  EXPECT_EQ(ReadBytes(file), expected);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+}  // namespace
+}  // namespace mirn
