@@ -1,0 +1,189 @@
+// The main window: caption, menu bar, size and place, the closing sequence,
+// and the start-up rules (single instance, current directory).
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/mirn_wnd.h"
+#include "app/startup.h"
+#include "tests/support/recording_desktop.h"
+
+using mirn::testing::RecordingDesktop;
+
+namespace mirn {
+
+int VisibleWindows() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) count += widget->isVisible() ? 1 : 0;
+  return count;
+}
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void captionSizeAndIcon() {
+    SharedData data;
+    RecordingDesktop desktop;
+    MirnWnd window(data, desktop);
+    QCOMPARE(window.windowTitle(), QString("ファイル変換"));
+    QCOMPARE(window.size(), QSize(629, 348));
+    QVERIFY(qobject_cast<QMdiArea*>(window.centralWidget()) != nullptr);
+    const QIcon icon = window.windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes().value(0), QSize(32, 32));
+  }
+
+  void menuBar_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("file") << "mnuFile" << "ﾌｧｲﾙ(&F)"
+                          << QStringList{"mnuFConvert0=CSVﾌｧｲﾙの変換(&I)...",
+                                         "mnuFConvert1=TABﾌｧｲﾙの変換(&T)...", "mnuFSep1=-",
+                                         "mnuFExit=Mirnの終了(&X)"};
+    QTest::newRow("help") << "mnuHelp" << "ﾍﾙﾌﾟ(&H)"
+                          << QStringList{"mnuHContents=目次(&C)",
+                                         "mnuHSearch=キーワードで検索(&S)...",
+                                         "mnuHHowto=ヘルプの使い方(&H)", "mnuHSep1=-",
+                                         "mnuHAbout=バージョン情報(&A)..."};
+  }
+
+  void menuBar() {
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    SharedData data;
+    RecordingDesktop desktop;
+    MirnWnd window(data, desktop);
+    QMenu* found = window.findChild<QMenu*>(menu);
+    QVERIFY(found != nullptr);
+    QCOMPARE(found->title(), title);
+    QStringList actual;
+    for (QAction* action : found->actions()) {
+      QVERIFY(action->isEnabled());
+      QVERIFY(!action->isCheckable());
+      QVERIFY(action->shortcut().isEmpty());
+      actual << action->objectName() + "=" + (action->isSeparator() ? "-" : action->text());
+    }
+    QCOMPARE(actual, items);
+    // The menus stand in this order on the bar.
+    const QList<QAction*> bar = window.menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->text(), QString("ﾌｧｲﾙ(&F)"));
+    QCOMPARE(bar[1]->text(), QString("ﾍﾙﾌﾟ(&H)"));
+  }
+
+  void centredOnTheScreen() {
+    SharedData data;
+    RecordingDesktop desktop;
+    desktop.screen = {1024 * 15, 768 * 15};
+    MirnWnd window(data, desktop);
+    window.CenterOnScreen();
+    QCOMPARE(window.pos(), QPoint((1024 - 629) / 2, (768 - 348) / 2));
+  }
+
+  void closingReleasesHelpAndEndsTheProgram_data() {
+    QTest::addColumn<bool>("through_exit_item");
+    QTest::newRow("close command") << false;
+    QTest::newRow("exit item") << true;
+  }
+
+  void closingReleasesHelpAndEndsTheProgram() {
+    QFETCH(bool, through_exit_item);
+    SharedData data;
+    RecordingDesktop desktop;
+    MirnWnd window(data, desktop);
+    window.show();
+    QSignalSpy ended(&window, &MirnWnd::ended);
+    if (through_exit_item) {
+      window.findChild<QAction*>("mnuFExit")->trigger();
+    } else {
+      QVERIFY(window.close());
+    }
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(desktop.help.size(), std::size_t{1});
+    QCOMPARE(desktop.help[0].command, HelpCommand::kQuit);
+    QVERIFY(!window.isVisible());
+  }
+
+  void keywordSearchDoesNothing() {
+    SharedData data;
+    RecordingDesktop desktop;
+    MirnWnd window(data, desktop);
+    window.show();
+    window.findChild<QAction*>("mnuHSearch")->trigger();
+    QVERIFY(desktop.help.empty());
+    QVERIFY(desktop.messages.empty());
+    QCOMPARE(VisibleWindows(), 1);
+  }
+
+  void startShowsTheWindowInTheProgramDirectory() {
+    QTemporaryDir runtime, program_dir;
+    const QString before = QDir::currentPath();
+    SharedData data;
+    data.AppDir = program_dir.path().toStdString();
+    RecordingDesktop desktop;
+    InstanceLock lock(runtime.filePath("mirn.lock"));
+
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock);
+
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QDir::currentPath(), QDir(program_dir.path()).canonicalPath());
+    QVERIFY(desktop.messages.empty());
+    QDir::setCurrent(before);
+  }
+
+  void aSecondStartIsRefusedBeforeAnyWindow() {
+    QTemporaryDir runtime;
+    InstanceLock running(runtime.filePath("mirn.lock"));
+    QVERIFY(running.TryAcquire());
+
+    SharedData data;
+    RecordingDesktop desktop;
+    InstanceLock second(runtime.filePath("mirn.lock"));
+    const int windows_before = VisibleWindows();
+
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, second);
+
+    QVERIFY(window == nullptr);
+    QCOMPARE(VisibleWindows(), windows_before);
+    QCOMPARE(desktop.messages.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(desktop.messages[0].text),
+             QString("二重に起動されました。終了します。"));
+    QCOMPARE(desktop.messages[0].icon, MessageIcon::kExclamation);
+    QCOMPARE(desktop.messages[0].buttons, MessageButtons::kOk);
+    QCOMPARE(desktop.messages[0].title, std::string("Mirn"));
+    QVERIFY2(running.TryAcquire(), "the running instance keeps its lock");
+  }
+
+  void aKilledInstanceDoesNotBlockTheNextStart() {
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath("mirn.lock");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InstanceLock lock(path);
+      ::_exit(lock.TryAcquire() ? (::raise(SIGKILL), 0) : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(QFile::exists(path));
+
+    InstanceLock next(path);
+    QVERIFY(next.TryAcquire());
+  }
+};
+
+}  // namespace mirn
+
+QTEST_MAIN(mirn::MainWindowTest)
+#include "main_window_test.moc"
