@@ -1,0 +1,182 @@
+#include "assign/frm_mirn.h"
+
+#include <algorithm>
+
+#include "app/platform/cp932_text.h"
+#include "app/platform/fonts.h"
+#include "app/platform/twips.h"
+#include "core/fixed_texts.h"
+#include "core/help_requests.h"
+#include "core/item_commands.h"
+#include "core/item_lists.h"
+#include "core/split_record.h"
+
+namespace mirn {
+
+FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      data_(data),
+      desktop_(desktop) {
+  setObjectName("frmMirn");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromUtf8(kAssignmentCaption));
+  setFixedSize(TwipsSize(9300, 5325));
+  buildControls();
+
+  // The opening sequence.
+  const ScreenSize screen = desktop_.Screen();
+  move(Px((screen.width_twips - Twips(width())) / 2),
+       Px((screen.height_twips - Twips(height())) / 2));
+
+  pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
+  pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
+
+  const std::size_t count = data_.SrcLineCount();
+  {
+    const QSignalBlocker quiet(hscroll1_);
+    hscroll1_->setMinimum(1);
+    hscroll1_->setMaximum(static_cast<int>(std::max<std::size_t>(count, 1)));
+    hscroll1_->setValue(1);
+    hscroll1_->setEnabled(count > 0);
+  }
+  if (count > 0) {
+    showRecordNumber(1);
+    ShowRecord(data_, 1, fields_);
+  } else {
+    // Nothing to show: the lists hold only their closing entries.
+    lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));
+    fields_.Clear();
+    fields_.Append(std::string(kNoSourceEntry));
+  }
+  FillItemList(fields_, items_);
+  sizeLists();
+  list1_->setFocus();
+}
+
+std::size_t FrmMirn::currentRecord() const { return static_cast<std::size_t>(hscroll1_->value()); }
+
+QPushButton* FrmMirn::addButton(QWidget* container, const char* name, const char* caption,
+                                int left, int top, int width, int height, bool gothic) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), container);
+  button->setObjectName(name);
+  button->setGeometry(TwipsRect(left, top, width, height));
+  button->setAutoDefault(false);
+  if (gothic) button->setFont(MsGothic(10.5));
+  return button;
+}
+
+void FrmMirn::buildControls() {
+  auto* panel1 = new Panel3D(this, "Panel3D1", QRect(30, 0, 9495, 5355));
+
+  // The destination side.
+  auto* panel2 = new Panel3D(panel1, "Panel3D2", QRect(0, 0, 4095, 5295));
+  auto* label1 = new QLabel(QString::fromUtf8("変換先ﾌｧｲﾙ"), panel2);
+  label1->setObjectName("Label1");
+  label1->setGeometry(TwipsRect(240, 120, 1455, 255));
+  pnl_henkan_saki_ = new Panel3D(panel2, "PnlHenkanSaki", QRect(120, 420, 3855, 360));
+  pnl_henkan_saki_->setCaptionFont(MsGothic(12));
+  panel_dest_ = new Panel3D(panel2, "Panel3D4", QRect(120, 840, 3855, 4335), Qt::white);
+  list1_ = new QListWidget(panel_dest_);
+  list1_->setObjectName("List1");
+  list1_->setSelectionMode(QAbstractItemView::MultiSelection);  // each click toggles one
+  list1_->setFont(MsGothic(10.5));
+
+  // The source side.
+  auto* panel5 = new Panel3D(panel1, "Panel3D5", QRect(4080, 0, 4215, 5295));
+  auto* label2 = new QLabel(QString::fromUtf8("変換元ﾌｧｲﾙ"), panel5);
+  label2->setObjectName("Label2");
+  label2->setGeometry(TwipsRect(180, 120, 1455, 255));
+  pnl_henkan_moto_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
+  pnl_henkan_moto_->setCaptionFont(MsGothic(12));
+  auto* panel8 = new Panel3D(panel5, "Panel3D8", QRect(2820, 0, 1395, 885));
+  lbl_rec_cnt_ = new QLabel(panel8);
+  lbl_rec_cnt_->setObjectName("LblRecCnt");
+  lbl_rec_cnt_->setGeometry(TwipsRect(120, 60, 1155, 255));
+  lbl_rec_cnt_->setFont(MsGothic(9));
+  auto* panel9 = new Panel3D(panel8, "Panel3D9", QRect(120, 315, 1095, 495));
+  hscroll1_ = new QScrollBar(Qt::Horizontal, panel9);
+  hscroll1_->setObjectName("HScroll1");
+  hscroll1_->setGeometry(TwipsRect(60, 60, 975, 375));
+  hscroll1_->setSingleStep(1);
+  hscroll1_->setPageStep(10);
+  hscroll1_->setFocusPolicy(Qt::StrongFocus);
+  panel_source_ = new Panel3D(panel5, "Panel3D6", QRect(120, 840, 3975, 3975), Qt::white);
+  list2_ = new QListWidget(panel_source_);
+  list2_->setObjectName("List2");
+  list2_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list2_->setFont(MsGothic(10.5));
+
+  QPushButton* new_item = addButton(panel5, "CmdNewItemButton", "追 加(&N)", 120, 4860, 975, 375, true);
+  QPushButton* remove = addButton(panel5, "CmdDeleteButton", "削 除(&D)", 1140, 4860, 975, 375, true);
+  QPushButton* find = addButton(panel5, "CmdFindButton", "参 照(&F)", 2160, 4860, 975, 375, true);
+  QPushButton* select = addButton(panel5, "CmdSelectButton", "選 択(&S)", 3180, 4860, 975, 375, true);
+
+  // The column on the right.
+  QPushButton* ok = addButton(panel1, "CmdOkButton", "確　定", 8340, 120, 885, 435, false);
+  QPushButton* cancel = addButton(panel1, "CmdCancelButton", "ｷｬﾝｾﾙ", 8340, 540, 885, 435, false);
+  QPushButton* help = addButton(panel1, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 8340, 1050, 885, 435, false);
+  cmd_read_button_ = addButton(panel1, "CmdReadButton", "読込(&R)", 8340, 2700, 885, 405, true);
+  cmd_read_button_->setEnabled(false);
+  QPushButton* write = addButton(panel1, "CmdWriteButton", "登録(&W)", 8340, 3120, 885, 405, true);
+  QPushButton* pattern = addButton(panel1, "CmdPatternSetButton", "書式(&P)", 8340, 3540, 885, 405, true);
+
+  const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
+                                       cancel, help, cmd_read_button_, write, pattern, remove};
+  for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
+
+  items_ = ListWidgetTextList(list1_);
+  fields_ = ListWidgetTextList(list2_);
+
+  // Tracking makes a thumb drag browse as it goes, like a change of value.
+  hscroll1_->setTracking(true);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &FrmMirn::hScroll1Change);
+  connect(new_item, &QPushButton::clicked, this, &FrmMirn::cmdNewItemButtonClick);
+  connect(remove, &QPushButton::clicked, this, &FrmMirn::cmdDeleteButtonClick);
+  connect(find, &QPushButton::clicked, this, &FrmMirn::cmdFindButtonClick);
+  connect(select, &QPushButton::clicked, this, &FrmMirn::cmdSelectButtonClick);
+  connect(ok, &QPushButton::clicked, this, &FrmMirn::cmdOkButtonClick);
+  connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  connect(help, &QPushButton::clicked, this, &FrmMirn::cmdHelpButtonClick);
+}
+
+void FrmMirn::sizeLists() {
+  for (Panel3D* panel : {panel_dest_, panel_source_}) {
+    QWidget* list = panel == panel_dest_ ? static_cast<QWidget*>(list1_) : list2_;
+    list->setGeometry(Px(30), Px(30), panel->width() - Px(60), panel->height() - Px(60));
+  }
+}
+
+void FrmMirn::showRecordNumber(std::size_t n) {
+  lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(n, data_.SrcLineCount())));
+}
+
+void FrmMirn::hScroll1Change(int value) {
+  const std::size_t n = static_cast<std::size_t>(value);
+  if (n < 1 || n > data_.SrcLineCount()) return;
+  showRecordNumber(n);
+  ShowRecord(data_, n, fields_);
+  RefreshItemValues(items_, fields_);
+  sizeLists();
+}
+
+void FrmMirn::cmdNewItemButtonClick() { AddNewItem(items_, desktop_); }
+
+void FrmMirn::cmdDeleteButtonClick() { DeleteItem(items_); }
+
+void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
+
+void FrmMirn::cmdSelectButtonClick() { SelectItem(items_, fields_); }
+
+void FrmMirn::cmdOkButtonClick() {
+  ConfirmWrite(data_, items_, desktop_);
+  // The writer leaves the last record written split; the window's rules
+  // (the item name editor's) want the record shown.
+  if (data_.SrcLineCount() > 0) SplitRecord(data_, data_.SrcLines[currentRecord()]);
+}
+
+void FrmMirn::cmdHelpButtonClick() {
+  ShowHelpContext(data_.AppDir, kAssignmentHelpContext, desktop_);
+}
+
+}  // namespace mirn

@@ -1,0 +1,67 @@
+// The field assignment window: the destination items beside the fields of one
+// source record, browsed with a scroll bar. Its two lists are the assignment
+// itself; its buttons edit it, write the destination file and open the
+// dialogs for named formats and item names. It is not modal, and it is
+// destroyed when it closes, taking the assignment with it.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "app/platform/list_widget_text_list.h"
+#include "app/platform/panel3d.h"
+#include "core/desktop.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+
+inline constexpr const char* kAssignmentCaption = "ファイル変換－項目割り付け";
+
+class FrmMirn : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs the opening sequence: centred, the store read, record 1 shown and
+  // one destination item built per field of it.
+  FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
+
+  TextList& items() { return items_; }    // List1
+  TextList& fields() { return fields_; }  // List2
+  std::size_t currentRecord() const;
+
+ private:
+  void buildControls();
+  QPushButton* addButton(QWidget* container, const char* name, const char* caption, int left,
+                         int top, int width, int height, bool gothic);
+  void sizeLists();
+  void showRecordNumber(std::size_t n);
+
+  // Handlers.
+  void hScroll1Change(int value);
+  void cmdNewItemButtonClick();
+  void cmdDeleteButtonClick();
+  void cmdFindButtonClick();
+  void cmdSelectButtonClick();
+  void cmdOkButtonClick();
+  void cmdHelpButtonClick();
+
+  SharedData& data_;
+  Desktop& desktop_;
+
+  Panel3D* panel_dest_ = nullptr;    // Panel3D4, frame of List1
+  Panel3D* panel_source_ = nullptr;  // Panel3D6, frame of List2
+  Panel3D* pnl_henkan_saki_ = nullptr;
+  Panel3D* pnl_henkan_moto_ = nullptr;
+  QLabel* lbl_rec_cnt_ = nullptr;
+  QScrollBar* hscroll1_ = nullptr;
+  QListWidget* list1_ = nullptr;
+  QListWidget* list2_ = nullptr;
+  QPushButton* cmd_read_button_ = nullptr;
+  ListWidgetTextList items_{nullptr};
+  ListWidgetTextList fields_{nullptr};
+};
+
+}  // namespace mirn
