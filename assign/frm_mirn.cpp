@@ -10,6 +10,7 @@
 #include "core/item_commands.h"
 #include "core/item_lists.h"
 #include "core/split_record.h"
+#include "dialogs/frm_item.h"
 
 namespace mirn {
 
@@ -138,6 +139,7 @@ void FrmMirn::buildControls() {
   connect(ok, &QPushButton::clicked, this, &FrmMirn::cmdOkButtonClick);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(help, &QPushButton::clicked, this, &FrmMirn::cmdHelpButtonClick);
+  connect(pattern, &QPushButton::clicked, this, &FrmMirn::cmdPatternSetButtonClick);
 }
 
 void FrmMirn::sizeLists() {
@@ -173,6 +175,11 @@ void FrmMirn::cmdOkButtonClick() {
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   if (data_.SrcLineCount() > 0) SplitRecord(data_, data_.SrcLines[currentRecord()]);
+}
+
+void FrmMirn::cmdPatternSetButtonClick() {
+  FrmItem editor(data_, desktop_, items_, fields_, this);
+  editor.exec();
 }
 
 void FrmMirn::cmdHelpButtonClick() {

@@ -47,6 +47,7 @@ class FrmMirn : public QWidget {
   void cmdSelectButtonClick();
   void cmdOkButtonClick();
   void cmdHelpButtonClick();
+  void cmdPatternSetButtonClick();
 
   SharedData& data_;
   Desktop& desktop_;

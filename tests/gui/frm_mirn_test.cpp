@@ -1,6 +1,9 @@
 // The field assignment window: its layout, the opening lists, browsing, and
 // the buttons that edit the assignment and write the destination file.
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -246,6 +249,20 @@ class FrmMirnTest : public QObject {
     QCOMPARE(desktop_.help[0].help_file, std::string("/opt/mirn\\Mirn.hlp"));
     QCOMPARE(desktop_.help[0].command, HelpCommand::kContext);
     QCOMPARE(desktop_.help[0].data, 4000u);
+  }
+
+  void patternButtonRenamesThroughTheItemNameEditor() {
+    Open("a,b\r\n");
+    QTimer::singleShot(0, [] {
+      auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(editor != nullptr);
+      QCOMPARE(editor->objectName(), QString("frmItem"));
+      editor->findChild<QLineEdit*>("txtItemName_2")->setText("Tel.");
+      QTest::mouseClick(editor->findChild<QPushButton*>("CmdOKButton"), Qt::LeftButton);
+    });
+    Click("CmdPatternSetButton");
+    QCOMPARE(Shown(List("List1")), (QStringList{"項目01    : [ 1] : a", "Tel.      : [ 2] : b",
+                                                "----End Of List---"}));
   }
 
   void aSourceWithoutRecordsOpensEmpty() {

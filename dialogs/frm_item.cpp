@@ -1,0 +1,250 @@
+#include "dialogs/frm_item.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QProxyStyle>
+
+#include "app/platform/cp932_text.h"
+#include "app/platform/fonts.h"
+#include "app/platform/twips.h"
+#include "core/help_requests.h"
+#include "core/item_texts.h"
+#include "core/number_forms.h"
+
+namespace mirn {
+
+// The name boxes draw their insertion point with the width this style gives,
+// so the caret keeps the shape of the typing mode in every row.
+class CaretStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TextCursorWidth) return width;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  int width = 1;
+};
+
+namespace {
+
+// The template row's design sizes, in twips.
+constexpr int kCaptionWidth = 1035, kCaptionHeight = 315;
+constexpr int kPanelWidth = 1815, kPanelHeight = 375;
+constexpr int kRowsPerColumn = 11;
+
+// The caret of insert mode, in pixels.
+constexpr int kInsertCaretWidth = 2;
+
+}  // namespace
+
+FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const TextList& fields,
+                 QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      data_(data),
+      desktop_(desktop),
+      items_(items),
+      fields_(fields),
+      item_count_(items.Count() > 0 ? items.Count() - 1 : 0),
+      caret_style_(new CaretStyle) {
+  setObjectName("frmItem");
+  setWindowTitle(QString::fromUtf8("書式"));
+  resize(TwipsSize(7395, 5115));
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, kPanelGrey);
+  setPalette(colours);
+
+  auto* label2 = new QLabel(QString::fromUtf8("項目名称を１０バイト以内で設定してください。"), this);
+  label2->setObjectName("Label2");
+  label2->setFont(MsGothic(10.5));
+  label2->setGeometry(TwipsRect(360, 0, 5355, 255));
+  label3_ = new QLabel(this);
+  label3_->setObjectName("Label3");
+  label3_->setFont(MsGothic(10.5));
+  label3_->setGeometry(TwipsRect(6240, 0, 1095, 315));
+  label3_->installEventFilter(this);
+
+  auto add_button = [this](const char* name, const char* caption, int top) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), this);
+    button->setObjectName(name);
+    button->setGeometry(TwipsRect(6180, top, 1035, 435));
+    button->setAutoDefault(false);  // Enter in a name box presses nothing
+    return button;
+  };
+  QPushButton* ok = add_button("CmdOKButton", "OK", 300);
+  QPushButton* cancel = add_button("CmdCanselButton", "ｷｬﾝｾﾙ", 780);
+  QPushButton* standard = add_button("CmdDefSetButton", "標準", 1260);
+  QPushButton* help = add_button("CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 1740);
+  connect(ok, &QPushButton::clicked, this, &FrmItem::cmdOkButtonClick);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(standard, &QPushButton::clicked, this, &FrmItem::cmdDefSetButtonClick);
+  connect(help, &QPushButton::clicked, this, &FrmItem::cmdHelpButtonClick);
+
+  // Opening.
+  const ScreenSize screen = desktop_.Screen();
+  move(Px((screen.width_twips - Twips(width())) / 2),
+       Px((screen.height_twips - Twips(height())) / 2));
+  arrangeRows();
+  for (std::size_t i = 1; i <= kItemNameRows; ++i) {
+    const bool shown = i <= item_count_;
+    label1_[i]->setVisible(shown);
+    panel3d2_[i]->setVisible(shown);
+    txt_item_name_[i]->setVisible(shown);
+    if (shown) txt_item_name_[i]->setText(FromCp932(ItemName(items_.Text(i - 1))));
+  }
+  overwrite_mode_ = true;
+  label3_->setText(QString::fromUtf8("上書き"));
+  current_row_ = 1;
+  setModeCaret();
+  txt_item_name_[1]->setSelection(0, 1);
+}
+
+FrmItem::~FrmItem() {
+  // The boxes go before the style they draw with.
+  for (ItemNameEdit* box : txt_item_name_) delete box;
+  delete caret_style_;
+}
+
+void FrmItem::arrangeRows() {
+  // Row 0 is the template from which every row is made; it stays hidden.
+  const QRect caption0(120, 300, kCaptionWidth, kCaptionHeight);
+  const QRect panel0(120 + kCaptionWidth, 300, kPanelWidth, kPanelHeight);
+  const int column_pitch = kCaptionWidth + kPanelWidth + 120;
+  const int row_pitch = kPanelHeight + 60;
+
+  auto make_row = [this](std::size_t i, const QRect& caption, const QRect& panel) {
+    label1_[i] = new QLabel(this);
+    label1_[i]->setObjectName(QString("Label1_%1").arg(i));
+    label1_[i]->setGeometry(TwipsRect(caption.x(), caption.y(), caption.width(), caption.height()));
+    panel3d2_[i] = new Panel3D(this, "Panel3D2", panel, Qt::white);
+    panel3d2_[i]->setObjectName(QString("Panel3D2_%1").arg(i));
+    txt_item_name_[i] = new ItemNameEdit(this, i, panel3d2_[i]);
+    txt_item_name_[i]->setObjectName(QString("txtItemName_%1").arg(i));
+    txt_item_name_[i]->setFont(MsGothic(10.5));
+    txt_item_name_[i]->setFrame(false);
+    txt_item_name_[i]->setStyle(caret_style_);
+    // Placed inside its panel, as the template's box sits in its own.
+    txt_item_name_[i]->setGeometry(Px(30), Px(30), Px(panel.width() - 60), Px(panel.height() - 60));
+  };
+  make_row(0, caption0, panel0);
+  label1_[0]->hide();
+  panel3d2_[0]->hide();
+
+  std::size_t r = 0, c = 0;
+  for (std::size_t i = 1; i <= kItemNameRows; ++i) {
+    if (++r > kRowsPerColumn) {
+      ++c;
+      r = 1;
+    }
+    const int dx = static_cast<int>(c) * column_pitch + 60;
+    const int dy = row_pitch * static_cast<int>(r - 1);
+    make_row(i, caption0.translated(dx, dy), panel0.translated(dx, dy));
+    label1_[i]->setText(QString::fromUtf8("項目名") +
+                        QString::fromStdString(FormatTwoDigits(static_cast<std::int64_t>(i))));
+  }
+  setTabOrder(txt_item_name_[1], txt_item_name_[2]);
+  for (std::size_t i = 2; i < kItemNameRows; ++i) {
+    setTabOrder(txt_item_name_[i], txt_item_name_[i + 1]);
+  }
+}
+
+int FrmItem::caretWidth() const { return caret_style_->width; }
+
+void FrmItem::setModeCaret() {
+  // The average character of the default font, as the caret of overwrite mode.
+  caret_style_->width = overwrite_mode_ ? QFontMetrics(QApplication::font()).averageCharWidth()
+                                        : kInsertCaretWidth;
+  for (std::size_t i = 1; i <= kItemNameRows; ++i) txt_item_name_[i]->update();
+}
+
+void FrmItem::switchMode() {
+  const std::size_t remembered = current_row_;
+  overwrite_mode_ = !overwrite_mode_;
+  label3_->setText(QString::fromUtf8(overwrite_mode_ ? "上書き" : "挿入"));
+  setModeCaret();
+  if (txt_item_name_[remembered]->isVisible()) {
+    txt_item_name_[remembered]->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void FrmItem::enterPressed(std::size_t row) {
+  const std::size_t target = RowAfterEnter(row, data_.SrcFieldCount(), item_count_);
+  if (target != row) txt_item_name_[target]->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmItem::rowLostFocus(std::size_t row) { current_row_ = row; }
+
+bool FrmItem::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && current_row_ <= item_count_) {
+    txt_item_name_[current_row_]->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  return QDialog::event(event);
+}
+
+bool FrmItem::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label3_ && event->type() == QEvent::MouseButtonPress) {
+    switchMode();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void FrmItem::keyPressEvent(QKeyEvent* event) {
+  // No button is the cancel button: Escape closes nothing.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void FrmItem::cmdOkButtonClick() {
+  std::vector<RowText> rows;
+  for (std::size_t i = 1; i <= std::min(item_count_, kItemNameRows); ++i) {
+    rows.push_back(ToCp932(txt_item_name_[i]->text()));
+  }
+  ConfirmItemNames(rows, items_, fields_, desktop_);
+  accept();
+}
+
+void FrmItem::cmdDefSetButtonClick() {
+  for (std::size_t i = 1; i <= kItemNameRows; ++i) {
+    txt_item_name_[i]->setText(FromCp932(kDefaultItemNames[i - 1]));
+  }
+}
+
+void FrmItem::cmdHelpButtonClick() {
+  ShowHelpContext(data_.AppDir, kItemNameHelpContext, desktop_);
+}
+
+ItemNameEdit::ItemNameEdit(FrmItem* dialog, std::size_t row, QWidget* parent)
+    : QLineEdit(parent), dialog_(dialog), row_(row) {}
+
+void ItemNameEdit::keyPressEvent(QKeyEvent* event) {
+  const QString typed = event->text();
+  const bool character = !typed.isEmpty() && (typed[0].isPrint() || typed[0] == '\b' ||
+                                              typed[0] == '\r' || typed[0] == '\n');
+  if (character && dialog_->overwrite_mode_) {
+    // The typed key replaces the character after the insertion point.
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    setSelection(start, 1);
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    dialog_->enterPressed(row_);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void ItemNameEdit::focusOutEvent(QFocusEvent* event) {
+  // Leaving the window is not leaving the row.
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    dialog_->rowLostFocus(row_);
+  }
+  QLineEdit::focusOutEvent(event);
+}
+
+}  // namespace mirn

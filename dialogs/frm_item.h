@@ -1,0 +1,90 @@
+// The item name editor: one row per destination item (at most 21), each a
+// caption and a name box, with an overwrite or insert typing mode shown and
+// switched by the indicator in the top right corner. "OK" writes the names
+// back into the destination items list; nothing else leaves the dialog.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "app/platform/panel3d.h"
+#include "core/desktop.h"
+#include "core/item_names.h"
+#include "core/shared_data.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+class ItemNameEdit;
+class CaretStyle;
+
+class FrmItem : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `items` and `fields` are the field assignment window's lists.
+  FrmItem(SharedData& data, Desktop& desktop, TextList& items, const TextList& fields,
+          QWidget* parent = nullptr);
+  ~FrmItem() override;
+
+  bool overwriteMode() const { return overwrite_mode_; }
+  std::size_t currentRow() const { return current_row_; }
+  // The caret width the mode gives: an average character in overwrite
+  // mode, a thin bar in insert mode.
+  int caretWidth() const;
+  ItemNameEdit* row(std::size_t i) const { return txt_item_name_[i]; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void arrangeRows();
+  void setModeCaret();
+  void switchMode();
+  void enterPressed(std::size_t row);
+  void rowLostFocus(std::size_t row);
+
+  void cmdOkButtonClick();
+  void cmdDefSetButtonClick();
+  void cmdHelpButtonClick();
+
+  SharedData& data_;
+  Desktop& desktop_;
+  TextList& items_;
+  const TextList& fields_;
+  std::size_t item_count_;
+
+  bool overwrite_mode_ = true;
+  std::size_t current_row_ = 1;
+
+  CaretStyle* caret_style_;
+  QLabel* label3_ = nullptr;  // the mode indicator
+  std::array<QLabel*, kItemNameRows + 1> label1_{};
+  std::array<Panel3D*, kItemNameRows + 1> panel3d2_{};
+  std::array<ItemNameEdit*, kItemNameRows + 1> txt_item_name_{};
+
+  friend class ItemNameEdit;
+};
+
+// A name box that knows its row and the dialog's typing mode.
+class ItemNameEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  ItemNameEdit(FrmItem* dialog, std::size_t row, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  FrmItem* dialog_;
+  std::size_t row_;
+};
+
+}  // namespace mirn
