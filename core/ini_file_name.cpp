@@ -1,0 +1,65 @@
+#include "core/ini_file_name.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/shared_data.h"
+
+namespace mirn {
+namespace {
+
+bool CanCreateFilesIn(const std::string& dir) {
+  struct stat st {};
+  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Makes `dir` and its missing parents; existing ones are left as they are.
+void MakeDirectories(const std::string& dir) {
+  for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+    const std::string prefix = dir.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) return;
+  }
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::string IniFileNameIn(const std::string& dir) {
+  std::string name = dir;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += kHelpBaseName;
+  name += ".ini";
+  return name;
+}
+
+std::string UserConfigDir(const std::string& xdg_config_home, const std::string& home) {
+  if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
+    return xdg_config_home + (xdg_config_home.back() == '/' ? "" : "/") + "mirn";
+  }
+  if (home.empty()) return "";
+  return home + (home.back() == '/' ? "" : "/") + ".config/mirn";
+}
+
+std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
+                        const std::string& home) {
+  if (CanCreateFilesIn(app_dir)) return IniFileNameIn(app_dir);
+  const std::string config_dir = UserConfigDir(xdg_config_home, home);
+  if (config_dir.empty()) return IniFileNameIn(app_dir);
+  MakeDirectories(config_dir);
+  return IniFileNameIn(config_dir);
+}
+
+std::string IniFileName(const std::string& app_dir) {
+  return IniFileName(app_dir, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
+}  // namespace mirn

@@ -1,0 +1,205 @@
+#include "core/pattern_store.h"
+
+#include <cerrno>
+
+#include "core/file_errors.h"
+#include "core/item_texts.h"
+#include "core/number_forms.h"
+#include "core/profile_string.h"
+
+namespace mirn {
+namespace {
+
+constexpr const char* kTitlesKey = "titles";
+constexpr const char* kEmptyTitles = "00";
+constexpr const char* kMissingItems = "  ";  // what a missing numbered key reads as
+
+bool ReadTwoDigits(std::string_view text, std::size_t at, std::size_t* value) {
+  if (at + 2 > text.size()) return false;
+  const char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  *value = static_cast<std::size_t>((a - '0') * 10 + (b - '0'));
+  return true;
+}
+
+std::string Key(std::size_t index) { return FormatTwoDigits(static_cast<std::int64_t>(index)); }
+
+std::vector<std::string> Entries(const TextList& list) {
+  std::vector<std::string> texts;
+  texts.reserve(list.Count());
+  for (std::size_t i = 0; i < list.Count(); ++i) texts.push_back(list.Text(i));
+  return texts;
+}
+
+bool IsDeleted(const SharedData& data, std::size_t i) {
+  return i < data.PatternDeleted.size() && data.PatternDeleted[i];
+}
+
+// Why the store cannot be rewritten as it stands, or nothing when it can.
+std::optional<std::string> Refusal(const SharedData& data,
+                                   const std::vector<std::string>& names,
+                                   std::size_t kept_count, const std::string& titles,
+                                   const std::optional<std::string>& current) {
+  const std::string file = "\n" + data.IniFileName;
+  switch (data.PatternFile) {
+    case PatternFileState::kWhole: break;
+    case PatternFileState::kTooManyFormats:
+      return "設定ファイルに１１個を超える書式があるため、設定ファイルを書き換えません。" + file;
+    case PatternFileState::kDamaged:
+      return "設定ファイルの書式の一覧が壊れているため、設定ファイルを書き換えません。" + file;
+    case PatternFileState::kUnreadable:
+      return "設定ファイルを読めないため、設定ファイルを書き換えません。" + file;
+  }
+  if (names.size() != kept_count) {
+    return std::string("書式名の一覧と書式の数が合わないため、設定ファイルを書き換えません。");
+  }
+  if (kept_count > kMaxPatterns) return std::string("登録できる書式は１１個までです。");
+  for (const std::string& name : names) {
+    if (name.size() > kMaxPatternNameBytes) {
+      return std::string("書式名は半角９７文字（全角４８文字）までです。");
+    }
+  }
+  if (titles.size() > kProfileValueMax) {
+    return std::string(
+        "書式名が合わせて長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
+  }
+  if (current && current->size() > kProfileValueMax) {
+    return std::string("書式に登録できる変換先項目は２１項目までです。");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string BuildTitlesValue(const std::vector<std::string>& names) {
+  std::string header = Key(2 + 2 * names.size());
+  std::string entries;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    header += Key(2 + names[i].size());
+    entries += Key(i);
+    entries += names[i];
+  }
+  return header + entries;
+}
+
+TitlesValue ParseTitlesValue(std::string_view titles) {
+  TitlesValue result;
+  std::size_t header = 0;
+  if (!ReadTwoDigits(titles, 0, &header)) return result;
+  if (header == 0) {
+    result.whole = titles.size() == 2;
+    return result;
+  }
+  if (header % 2 != 0) return result;
+  const std::size_t count = (header - 2) / 2;
+  std::size_t p = header;  // the next name entry
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = 0;
+    if (!ReadTwoDigits(titles, 2 + 2 * i, &length) || length < 2) return result;
+    if (p + length > titles.size() || titles.substr(p, 2) != Key(i)) return result;
+    result.names.emplace_back(titles.substr(p + 2, length - 2));
+    p += length;
+  }
+  result.whole = p == titles.size();
+  return result;
+}
+
+std::string BuildAssignmentString(const TextList& items, const TextList& fields) {
+  std::string assignment;
+  for (std::size_t j = 0; j + 1 < items.Count(); ++j) {
+    const std::string text = items.Text(j);
+    assignment += PadItemName(ItemName(text));
+    assignment += Key(static_cast<std::size_t>(ItemSourceColumn(text, fields.Count())));
+  }
+  return assignment;
+}
+
+void ReadPatterns(SharedData& data, TextList& names, FileStore& files) {
+  names.Clear();
+  data.PatternDirty = false;
+  data.PatternDeleted.assign(kMaxPatterns, false);
+  data.PatternItems.clear();
+  data.PatternCount = 0;
+  data.PatternFile = PatternFileState::kWhole;
+
+  const std::string& ini = data.IniFileName;
+  std::string probe;
+  if (const int error = files.Read(ini, &probe); error != 0 && error != ENOENT) {
+    data.PatternTitles = kEmptyTitles;
+    data.PatternFile = PatternFileState::kUnreadable;
+    return;
+  }
+  GetPrivateProfileString(kIniSection, kTitlesKey, kEmptyTitles, &data.PatternTitles, ini, files);
+
+  TitlesValue titles = ParseTitlesValue(data.PatternTitles);
+  if (!titles.whole) data.PatternFile = PatternFileState::kDamaged;
+  if (titles.names.size() > kMaxPatterns) {
+    titles.names.resize(kMaxPatterns);
+    if (titles.whole) data.PatternFile = PatternFileState::kTooManyFormats;
+  }
+  for (std::size_t i = 0; i < titles.names.size(); ++i) {
+    std::string assignment;
+    GetPrivateProfileString(kIniSection, Key(i), kMissingItems, &assignment, ini, files);
+    data.PatternItems.push_back(std::move(assignment));
+    names.Append(titles.names[i]);
+  }
+  data.PatternCount = titles.names.size();
+}
+
+void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
+  std::string probe;
+  if (files.Read(data.IniFileName, &probe) == ENOENT) {
+    // A store that cannot be created stays empty; registering reports it.
+    WritePrivateProfileString(kIniSection, kTitlesKey, kEmptyTitles, data.IniFileName, files);
+  }
+  ReadPatterns(data, names, files);
+}
+
+bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
+                  std::optional<std::size_t> selected, const TextList& items,
+                  const TextList& fields, Desktop& desktop, FileStore& files) {
+  std::vector<std::size_t> kept;  // the stored format behind each entry of `names`
+  for (std::size_t i = 0; i < data.PatternCount; ++i) {
+    if (!IsDeleted(data, i)) kept.push_back(i);
+  }
+  const std::vector<std::string> name_list = Entries(names);
+  const std::string titles = BuildTitlesValue(name_list);
+  std::optional<std::size_t> takes_current;
+  std::optional<std::string> current;
+  if (mode == PatternMode::kRegister && selected && *selected < kept.size()) {
+    takes_current = selected;
+    current = BuildAssignmentString(items, fields);
+  }
+  if (const auto refusal = Refusal(data, name_list, kept.size(), titles, current)) {
+    desktop.ShowMessage(*refusal, MessageIcon::kExclamation, MessageButtons::kOk);
+    return false;
+  }
+
+  // The new store goes into a file of its own; the settings file is replaced
+  // only when every key was written, so a failure half-way loses nothing.
+  const std::string& ini = data.IniFileName;
+  const std::string scratch = ini + ".new";
+  int error = files.Remove(scratch);  // left by an earlier failure, or not there
+  if (error == ENOENT) error = 0;
+  if (error == 0) error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  for (std::size_t k = 0; error == 0 && k < kept.size(); ++k) {
+    const std::size_t i = kept[k];
+    std::string value = kMissingItems;
+    if (k == takes_current) {
+      value = *current;
+    } else if (i < data.PatternItems.size()) {
+      value = data.PatternItems[i];
+    }
+    error = WritePrivateProfileString(kIniSection, Key(k), value, scratch, files);
+  }
+  if (error == 0) error = files.Rename(scratch, ini);
+  if (error == 0) return true;
+
+  files.Remove(scratch);
+  desktop.ShowMessage("書式を保存できませんでした。設定ファイルは元のままです。\n" +
+                          DescribeFileError(error) + "\n" + ini,
+                      MessageIcon::kExclamation, MessageButtons::kOk);
+  return false;
+}
+
+}  // namespace mirn

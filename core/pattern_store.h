@@ -1,0 +1,88 @@
+// The named formats store: every named format ("書式") is kept in the
+// settings file, section "Mirn", read and written only through the
+// initialization-file functions.
+//
+//   titles=<header><names>  header: 2 + 2n as two digits, then for each of
+//                           the n formats 2 + the length of its name in bytes,
+//                           two digits; names: for each format its index as
+//                           two digits followed by its name
+//   00=, 01=, ...           the assignment string of format 0, 1, ...: for
+//                           each destination item 12 bytes, its 10-byte name
+//                           and its source column as two digits
+//
+// «A社» and «得意先» give titles=«060508» «00A社» «01得意先»; an empty store
+// reads "00" as created and "02" as rewritten.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/desktop.h"
+#include "core/file_store.h"
+#include "core/shared_data.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+// The longest name a titles value can hold (its length entry is 2 + the
+// name's length, in two digits).
+inline constexpr std::size_t kMaxPatternNameBytes = 97;
+
+// The mode of the named formats dialog: registering stores the current
+// assignment under the selected name; loading only carries out deletions.
+enum class PatternMode { kRegister, kLoad };
+
+// The titles value of `names`, in their order. REQUIRES: at most 48 names of
+// at most 97 bytes, or the numbers do not fit their two digits.
+std::string BuildTitlesValue(const std::vector<std::string>& names);
+
+struct TitlesValue {
+  std::vector<std::string> names;  // those read before any damage
+  bool whole = false;              // the value is exactly in its layout
+};
+
+// Reads a titles value back. Damage (a header or length that is not two
+// digits, an odd header, a name running past the end, an index out of
+// order, bytes left over or missing for the count) ends the reading: the
+// names before it are kept and `whole` is false. "00" and "02" are whole and
+// empty.
+TitlesValue ParseTitlesValue(std::string_view titles);
+
+// The assignment string of the destination items of `items` (every entry but
+// the end marker): per item its name (bytes 1-10) and ItemSourceColumn as two
+// digits; an item without source takes the column just past the fields of
+// `fields`.
+std::string BuildAssignmentString(const TextList& items, const TextList& fields);
+
+// Reads the store at data.IniFileName into the shared data and the dialog's
+// name list `names` (cleared first): PatternTitles, PatternItems,
+// PatternCount, all deletion marks and PatternDirty cleared, PatternFile.
+// A missing file reads as an empty store; nothing is written and nothing is
+// shown. Formats past kMaxPatterns, or past damage in the titles value, are
+// not held, and PatternFile says so.
+void ReadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+
+// ReadPatterns, after creating the file with "titles=00" when it is missing.
+void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+
+// Rewrites the whole store from the dialog's name list `names`, the stored
+// formats not deleted (entry k of `names` stands for the k-th of them) and,
+// in register mode, the current assignment (`items`, `fields`) for the entry
+// `selected`. The keys "titles", "00", "01", ... are written in this order
+// into a new file beside the settings file, which replaces it only when
+// all was written. A store that could not be read back whole (too many
+// formats, a name or titles value too long, an assignment string past 255
+// bytes, a store that was not read whole) is refused before anything is
+// written. A refusal or a failed write is shown to the user, and the
+// settings file stays as it was. Returns true when the store was rewritten.
+// PatternItems and PatternTitles are not updated: the next LoadPatterns
+// reads the file again.
+bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
+                  std::optional<std::size_t> selected, const TextList& items,
+                  const TextList& fields, Desktop& desktop,
+                  FileStore& files = SystemFileStore());
+
+}  // namespace mirn
