@@ -11,6 +11,10 @@
 #include "core/item_lists.h"
 #include "core/split_record.h"
 #include "dialogs/frm_item.h"
+#include "dialogs/frm_pattern.h"
+#include "core/ini_file_name.h"
+#include "core/number_forms.h"
+#include "core/pattern_store.h"
 
 namespace mirn {
 
@@ -29,6 +33,12 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   const ScreenSize screen = desktop_.Screen();
   move(Px((screen.width_twips - Twips(width())) / 2),
        Px((screen.height_twips - Twips(height())) / 2));
+
+  data_.IniFileName = IniFileName(data_.AppDir);
+  VectorTextList names;  // the named formats dialog is not open yet
+  LoadPatterns(data_, names);
+  // "00" is a store never rewritten since it was made empty.
+  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.PatternTitles).substr(0, 2)) != 0);
 
   pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
   pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
@@ -140,6 +150,8 @@ void FrmMirn::buildControls() {
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(help, &QPushButton::clicked, this, &FrmMirn::cmdHelpButtonClick);
   connect(pattern, &QPushButton::clicked, this, &FrmMirn::cmdPatternSetButtonClick);
+  connect(cmd_read_button_, &QPushButton::clicked, this, &FrmMirn::cmdReadButtonClick);
+  connect(write, &QPushButton::clicked, this, &FrmMirn::cmdWriteButtonClick);
 }
 
 void FrmMirn::sizeLists() {
@@ -175,6 +187,22 @@ void FrmMirn::cmdOkButtonClick() {
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   if (data_.SrcLineCount() > 0) SplitRecord(data_, data_.SrcLines[currentRecord()]);
+}
+
+void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
+  FrmPattern dialog(data_, desktop_, items_, fields_, cmd_read_button_, this);
+  LoadPatterns(data_, dialog.names());
+  dialog.setWindowTitle(QString::fromUtf8(caption));
+  dialog.setPrompt(QString::fromUtf8(prompt));
+  dialog.exec();
+}
+
+void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
+
+void FrmMirn::cmdWriteButtonClick() {
+  showPatternDialog(kRegisterCaption, kRegisterPrompt);
+  // Whatever the outcome: "--" items show a column number from now on.
+  RefreshItemValues(items_, fields_);
 }
 
 void FrmMirn::cmdPatternSetButtonClick() {

@@ -48,6 +48,9 @@ class FrmMirn : public QWidget {
   void cmdOkButtonClick();
   void cmdHelpButtonClick();
   void cmdPatternSetButtonClick();
+  void cmdReadButtonClick();
+  void cmdWriteButtonClick();
+  void showPatternDialog(const char* caption, const char* prompt);
 
   SharedData& data_;
   Desktop& desktop_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <memory>
 
 #include "app/platform/cp932_text.h"
 #include "app/platform/panel3d.h"
@@ -48,6 +49,7 @@ class FrmMirnTest : public QObject {
   SharedData data_;
   RecordingDesktop desktop_;
   QPointer<FrmMirn> window_;
+  std::unique_ptr<ScratchDir> program_dir_;  // where the settings file goes
 
   FrmMirn* Open(const std::string& source, int mode = kCommaMode) {
     data_ = SharedData();
@@ -55,6 +57,8 @@ class FrmMirnTest : public QObject {
     data_.SrcFileName = "MEIBO.CSV";
     data_.DstFileName = "MEIBO.mrs";
     data_.SrcLines = SourceLines::FromBytes(source);
+    program_dir_ = std::make_unique<ScratchDir>();
+    data_.AppDir = program_dir_->path().string();
     desktop_ = RecordingDesktop();
     window_ = new FrmMirn(data_, desktop_);
     window_->show();

@@ -1,0 +1,67 @@
+#include "core/pattern_commands.h"
+
+#include "core/load_format.h"
+
+namespace mirn {
+namespace {
+
+bool IsDeleted(const SharedData& data, std::size_t format) {
+  return format < data.PatternDeleted.size() && data.PatternDeleted[format];
+}
+
+}  // namespace
+
+std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry) {
+  std::size_t kept = 0;
+  for (std::size_t format = 0; format < data.PatternCount; ++format) {
+    if (IsDeleted(data, format)) continue;
+    if (kept++ == entry) return format;
+  }
+  return std::nullopt;
+}
+
+void DeleteSelectedPattern(SharedData& data, TextList& names) {
+  const std::optional<std::size_t> entry = FirstSelected(names);
+  if (!entry) return;
+  if (const std::optional<std::size_t> format = FormatOfEntry(data, *entry)) {
+    if (*format >= data.PatternDeleted.size()) data.PatternDeleted.resize(*format + 1, false);
+    data.PatternDeleted[*format] = true;
+  }
+  data.PatternDirty = true;
+  names.Remove(*entry);
+}
+
+bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& choice,
+                     TextList& items, const TextList& fields, Desktop& desktop,
+                     const std::function<void()>& enable_read, FileStore& files) {
+  if (choice.mode == PatternMode::kRegister && !choice.typed_name) {
+    desktop.ShowMessage(kPatternNameNotCp932Message, MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+    return false;
+  }
+  if (data.PatternDirty) {
+    SavePatterns(data, names, choice.mode, FirstSelected(names), items, fields, desktop, files);
+  }
+  if (choice.mode == PatternMode::kRegister) {
+    if (choice.typed_name->empty()) return true;
+    std::optional<std::size_t> selected = FirstSelected(names);
+    if (!selected) {
+      names.Append(*choice.typed_name);
+      selected = names.Count() - 1;
+      names.SetSelected(*selected, true);
+      ++data.PatternCount;
+    }
+    enable_read();
+    SavePatterns(data, names, PatternMode::kRegister, selected, items, fields, desktop, files);
+    return true;
+  }
+  const std::optional<std::size_t> selected = FirstSelected(names);
+  if (!selected) return true;
+  const std::optional<std::size_t> format = FormatOfEntry(data, *selected);
+  if (format && *format < data.PatternItems.size()) {
+    LoadFormat(data.PatternItems[*format], fields, items);
+  }
+  return true;
+}
+
+}  // namespace mirn

@@ -1,0 +1,119 @@
+#include "dialogs/frm_pattern.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "app/platform/cp932_text.h"
+#include "app/platform/twips.h"
+#include "core/help_requests.h"
+#include "core/pattern_commands.h"
+
+namespace mirn {
+
+FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
+                       const TextList& fields, QPushButton* read_button, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      data_(data),
+      desktop_(desktop),
+      items_(items),
+      fields_(fields),
+      read_button_(read_button) {
+  setObjectName("FrmPattern");
+  setWindowTitle(QString::fromUtf8(kRegisterCaption));
+  setFixedSize(TwipsSize(5160, 2985));
+  // Not centred: the dialog has its own place on the screen.
+  move(Px(4305), Px(5115));
+
+  auto* panel1 = new Panel3D(this, "Panel3D1", QRect(0, 0, 5175, 2955));
+  prompt_ = new Panel3D(panel1, "Panel3D2", QRect(120, 120, 4935, 375));
+  auto* panel3 = new Panel3D(panel1, "Panel3D3", QRect(120, 520, 3555, 2355));
+
+  // The simple combo box: an edit field above a list that is always shown.
+  auto* combo = new QWidget(panel3);
+  combo->setObjectName("CmboPattern");
+  combo->setGeometry(TwipsRect(60, 40, 3435, 2295));
+  combo->setAutoFillBackground(true);
+  QPalette white = combo->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  combo->setPalette(white);
+  auto* layout = new QVBoxLayout(combo);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  edit_ = new QLineEdit(combo);
+  edit_->setObjectName("CmboPatternEdit");
+  list_ = new QListWidget(combo);
+  list_->setObjectName("CmboPatternList");
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(edit_);
+  layout->addWidget(list_);
+  names_ = ListWidgetTextList(list_);
+
+  auto add_button = [panel1](const char* name, const char* caption, int top) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), panel1);
+    button->setObjectName(name);
+    button->setGeometry(TwipsRect(3780, top, 1275, 435));
+    button->setAutoDefault(false);  // no button is the default
+    return button;
+  };
+  QPushButton* ok = add_button("CmdOKButton", "OK", 600);
+  QPushButton* cancel = add_button("CmdCanselButton", "ｷｬﾝｾﾙ", 1080);
+  QPushButton* help = add_button("CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 1560);
+  QPushButton* remove = add_button("CmdDeleteButton", "削 除(&D)", 2400);
+
+  connect(list_, &QListWidget::itemClicked, this, &FrmPattern::entryClicked);
+  connect(edit_, &QLineEdit::textEdited, this, &FrmPattern::nameEdited);
+  connect(ok, &QPushButton::clicked, this, &FrmPattern::cmdOkButtonClick);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(help, &QPushButton::clicked, this, &FrmPattern::cmdHelpButtonClick);
+  connect(remove, &QPushButton::clicked, this, &FrmPattern::cmdDeleteButtonClick);
+  edit_->setFocus();
+}
+
+void FrmPattern::setPrompt(const QString& prompt) { prompt_->setCaption(prompt); }
+
+void FrmPattern::keyPressEvent(QKeyEvent* event) {
+  // No button is the cancel button: Escape closes nothing.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void FrmPattern::entryClicked(QListWidgetItem* item) {
+  item->setSelected(true);
+  edit_->setText(item->text());
+}
+
+void FrmPattern::nameEdited() {
+  // A typed name is a name of its own: no entry stays chosen.
+  list_->clearSelection();
+}
+
+void FrmPattern::cmdDeleteButtonClick() { DeleteSelectedPattern(data_, names_); }
+
+void FrmPattern::cmdOkButtonClick() {
+  const QString caption = windowTitle();
+  PatternChoice choice;
+  if (caption == QString::fromUtf8(kRegisterCaption)) {
+    choice.mode = PatternMode::kRegister;
+  } else if (caption == QString::fromUtf8(kLoadCaption)) {
+    choice.mode = PatternMode::kLoad;
+  } else {
+    accept();  // neither mode: the dialog only closes
+    return;
+  }
+  choice.typed_name = ToCp932(edit_->text());
+  QPointer<QPushButton> read_button = read_button_;
+  const bool done = ConfirmPatterns(data_, names_, choice, items_, fields_, desktop_, [read_button] {
+    if (read_button) read_button->setEnabled(true);
+  });
+  if (done) accept();
+}
+
+void FrmPattern::cmdHelpButtonClick() {
+  ShowHelpContext(data_.AppDir, kAssignmentHelpContext, desktop_);
+}
+
+}  // namespace mirn

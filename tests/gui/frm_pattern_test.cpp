@@ -1,0 +1,260 @@
+// The named formats dialog, driven through the field assignment window's
+// "登録(&W)" and "読込(&R)" buttons as a user would, with the settings file
+// checked byte for byte.
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/platform/panel3d.h"
+#include "assign/frm_mirn.h"
+#include "core/pattern_store.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+
+using mirn::testing::ReadBytes;
+using mirn::testing::RecordingDesktop;
+using mirn::testing::ScratchDir;
+using mirn::testing::Sjis;
+
+namespace mirn {
+namespace {
+
+QStringList Shown(QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+// 12-byte items of an assignment string.
+std::string Item(const std::string& name10, const char* column) { return name10 + column; }
+
+}  // namespace
+
+class FrmPatternTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ScratchDir> program_dir_;
+  SharedData data_;
+  RecordingDesktop desktop_;
+  QPointer<FrmMirn> window_;
+
+  std::string IniFile() { return program_dir_->File("Mirn.ini"); }
+
+  void Open(const std::string& source, const std::string& ini = "") {
+    delete window_;
+    program_dir_ = std::make_unique<ScratchDir>();
+    if (!ini.empty()) program_dir_->Write("Mirn.ini", ini);
+    data_ = SharedData();
+    data_.AppDir = program_dir_->path().string();
+    data_.SrcLines = SourceLines::FromBytes(source);
+    desktop_ = RecordingDesktop();
+    window_ = new FrmMirn(data_, desktop_);
+    window_->show();
+  }
+  QListWidget* List1() { return window_->findChild<QListWidget*>("List1"); }
+  QPushButton* Button(const char* name) { return window_->findChild<QPushButton*>(name); }
+  void ClickFirstItem() {
+    List1()->scrollToItem(List1()->item(0));
+    QTest::mouseClick(List1()->viewport(), Qt::LeftButton, {},
+                      List1()->visualItemRect(List1()->item(0)).center());
+  }
+
+  // Presses `button` of the window and runs `steps` in the modal dialog it opens.
+  void WithDialog(const char* button, const std::function<void(QDialog*)>& steps) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      ran = true;
+      steps(dialog);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::mouseClick(Button(button), Qt::LeftButton);
+    QVERIFY2(ran, "the dialog was shown");
+  }
+  static void Press(QDialog* dialog, const char* name) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
+  }
+  static void Pick(QDialog* dialog, int row) {
+    auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+  }
+  static void Type(QDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>("CmboPatternEdit");
+    edit->clear();
+    // Typed through the input method, as Japanese text is.
+    QInputMethodEvent typing;
+    typing.setCommitString(name);
+    QApplication::sendEvent(edit, &typing);
+  }
+  static QStringList Names(QDialog* dialog) {
+    return Shown(dialog->findChild<QListWidget*>("CmboPatternList"));
+  }
+
+  // A store of the formats «A社» (columns 2, 1) and «得意先» (column 3).
+  std::string TwoFormats() {
+    return Sjis("[Mirn]\r\ntitles=06050800A社01得意先\r\n") + "00=" +
+           Item(Sjis("氏名      "), "02") + Item("code      ", "01") + "\r\n" + "01=" +
+           Item("zip       ", "03") + "\r\n";
+  }
+
+ private slots:
+  void cleanup() { delete window_; }
+
+  void registerANewNameOnAnEmptyStore() {
+    Open("a,b,c\r\n");
+    QVERIFY(!Button("CmdReadButton")->isEnabled());
+    QCOMPARE(ReadBytes(IniFile()), std::string("[Mirn]\r\ntitles=00\r\n"));
+    ClickFirstItem();
+    QTest::mouseClick(Button("CmdNewItemButton"), Qt::LeftButton);  // an item without source
+
+    WithDialog("CmdWriteButton", [](QDialog* dialog) {
+      QCOMPARE(dialog->windowTitle(), QString("書式の登録"));
+      QCOMPARE(dialog->findChild<Panel3D*>("Panel3D2")->caption(),
+               QString("登録書式名を入力または選択してください"));
+      QCOMPARE(dialog->pos(), QPoint(287, 341));
+      QVERIFY(Names(dialog).isEmpty());
+      Type(dialog, "X");
+      Press(dialog, "CmdOKButton");
+      QVERIFY(!dialog->isVisible());
+    });
+
+    QVERIFY(Button("CmdReadButton")->isEnabled());
+    const std::string items = Sjis("新規項目  04項目01    01項目02    02項目03    03");
+    QCOMPARE(ReadBytes(IniFile()), "[Mirn]\r\ntitles=040300X\r\n00=" + items + "\r\n");
+    // The refresh after registering numbers the item without source.
+    QCOMPARE(List1()->item(0)->text(), QString("新規項目  : [ 4] : ///新規項目///"));
+  }
+
+  void registerCancelledStillRefreshes() {
+    Open("a\r\n");
+    ClickFirstItem();
+    QTest::mouseClick(Button("CmdNewItemButton"), Qt::LeftButton);
+    WithDialog("CmdWriteButton", [](QDialog* dialog) { Press(dialog, "CmdCanselButton"); });
+    QCOMPARE(List1()->item(0)->text(), QString("新規項目  : [ 2] : ///新規項目///"));
+    QCOMPARE(ReadBytes(IniFile()), std::string("[Mirn]\r\ntitles=00\r\n"));
+  }
+
+  void registerAThirdAndReplaceAnExistingFormat() {
+    Open("p,q\r\n", TwoFormats());
+    QVERIFY(Button("CmdReadButton")->isEnabled());
+    WithDialog("CmdWriteButton", [](QDialog* dialog) {
+      QCOMPARE(Names(dialog), (QStringList{"A社", "得意先"}));
+      Type(dialog, "新");
+      Press(dialog, "CmdOKButton");
+    });
+    const std::string current = Sjis("項目01    01項目02    02");
+    const std::string a = Item(Sjis("氏名      "), "02") + Item("code      ", "01");
+    const std::string b = Item("zip       ", "03");
+    QCOMPARE(ReadBytes(IniFile()), Sjis("[Mirn]\r\ntitles=08050804") + Sjis("00A社01得意先02新") +
+                                       "\r\n00=" + a + "\r\n01=" + b + "\r\n02=" + current +
+                                       "\r\n");
+
+    // An existing entry selected: its definition is replaced, name and place stay.
+    WithDialog("CmdWriteButton", [](QDialog* dialog) {
+      QCOMPARE(Names(dialog), (QStringList{"A社", "得意先", "新"}));
+      Pick(dialog, 0);
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(ReadBytes(IniFile()), Sjis("[Mirn]\r\ntitles=08050804") + Sjis("00A社01得意先02新") +
+                                       "\r\n00=" + current + "\r\n01=" + b + "\r\n02=" + current +
+                                       "\r\n");
+  }
+
+  void deletionsAreForgottenOnCancel() {
+    Open("p\r\n", TwoFormats());
+    const std::string before = ReadBytes(IniFile());
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      QCOMPARE(dialog->windowTitle(), QString("書式の読み込み"));
+      QCOMPARE(dialog->findChild<Panel3D*>("Panel3D2")->caption(), QString("書式名を選択してください"));
+      Pick(dialog, 0);
+      Press(dialog, "CmdDeleteButton");
+      Pick(dialog, 0);
+      Press(dialog, "CmdDeleteButton");
+      QVERIFY(Names(dialog).isEmpty());
+      Press(dialog, "CmdCanselButton");
+    });
+    QCOMPARE(ReadBytes(IniFile()), before);
+    QCOMPARE(Shown(List1()), (QStringList{"項目01    : [ 1] : p", "----End Of List---"}));
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      QCOMPARE(Names(dialog), (QStringList{"A社", "得意先"}));
+    });
+  }
+
+  void deleteOneLoadAnotherThenConvert() {
+    Open("a,b,c\r\nd,e,f\r\n", TwoFormats());
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      Pick(dialog, 0);
+      Press(dialog, "CmdDeleteButton");
+      QCOMPARE(Names(dialog), (QStringList{"得意先"}));
+      Pick(dialog, 0);
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(ReadBytes(IniFile()),
+             Sjis("[Mirn]\r\ntitles=040800得意先\r\n00=") +
+                 Item("zip       ", "03") + "\r\n");
+    QCOMPARE(Shown(List1()), (QStringList{"zip       : [ 3] : c", "----End Of List---"}));
+
+    ScratchDir out;
+    data_.DstFileName = out.File("out.mrs");
+    QTest::mouseClick(Button("CmdOkButton"), Qt::LeftButton);
+    QCOMPARE(ReadBytes(data_.DstFileName), std::string("\"c\"\r\n\"f\"\r\n"));
+  }
+
+  void loadingColumnsPastTheRecordShown() {
+    const std::string ini = "[Mirn]\r\ntitles=0403" "00F\r\n00=" + Item("one       ", "01") +
+                            Item("five      ", "05") + Item("two       ", "02") + "\r\n";
+    Open("a,b,c\r\n", ini);
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      Pick(dialog, 0);
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(Shown(List1()), (QStringList{"one       : [ 1] : a", "five      : [--] : ///新規項目///",
+                                          "two       : [ 2] : b", "----End Of List---"}));
+  }
+
+  void loadCancelledChangesNothing() {
+    Open("a,b\r\n", TwoFormats());
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      Pick(dialog, 1);
+      Press(dialog, "CmdCanselButton");
+    });
+    QCOMPARE(Shown(List1()), (QStringList{"項目01    : [ 1] : a", "項目02    : [ 2] : b",
+                                          "----End Of List---"}));
+  }
+
+  void aNameCp932CannotHoldIsRefused() {
+    Open("a\r\n");
+    WithDialog("CmdWriteButton", [this](QDialog* dialog) {
+      Type(dialog, "😀");
+      Press(dialog, "CmdOKButton");
+      QVERIFY(dialog->isVisible());
+      QCOMPARE(desktop_.MessageTexts(),
+               (std::vector<std::string>{"Shift-JISで表せない文字を含む書式名は登録できません。"}));
+    });
+    QCOMPARE(ReadBytes(IniFile()), std::string("[Mirn]\r\ntitles=00\r\n"));
+  }
+
+  void helpAsksForContext4000() {
+    Open("a\r\n");
+    WithDialog("CmdWriteButton", [](QDialog* dialog) { Press(dialog, "CmdHelpButton"); });
+    QCOMPARE(desktop_.help.size(), std::size_t{1});
+    QCOMPARE(desktop_.help[0].command, HelpCommand::kContext);
+    QCOMPARE(desktop_.help[0].data, 4000u);
+  }
+};
+
+}  // namespace mirn
+
+QTEST_MAIN(mirn::FrmPatternTest)
+#include "frm_pattern_test.moc"
