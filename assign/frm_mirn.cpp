@@ -155,10 +155,12 @@ void FrmMirn::buildControls() {
 }
 
 void FrmMirn::sizeLists() {
-  for (Panel3D* panel : {panel_dest_, panel_source_}) {
-    QWidget* list = panel == panel_dest_ ? static_cast<QWidget*>(list1_) : list2_;
+  // Each list fills its white panel but for a margin of 30 twips.
+  const auto fill = [](QWidget* list, const QWidget* panel) {
     list->setGeometry(Px(30), Px(30), panel->width() - Px(60), panel->height() - Px(60));
-  }
+  };
+  fill(list1_, panel_dest_);
+  fill(list2_, panel_source_);
 }
 
 void FrmMirn::showRecordNumber(std::size_t n) {
