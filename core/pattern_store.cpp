@@ -61,7 +61,7 @@ std::optional<std::string> Refusal(const SharedData& data,
   }
   if (titles.size() > kProfileValueMax) {
     return std::string(
-        "書式名が合わせて長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
+        "書式名の合計が長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
   }
   if (current && current->size() > kProfileValueMax) {
     return std::string("書式に登録できる変換先項目は２１項目までです。");
@@ -181,7 +181,9 @@ bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mod
   const std::string scratch = ini + ".new";
   int error = files.Remove(scratch);  // left by an earlier failure, or not there
   if (error == ENOENT) error = 0;
-  if (error == 0) error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  if (error == 0) {
+    error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  }
   for (std::size_t k = 0; error == 0 && k < kept.size(); ++k) {
     const std::size_t i = kept[k];
     std::string value = kMissingItems;

@@ -67,7 +67,9 @@ TEST(ConvertFormat, WritesWhatTheWindowWritesAfterLoadingTheFormat) {
        {"--format", "得意先"}, "1,2,3,4\r\n5,6,7,8,9\r\n",
        "\"2\",\"\",\"1\"\r\n\"6\",\"\",\"5\"\r\n"},
       {"items past record 1's source entries are unassigned", {"--format", "six"},
-       "1,2,3\r\n4,5,6\r\n", "\"1\",\"2\",\"3\",\"1\",\"\",\"\"\r\n\"4\",\"5\",\"6\",\"4\",\"\",\"\"\r\n"},
+       "1,2,3\r\n4,5,6\r\n",
+       "\"1\",\"2\",\"3\",\"1\",\"\",\"\"\r\n"
+       "\"4\",\"5\",\"6\",\"4\",\"\",\"\"\r\n"},
       {"column 00 writes an empty value", {"--format", "zero"}, "1,2\r\n", "\"\",\"2\"\r\n"},
       {"TAB mode", {"--tab", "--format", "zero"}, "\"1\"\t\"2\"\r\n", "\"\",\"\"2\"\"\r\n"},
       {"the first of two formats of one name", {"--format", "twice"}, "1,2\r\n", "\"1\"\r\n"},
@@ -100,12 +102,14 @@ TEST(ConvertFormat, AgreesWithColumnsOnTheSampleAddressList) {
   const std::string source = MIRN_TEST_DATA_DIR "/meibo.csv";
   const CommandRun by_format =
       RunCommand({"--format", "名簿", "--settings", settings, source, dir.File("format.mrs")});
-  const CommandRun by_columns = RunCommand({"--columns", "2,1,-,4,5", source, dir.File("columns.mrs")});
+  const CommandRun by_columns =
+      RunCommand({"--columns", "2,1,-,4,5", source, dir.File("columns.mrs")});
   ASSERT_EQ(by_format.status, 0) << by_format.err;
   ASSERT_EQ(by_columns.status, 0) << by_columns.err;
   const std::string written = ReadBytes(dir.File("format.mrs"));
   EXPECT_EQ(written.substr(0, written.find("\r\n") + 2),
-            Sjis("\"井上　さくら\",\"ｲﾉｳｴ ｻｸﾗ\",\"\",\"719-7766\",\"岡山県倉敷市大手町2-20-1\"\r\n"));
+            Sjis("\"井上　さくら\",\"ｲﾉｳｴ ｻｸﾗ\",\"\",\"719-7766\","
+                 "\"岡山県倉敷市大手町2-20-1\"\r\n"));
   EXPECT_TRUE(written == ReadBytes(dir.File("columns.mrs")));
 }
 
@@ -124,7 +128,8 @@ TEST(ConvertFormat, ListFormats) {
       {"a damaged titles value", "[Mirn]\r\ntitles=060309" "00X01Y\r\n", "X\n",
        "mirn-convert: warning: the list of formats in @ is damaged; only the formats before "
        "the damage are read\n"},
-      {"no settings file", std::nullopt, "", "mirn-convert: no settings file at @ (no formats stored)\n"},
+      {"no settings file", std::nullopt, "",
+       "mirn-convert: no settings file at @ (no formats stored)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,9 +160,11 @@ TEST(ConvertFormat, UnknownNameExitsWithTwoAndListsTheStoredNames) {
   }
 
   const std::string empty = dir.Write("empty.ini", "[Mirn]\r\ntitles=00\r\n");
-  const CommandRun run = RunCommand({"--format", "A", "--settings", empty, source, dir.File("out.mrs")});
+  const CommandRun run =
+      RunCommand({"--format", "A", "--settings", empty, source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_EQ(run.err, "mirn-convert: no format named \"A\" in " + empty + "\nstored formats: none\n");
+  EXPECT_EQ(run.err,
+            "mirn-convert: no format named \"A\" in " + empty + "\nstored formats: none\n");
 }
 
 TEST(ConvertFormat, UnreadableSettingsFileExitsWithOne) {

@@ -376,7 +376,7 @@ TEST(SavePatterns, RefusesAStoreItCannotWriteFaithfully) {
        "書式名は半角９７文字（全角４８文字）までです。"},
       {"a name of 97 bytes", Ini("02", {}), {}, std::string(97, 'n'), &items_21, nullptr},
       {"a titles value past 255 bytes", long_names, {}, std::string(60, 'd'), &items_21,
-       "書式名が合わせて長すぎるため登録できません。短い書式名にするか、書式を削除してください。"},
+       "書式名の合計が長すぎるため登録できません。短い書式名にするか、書式を削除してください。"},
       {"22 items", Ini("02", {}), {}, "x", &items_22,
        "書式に登録できる変換先項目は２１項目までです。"},
   };
