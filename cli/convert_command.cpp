@@ -272,7 +272,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     fields.Append(std::string(kNoSourceEntry));
   }
   if (format) {
-    LoadFormat(data.PatternItems[*format], fields, items);
+    LoadFormat(data.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
     BuildItems(options, fields, items);
   }

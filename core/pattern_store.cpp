@@ -35,6 +35,16 @@ bool IsDeleted(const SharedData& data, std::size_t i) {
   return i < data.PatternDeleted.size() && data.PatternDeleted[i];
 }
 
+// The stored formats not deleted, in order: entry k of the name list stands
+// for the k-th of them.
+std::vector<std::size_t> KeptPatterns(const SharedData& data) {
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < data.PatternCount; ++i) {
+    if (!IsDeleted(data, i)) kept.push_back(i);
+  }
+  return kept;
+}
+
 // Why the store cannot be rewritten as it stands, or nothing when it can.
 std::optional<std::string> Refusal(const SharedData& data,
                                    const std::vector<std::string>& names,
@@ -114,6 +124,12 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
   return assignment;
 }
 
+std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t entry) {
+  const std::vector<std::size_t> kept = KeptPatterns(data);
+  if (entry >= kept.size()) return std::nullopt;
+  return kept[entry];
+}
+
 void ReadPatterns(SharedData& data, TextList& names, FileStore& files) {
   names.Clear();
   data.PatternDirty = false;
@@ -158,10 +174,7 @@ void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
 bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
                   std::optional<std::size_t> selected, const TextList& items,
                   const TextList& fields, Desktop& desktop, FileStore& files) {
-  std::vector<std::size_t> kept;  // the stored format behind each entry of `names`
-  for (std::size_t i = 0; i < data.PatternCount; ++i) {
-    if (!IsDeleted(data, i)) kept.push_back(i);
-  }
+  const std::vector<std::size_t> kept = KeptPatterns(data);
   const std::vector<std::string> name_list = Entries(names);
   const std::string titles = BuildTitlesValue(name_list);
   std::optional<std::size_t> takes_current;

@@ -341,6 +341,19 @@ TEST(SavePatterns, DeletingAndRewriting) {
   }
 }
 
+TEST(PatternOfEntry, EntriesKeepStandingForTheirFormats) {
+  Store store(Ini("08030303" "00A01B02C", {"a", "b", "c"}));
+  store.Load();
+  store.Delete(1, *PatternOfEntry(store.data, 1));  // B
+  EXPECT_EQ(PatternOfEntry(store.data, 0), 0u);
+  EXPECT_EQ(PatternOfEntry(store.data, 1), 2u);      // C
+  EXPECT_EQ(PatternOfEntry(store.data, 2), std::nullopt);
+  store.Delete(0, *PatternOfEntry(store.data, 0));  // A
+  EXPECT_EQ(PatternOfEntry(store.data, 0), 2u);
+  const std::size_t added = store.AddName("D");
+  EXPECT_EQ(PatternOfEntry(store.data, added), 3u);
+}
+
 // Nothing is written and the user is told why, whenever the store written
 // would not read back as it stands.
 TEST(SavePatterns, RefusesAStoreItCannotWriteFaithfully) {
