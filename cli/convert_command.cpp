@@ -1,11 +1,19 @@
 #include "cli/convert_command.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
 #include "cli/stream_desktop.h"
+#include "cli/terminal_text.h"
+#include "core/file_store.h"
 #include "core/fixed_texts.h"
+#include "core/ini_file_name.h"
 #include "core/item_lists.h"
 #include "core/item_texts.h"
+#include "core/load_format.h"
+#include "core/pattern_store.h"
 #include "core/read_source_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
@@ -14,7 +22,9 @@ namespace mirn {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mirn-convert [--tab] [--columns LIST] SOURCE DEST\n"
+    "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
+    "                    SOURCE DEST\n"
+    "       mirn-convert --list-formats [--settings FILE]\n"
     "\n"
     "Converts SOURCE (CP932, comma- or TAB-separated) into DEST, one line per\n"
     "record, every value in double quotes, separated by commas, CR LF line ends.\n"
@@ -25,10 +35,18 @@ constexpr const char* kUsage =
     "  --columns LIST  the destination items in order, comma-separated: a source\n"
     "                  column number (1-99) or - for an item without source,\n"
     "                  e.g. 3,1,-,2; default: one item per field of record 1\n"
+    "  --format NAME   the destination items of the named format NAME, loaded as\n"
+    "                  the field assignment window loads it with record 1 shown\n"
+    "  --settings FILE the settings file that holds the named formats; default:\n"
+    "                  Mirn.ini in the program's directory, or, when that\n"
+    "                  directory cannot be written, $XDG_CONFIG_HOME/mirn/Mirn.ini\n"
+    "                  (~/.config/mirn/Mirn.ini)\n"
+    "  --list-formats  print the names of the stored formats, one a line\n"
     "  --help          show this text\n"
     "\n"
     "Exit status: 0 without errors, 1 when an error was reported (the file is\n"
-    "still written as far as it could be), 2 for a wrong command line.\n";
+    "still written as far as it could be), 2 for a wrong command line or a\n"
+    "format name that is not stored.\n";
 
 // One destination item of --columns: a column, or none for "-".
 using ColumnChoice = std::optional<std::size_t>;
@@ -58,8 +76,22 @@ std::optional<std::vector<ColumnChoice>> ParseColumns(const std::string& list) {
 struct Options {
   bool tab = false;
   std::optional<std::vector<ColumnChoice>> columns;
+  std::optional<std::string> format;    // UTF-8, as typed
+  std::optional<std::string> settings;  // a file name
+  bool list_formats = false;
   std::vector<std::string> files;
 };
+
+// The value of option args[*i], which must follow it.
+bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::string* value,
+                 std::string* error) {
+  if (*i + 1 >= args.size()) {
+    *error = args[*i] + " needs a value";
+    return false;
+  }
+  *value = args[++*i];
+  return true;
+}
 
 // Returns false (with a reason in *error, empty for --help) on a wrong command line.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -80,6 +112,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--columns: not a list of columns 1-99 or -: " + args[i];
         return false;
       }
+    } else if (arg == "--format" || arg == "--settings") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      (arg == "--format" ? options->format : options->settings) = value;
+    } else if (arg == "--list-formats") {
+      options->list_formats = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       *error = "unknown option: " + arg;
       return false;
@@ -91,11 +129,75 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->files.push_back(arg);
     }
   }
+  if (options->list_formats) {
+    if (options->format || options->columns || options->tab || !options->files.empty()) {
+      *error = "--list-formats takes only --settings";
+      return false;
+    }
+    return true;
+  }
+  if (options->format && options->columns) {
+    *error = "give either --columns or --format";
+    return false;
+  }
+  if (options->settings && !options->format) {
+    *error = "--settings is for --format or --list-formats";
+    return false;
+  }
   if (options->files.size() != 2) {
     *error = "give a SOURCE and a DEST";
     return false;
   }
   return true;
+}
+
+// The directory of the running program, as the file system names it.
+std::string ProgramDirectory() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return ".";
+  path.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Reads the store that the named formats dialog would show; false (with the
+// message written) when the settings file cannot be read.
+bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err) {
+  data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
+  ReadPatterns(data, names);
+  const std::string& file = data.IniFileName;
+  switch (data.PatternFile) {
+    case PatternFileState::kWhole: {
+      std::string bytes;
+      if (SystemFileStore().Read(file, &bytes) == ENOENT) {
+        err << "mirn-convert: no settings file at " << file << " (no formats stored)\n";
+      }
+      break;
+    }
+    case PatternFileState::kTooManyFormats:
+      err << "mirn-convert: warning: " << file << " describes more than " << kMaxPatterns
+          << " formats; only the first " << kMaxPatterns << " are read\n";
+      break;
+    case PatternFileState::kDamaged:
+      err << "mirn-convert: warning: the list of formats in " << file
+          << " is damaged; only the formats before the damage are read\n";
+      break;
+    case PatternFileState::kUnreadable:
+      err << "mirn-convert: cannot read the settings file " << file << "\n";
+      return false;
+  }
+  return true;
+}
+
+// The entry of `names` that is `name`, the first if several are.
+std::optional<std::size_t> FindName(const TextList& names, const std::string& utf8_name) {
+  const std::optional<std::string> name = Cp932FromUtf8(utf8_name);
+  if (!name) return std::nullopt;
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    if (names.Text(i) == *name) return i;
+  }
+  return std::nullopt;
 }
 
 // The destination items as the field assignment window holds them.
@@ -133,8 +235,30 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     return kExitUsage;
   }
 
-  StreamDesktop desktop(err);
   SharedData data;
+  VectorTextList names(VectorTextList::Selection::kSingle);
+  if (options.list_formats) {
+    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    for (std::size_t i = 0; i < names.Count(); ++i) out << Utf8FromCp932(names.Text(i)) << '\n';
+    return kExitOk;
+  }
+  std::optional<std::size_t> format;
+  if (options.format) {
+    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    format = FindName(names, *options.format);
+    if (!format) {
+      err << "mirn-convert: no format named \"" << *options.format << "\" in "
+          << data.IniFileName << "\nstored formats:";
+      if (names.Count() == 0) err << " none";
+      err << '\n';
+      for (std::size_t i = 0; i < names.Count(); ++i) {
+        err << "  " << Utf8FromCp932(names.Text(i)) << '\n';
+      }
+      return kExitUsage;
+    }
+  }
+
+  StreamDesktop desktop(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
   data.DstFileName = options.files[1];
@@ -147,7 +271,11 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   } else {
     fields.Append(std::string(kNoSourceEntry));
   }
-  BuildItems(options, fields, items);
+  if (format) {
+    LoadFormat(data.PatternItems[*PatternOfEntry(data, *format)], fields, items);
+  } else {
+    BuildItems(options, fields, items);
+  }
   const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
   return report.ok() ? kExitOk : kExitFailed;
 }

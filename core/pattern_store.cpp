@@ -35,6 +35,16 @@ bool IsDeleted(const SharedData& data, std::size_t i) {
   return i < data.PatternDeleted.size() && data.PatternDeleted[i];
 }
 
+// The stored formats not deleted, in order: entry k of the name list stands
+// for the k-th of them.
+std::vector<std::size_t> KeptPatterns(const SharedData& data) {
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < data.PatternCount; ++i) {
+    if (!IsDeleted(data, i)) kept.push_back(i);
+  }
+  return kept;
+}
+
 // Why the store cannot be rewritten as it stands, or nothing when it can.
 std::optional<std::string> Refusal(const SharedData& data,
                                    const std::vector<std::string>& names,
@@ -61,7 +71,7 @@ std::optional<std::string> Refusal(const SharedData& data,
   }
   if (titles.size() > kProfileValueMax) {
     return std::string(
-        "書式名が合わせて長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
+        "書式名の合計が長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
   }
   if (current && current->size() > kProfileValueMax) {
     return std::string("書式に登録できる変換先項目は２１項目までです。");
@@ -114,6 +124,12 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
   return assignment;
 }
 
+std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t entry) {
+  const std::vector<std::size_t> kept = KeptPatterns(data);
+  if (entry >= kept.size()) return std::nullopt;
+  return kept[entry];
+}
+
 void ReadPatterns(SharedData& data, TextList& names, FileStore& files) {
   names.Clear();
   data.PatternDirty = false;
@@ -158,10 +174,7 @@ void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
 bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
                   std::optional<std::size_t> selected, const TextList& items,
                   const TextList& fields, Desktop& desktop, FileStore& files) {
-  std::vector<std::size_t> kept;  // the stored format behind each entry of `names`
-  for (std::size_t i = 0; i < data.PatternCount; ++i) {
-    if (!IsDeleted(data, i)) kept.push_back(i);
-  }
+  const std::vector<std::size_t> kept = KeptPatterns(data);
   const std::vector<std::string> name_list = Entries(names);
   const std::string titles = BuildTitlesValue(name_list);
   std::optional<std::size_t> takes_current;
@@ -181,7 +194,9 @@ bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mod
   const std::string scratch = ini + ".new";
   int error = files.Remove(scratch);  // left by an earlier failure, or not there
   if (error == ENOENT) error = 0;
-  if (error == 0) error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  if (error == 0) {
+    error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  }
   for (std::size_t k = 0; error == 0 && k < kept.size(); ++k) {
     const std::size_t i = kept[k];
     std::string value = kMissingItems;

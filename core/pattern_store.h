@@ -57,6 +57,12 @@ TitlesValue ParseTitlesValue(std::string_view titles);
 // `fields`.
 std::string BuildAssignmentString(const TextList& items, const TextList& fields);
 
+// The stored format that entry `entry` of the dialog's name list stands for:
+// removing an entry renumbers no format, so it is the entry-th format not
+// deleted (a name registered just now stands for format PatternCount - 1).
+// Nothing when the entry stands for none.
+std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t entry);
+
 // Reads the store at data.IniFileName into the shared data and the dialog's
 // name list `names` (cleared first): PatternTitles, PatternItems,
 // PatternCount, all deletion marks and PatternDirty cleared, PatternFile.

@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxPatterns = 11;
 enum class PatternFileState {
   kWhole,           // read whole (or missing: an empty store)
   kTooManyFormats,  // more formats than kMaxPatterns; the first ones are held
-  kDamaged,         // the titles value is not in its layout; the formats before the damage are held
+  kDamaged,         // the titles value is out of its layout; what comes before is held
   kUnreadable,      // the file exists but cannot be read
 };
 
