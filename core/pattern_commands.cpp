@@ -3,27 +3,11 @@
 #include "core/load_format.h"
 
 namespace mirn {
-namespace {
-
-bool IsDeleted(const SharedData& data, std::size_t format) {
-  return format < data.PatternDeleted.size() && data.PatternDeleted[format];
-}
-
-}  // namespace
-
-std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry) {
-  std::size_t kept = 0;
-  for (std::size_t format = 0; format < data.PatternCount; ++format) {
-    if (IsDeleted(data, format)) continue;
-    if (kept++ == entry) return format;
-  }
-  return std::nullopt;
-}
 
 void DeleteSelectedPattern(SharedData& data, TextList& names) {
   const std::optional<std::size_t> entry = FirstSelected(names);
   if (!entry) return;
-  if (const std::optional<std::size_t> format = FormatOfEntry(data, *entry)) {
+  if (const std::optional<std::size_t> format = PatternOfEntry(data, *entry)) {
     if (*format >= data.PatternDeleted.size()) data.PatternDeleted.resize(*format + 1, false);
     data.PatternDeleted[*format] = true;
   }
@@ -57,7 +41,7 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
   }
   const std::optional<std::size_t> selected = FirstSelected(names);
   if (!selected) return true;
-  const std::optional<std::size_t> format = FormatOfEntry(data, *selected);
+  const std::optional<std::size_t> format = PatternOfEntry(data, *selected);
   if (format && *format < data.PatternItems.size()) {
     LoadFormat(data.PatternItems[*format], fields, items);
   }

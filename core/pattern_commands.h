@@ -20,10 +20,6 @@ namespace mirn {
 inline constexpr const char* kPatternNameNotCp932Message =
     "Shift-JISで表せない文字を含む書式名は登録できません。";
 
-// The stored format that name entry `entry` stands for: the entry-th format
-// not deleted.
-std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry);
-
 // Marks the format of the selected entry deleted and removes the entry.
 void DeleteSelectedPattern(SharedData& data, TextList& names);
 
