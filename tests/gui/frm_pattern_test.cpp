@@ -11,9 +11,11 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "app/platform/panel3d.h"
 #include "assign/frm_mirn.h"
+#include "cli/convert_command.h"
 #include "core/pattern_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -209,6 +211,50 @@ class FrmPatternTest : public QObject {
     data_.DstFileName = out.File("out.mrs");
     QTest::mouseClick(Button("CmdOkButton"), Qt::LeftButton);
     QCOMPARE(ReadBytes(data_.DstFileName), std::string("\"c\"\r\n\"f\"\r\n"));
+  }
+
+  void theBatchCommandWritesWhatTheWindowWrites_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("comma") << int(kCommaMode);
+    QTest::newRow("TAB") << int(kTabMode);
+  }
+
+  void theBatchCommandWritesWhatTheWindowWrites() {
+    QFETCH(int, mode);
+    // Columns 3 and 9 lie past the first record's fields (4 of them).
+    const std::string ini = Sjis("[Mirn]\r\ntitles=040800住所録\r\n00=") +
+                            Item(Sjis("氏名      "), "02") + Item("zip       ", "03") +
+                            Item("none      ", "09") + Item("first     ", "01") + "\r\n";
+    const std::string source = mode == kTabMode ? "a\tb\t\"c\"\td\r\ne\tf\r\n\r\n"
+                                                : "a,b,\"c,x\",d\r\ne,f\r\n\r\n";
+    Open(source, ini);
+    data_.ConvMode = mode;
+    WithDialog("CmdReadButton", [](QDialog* dialog) {
+      Pick(dialog, 0);
+      Press(dialog, "CmdOKButton");
+    });
+    ScratchDir out;
+    data_.DstFileName = out.File("window.mrs");
+    QTest::mouseClick(Button("CmdOkButton"), Qt::LeftButton);
+
+    const std::string source_file = out.Write("source.txt", source);
+    std::vector<std::string> args = {"--format", "住所録", "--settings", IniFile()};
+    if (mode == kTabMode) args.push_back("--tab");
+    args.push_back(source_file);
+    args.push_back(out.File("batch.mrs"));
+    std::ostringstream ignored_out, err;
+    const int status = RunConvertCommand(args, ignored_out, err);
+
+    // The empty last record lacks column 3: both report it the same way.
+    QCOMPARE(desktop_.MessageTexts(),
+             (std::vector<std::string>{"3 行目に 3 列目がありません。空の値を書き込みました。"}));
+    QCOMPARE(status, kExitFailed);
+    QCOMPARE(err.str(), desktop_.messages[0].text + "\n");
+
+    const std::string window_bytes = ReadBytes(data_.DstFileName);
+    QVERIFY(!window_bytes.empty());
+    QCOMPARE(QByteArray::fromStdString(ReadBytes(out.File("batch.mrs"))),
+             QByteArray::fromStdString(window_bytes));
   }
 
   void loadingColumnsPastTheRecordShown() {
