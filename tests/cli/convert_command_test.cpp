@@ -4,27 +4,18 @@
 
 #include <sstream>
 
+#include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
 namespace {
 
+using testing::CommandRun;
 using testing::ReadBytes;
+using testing::RunCommand;
 using testing::ScratchDir;
 using testing::Sjis;
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun Convert(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunConvertCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 TEST(ConvertCommand, Assignments) {
   struct Case {
@@ -49,7 +40,7 @@ TEST(ConvertCommand, Assignments) {
     std::vector<std::string> args = c.options;
     args.push_back(dir.Write("in.csv", c.source));
     args.push_back(dir.File("out.mrs"));
-    const CommandRun run = Convert(args);
+    const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.expected);
@@ -69,11 +60,11 @@ TEST(ConvertCommand, WrongCommandLines) {
       {"--columns", "1,,2", "a", "b"},
   };
   for (const auto& args : cases) {
-    const CommandRun run = Convert(args);
+    const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_NE(run.err.find("usage: mirn-convert"), std::string::npos);
   }
-  const CommandRun help = Convert({"--help"});
+  const CommandRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: mirn-convert"), std::string::npos);
 }
@@ -81,13 +72,13 @@ TEST(ConvertCommand, WrongCommandLines) {
 TEST(ConvertCommand, ErrorsGiveStatusOneWithTheMessageText) {
   ScratchDir dir;
   const std::string missing = dir.File("missing.csv");
-  CommandRun run = Convert({missing, dir.File("out.mrs")});
+  CommandRun run = RunCommand({missing, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.err, "ファイルが開けません．" + missing + "\n");
 
   // A record shorter than the assignment: written, and reported.
   const std::string source = dir.Write("in.csv", "a,b,c\r\nd\r\n");
-  run = Convert({"--columns", "3", source, dir.File("out.mrs")});
+  run = RunCommand({"--columns", "3", source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.err, "2 行目に 3 列目がありません。空の値を書き込みました。\n");
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"c\"\r\n\"\"\r\n");
@@ -95,7 +86,7 @@ TEST(ConvertCommand, ErrorsGiveStatusOneWithTheMessageText) {
 
 TEST(ConvertCommand, SampleAddressList) {
   ScratchDir dir;
-  const CommandRun run = Convert({"--columns", "2,1,4,5", MIRN_TEST_DATA_DIR "/meibo.csv", dir.File("o")});
+  const CommandRun run = RunCommand({"--columns", "2,1,4,5", MIRN_TEST_DATA_DIR "/meibo.csv", dir.File("o")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string out = ReadBytes(dir.File("o"));
   EXPECT_EQ(out.substr(0, out.find("\r\n") + 2),

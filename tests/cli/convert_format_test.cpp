@@ -8,27 +8,18 @@
 #include "cli/convert_command.h"
 #include "core/item_texts.h"
 #include "core/pattern_store.h"
+#include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
 namespace {
 
+using testing::CommandRun;
 using testing::ReadBytes;
+using testing::RunCommand;
 using testing::ScratchDir;
 using testing::Sjis;
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun RunCommand(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunConvertCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 struct Format {
   std::string name;  // CP932

@@ -15,23 +15,19 @@
 #include "app/platform/panel3d.h"
 #include "assign/frm_mirn.h"
 #include "core/fixed_texts.h"
+#include "tests/support/qt_lists.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 using mirn::testing::ReadBytes;
+using mirn::testing::Shown;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
 using mirn::testing::Sjis;
 
 namespace mirn {
 namespace {
-
-QStringList Shown(QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
 
 std::string Records(int count) {
   std::string bytes;

@@ -17,23 +17,19 @@
 #include "assign/frm_mirn.h"
 #include "cli/convert_command.h"
 #include "core/pattern_store.h"
+#include "tests/support/qt_lists.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 using mirn::testing::ReadBytes;
+using mirn::testing::Shown;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
 using mirn::testing::Sjis;
 
 namespace mirn {
 namespace {
-
-QStringList Shown(QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
 
 // 12-byte items of an assignment string.
 std::string Item(const std::string& name10, const char* column) { return name10 + column; }
