@@ -62,10 +62,8 @@ void MirnWnd::createMenus() {
 }
 
 void MirnWnd::CenterOnScreen() {
-  const ScreenSize screen = desktop_.Screen();
-  const int left = (screen.width_twips - Twips(width())) / 2;
-  const int top = (screen.height_twips - Twips(height())) / 2;
-  move(Px(left), Px(top));
+  const WindowRect centred = mirn::CenterOnScreen(Bounds(*this), desktop_.Screen());
+  MoveTo(*this, centred.left, centred.top);
 }
 
 void MirnWnd::closeEvent(QCloseEvent* event) {

@@ -8,26 +8,8 @@
 #include "core/file_pattern.h"
 
 namespace mirn {
-namespace {
 
 namespace fs = std::filesystem;
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool NameLess(const std::string& a, const std::string& b) {
-  const auto folded_less = [](char x, char y) {
-    return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
-  };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) {
-    return true;
-  }
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) {
-    return false;
-  }
-  return a < b;  // names that differ only in case keep a fixed order
-}
-
-}  // namespace
 
 DirectoryListing ReadDirectoryListing(const std::string& directory) {
   DirectoryListing listing;
@@ -51,8 +33,8 @@ DirectoryListing ReadDirectoryListing(const std::string& directory) {
     listing.files.clear();
     return listing;
   }
-  std::sort(listing.subdirectories.begin(), listing.subdirectories.end(), NameLess);
-  std::sort(listing.files.begin(), listing.files.end(), NameLess);
+  std::sort(listing.subdirectories.begin(), listing.subdirectories.end(), FileNameLess);
+  std::sort(listing.files.begin(), listing.files.end(), FileNameLess);
   listing.ok = true;
   return listing;
 }

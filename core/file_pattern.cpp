@@ -1,5 +1,6 @@
 #include "core/file_pattern.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace mirn {
@@ -31,6 +32,19 @@ bool Glob(std::string_view name, std::string_view pattern) {
 }
 
 }  // namespace
+
+bool FileNameLess(std::string_view a, std::string_view b) {
+  const auto folded_less = [](char x, char y) {
+    return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) {
+    return true;
+  }
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) {
+    return false;
+  }
+  return a < b;
+}
 
 bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
   if (Glob(name, pattern)) return true;

@@ -11,4 +11,8 @@ namespace mirn {
 
 bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 
+// The order of names in the lists: without regard to the case of ASCII
+// letters, names that differ only in case in byte order.
+bool FileNameLess(std::string_view a, std::string_view b);
+
 }  // namespace mirn

@@ -132,7 +132,7 @@ class FileDlgTest : public QObject {
     ModalSteps steps({std::move(step)});
     const std::string result =
         ChooseFile(data_, chooser, kSourceChooserTitle, kMainWindow, desktop_);
-    if (!steps.Done() || steps.Stuck()) qWarning("the dialog was not driven to its end");
+    if (!steps.Done() || steps.Stuck()) undriven_ = true;
     return result;
   }
 
@@ -140,15 +140,18 @@ class FileDlgTest : public QObject {
   std::string folder_;
   SharedData data_;
   RecordingDesktop desktop_;
+  bool undriven_ = false;  // a dialog came up that no step closed, or a step did not run
 
  private slots:
   void init() {
     data_ = SharedData();
     data_.AppDir = "/opt/mirn";
     desktop_ = RecordingDesktop();
+    undriven_ = false;
     MakeFolder();
   }
   void cleanup() {
+    QVERIFY(!undriven_);
     fs::current_path("/");
     scratch_.reset();
   }
@@ -537,7 +540,8 @@ class FileDlgTest : public QObject {
     bool still_shown = false;
     ChooseSource(chooser, [&](QWidget* d) {
       QTest::keyClick(d, Qt::Key_H, Qt::AltModifier);
-      QTest::qWaitFor([&] { return !desktop_.help.empty(); });  // an access key animates the click
+      // An access key animates the click: it lands a moment later.
+      static_cast<void>(QTest::qWaitFor([&] { return !desktop_.help.empty(); }));
       still_shown = d->isVisible();
       Child<QPushButton>(d, "cmdCancel")->click();
     });
