@@ -3,14 +3,12 @@
 #include "dialogs/file_dlg.h"
 
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <unistd.h>
 
@@ -21,88 +19,20 @@
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/widget_actions.h"
 
 namespace mirn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ModalSteps;
-using testing::RecordingDesktop;
-using testing::ScratchDir;
+using namespace testing;  // the fakes and the widget actions
 
 const WindowRect kMainWindow{1500, 1500, 9435, 5220};
-
-template <typename T>
-T* Child(QWidget* dialog, const char* name) {
-  T* child = dialog->findChild<T*>(name);
-  if (child == nullptr) qFatal("no control %s", name);
-  return child;
-}
 
 QLineEdit* NameBox(QWidget* d) { return Child<QLineEdit>(d, "txtFileName"); }
 QListWidget* Files(QWidget* d) { return Child<QListWidget>(d, "filFiles"); }
 QTreeWidget* Dirs(QWidget* d) { return Child<QTreeWidget>(d, "dirDirs"); }
 QComboBox* Types(QWidget* d) { return Child<QComboBox>(d, "combFiletype"); }
-
-QStringList Texts(QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
-QStringList Texts(QComboBox* combo) {
-  QStringList texts;
-  for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
-  return texts;
-}
-
-// The directory list's entries from the top, indented by their depth.
-QStringList Texts(QTreeWidget* tree) {
-  QStringList texts;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-    int depth = 0;
-    for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
-    texts << QString(depth, ' ') + (*it)->text(0);
-  }
-  return texts;
-}
-
-// A double-click as the window system delivers it: press and release, then
-// the double-click itself (QTest sends only the last).
-QTreeWidgetItem* DirEntry(QTreeWidget* tree, const QString& text) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-    if ((*it)->text(0) == text) return *it;
-  }
-  qFatal("no directory entry %s", qPrintable(text));
-}
-
-void DoubleClick(QTreeWidget* tree, const QString& text) {
-  QTreeWidgetItem* item = DirEntry(tree, text);
-  const QPoint at = tree->visualItemRect(item).center();
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-void DoubleClick(QListWidget* list, const QString& text) {
-  const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
-  if (items.size() != 1) qFatal("no file entry %s", qPrintable(text));
-  const QPoint at = list->visualItemRect(items[0]).center();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-void Click(QListWidget* list, const QString& text) {
-  const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
-  if (items.size() != 1) qFatal("no file entry %s", qPrintable(text));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
-}
-
-// Japanese text arrives from the input method as a committed string.
-void CommitText(QWidget* widget, const QString& text) {
-  QInputMethodEvent event;
-  event.setCommitString(text);
-  QApplication::sendEvent(widget, &event);
-}
 
 std::string Cwd() { return fs::current_path().string(); }
 
@@ -404,7 +334,7 @@ class FileDlgTest : public QObject {
       DoubleClick(Dirs(d), Q(fs::path(parent).filename().string()));
       after_up = Cwd();
       Dirs(d)->setFocus();
-      Dirs(d)->setCurrentItem(DirEntry(Dirs(d), folder_name));
+      Dirs(d)->setCurrentItem(Entry(Dirs(d), folder_name));
       QTest::keyClick(Dirs(d), Qt::Key_Return);  // enters, does not press OK
       after_enter = Cwd();
       up_files = Texts(Files(d));

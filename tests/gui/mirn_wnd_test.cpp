@@ -17,40 +17,22 @@
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/widget_actions.h"
 
 namespace mirn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ModalSteps;
-using testing::RecordingDesktop;
-using testing::ScratchDir;
+using namespace testing;  // the fakes and the widget actions
 
-template <typename T>
-T* Child(QWidget* dialog, const char* name) {
-  T* child = dialog->findChild<T*>(name);
-  if (child == nullptr) qFatal("no control %s", name);
-  return child;
-}
-
-QStringList Types(QWidget* d) {
-  auto* combo = Child<QComboBox>(d, "combFiletype");
-  QStringList texts;
-  for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
-  return texts;
-}
+QStringList Types(QWidget* d) { return Texts(Child<QComboBox>(d, "combFiletype")); }
 
 QString NameBox(QWidget* d) { return Child<QLineEdit>(d, "txtFileName")->text(); }
 
 void Enter(QWidget* d) { QTest::keyClick(Child<QLineEdit>(d, "txtFileName"), Qt::Key_Return); }
 
 void DoubleClickFile(QWidget* d, const QString& name) {
-  auto* list = Child<QListWidget>(d, "filFiles");
-  const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-  if (items.size() != 1) qFatal("no file entry %s", qPrintable(name));
-  const QPoint at = list->visualItemRect(items[0]).center();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  DoubleClick(Child<QListWidget>(d, "filFiles"), name);
 }
 
 void Trigger(QWidget& window, const char* item) {
