@@ -49,11 +49,6 @@ class FileDlg : public QDialog {
   void SetFileName(const QString& name);
   QString FileName() const;
 
-  // The directory and the pattern the lists show; the directory in the file
-  // system's bytes.
-  const std::string& Directory() const { return directory_; }
-  const std::string& Pattern() const { return pattern_; }
-
   // True once cancel or the close command ran: the dialog is to be unloaded.
   bool Cancelled() const { return cancelled_; }
 
@@ -78,8 +73,8 @@ class FileDlg : public QDialog {
 
   SharedData& data_;
   Desktop& desktop_;
-  std::string directory_;
-  std::string pattern_ = "*.txt";
+  std::string directory_;          // shown by the lists, the file system's bytes
+  std::string pattern_ = "*.txt";  // of the file list
   DirectoryListing listing_;  // of directory_, as last read
   bool cancelled_ = false;
 
