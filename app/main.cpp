@@ -3,6 +3,7 @@
 #include <QTranslator>
 
 #include "app/platform/cp932_text.h"
+#include "app/platform/help_window.h"
 #include "app/platform/qt_desktop.h"
 #include "app/startup.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   mirn::SharedData data;
   data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
   mirn::QtDesktop desktop;
+  mirn::HelpWindow help;  // outlives the main window, whose close sends HELP_QUIT
+  desktop.SetHelpViewer(&help);
   mirn::InstanceLock lock;
   std::unique_ptr<mirn::MirnWnd> window = mirn::StartMirn(data, desktop, lock);
   if (!window) return 1;

@@ -5,12 +5,20 @@
 #include <QMenuBar>
 
 #include "app/platform/twips.h"
+#include "app/platform/window_bounds.h"
+#include "core/choose_file.h"
 #include "core/help_requests.h"
+#include "dialogs/about_box.h"
+#include "dialogs/file_dlg.h"
 
 namespace mirn {
 
 MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
-    : QMainWindow(parent), data_(data), desktop_(desktop), mdi_area_(new QMdiArea(this)) {
+    : QMainWindow(parent),
+      data_(data),
+      desktop_(desktop),
+      mdi_area_(new QMdiArea(this)),
+      file_dlg_(std::make_unique<FileDlgChooser>(data, desktop, this)) {
   setObjectName("MirnWnd");
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   setWindowIcon(QIcon(":/mirn_icon.xpm"));
@@ -19,6 +27,8 @@ MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
   createMenus();
   resize(TwipsSize(kMainWindowWidthTwips, kMainWindowHeightTwips));
 }
+
+MirnWnd::~MirnWnd() = default;
 
 QAction* MirnWnd::addItem(QMenu* menu, const char* object_name, const char* caption) {
   QAction* action = menu->addAction(QString::fromUtf8(caption));
@@ -52,10 +62,8 @@ void MirnWnd::createMenus() {
 }
 
 void MirnWnd::CenterOnScreen() {
-  const ScreenSize screen = desktop_.Screen();
-  const int left = (screen.width_twips - Twips(width())) / 2;
-  const int top = (screen.height_twips - Twips(height())) / 2;
-  move(Px(left), Px(top));
+  const WindowRect centred = mirn::CenterOnScreen(Bounds(*this), desktop_.Screen());
+  MoveTo(*this, centred.left, centred.top);
 }
 
 void MirnWnd::closeEvent(QCloseEvent* event) {
@@ -65,12 +73,24 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
   emit ended();
 }
 
-void MirnWnd::mnuFConvertClick(int index) { data_.ConvMode = index; }
+void MirnWnd::mnuFConvertClick(int index) {
+  // A cancelled destination choice starts the command again from the source,
+  // until both choices are confirmed or the source choice is cancelled.
+  for (;;) {
+    data_.ConvMode = index;
+    data_.SrcOpenFailed = false;
+    ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_);
+    if (data_.SrcOpenFailed || data_.FileDlgCancelled) return;
+    ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
+    if (!data_.FileDlgCancelled) break;
+  }
+  // Both files are chosen: the field assignment window opens here.
+}
 
-void MirnWnd::mnuHContentsClick() {}
+void MirnWnd::mnuHContentsClick() { ShowHelpContents(data_.AppDir, desktop_); }
 
-void MirnWnd::mnuHHowtoClick() {}
+void MirnWnd::mnuHHowtoClick() { ShowHelpOnHelp(desktop_); }
 
-void MirnWnd::mnuHAboutClick() {}
+void MirnWnd::mnuHAboutClick() { ShowAboutBox(this, desktop_); }
 
 }  // namespace mirn

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <memory>
 
 #include "core/desktop.h"
 #include "core/shared_data.h"
@@ -14,6 +15,8 @@ class QAction;
 class QMenu;
 
 namespace mirn {
+
+class FileDlgChooser;
 
 inline constexpr const char* kMainWindowCaption = "ファイル変換";
 inline constexpr int kMainWindowWidthTwips = 9435;
@@ -24,6 +27,7 @@ class MirnWnd : public QMainWindow {
 
  public:
   MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
+  ~MirnWnd() override;
 
   // Centres the window on the screen, keeping its size.
   void CenterOnScreen();
@@ -51,6 +55,7 @@ class MirnWnd : public QMainWindow {
   SharedData& data_;
   Desktop& desktop_;
   QMdiArea* mdi_area_;
+  std::unique_ptr<FileDlgChooser> file_dlg_;  // the file chooser of both file choices
 };
 
 }  // namespace mirn

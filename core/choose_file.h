@@ -1,0 +1,44 @@
+// The file-choice launchers: preparing the file chooser for the source or
+// the destination of a conversion, showing it, and taking its result into
+// the shared data.
+#pragma once
+
+#include <string>
+
+#include "core/center_form.h"
+#include "core/desktop.h"
+#include "core/file_chooser.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+
+// The destination name proposed for a source: the bytes of its file name
+// before the first "." followed by ".mrs" ("DATA.CSV" -> "DATA.mrs",
+// "A.B.CSV" -> "A.mrs"). A name without "." gets ".mrs" appended. Only the
+// last part of a path is cut, so a "." in a directory name or in "../" never
+// moves the proposal to another directory, and the leading "." of a hidden
+// file does not count.
+std::string ProposedDestName(const std::string& source_name);
+
+// Prepares `chooser` under `title` (kSourceChooserTitle or any other title
+// for a destination), centres it over `main_window`, shows it modally and
+// returns the text of its file name box, or "" when it was cancelled. In this
+// order: caption; type list emptied; source: the entry of data.ConvMode, the
+// first entry selected, "全ファイル(*.*)", then the previous SrcFileName in
+// the name box when there is one; destination: "テキスト(*.mrs)", the first
+// entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
+// proposed name in the name box. Selecting the first entry writes its pattern
+// into the box; the name written after it replaces the pattern.
+std::string ChooseFile(SharedData& data, FileChooser& chooser, const std::string& title,
+                       const WindowRect& main_window, Desktop& desktop);
+
+// SrcFileName = the source chooser's result; a confirmed, non-empty name is
+// read with ReadSourceFile, which reports a file it cannot open.
+void ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+                      Desktop& desktop);
+
+// DstFileName = the destination chooser's result.
+void ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+                    Desktop& desktop);
+
+}  // namespace mirn

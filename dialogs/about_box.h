@@ -1,0 +1,33 @@
+// The version box: the product name, the version, a notice, the main
+// window's icon and five lines of system information, read afresh every time
+// the box opens. It has only an OK button; Esc does not close it.
+#pragma once
+
+#include <QDialog>
+
+#include "core/desktop.h"
+#include "core/system_figures.h"
+
+namespace mirn {
+
+using SystemFiguresReader = SystemFigures (*)();
+
+inline constexpr const char* kAboutNotice = "住所録用 CSV ファイル変換ツール";
+
+class AboutBox : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Loads the box: centred on the screen, `owner`'s icon, the figures of one
+  // call of `read_figures`.
+  AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures = ReadSystemFigures);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The about command: a new box, shown modally until its OK or close command.
+void ShowAboutBox(QWidget* owner, Desktop& desktop,
+                  SystemFiguresReader read_figures = ReadSystemFigures);
+
+}  // namespace mirn

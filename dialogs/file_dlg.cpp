@@ -1,0 +1,326 @@
+#include "dialogs/file_dlg.h"
+
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "app/platform/cp932_text.h"
+#include "app/platform/twips.h"
+#include "app/platform/window_bounds.h"
+#include "core/directory_listing.h"
+#include "core/file_name_check.h"
+#include "core/file_types.h"
+#include "core/help_requests.h"
+
+namespace mirn {
+namespace {
+
+constexpr int kDialogWidthTwips = 8265;
+constexpr int kDialogHeightTwips = 4530;
+constexpr int kPathRole = Qt::UserRole;  // an entry's path or name, in the file system's bytes
+
+// The directory list opens an entry on a double-click and on Enter, so that
+// Enter there enters the directory instead of pressing OK.
+class DirectoryTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  std::function<void(QTreeWidgetItem*)> opened;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+      event->accept();
+      opened(currentItem());
+      return;
+    }
+    QTreeWidget::keyPressEvent(event);
+  }
+  // Every entry is always open: only the indentation shows the depth.
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+
+std::string Bytes(const QVariant& value) { return value.toByteArray().toStdString(); }
+QVariant BytesValue(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::string("/") : cwd.string();
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geometry,
+                 QWidget* buddy) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  if (buddy != nullptr) label->setBuddy(buddy);
+  return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const char* text, QRect geometry) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      data_(data),
+      desktop_(desktop) {
+  setObjectName("FileDlg");
+  setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  setPalette(grey);
+  setAutoFillBackground(true);
+  createControls();
+
+  // The load step.
+  const WindowRect centred = CenterOnScreen(mirn::Bounds(*this), desktop_.Screen());
+  mirn::MoveTo(*this, centred.left, centred.top);
+  data_.FileDlgCancelled = false;
+  directory_ = CurrentDirectory();
+  listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
+  ShowListing();
+}
+
+void FileDlg::createControls() {
+  txtFileName_ = new QLineEdit(QStringLiteral("*.csv"), this);
+  txtFileName_->setObjectName("txtFileName");
+  txtFileName_->setGeometry(TwipsRect(180, 540, 2715, 405));
+
+  filFiles_ = new QListWidget(this);
+  filFiles_->setObjectName("filFiles");
+  filFiles_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
+
+  combFiletype_ = new QComboBox(this);
+  combFiletype_->setObjectName("combFiletype");
+  combFiletype_->setGeometry(TwipsRect(180, 3840, 2715, 390));
+
+  lblCurrentDir_ = AddLabel(this, "lblCurrentDir", "", TwipsRect(3300, 600, 2295, 315), nullptr);
+
+  auto* tree = new DirectoryTree(this);
+  tree->setObjectName("dirDirs");
+  tree->setGeometry(TwipsRect(3300, 1020, 2775, 2130));
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
+  tree->setItemsExpandable(false);
+  tree->setIndentation(Px(150));
+  tree->opened = [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); };
+  dirDirs_ = tree;
+
+  // A single root: choosing it keeps the directory shown, as choosing the
+  // drive already shown does.
+  drvDrives_ = new QComboBox(this);
+  drvDrives_->setObjectName("drvDrives");
+  drvDrives_->setGeometry(TwipsRect(3300, 3840, 2775, 390));
+  drvDrives_->addItem(QStringLiteral("/"));
+
+  AddLabel(this, "lblFileName", "ファイル名(&N):", TwipsRect(180, 240, 1935, 315), txtFileName_);
+  AddLabel(this, "lblFileType", "ファイル形式(&T):", TwipsRect(180, 3480, 2715, 315),
+           combFiletype_);
+  AddLabel(this, "lblDirectories", "ディレクトリ(&D):", TwipsRect(3300, 240, 2355, 315), dirDirs_);
+  AddLabel(this, "lblDrives", "ドライブ(&V):", TwipsRect(3300, 3420, 2715, 315), drvDrives_);
+
+  cmdOk_ = AddButton(this, "cmdOk", "OK", TwipsRect(6540, 180, 1515, 495));
+  cmdOk_->setDefault(true);
+  cmdCancel_ = AddButton(this, "cmdCancel", "ｷｬﾝｾﾙ", TwipsRect(6540, 780, 1515, 495));
+  cmdHelp_ = AddButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", TwipsRect(6600, 1560, 1455, 495));
+
+  setTabOrder(txtFileName_, filFiles_);
+  setTabOrder(filFiles_, dirDirs_);
+  setTabOrder(dirDirs_, drvDrives_);
+  setTabOrder(drvDrives_, cmdOk_);
+  setTabOrder(cmdOk_, cmdCancel_);
+  setTabOrder(cmdCancel_, combFiletype_);
+  setTabOrder(combFiletype_, cmdHelp_);
+  txtFileName_->setFocus();
+
+  connect(txtFileName_, &QLineEdit::textChanged, this, &FileDlg::UpdateOkButton);
+  connect(combFiletype_, &QComboBox::activated, this, &FileDlg::ApplyFileType);
+  connect(dirDirs_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); });
+  connect(filFiles_, &QListWidget::currentRowChanged, this, &FileDlg::PickFile);
+  connect(filFiles_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { PickFile(filFiles_->row(item)); });
+  connect(filFiles_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    PickFile(filFiles_->row(item));
+    OkAction();
+  });
+  connect(cmdOk_, &QPushButton::clicked, this, &FileDlg::OkAction);
+  connect(cmdCancel_, &QPushButton::clicked, this, &FileDlg::reject);
+  connect(cmdHelp_, &QPushButton::clicked, this,
+          [this] { ShowHelpContents(data_.AppDir, desktop_); });
+}
+
+void FileDlg::ClearFileTypes() { combFiletype_->clear(); }
+
+void FileDlg::AddFileType(const QString& text) { combFiletype_->addItem(text); }
+
+void FileDlg::SelectFileType(int index) {
+  combFiletype_->setCurrentIndex(index);
+  ApplyFileType(index);
+}
+
+void FileDlg::SetFileName(const QString& name) { txtFileName_->setText(name); }
+
+QString FileDlg::FileName() const { return txtFileName_->text(); }
+
+void FileDlg::ApplyFileType(int index) {
+  if (index < 0) return;
+  const std::optional<std::string> pattern =
+      FileTypePattern(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
+  if (!pattern) return;
+  txtFileName_->setText(FromFileName(*pattern));
+  pattern_ = *pattern;
+  ReloadFiles();
+}
+
+bool FileDlg::EnterDirectory(const std::string& path) {
+  if (path == directory_) return true;  // the directory shown already: nothing changes
+  DirectoryListing listing = ReadDirectoryListing(path);
+  int error = listing.error;
+  if (listing.ok && ::chdir(path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    desktop_.ShowMessage(CannotOpenDirectoryMessage(path, error), MessageIcon::kExclamation,
+                         MessageButtons::kOk);
+    ShowListing();  // back on the directory shown before
+    return false;
+  }
+  directory_ = path;
+  listing_ = std::move(listing);
+  ShowListing();
+  txtFileName_->setText(FromFileName(pattern_));
+  return true;
+}
+
+void FileDlg::ReloadFiles() {
+  DirectoryListing listing = ReadDirectoryListing(directory_);
+  if (listing.ok) {
+    listing_ = std::move(listing);
+  } else {
+    desktop_.ShowMessage(CannotOpenDirectoryMessage(directory_, listing.error),
+                         MessageIcon::kExclamation, MessageButtons::kOk);
+  }
+  ShowListing();
+}
+
+void FileDlg::ShowListing() {
+  lblCurrentDir_->setText(FromFileName(directory_));
+
+  dirDirs_->clear();
+  const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  QTreeWidgetItem* current = nullptr;
+  for (const std::string& path : PathFromRoot(directory_)) {
+    const std::string name =
+        path == "/" ? path : std::filesystem::path(path).filename().string();
+    auto* item = current == nullptr ? new QTreeWidgetItem(dirDirs_) : new QTreeWidgetItem(current);
+    item->setText(0, FromFileName(name));
+    item->setIcon(0, open_icon);
+    item->setData(0, kPathRole, BytesValue(path));
+    current = item;
+  }
+  for (const std::string& name : listing_.subdirectories) {
+    auto* item = new QTreeWidgetItem(current);
+    item->setText(0, FromFileName(name));
+    item->setIcon(0, closed_icon);
+    item->setData(0, kPathRole, BytesValue(SubdirectoryPath(directory_, name)));
+  }
+  dirDirs_->expandAll();
+  dirDirs_->setCurrentItem(current);
+
+  const QSignalBlocker blocker(filFiles_);
+  filFiles_->clear();
+  for (const std::string& name : MatchingFiles(listing_.files, pattern_)) {
+    auto* item = new QListWidgetItem(FromFileName(name), filFiles_);
+    item->setData(kPathRole, BytesValue(name));
+  }
+}
+
+void FileDlg::OpenDirectoryEntry(QTreeWidgetItem* item) {
+  if (item != nullptr) EnterDirectory(Bytes(item->data(0, kPathRole)));
+}
+
+void FileDlg::PickFile(int row) {
+  QListWidgetItem* item = filFiles_->item(row);
+  if (item != nullptr) txtFileName_->setText(FromFileName(Bytes(item->data(kPathRole))));
+}
+
+void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
+
+void FileDlg::OkAction() {
+  const QString name = txtFileName_->text();
+  if (name.isEmpty()) return;  // OK is disabled then; a double-click cannot reach here either
+  if (!IsAcceptedFileName(ToFileName(name))) {
+    desktop_.ShowMessage(kBadFileNameMessage, MessageIcon::kExclamation, MessageButtons::kOk);
+    txtFileName_->setFocus();
+    txtFileName_->setSelection(0, static_cast<int>(name.size()));
+    return;
+  }
+  accept();  // only hides: the next showing starts here
+}
+
+void FileDlg::reject() {
+  data_.FileDlgCancelled = true;
+  cancelled_ = true;
+  QDialog::reject();
+}
+
+FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent)
+    : data_(data), desktop_(desktop), parent_(parent) {}
+
+FileDlgChooser::~FileDlgChooser() { delete dialog_.data(); }
+
+FileDlg& FileDlgChooser::Dialog() const {
+  if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data());
+  return *dialog_;
+}
+
+void FileDlgChooser::SetCaption(const std::string& caption) {
+  Dialog().setWindowTitle(QString::fromStdString(caption));
+}
+
+void FileDlgChooser::ClearFileTypes() { Dialog().ClearFileTypes(); }
+
+void FileDlgChooser::AddFileType(const std::string& text) {
+  Dialog().AddFileType(QString::fromStdString(text));
+}
+
+void FileDlgChooser::SelectFileType(std::size_t index) {
+  Dialog().SelectFileType(static_cast<int>(index));
+}
+
+void FileDlgChooser::SetFileName(const std::string& name) {
+  Dialog().SetFileName(FromFileName(name));
+}
+
+std::string FileDlgChooser::FileName() const { return ToFileName(Dialog().FileName()); }
+
+WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(Dialog()); }
+
+void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(Dialog(), left, top); }
+
+void FileDlgChooser::ShowModal() {
+  FileDlg& dialog = Dialog();
+  dialog.exec();
+  if (dialog.Cancelled()) delete dialog_.data();  // unloaded: the next use loads a fresh one
+}
+
+}  // namespace mirn

@@ -1,0 +1,223 @@
+#include "core/choose_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/file_types.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+using testing::RecordingDesktop;
+using testing::ScratchDir;
+using Calls = std::vector<std::string>;
+
+// A chooser that records what the launcher asks of it, in order, and closes
+// the way the test says: with OK on the name it holds (or one typed over
+// it), or with cancel.
+class FakeChooser : public FileChooser {
+ public:
+  explicit FakeChooser(SharedData& data) : data_(data) {}
+
+  void SetCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
+  void ClearFileTypes() override { calls.push_back("clear"); }
+  void AddFileType(const std::string& text) override { calls.push_back("add " + text); }
+  void SelectFileType(std::size_t index) override {
+    calls.push_back("select " + std::to_string(index));
+  }
+  void SetFileName(const std::string& name) override {
+    calls.push_back("name " + name);
+    name_ = name;
+  }
+  std::string FileName() const override { return name_; }
+  WindowRect Bounds() const override { return bounds; }
+  void MoveTo(int left, int top) override {
+    calls.push_back("move " + std::to_string(left) + "," + std::to_string(top));
+  }
+  void ShowModal() override {
+    calls.push_back("show");
+    data_.FileDlgCancelled = cancel;
+    if (!typed.empty()) name_ = typed;
+  }
+
+  Calls calls;
+  WindowRect bounds{0, 0, 8265, 4530};
+  bool cancel = false;
+  std::string typed;
+
+ private:
+  SharedData& data_;
+  std::string name_ = "*.csv";
+};
+
+const WindowRect kMainWindow{1500, 1500, 9435, 5220};
+
+TEST(ChooseFile, SourceChooserOrderOfSteps) {
+  struct Case {
+    const char* name;
+    int conv_mode;
+    std::string previous_source;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"comma, first use", kCommaMode, "",
+       {"caption 変換元ファイル指定", "clear", "add テキスト(*.csv)", "select 0",
+        "add 全ファイル(*.*)", "move 2085,1845", "show"}},
+      {"TAB, first use", kTabMode, "",
+       {"caption 変換元ファイル指定", "clear", "add テキスト(*.txt)", "select 0",
+        "add 全ファイル(*.*)", "move 2085,1845", "show"}},
+      {"the previous source replaces the pattern", kCommaMode, "MEIBO.CSV",
+       {"caption 変換元ファイル指定", "clear", "add テキスト(*.csv)", "select 0",
+        "add 全ファイル(*.*)", "name MEIBO.CSV", "move 2085,1845", "show"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data;
+    data.ConvMode = c.conv_mode;
+    data.SrcFileName = c.previous_source;
+    FakeChooser chooser(data);
+    RecordingDesktop desktop;
+    ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop);
+    EXPECT_EQ(chooser.calls, c.calls);
+  }
+}
+
+TEST(ChooseFile, DestChooserOrderOfSteps) {
+  struct Case {
+    int conv_mode;
+    const char* source;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {kCommaMode, "DATA.CSV",
+       {"caption 変換先ファイル指定", "clear", "add テキスト(*.mrs)", "select 0",
+        "add テキスト(*.csv)", "add 全ファイル(*.*)", "name DATA.mrs", "move 2085,1845", "show"}},
+      {kTabMode, "MEIBO.TXT",
+       {"caption 変換先ファイル指定", "clear", "add テキスト(*.mrs)", "select 0",
+        "add テキスト(*.txt)", "add 全ファイル(*.*)", "name MEIBO.mrs", "move 2085,1845",
+        "show"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    SharedData data;
+    data.ConvMode = c.conv_mode;
+    data.SrcFileName = c.source;
+    FakeChooser chooser(data);
+    RecordingDesktop desktop;
+    ChooseFile(data, chooser, kDestChooserTitle, kMainWindow, desktop);
+    EXPECT_EQ(chooser.calls, c.calls);
+  }
+}
+
+TEST(ChooseFile, CentresOverTheMainWindowWithinTheScreen) {
+  SharedData data;
+  FakeChooser chooser(data);
+  RecordingDesktop desktop;  // 1024 x 768 pixels
+  ChooseFile(data, chooser, kSourceChooserTitle, {12000, 9000, 3000, 3000}, desktop);
+  EXPECT_EQ(chooser.calls[chooser.calls.size() - 2], "move 7095,6990");
+}
+
+TEST(ChooseFile, ReturnsTheNameBoxOnOkAndNothingOnCancel) {
+  SharedData data;
+  FakeChooser chooser(data);
+  RecordingDesktop desktop;
+  chooser.typed = "typed.csv";
+  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "typed.csv");
+
+  chooser.cancel = true;
+  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "");
+}
+
+TEST(ChooseSourceFile, ReadsAConfirmedSource) {
+  ScratchDir dir;
+  const std::string file = dir.Write("meibo.csv", "a,b\r\nc,d\r\n");
+  SharedData data;
+  FakeChooser chooser(data);
+  chooser.typed = file;
+  RecordingDesktop desktop;
+
+  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+
+  EXPECT_EQ(data.SrcFileName, file);
+  EXPECT_EQ(data.SrcLineCount(), 2u);
+  EXPECT_FALSE(data.SrcOpenFailed);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST(ChooseSourceFile, CancelLeavesTheNameEmptyAndReadsNothing) {
+  SharedData data;
+  data.SrcFileName = "before.csv";
+  data.SrcLines = SourceLines::FromBytes("kept\r\n");
+  FakeChooser chooser(data);
+  chooser.cancel = true;
+  RecordingDesktop desktop;
+
+  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+
+  EXPECT_EQ(data.SrcFileName, "");
+  EXPECT_TRUE(data.FileDlgCancelled);
+  EXPECT_EQ(data.SrcLineCount(), 1u) << "the records of the earlier source stay";
+  EXPECT_FALSE(data.SrcOpenFailed);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(desktop.busy_calls.empty());
+}
+
+TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
+  ScratchDir dir;
+  SharedData data;
+  FakeChooser chooser(data);
+  chooser.typed = dir.File("missing.csv");
+  RecordingDesktop desktop;
+
+  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+
+  EXPECT_TRUE(data.SrcOpenFailed);
+  EXPECT_EQ(desktop.MessageTexts(), (Calls{"ファイルが開けません．" + dir.File("missing.csv")}));
+}
+
+TEST(ChooseDestFile, TakesTheResultEvenWhenCancelled) {
+  SharedData data;
+  data.SrcFileName = "meibo.csv";
+  FakeChooser chooser(data);
+  RecordingDesktop desktop;
+
+  ChooseDestFile(data, chooser, kMainWindow, desktop);
+  EXPECT_EQ(data.DstFileName, "meibo.mrs");
+
+  chooser.cancel = true;
+  ChooseDestFile(data, chooser, kMainWindow, desktop);
+  EXPECT_EQ(data.DstFileName, "");
+  EXPECT_TRUE(data.FileDlgCancelled);
+}
+
+TEST(ProposedDestName, BeforeTheFirstDotOfTheFileName) {
+  struct Case {
+    const char* source;
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {"DATA.CSV", "DATA.mrs"},
+      {"MEIBO.TXT", "MEIBO.mrs"},
+      {"A.B.CSV", "A.mrs"},
+      {"meibo", "meibo.mrs"},  // no "." at all: appended
+      {"meibo.", "meibo.mrs"},
+      {"名簿.csv", "名簿.mrs"},
+      {"/home/mirn/data.2024/meibo.csv", "/home/mirn/data.2024/meibo.mrs"},
+      {"../meibo.csv", "../meibo.mrs"},
+      {"./A.B.CSV", "./A.mrs"},
+      {"sub.dir/noext", "sub.dir/noext.mrs"},
+      {".hidden.csv", ".hidden.mrs"},
+      {".csv", ".csv.mrs"},
+      {"*.csv", "*.mrs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(ProposedDestName(c.source), c.proposed);
+  }
+}
+
+}  // namespace
+}  // namespace mirn

@@ -1,0 +1,98 @@
+#include "core/directory_listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+using testing::ScratchDir;
+using Names = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+TEST(ReadDirectoryListing, SubdirectoriesAndFilesSortedWithoutHiddenOnes) {
+  ScratchDir dir;
+  for (const char* name : {"b.csv", "A.CSV", "c.txt", ".hidden.csv", "名簿.csv"}) dir.Write(name, "x");
+  for (const char* name : {"zeta", "Alpha", ".git", "beta"}) fs::create_directory(dir.path() / name);
+  fs::create_symlink(dir.path() / "beta", dir.path() / "link-to-dir");
+  fs::create_symlink(dir.path() / "c.txt", dir.path() / "link-to-file.txt");
+  fs::create_symlink(dir.path() / "missing", dir.path() / "broken.csv");
+  ::mkfifo((dir.path() / "pipe.csv").c_str(), 0600);
+
+  const DirectoryListing listing = ReadDirectoryListing(dir.path().string());
+
+  ASSERT_TRUE(listing.ok);
+  EXPECT_EQ(listing.subdirectories, (Names{"Alpha", "beta", "link-to-dir", "zeta"}));
+  EXPECT_EQ(listing.files, (Names{"A.CSV", "b.csv", "c.txt", "link-to-file.txt", "名簿.csv"}));
+}
+
+TEST(ReadDirectoryListing, ADirectoryThatCannotBeReadSaysWhy) {
+  ScratchDir dir;
+  dir.Write("file.csv", "x");
+  struct Case {
+    const char* name;
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {"missing", dir.File("gone"), ENOENT},
+      {"a file, not a directory", dir.File("file.csv"), ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DirectoryListing listing = ReadDirectoryListing(c.path);
+    EXPECT_FALSE(listing.ok);
+    EXPECT_EQ(listing.error, c.error);
+    EXPECT_TRUE(listing.subdirectories.empty());
+    EXPECT_TRUE(listing.files.empty());
+  }
+}
+
+TEST(ReadDirectoryListing, NoPermission) {
+  ScratchDir dir;
+  const fs::path locked = dir.path() / "locked";
+  fs::create_directory(locked);
+  ::chmod(locked.c_str(), 0);
+  if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any directory";
+  const DirectoryListing listing = ReadDirectoryListing(locked.string());
+  EXPECT_FALSE(listing.ok);
+  EXPECT_EQ(listing.error, EACCES);
+}
+
+TEST(PathFromRoot, EveryAncestorDownToTheDirectory) {
+  struct Case {
+    const char* path;
+    Names chain;
+  };
+  const Case cases[] = {
+      {"/", {"/"}},
+      {"/home", {"/", "/home"}},
+      {"/home/mirn/名簿", {"/", "/home", "/home/mirn", "/home/mirn/名簿"}},
+      {"/home//mirn/", {"/", "/home", "/home/mirn"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PathFromRoot(c.path), c.chain);
+  }
+}
+
+TEST(SubdirectoryPath, JoinsWithoutDoublingTheRoot) {
+  EXPECT_EQ(SubdirectoryPath("/", "home"), "/home");
+  EXPECT_EQ(SubdirectoryPath("/home", "mirn"), "/home/mirn");
+}
+
+TEST(CannotOpenDirectoryMessage, NamesThePathAndTheReason) {
+  EXPECT_EQ(CannotOpenDirectoryMessage("/data/old", ENOENT),
+            "ディレクトリを開けません．/data/old\n指定されたディレクトリが見つかりません。");
+  EXPECT_EQ(CannotOpenDirectoryMessage("/root", EACCES),
+            "ディレクトリを開けません．/root\nアクセスが拒否されました。");
+}
+
+}  // namespace
+}  // namespace mirn
