@@ -6,6 +6,7 @@
 
 #include "app/platform/twips.h"
 #include "app/platform/window_bounds.h"
+#include "assign/frm_mirn.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
 #include "dialogs/about_box.h"
@@ -74,6 +75,13 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
 }
 
 void MirnWnd::mnuFConvertClick(int index) {
+  // One conversion at a time: the open assignment window holds records and
+  // an assignment that a new choice of files would pull from under it.
+  if (assignment_window_) {
+    assignment_window_->raise();
+    assignment_window_->activateWindow();
+    return;
+  }
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
   for (;;) {
@@ -84,7 +92,13 @@ void MirnWnd::mnuFConvertClick(int index) {
     ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
     if (!data_.FileDlgCancelled) break;
   }
-  // Both files are chosen: the field assignment window opens here.
+  if (data_.SrcLineCount() == 0) {
+    desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
+                         MessageButtons::kOk);
+    return;
+  }
+  assignment_window_ = new FrmMirn(data_, desktop_, this);
+  assignment_window_->show();
 }
 
 void MirnWnd::mnuHContentsClick() { ShowHelpContents(data_.AppDir, desktop_); }

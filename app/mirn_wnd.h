@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <memory>
 
 #include "core/desktop.h"
@@ -17,6 +18,10 @@ class QMenu;
 namespace mirn {
 
 class FileDlgChooser;
+class FrmMirn;
+
+// A source without records gives no assignment window; the file name follows.
+inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコードがありません．";
 
 inline constexpr const char* kMainWindowCaption = "ファイル変換";
 inline constexpr int kMainWindowWidthTwips = 9435;
@@ -56,6 +61,7 @@ class MirnWnd : public QMainWindow {
   Desktop& desktop_;
   QMdiArea* mdi_area_;
   std::unique_ptr<FileDlgChooser> file_dlg_;  // the file chooser of both file choices
+  QPointer<FrmMirn> assignment_window_;       // open until it closes itself
 };
 
 }  // namespace mirn

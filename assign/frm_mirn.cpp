@@ -1,5 +1,6 @@
 #include "assign/frm_mirn.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "app/platform/cp932_text.h"
@@ -112,6 +113,7 @@ void FrmMirn::buildControls() {
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(10);
   hscroll1_->setFocusPolicy(Qt::StrongFocus);
+  hscroll1_->installEventFilter(this);
   panel_source_ = new Panel3D(panel5, "Panel3D6", QRect(120, 840, 3975, 3975), Qt::white);
   list2_ = new QListWidget(panel_source_);
   list2_->setObjectName("List2");
@@ -152,6 +154,20 @@ void FrmMirn::buildControls() {
   connect(pattern, &QPushButton::clicked, this, &FrmMirn::cmdPatternSetButtonClick);
   connect(cmd_read_button_, &QPushButton::clicked, this, &FrmMirn::cmdReadButtonClick);
   connect(write, &QPushButton::clicked, this, &FrmMirn::cmdWriteButtonClick);
+}
+
+bool FrmMirn::eventFilter(QObject* watched, QEvent* event) {
+  // Qt's scroll bar leaves the left and right arrow keys alone; a horizontal
+  // scroll bar steps through the records with them.
+  if (watched == hscroll1_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      hscroll1_->triggerAction(key == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                   : QAbstractSlider::SliderSingleStepAdd);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FrmMirn::sizeLists() {

@@ -32,6 +32,9 @@ class FrmMirn : public QWidget {
   TextList& fields() { return fields_; }  // List2
   std::size_t currentRecord() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildControls();
   QPushButton* addButton(QWidget* container, const char* name, const char* caption, int left,

@@ -161,9 +161,14 @@ class FrmMirnTest : public QObject {
                           "項目02    : [ 2] : x11", "----End Of List---"}));
     QVERIFY(List("List1")->selectedItems().isEmpty());
 
-    // Page clicks move by ten records.
+    // The page keys move by ten records, the arrow keys by one.
     QTest::keyClick(Scroll(), Qt::Key_PageDown);
     QCOMPARE(Counter(), QString("No.  21/  25"));
+    QTest::keyClick(Scroll(), Qt::Key_Right);
+    QCOMPARE(Counter(), QString("No.  22/  25"));
+    QTest::keyClick(Scroll(), Qt::Key_Left);
+    QTest::keyClick(Scroll(), Qt::Key_Left);
+    QCOMPARE(Counter(), QString("No.  20/  25"));
   }
 
   void aLongerRecordShowsAllItsFieldsAndKeepsTheColumns() {
