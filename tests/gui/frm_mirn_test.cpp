@@ -15,13 +15,13 @@
 #include "app/platform/panel3d.h"
 #include "assign/frm_mirn.h"
 #include "core/fixed_texts.h"
-#include "tests/support/qt_lists.h"
+#include "tests/support/widget_actions.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 using mirn::testing::ReadBytes;
-using mirn::testing::Shown;
+using mirn::testing::Texts;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
 using mirn::testing::Sjis;
@@ -132,9 +132,9 @@ class FrmMirnTest : public QObject {
 
   void openingListsAndFileNames() {
     Open("a,b,c\r\nd\r\n");
-    QCOMPARE(Shown(List("List2")),
+    QCOMPARE(Texts(List("List2")),
              (QStringList{"[ 1] : a", "[ 2] : b", "[ 3] : c", "[--] : ///新規項目///"}));
-    QCOMPARE(Shown(List("List1")),
+    QCOMPARE(Texts(List("List1")),
              (QStringList{"項目01    : [ 1] : a", "項目02    : [ 2] : b", "項目03    : [ 3] : c",
                           "----End Of List---"}));
     QCOMPARE(window_->findChild<Panel3D*>("PnlHenkanMoto")->caption(), QString("MEIBO.CSV"));
@@ -155,8 +155,8 @@ class FrmMirnTest : public QObject {
     Scroll()->setValue(11);
 
     QCOMPARE(Counter(), QString("No.  11/  25"));
-    QCOMPARE(Shown(List("List2")), (QStringList{"[ 1] : r11", "[ 2] : x11", "[--] : ///新規項目///"}));
-    QCOMPARE(Shown(List("List1")),
+    QCOMPARE(Texts(List("List2")), (QStringList{"[ 1] : r11", "[ 2] : x11", "[--] : ///新規項目///"}));
+    QCOMPARE(Texts(List("List1")),
              (QStringList{"新規項目  : [ 3] : ///新規項目///", "項目01    : [ 1] : r11",
                           "項目02    : [ 2] : x11", "----End Of List---"}));
     QVERIFY(List("List1")->selectedItems().isEmpty());
@@ -175,7 +175,7 @@ class FrmMirnTest : public QObject {
     Open("a,b\r\nc,d,e,f\r\n");
     Scroll()->setValue(2);
     QCOMPARE(List("List2")->count(), 5);
-    QCOMPARE(Shown(List("List1")), (QStringList{"項目01    : [ 1] : c", "項目02    : [ 2] : d",
+    QCOMPARE(Texts(List("List1")), (QStringList{"項目01    : [ 1] : c", "項目02    : [ 2] : d",
                                                 "----End Of List---"}));
     Scroll()->setValue(1);
     QCOMPARE(List("List2")->count(), 3);
@@ -194,7 +194,7 @@ class FrmMirnTest : public QObject {
     QCOMPARE(List("List1")->item(1)->text(), QString("新規項目  : [ 3] : c"));
     ClickEntry("List1", 0);
     Click("CmdDeleteButton");
-    QCOMPARE(Shown(List("List1")), (QStringList{"新規項目  : [ 3] : c", "項目02    : [ 2] : b",
+    QCOMPARE(Texts(List("List1")), (QStringList{"新規項目  : [ 3] : c", "項目02    : [ 2] : b",
                                                 "項目03    : [ 3] : c", "----End Of List---"}));
     // Show the column of item 2.
     ClickEntry("List1", 1);
@@ -266,14 +266,14 @@ class FrmMirnTest : public QObject {
       QTest::mouseClick(editor->findChild<QPushButton*>("CmdOKButton"), Qt::LeftButton);
     });
     Click("CmdPatternSetButton");
-    QCOMPARE(Shown(List("List1")), (QStringList{"項目01    : [ 1] : a", "Tel.      : [ 2] : b",
+    QCOMPARE(Texts(List("List1")), (QStringList{"項目01    : [ 1] : a", "Tel.      : [ 2] : b",
                                                 "----End Of List---"}));
   }
 
   void aSourceWithoutRecordsOpensEmpty() {
     Open("");
-    QCOMPARE(Shown(List("List2")), (QStringList{"[--] : ///新規項目///"}));
-    QCOMPARE(Shown(List("List1")), (QStringList{"----End Of List---"}));
+    QCOMPARE(Texts(List("List2")), (QStringList{"[--] : ///新規項目///"}));
+    QCOMPARE(Texts(List("List1")), (QStringList{"----End Of List---"}));
     QVERIFY(!Scroll()->isEnabled());
     Click("CmdNewItemButton");
     QCOMPARE(List("List1")->count(), 2);

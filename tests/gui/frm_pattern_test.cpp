@@ -17,13 +17,13 @@
 #include "assign/frm_mirn.h"
 #include "cli/convert_command.h"
 #include "core/pattern_store.h"
-#include "tests/support/qt_lists.h"
+#include "tests/support/widget_actions.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 using mirn::testing::ReadBytes;
-using mirn::testing::Shown;
+using mirn::testing::Texts;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
 using mirn::testing::Sjis;
@@ -96,7 +96,7 @@ class FrmPatternTest : public QObject {
     QApplication::sendEvent(edit, &typing);
   }
   static QStringList Names(QDialog* dialog) {
-    return Shown(dialog->findChild<QListWidget*>("CmboPatternList"));
+    return Texts(dialog->findChild<QListWidget*>("CmboPatternList"));
   }
 
   // A store of the formats «A社» (columns 2, 1) and «得意先» (column 3).
@@ -183,7 +183,7 @@ class FrmPatternTest : public QObject {
       Press(dialog, "CmdCanselButton");
     });
     QCOMPARE(ReadBytes(IniFile()), before);
-    QCOMPARE(Shown(List1()), (QStringList{"項目01    : [ 1] : p", "----End Of List---"}));
+    QCOMPARE(Texts(List1()), (QStringList{"項目01    : [ 1] : p", "----End Of List---"}));
     WithDialog("CmdReadButton", [](QDialog* dialog) {
       QCOMPARE(Names(dialog), (QStringList{"A社", "得意先"}));
     });
@@ -201,7 +201,7 @@ class FrmPatternTest : public QObject {
     QCOMPARE(ReadBytes(IniFile()),
              Sjis("[Mirn]\r\ntitles=040800得意先\r\n00=") +
                  Item("zip       ", "03") + "\r\n");
-    QCOMPARE(Shown(List1()), (QStringList{"zip       : [ 3] : c", "----End Of List---"}));
+    QCOMPARE(Texts(List1()), (QStringList{"zip       : [ 3] : c", "----End Of List---"}));
 
     ScratchDir out;
     data_.DstFileName = out.File("out.mrs");
@@ -253,7 +253,7 @@ class FrmPatternTest : public QObject {
              QByteArray::fromStdString(window_bytes));
   }
 
-  void loadingColumnsPastTheRecordShown() {
+  void loadingColumnsPastTheRecordTexts() {
     const std::string ini = "[Mirn]\r\ntitles=0403" "00F\r\n00=" + Item("one       ", "01") +
                             Item("five      ", "05") + Item("two       ", "02") + "\r\n";
     Open("a,b,c\r\n", ini);
@@ -261,7 +261,7 @@ class FrmPatternTest : public QObject {
       Pick(dialog, 0);
       Press(dialog, "CmdOKButton");
     });
-    QCOMPARE(Shown(List1()), (QStringList{"one       : [ 1] : a", "five      : [--] : ///新規項目///",
+    QCOMPARE(Texts(List1()), (QStringList{"one       : [ 1] : a", "five      : [--] : ///新規項目///",
                                           "two       : [ 2] : b", "----End Of List---"}));
   }
 
@@ -271,7 +271,7 @@ class FrmPatternTest : public QObject {
       Pick(dialog, 1);
       Press(dialog, "CmdCanselButton");
     });
-    QCOMPARE(Shown(List1()), (QStringList{"項目01    : [ 1] : a", "項目02    : [ 2] : b",
+    QCOMPARE(Texts(List1()), (QStringList{"項目01    : [ 1] : a", "項目02    : [ 2] : b",
                                           "----End Of List---"}));
   }
 
