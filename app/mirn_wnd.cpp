@@ -63,8 +63,7 @@ void MirnWnd::createMenus() {
 }
 
 void MirnWnd::CenterOnScreen() {
-  const WindowRect centred = mirn::CenterOnScreen(Bounds(*this), desktop_.Screen());
-  MoveTo(*this, centred.left, centred.top);
+  CenterWindowOnScreen(*this, desktop_);
 }
 
 void MirnWnd::closeEvent(QCloseEvent* event) {

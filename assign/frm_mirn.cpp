@@ -6,6 +6,7 @@
 #include "app/platform/cp932_text.h"
 #include "app/platform/fonts.h"
 #include "app/platform/twips.h"
+#include "app/platform/window_bounds.h"
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
 #include "core/item_commands.h"
@@ -31,9 +32,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   buildControls();
 
   // The opening sequence.
-  const ScreenSize screen = desktop_.Screen();
-  move(Px((screen.width_twips - Twips(width())) / 2),
-       Px((screen.height_twips - Twips(height())) / 2));
+  CenterWindowOnScreen(*this, desktop_);
 
   data_.IniFileName = IniFileName(data_.AppDir);
   VectorTextList names;  // the named formats dialog is not open yet

@@ -44,8 +44,7 @@ AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_fi
   setPalette(white);
   setAutoFillBackground(true);
 
-  const WindowRect centred = CenterOnScreen(Bounds(*this), desktop.Screen());
-  MoveTo(*this, centred.left, centred.top);
+  CenterWindowOnScreen(*this, desktop);
 
   auto* icon = new QLabel(this);
   icon->setObjectName("Image1");

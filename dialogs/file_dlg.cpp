@@ -92,8 +92,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   createControls();
 
   // The load step.
-  const WindowRect centred = CenterOnScreen(mirn::Bounds(*this), desktop_.Screen());
-  mirn::MoveTo(*this, centred.left, centred.top);
+  CenterWindowOnScreen(*this, desktop_);
   data_.FileDlgCancelled = false;
   directory_ = CurrentDirectory();
   listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen

@@ -8,6 +8,7 @@
 #include "app/platform/cp932_text.h"
 #include "app/platform/fonts.h"
 #include "app/platform/twips.h"
+#include "app/platform/window_bounds.h"
 #include "core/help_requests.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
@@ -40,7 +41,7 @@ constexpr int kInsertCaretWidth = 2;
 
 FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const TextList& fields,
                  QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+    : NoCancelDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       data_(data),
       desktop_(desktop),
@@ -83,9 +84,7 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
   connect(help, &QPushButton::clicked, this, &FrmItem::cmdHelpButtonClick);
 
   // Opening.
-  const ScreenSize screen = desktop_.Screen();
-  move(Px((screen.width_twips - Twips(width())) / 2),
-       Px((screen.height_twips - Twips(height())) / 2));
+  CenterWindowOnScreen(*this, desktop_);
   arrangeRows();
   for (std::size_t i = 1; i <= kItemNameRows; ++i) {
     const bool shown = i <= item_count_;
@@ -180,7 +179,7 @@ bool FrmItem::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && current_row_ <= item_count_) {
     txt_item_name_[current_row_]->setFocus(Qt::ActiveWindowFocusReason);
   }
-  return QDialog::event(event);
+  return NoCancelDialog::event(event);
 }
 
 bool FrmItem::eventFilter(QObject* watched, QEvent* event) {
@@ -188,16 +187,7 @@ bool FrmItem::eventFilter(QObject* watched, QEvent* event) {
     switchMode();
     return true;
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-void FrmItem::keyPressEvent(QKeyEvent* event) {
-  // No button is the cancel button: Escape closes nothing.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  return NoCancelDialog::eventFilter(watched, event);
 }
 
 void FrmItem::cmdOkButtonClick() {

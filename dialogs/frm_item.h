@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <array>
 
+#include "app/platform/no_cancel_dialog.h"
 #include "app/platform/panel3d.h"
 #include "core/desktop.h"
 #include "core/item_names.h"
@@ -21,7 +22,7 @@ namespace mirn {
 class ItemNameEdit;
 class CaretStyle;
 
-class FrmItem : public QDialog {
+class FrmItem : public NoCancelDialog {
   Q_OBJECT
 
  public:
@@ -40,7 +41,6 @@ class FrmItem : public QDialog {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void arrangeRows();

@@ -12,7 +12,7 @@ namespace mirn {
 
 FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
                        const TextList& fields, QPushButton* read_button, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : NoCancelDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       data_(data),
       desktop_(desktop),
@@ -71,15 +71,6 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
 }
 
 void FrmPattern::setPrompt(const QString& prompt) { prompt_->setCaption(prompt); }
-
-void FrmPattern::keyPressEvent(QKeyEvent* event) {
-  // No button is the cancel button: Escape closes nothing.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void FrmPattern::entryClicked(QListWidgetItem* item) {
   item->setSelected(true);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "app/platform/list_widget_text_list.h"
+#include "app/platform/no_cancel_dialog.h"
 #include "app/platform/panel3d.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
@@ -23,7 +24,7 @@ inline constexpr const char* kLoadCaption = "書式の読み込み";
 inline constexpr const char* kRegisterPrompt = "登録書式名を入力または選択してください";
 inline constexpr const char* kLoadPrompt = "書式名を選択してください";
 
-class FrmPattern : public QDialog {
+class FrmPattern : public NoCancelDialog {
   Q_OBJECT
 
  public:
@@ -35,9 +36,6 @@ class FrmPattern : public QDialog {
   // The name list of the simple combo box, for LoadPatterns to fill.
   TextList& names() { return names_; }
   void setPrompt(const QString& prompt);  // the caption of Panel3D2
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void entryClicked(QListWidgetItem* item);

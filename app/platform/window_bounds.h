@@ -6,6 +6,7 @@
 
 #include "app/platform/twips.h"
 #include "core/center_form.h"
+#include "core/desktop.h"
 
 namespace mirn {
 
@@ -17,6 +18,12 @@ inline WindowRect Bounds(const QWidget& window) {
 // QWidget::move places a window's frame, so this is the outer corner.
 inline void MoveTo(QWidget& window, int left_twips, int top_twips) {
   window.move(Px(left_twips), Px(top_twips));
+}
+
+// Centres `window` on the screen, keeping its size.
+inline void CenterWindowOnScreen(QWidget& window, const Desktop& desktop) {
+  const WindowRect centred = CenterOnScreen(Bounds(window), desktop.Screen());
+  MoveTo(window, centred.left, centred.top);
 }
 
 }  // namespace mirn
