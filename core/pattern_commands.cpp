@@ -35,8 +35,10 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
       names.SetSelected(*selected, true);
       ++data.PatternCount;
     }
-    enable_read();
-    SavePatterns(data, names, PatternMode::kRegister, selected, items, fields, desktop, files);
+    // "読込" has something to load only when the format was stored.
+    if (SavePatterns(data, names, PatternMode::kRegister, selected, items, fields, desktop, files)) {
+      enable_read();
+    }
     return true;
   }
   const std::optional<std::size_t> selected = FirstSelected(names);

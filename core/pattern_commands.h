@@ -34,7 +34,7 @@ struct PatternChoice {
 // "OK": rewrites the store first when formats were deleted; then registers
 // (a new name when no entry is selected, else the selected entry's format
 // takes the current assignment) or loads the selected entry's format into
-// `items`. `enable_read` is called when a format was registered. Returns
+// `items`. `enable_read` is called when a format was registered and stored. Returns
 // false when the dialog must stay open (a name CP932 cannot hold).
 bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& choice,
                      TextList& items, const TextList& fields, Desktop& desktop,

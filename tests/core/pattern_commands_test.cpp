@@ -49,6 +49,7 @@ TEST(ConfirmPatterns, ATwelfthFormatIsRefusedAndNothingIsLost) {
   EXPECT_TRUE(f.Confirm(PatternMode::kRegister, "new"));
   EXPECT_EQ(ReadBytes(f.data.IniFileName), before);
   EXPECT_EQ(f.desktop.MessageTexts(), (std::vector<std::string>{"登録できる書式は１１個までです。"}));
+  EXPECT_FALSE(f.read_enabled);
 }
 
 TEST(ConfirmPatterns, AfterADeletionATwelfthNameFits) {
