@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "app/platform/command_button.h"
 #include "app/platform/cp932_text.h"
 #include "app/platform/fonts.h"
 #include "app/platform/twips.h"
@@ -67,15 +68,15 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
 
 std::size_t FrmMirn::currentRecord() const { return static_cast<std::size_t>(hscroll1_->value()); }
 
-QPushButton* FrmMirn::addButton(QWidget* container, const char* name, const char* caption,
-                                int left, int top, int width, int height, bool gothic) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), container);
-  button->setObjectName(name);
-  button->setGeometry(TwipsRect(left, top, width, height));
-  button->setAutoDefault(false);
-  if (gothic) button->setFont(MsGothic(10.5));
+namespace {
+
+// The buttons whose captions are set in "ＭＳ ゴシック".
+QPushButton* Gothic(QPushButton* button) {
+  button->setFont(MsGothic(10.5));
   return button;
 }
+
+}  // namespace
 
 void FrmMirn::buildControls() {
   auto* panel1 = new Panel3D(this, "Panel3D1", QRect(30, 0, 9495, 5355));
@@ -119,19 +120,28 @@ void FrmMirn::buildControls() {
   list2_->setSelectionMode(QAbstractItemView::SingleSelection);
   list2_->setFont(MsGothic(10.5));
 
-  QPushButton* new_item = addButton(panel5, "CmdNewItemButton", "追 加(&N)", 120, 4860, 975, 375, true);
-  QPushButton* remove = addButton(panel5, "CmdDeleteButton", "削 除(&D)", 1140, 4860, 975, 375, true);
-  QPushButton* find = addButton(panel5, "CmdFindButton", "参 照(&F)", 2160, 4860, 975, 375, true);
-  QPushButton* select = addButton(panel5, "CmdSelectButton", "選 択(&S)", 3180, 4860, 975, 375, true);
+  QPushButton* new_item =
+      Gothic(AddCommandButton(panel5, "CmdNewItemButton", "追 加(&N)", QRect(120, 4860, 975, 375)));
+  QPushButton* remove =
+      Gothic(AddCommandButton(panel5, "CmdDeleteButton", "削 除(&D)", QRect(1140, 4860, 975, 375)));
+  QPushButton* find =
+      Gothic(AddCommandButton(panel5, "CmdFindButton", "参 照(&F)", QRect(2160, 4860, 975, 375)));
+  QPushButton* select =
+      Gothic(AddCommandButton(panel5, "CmdSelectButton", "選 択(&S)", QRect(3180, 4860, 975, 375)));
 
   // The column on the right.
-  QPushButton* ok = addButton(panel1, "CmdOkButton", "確　定", 8340, 120, 885, 435, false);
-  QPushButton* cancel = addButton(panel1, "CmdCancelButton", "ｷｬﾝｾﾙ", 8340, 540, 885, 435, false);
-  QPushButton* help = addButton(panel1, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 8340, 1050, 885, 435, false);
-  cmd_read_button_ = addButton(panel1, "CmdReadButton", "読込(&R)", 8340, 2700, 885, 405, true);
+  QPushButton* ok = AddCommandButton(panel1, "CmdOkButton", "確　定", QRect(8340, 120, 885, 435));
+  QPushButton* cancel =
+      AddCommandButton(panel1, "CmdCancelButton", "ｷｬﾝｾﾙ", QRect(8340, 540, 885, 435));
+  QPushButton* help =
+      AddCommandButton(panel1, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", QRect(8340, 1050, 885, 435));
+  cmd_read_button_ =
+      Gothic(AddCommandButton(panel1, "CmdReadButton", "読込(&R)", QRect(8340, 2700, 885, 405)));
   cmd_read_button_->setEnabled(false);
-  QPushButton* write = addButton(panel1, "CmdWriteButton", "登録(&W)", 8340, 3120, 885, 405, true);
-  QPushButton* pattern = addButton(panel1, "CmdPatternSetButton", "書式(&P)", 8340, 3540, 885, 405, true);
+  QPushButton* write =
+      Gothic(AddCommandButton(panel1, "CmdWriteButton", "登録(&W)", QRect(8340, 3120, 885, 405)));
+  QPushButton* pattern = Gothic(
+      AddCommandButton(panel1, "CmdPatternSetButton", "書式(&P)", QRect(8340, 3540, 885, 405)));
 
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
                                        cancel, help, cmd_read_button_, write, pattern, remove};

@@ -37,8 +37,6 @@ class FrmMirn : public QWidget {
 
  private:
   void buildControls();
-  QPushButton* addButton(QWidget* container, const char* name, const char* caption, int left,
-                         int top, int width, int height, bool gothic);
   void sizeLists();
   void showRecordNumber(std::size_t n);
 

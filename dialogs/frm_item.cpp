@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProxyStyle>
 
+#include "app/platform/command_button.h"
 #include "app/platform/cp932_text.h"
 #include "app/platform/fonts.h"
 #include "app/platform/twips.h"
@@ -67,17 +68,13 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
   label3_->setGeometry(TwipsRect(6240, 0, 1095, 315));
   label3_->installEventFilter(this);
 
-  auto add_button = [this](const char* name, const char* caption, int top) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), this);
-    button->setObjectName(name);
-    button->setGeometry(TwipsRect(6180, top, 1035, 435));
-    button->setAutoDefault(false);  // Enter in a name box presses nothing
-    return button;
-  };
-  QPushButton* ok = add_button("CmdOKButton", "OK", 300);
-  QPushButton* cancel = add_button("CmdCanselButton", "ｷｬﾝｾﾙ", 780);
-  QPushButton* standard = add_button("CmdDefSetButton", "標準", 1260);
-  QPushButton* help = add_button("CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 1740);
+  QPushButton* ok = AddCommandButton(this, "CmdOKButton", "OK", QRect(6180, 300, 1035, 435));
+  QPushButton* cancel =
+      AddCommandButton(this, "CmdCanselButton", "ｷｬﾝｾﾙ", QRect(6180, 780, 1035, 435));
+  QPushButton* standard =
+      AddCommandButton(this, "CmdDefSetButton", "標準", QRect(6180, 1260, 1035, 435));
+  QPushButton* help =
+      AddCommandButton(this, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", QRect(6180, 1740, 1035, 435));
   connect(ok, &QPushButton::clicked, this, &FrmItem::cmdOkButtonClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(standard, &QPushButton::clicked, this, &FrmItem::cmdDefSetButtonClick);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "app/platform/command_button.h"
 #include "app/platform/cp932_text.h"
 #include "app/platform/twips.h"
 #include "core/help_requests.h"
@@ -49,17 +50,13 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
   layout->addWidget(list_);
   names_ = ListWidgetTextList(list_);
 
-  auto add_button = [panel1](const char* name, const char* caption, int top) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), panel1);
-    button->setObjectName(name);
-    button->setGeometry(TwipsRect(3780, top, 1275, 435));
-    button->setAutoDefault(false);  // no button is the default
-    return button;
-  };
-  QPushButton* ok = add_button("CmdOKButton", "OK", 600);
-  QPushButton* cancel = add_button("CmdCanselButton", "ｷｬﾝｾﾙ", 1080);
-  QPushButton* help = add_button("CmdHelpButton", "ﾍﾙﾌﾟ(&H)", 1560);
-  QPushButton* remove = add_button("CmdDeleteButton", "削 除(&D)", 2400);
+  QPushButton* ok = AddCommandButton(panel1, "CmdOKButton", "OK", QRect(3780, 600, 1275, 435));
+  QPushButton* cancel =
+      AddCommandButton(panel1, "CmdCanselButton", "ｷｬﾝｾﾙ", QRect(3780, 1080, 1275, 435));
+  QPushButton* help =
+      AddCommandButton(panel1, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", QRect(3780, 1560, 1275, 435));
+  QPushButton* remove =
+      AddCommandButton(panel1, "CmdDeleteButton", "削 除(&D)", QRect(3780, 2400, 1275, 435));
 
   connect(list_, &QListWidget::itemClicked, this, &FrmPattern::entryClicked);
   connect(edit_, &QLineEdit::textEdited, this, &FrmPattern::nameEdited);

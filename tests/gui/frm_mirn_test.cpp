@@ -21,10 +21,10 @@
 #include "tests/support/sjis.h"
 
 using mirn::testing::ReadBytes;
-using mirn::testing::Texts;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
 using mirn::testing::Sjis;
+using mirn::testing::Texts;
 
 namespace mirn {
 namespace {
