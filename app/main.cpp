@@ -2,9 +2,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "app/platform/cp932_text.h"
-#include "app/platform/help_window.h"
-#include "app/platform/qt_desktop.h"
+#include "widgets/cp932_text.h"
+#include "widgets/help_window.h"
+#include "widgets/qt_desktop.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {

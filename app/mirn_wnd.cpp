@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QMenuBar>
 
-#include "app/platform/twips.h"
-#include "app/platform/window_bounds.h"
+#include "widgets/twips.h"
+#include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/platform/cp932_text.h"
+#include "widgets/cp932_text.h"
 
 namespace mirn {
 

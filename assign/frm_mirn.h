@@ -11,8 +11,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "app/platform/list_widget_text_list.h"
-#include "app/platform/panel3d.h"
+#include "widgets/list_widget_text_list.h"
+#include "widgets/panel3d.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/platform/fonts.h"
-#include "app/platform/twips.h"
-#include "app/platform/window_bounds.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
+#include "widgets/window_bounds.h"
 #include "core/about_lines.h"
 
 namespace mirn {

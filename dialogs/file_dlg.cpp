@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/platform/cp932_text.h"
-#include "app/platform/twips.h"
-#include "app/platform/window_bounds.h"
+#include "widgets/cp932_text.h"
+#include "widgets/twips.h"
+#include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
 #include "core/file_name_check.h"
 #include "core/file_types.h"

@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QProxyStyle>
 
-#include "app/platform/command_button.h"
-#include "app/platform/cp932_text.h"
-#include "app/platform/fonts.h"
-#include "app/platform/twips.h"
-#include "app/platform/window_bounds.h"
+#include "widgets/command_button.h"
+#include "widgets/cp932_text.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
+#include "widgets/window_bounds.h"
 #include "core/help_requests.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/platform/no_cancel_dialog.h"
-#include "app/platform/panel3d.h"
+#include "widgets/no_cancel_dialog.h"
+#include "widgets/panel3d.h"
 #include "core/desktop.h"
 #include "core/item_names.h"
 #include "core/shared_data.h"

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/platform/command_button.h"
-#include "app/platform/cp932_text.h"
-#include "app/platform/twips.h"
+#include "widgets/command_button.h"
+#include "widgets/cp932_text.h"
+#include "widgets/twips.h"
 #include "core/help_requests.h"
 #include "core/pattern_commands.h"
 

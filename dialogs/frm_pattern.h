@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/platform/list_widget_text_list.h"
-#include "app/platform/no_cancel_dialog.h"
-#include "app/platform/panel3d.h"
+#include "widgets/list_widget_text_list.h"
+#include "widgets/no_cancel_dialog.h"
+#include "widgets/panel3d.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"

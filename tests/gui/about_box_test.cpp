@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/platform/fonts.h"
-#include "app/platform/twips.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/platform/twips.h"
+#include "widgets/twips.h"
 #include "core/choose_file.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "app/platform/cp932_text.h"
+#include "widgets/cp932_text.h"
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "dialogs/frm_item.h"

@@ -11,8 +11,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/platform/cp932_text.h"
-#include "app/platform/panel3d.h"
+#include "widgets/cp932_text.h"
+#include "widgets/panel3d.h"
 #include "assign/frm_mirn.h"
 #include "core/fixed_texts.h"
 #include "tests/support/widget_actions.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/platform/panel3d.h"
+#include "widgets/panel3d.h"
 #include "assign/frm_mirn.h"
 #include "cli/convert_command.h"
 #include "core/pattern_store.h"

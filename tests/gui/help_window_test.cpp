@@ -1,4 +1,4 @@
-#include "app/platform/help_window.h"
+#include "widgets/help_window.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/platform/window_bounds.h"
+#include "widgets/window_bounds.h"
 #include "core/help_requests.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/modal_steps.h"

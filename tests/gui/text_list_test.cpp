@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/platform/list_widget_text_list.h"
+#include "widgets/list_widget_text_list.h"
 #include "core/text_list.h"
 
 namespace mirn {

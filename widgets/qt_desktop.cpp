@@ -1,11 +1,11 @@
-#include "app/platform/qt_desktop.h"
+#include "widgets/qt_desktop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 
-#include "app/platform/twips.h"
+#include "widgets/twips.h"
 
 namespace mirn {
 

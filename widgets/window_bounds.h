@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/platform/twips.h"
+#include "widgets/twips.h"
 #include "core/center_form.h"
 #include "core/desktop.h"
 

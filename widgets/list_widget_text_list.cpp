@@ -1,6 +1,6 @@
-#include "app/platform/list_widget_text_list.h"
+#include "widgets/list_widget_text_list.h"
 
-#include "app/platform/cp932_text.h"
+#include "widgets/cp932_text.h"
 
 namespace mirn {
 namespace {

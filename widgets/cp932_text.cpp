@@ -1,4 +1,4 @@
-#include "app/platform/cp932_text.h"
+#include "widgets/cp932_text.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRect>
 
-#include "app/platform/twips.h"
+#include "widgets/twips.h"
 
 namespace mirn {
 

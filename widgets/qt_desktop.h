@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/platform/help_viewer.h"
+#include "widgets/help_viewer.h"
 #include "core/desktop.h"
 
 namespace mirn {

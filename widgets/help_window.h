@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/platform/help_viewer.h"
+#include "widgets/help_viewer.h"
 
 class QTextBrowser;
 

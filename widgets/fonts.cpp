@@ -1,4 +1,4 @@
-#include "app/platform/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QFontDatabase>
 #include <cmath>

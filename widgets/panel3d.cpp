@@ -1,8 +1,8 @@
-#include "app/platform/panel3d.h"
+#include "widgets/panel3d.h"
 
 #include <QHBoxLayout>
 
-#include "app/platform/twips.h"
+#include "widgets/twips.h"
 
 namespace mirn {
 
