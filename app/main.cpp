@@ -2,12 +2,22 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "widgets/cp932_text.h"
 #include "widgets/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
+#include "core/version_text.h"
 
 int main(int argc, char** argv) {
+  // Answered before the window system is reached, so it works without a display.
+  if (mirn::VersionRequested(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(mirn::VersionText("mirn").c_str(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mirn");
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
 #include "core/file_store.h"
@@ -16,6 +17,7 @@
 #include "core/pattern_store.h"
 #include "core/read_source_file.h"
 #include "core/shared_data.h"
+#include "core/version_text.h"
 #include "core/write_dest_file.h"
 
 namespace mirn {
@@ -43,6 +45,9 @@ constexpr const char* kUsage =
     "                  (~/.config/mirn/Mirn.ini)\n"
     "  --list-formats  print the names of the stored formats, one a line\n"
     "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "SOURCE - reads standard input, DEST - writes standard output.\n"
     "\n"
     "Exit status: 0 without errors, 1 when an error was reported (the file is\n"
     "still written as far as it could be), 2 for a wrong command line or a\n"
@@ -224,6 +229,10 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (VersionRequested(args)) {
+    out << VersionText("mirn-convert");
+    return kExitOk;
+  }
   Options options;
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -260,9 +269,12 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
 
   StreamDesktop desktop(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
-  data.SrcFileName = options.files[0];
-  data.DstFileName = options.files[1];
-  if (!ReadSourceFile(data, data.SrcFileName, desktop)) return kExitFailed;
+  StandardStreams streams(options.files[0], options.files[1]);
+  data.SrcFileName = streams.SourceName();
+  data.DstFileName = streams.DestName();
+  if (!ReadSourceFile(data, data.SrcFileName, desktop) || !streams.FinishSource(desktop)) {
+    return kExitFailed;
+  }
 
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
@@ -277,7 +289,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     BuildItems(options, fields, items);
   }
   const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
-  return report.ok() ? kExitOk : kExitFailed;
+  const bool dest_complete = streams.FinishDest(desktop);
+  return report.ok() && dest_complete ? kExitOk : kExitFailed;
 }
 
 }  // namespace mirn

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/installed_program.h"
 #include "core/shared_data.h"
 
 namespace mirn {
@@ -51,7 +52,7 @@ std::string UserConfigDir(const std::string& xdg_config_home, const std::string&
 
 std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
                         const std::string& home) {
-  if (CanCreateFilesIn(app_dir)) return IniFileNameIn(app_dir);
+  if (!IsInstalledProgramDir(app_dir) && CanCreateFilesIn(app_dir)) return IniFileNameIn(app_dir);
   const std::string config_dir = UserConfigDir(xdg_config_home, home);
   if (config_dir.empty()) return IniFileNameIn(app_dir);
   MakeDirectories(config_dir);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "core/build_info.h"
+#include "core/installed_program.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -75,6 +77,22 @@ TEST(IniFileName, UserConfigDirWhenTheProgramDirectoryCannotBeWritten) {
   EXPECT_EQ(IniFileName(dir.File("gone"), "", home), home + "/.config/mirn/Mirn.ini");
   EXPECT_TRUE(fs::is_directory(home + "/.config/mirn"));
   EXPECT_EQ(IniFileName(dir.File("gone"), "", ""), dir.File("gone") + "/Mirn.ini");
+}
+
+// An installed program keeps its settings with the user even where it could
+// write beside itself (root may write to /usr/bin).
+TEST(IniFileName, InstalledProgramUsesTheUserConfigDir) {
+  ScratchDir dir;
+  const std::string config = dir.File("config");
+  EXPECT_TRUE(IsInstalledProgramDir(kInstalledBinDir));
+  EXPECT_FALSE(IsInstalledProgramDir(dir.path().string()));
+  EXPECT_FALSE(IsInstalledProgramDir(""));
+  if (fs::is_directory(kInstalledBinDir)) {
+    const std::string link = dir.File("bin-link");
+    fs::create_directory_symlink(kInstalledBinDir, link);
+    EXPECT_TRUE(IsInstalledProgramDir(link)) << "reached through a link";
+  }
+  EXPECT_EQ(IniFileName(kInstalledBinDir, config, "/home/nobody"), config + "/mirn/Mirn.ini");
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+#include "cli/standard_streams.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "core/file_errors.h"
+#include "core/read_source_file.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::size_t kCopySize = std::size_t{1} << 16;
+constexpr const char* kStandardInputShown = "標準入力";
+constexpr const char* kStandardOutputShown = "標準出力";
+
+// A write into a closed pipe gives EPIPE in this thread instead of ending the
+// program: a copier reports, it does not kill.
+void IgnorePipeSignalInThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Reads a block; 0 at the end, -1 with errno on failure.
+ssize_t ReadSome(int fd, char* buffer) {
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, kCopySize);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// 0, or the errno of the failed write.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Standard input into `to`, then `to` closed. The result is the errno of
+// reading standard input; a reader that went away early is no failure of
+// the stream.
+int CopyInput(int to) {
+  IgnorePipeSignalInThisThread();
+  std::vector<char> buffer(kCopySize);
+  int error = 0;
+  while (true) {
+    const ssize_t n = ReadSome(STDIN_FILENO, buffer.data());
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if (WriteAll(to, buffer.data(), static_cast<std::size_t>(n)) != 0) break;
+  }
+  ::close(to);
+  return error;
+}
+
+// `from` into standard output until its end, then `from` closed. After a
+// failed write the rest is still read and dropped, so that the writer runs to
+// its end; the result is the first failure's errno.
+int CopyOutput(int from) {
+  IgnorePipeSignalInThisThread();
+  std::vector<char> buffer(kCopySize);
+  int error = 0;
+  while (true) {
+    const ssize_t n = ReadSome(from, buffer.data());
+    if (n < 0 && error == 0) error = errno;
+    if (n <= 0) break;
+    if (error == 0) error = WriteAll(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(from);
+  return error;
+}
+
+std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+StandardStreams::StandardStreams(const std::string& source, const std::string& dest)
+    : source_name_(source), dest_name_(dest) {
+  if (source == kStandardStreamName) source_name_ = StartInput(input_);
+  if (dest == kStandardStreamName) dest_name_ = StartOutput(output_);
+}
+
+StandardStreams::~StandardStreams() {
+  for (Relay* relay : {&input_, &output_}) {
+    if (relay->pipe_end >= 0) ::close(relay->pipe_end);
+    // A copier may still wait on a terminal's input; it holds nothing of
+    // ours and ends with the program.
+    if (relay->copier.joinable()) relay->copier.detach();
+  }
+}
+
+// Without a pipe (no descriptors left) the system's own names serve.
+std::string StandardStreams::StartInput(Relay& relay) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdin";
+  std::packaged_task<int()> task([to = ends[1]] { return CopyInput(to); });
+  relay.outcome = task.get_future();
+  relay.copier = std::thread(std::move(task));
+  relay.pipe_end = ends[0];
+  return DescriptorName(ends[0]);
+}
+
+std::string StandardStreams::StartOutput(Relay& relay) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdout";
+  std::packaged_task<int()> task([from = ends[0]] { return CopyOutput(from); });
+  relay.outcome = task.get_future();
+  relay.copier = std::thread(std::move(task));
+  relay.pipe_end = ends[1];
+  return DescriptorName(ends[1]);
+}
+
+int StandardStreams::Finish(Relay& relay) {
+  if (!relay.copier.joinable()) return 0;
+  ::close(relay.pipe_end);
+  relay.pipe_end = -1;
+  relay.copier.join();
+  return relay.outcome.get();
+}
+
+bool StandardStreams::FinishSource(Desktop& desktop) {
+  const int error = Finish(input_);
+  if (error == 0) return true;
+  // As the reader reports a file it could not read to its end.
+  desktop.ShowMessage(kCannotReadMessage + std::string(kStandardInputShown), MessageIcon::kNone,
+                      MessageButtons::kOk);
+  return false;
+}
+
+bool StandardStreams::FinishDest(Desktop& desktop) {
+  const int error = Finish(output_);
+  if (error == 0) return true;
+  desktop.ShowMessage(DescribeFileError(error) + "\n" + kStandardOutputShown,
+                      MessageIcon::kExclamation, MessageButtons::kOk);
+  return false;
+}
+
+}  // namespace mirn

@@ -1,0 +1,58 @@
+// "-" as SOURCE or DEST: standard input or standard output, in a pipeline.
+//
+// The reader and the writer open their files by name, so each stream is
+// handed to them as a pipe of ours that a thread fills from standard input or
+// empties into standard output. The bytes are those of a file path, the
+// writer never truncates or renames what standard output is (a file opened
+// for appending keeps what it held), and a failure of the stream itself is
+// reported once, like a failed read or write of a file.
+#pragma once
+
+#include <string>
+#include <future>
+#include <thread>
+
+#include "core/desktop.h"
+
+namespace mirn {
+
+// The name that stands for the standard stream on the command line.
+inline constexpr const char* kStandardStreamName = "-";
+
+class StandardStreams {
+ public:
+  // `source` and `dest` as given on the command line.
+  StandardStreams(const std::string& source, const std::string& dest);
+  ~StandardStreams();
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
+
+  // The names to read and write: the given ones, or a pipe's name for "-".
+  const std::string& SourceName() const { return source_name_; }
+  const std::string& DestName() const { return dest_name_; }
+
+  // After the source was read: false (with the message shown) when standard
+  // input could not be read to its end.
+  bool FinishSource(Desktop& desktop);
+  // After the destination was written: false (with the message shown) when
+  // standard output did not take every byte.
+  bool FinishDest(Desktop& desktop);
+
+ private:
+  struct Relay {
+    int pipe_end = -1;          // ours: the read end for input, the write end for output
+    std::thread copier;         // owns nothing of ours, so that it may outlive us
+    std::future<int> outcome;   // the copier's result: 0 or the stream's errno
+  };
+
+  static std::string StartInput(Relay& relay);
+  static std::string StartOutput(Relay& relay);
+  static int Finish(Relay& relay);
+
+  Relay input_;
+  Relay output_;
+  std::string source_name_;
+  std::string dest_name_;
+};
+
+}  // namespace mirn

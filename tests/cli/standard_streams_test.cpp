@@ -1,0 +1,121 @@
+// "-" for SOURCE and DEST through the real program, as a shell pipeline runs it.
+#include "cli/standard_streams.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/command_run.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::ScratchDir;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs `mirn-convert <arguments>` through the shell; returns its exit status.
+int RunShell(const std::string& arguments) {
+  const std::string command = Quoted(MIRN_CONVERT_PATH) + " " + arguments;
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StandardStreams, SameBytesAsThroughFiles) {
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* source;
+  };
+  const Case cases[] = {{"comma source", "", "meibo.csv"},
+                        {"TAB source", "--tab --columns 2,1,-,5 ", "meibo.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string source = std::string(MIRN_TEST_DATA_DIR) + "/" + c.source;
+    const std::string by_name = dir.File("by-name.mrs");
+    ASSERT_EQ(RunShell(c.options + Quoted(source) + " " + Quoted(by_name)), 0);
+    const std::string expected = ReadBytes(by_name);
+    ASSERT_GT(expected.size(), 1000u);
+
+    const struct {
+      const char* name;
+      std::string arguments;
+      std::string output;
+    } runs[] = {
+        {"both", "- - <" + Quoted(source) + " >" + Quoted(dir.File("1")), dir.File("1")},
+        {"stdin from a pipe", "- " + Quoted(dir.File("2")) + " <" + Quoted(source), dir.File("2")},
+        {"stdout into a pipe", Quoted(source) + " - | cat >" + Quoted(dir.File("3")),
+         dir.File("3")},
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.name);
+      ASSERT_EQ(RunShell(c.options + run.arguments), 0);
+      EXPECT_TRUE(ReadBytes(run.output) == expected) << "bytes differ from the file path's";
+    }
+  }
+}
+
+// The writer never truncates what standard output is: appended output keeps
+// what the file held before.
+TEST(StandardStreams, AppendedOutputKeepsTheFile) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const std::string log = dir.Write("all.mrs", "\"old\"\r\n");
+  ASSERT_EQ(RunShell(Quoted(source) + " - >>" + Quoted(log)), 0);
+  ASSERT_EQ(RunShell("--columns 2 - - <" + Quoted(source) + " >>" + Quoted(log)), 0);
+  EXPECT_EQ(ReadBytes(log), "\"old\"\r\n\"a\",\"b\"\r\n\"b\"\r\n");
+}
+
+TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const std::string err = dir.File("err");
+
+  // A full disk behind standard output.
+  EXPECT_EQ(RunShell(Quoted(source) + " - >/dev/full 2>" + Quoted(err)), kExitFailed);
+  EXPECT_EQ(ReadBytes(err), "ディスクの空き容量が足りません。\n標準出力\n");
+
+  // Standard input that cannot be read: nothing is written.
+  const std::string out = dir.File("out.mrs");
+  EXPECT_EQ(RunShell("- " + Quoted(out) + " <" + Quoted(dir.path().string()) + " 2>" +
+                     Quoted(err)),
+            kExitFailed);
+  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// After "--" a "-" is still the stream, and a file named "-" is reached as ./-.
+TEST(StandardStreams, OnlyTheBareDashIsTheStream) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "x\r\n");
+  const std::string cd = "cd " + Quoted(dir.path().string()) + " && ";
+  ASSERT_EQ(std::system((cd + Quoted(MIRN_CONVERT_PATH) + " -- - ./- <in.csv").c_str()), 0);
+  EXPECT_EQ(ReadBytes(dir.File("-")), "\"x\"\r\n");
+  dir.Write("-", "y\r\n");
+  ASSERT_EQ(std::system((cd + Quoted(MIRN_CONVERT_PATH) + " ./- out.mrs </dev/null").c_str()), 0);
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"y\"\r\n") << "./- is read as a file";
+}
+
+TEST(VersionOption, FromTheProjectVersion) {
+  const std::string expected = std::string("mirn-convert (Mirn) ") + MIRN_PROJECT_VERSION + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--tab", "--version", "a", "b"}}) {
+    const testing::CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+  // After "--" it is a file name like any other.
+  const testing::CommandRun run = RunCommand({"--", "--version"});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace mirn
