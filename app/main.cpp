@@ -10,6 +10,7 @@
 #include "widgets/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
+#include "core/build_info.h"
 #include "core/version_text.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mirn");
+  QGuiApplication::setDesktopFileName(mirn::kMirnAppId);  // the menu entry's icon and name
 
   // Japanese captions for Qt's standard buttons (キャンセル).
   QTranslator qt_japanese;
