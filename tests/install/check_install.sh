@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Installs the build into a staging directory (DESTDIR) as a package would,
+# and checks what a desktop finds there: the files, the desktop entry and the
+# metainfo as their validators judge them, the icons' sizes, the manual pages,
+# the staged programs and the bash completion.
+# Arguments: build directory, scratch directory, project version, desktop id.
+set -euo pipefail
+build=$1 scratch=$2 version=$3 app_id=$4
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+stage=$scratch/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+usr=$stage/usr
+
+# Exactly these files, nothing missing and nothing else (no tests, no libraries).
+expected=$(cat <<LIST
+bin/mirn
+bin/mirn-convert
+share/applications/$app_id.desktop
+share/bash-completion/completions/mirn-convert
+share/icons/hicolor/128x128/apps/mirn.png
+share/icons/hicolor/16x16/apps/mirn.png
+share/icons/hicolor/256x256/apps/mirn.png
+share/icons/hicolor/32x32/apps/mirn.png
+share/icons/hicolor/48x48/apps/mirn.png
+share/icons/hicolor/64x64/apps/mirn.png
+share/icons/hicolor/scalable/apps/mirn.svg
+share/man/man1/mirn-convert.1.gz
+share/man/man1/mirn.1.gz
+share/metainfo/$app_id.metainfo.xml
+LIST
+)
+actual=$(cd "$usr" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+[[ $actual == "$(LC_ALL=C sort <<<"$expected")" ]] ||
+  fail "installed files differ: $(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") || true)"
+[[ -z $(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr) ]] || fail "files outside usr/"
+for program in mirn mirn-convert; do
+  [[ -x $usr/bin/$program ]] || fail "$program is not executable"
+done
+
+# The desktop entry and the metainfo, as their validators see them.
+desktop=$usr/share/applications/$app_id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+for line in "Exec=mirn %f" "Icon=mirn" "Categories=Office;Utility;" \
+            "MimeType=text/csv;text/tab-separated-values;" "Name[ja]=Mirn 住所録ファイル変換"; do
+  grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
+done
+metainfo=$usr/share/metainfo/$app_id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
+grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+  fail "metainfo does not launch $app_id.desktop"
+grep -qE '<image>https?://[^<]+/docs/screenshot\.png</image>' "$metainfo" ||
+  fail "metainfo lacks the screenshot"
+
+# Each PNG is the size its folder names (width and height in the IHDR chunk).
+for size in 16 32 48 64 128 256; do
+  png=$usr/share/icons/hicolor/${size}x$size/apps/mirn.png
+  [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "$png is no PNG"
+  dims=$(od -An -j16 -N8 -tu1 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+  [[ $dims == "${size}x$size" ]] || fail "$png is $dims"
+done
+grep -q '<svg[^>]*viewBox="0 0 32 32"' "$usr/share/icons/hicolor/scalable/apps/mirn.svg" ||
+  fail "the SVG has no 32 x 32 view box"
+
+# Manual pages: whole gzip files that man formats without a warning.
+for page in mirn mirn-convert; do
+  file=$usr/share/man/man1/$page.1.gz
+  gzip -t "$file" || fail "$file is not a whole gzip file"
+  zcat "$file" | head -1 | grep -qF "\"Mirn $version\"" || fail "$page(1) is not of version $version"
+  if command -v man >/dev/null; then
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>"$scratch/man.log")
+    [[ ! -s $scratch/man.log ]] || fail "$page(1) warnings: $(cat "$scratch/man.log")"
+    grep -q "^NAME" <<<"$text" || fail "$page(1) has no NAME section"
+  fi
+done
+
+# The staged programs: --version from the project version, the window program
+# without any display.
+out=$("$usr/bin/mirn-convert" --version) || fail "mirn-convert --version failed"
+[[ $out == "mirn-convert (Mirn) $version" ]] || fail "mirn-convert --version said: $out"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/mirn" --version) ||
+  fail "mirn --version failed"
+[[ $out == "mirn (Mirn) $version" ]] || fail "mirn --version said: $out"
+out=$(printf 'a,b\r\n' | "$usr/bin/mirn-convert" --columns 2,1 - - | od -An -c | tr -s ' ')
+[[ $out == ' " b " , " a " \r \n' ]] || fail "staged mirn-convert - - wrote: $out"
+
+# Bash completion: options, and format names read from the settings file
+# given with --settings (a name with a space comes back escaped).
+cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+ini=$scratch/Mirn.ini
+{
+  printf '[Mirn]\r\ntitles=06%02d0500%s01A B\r\n' $((2 + $(cp932 得意先 | wc -c))) "$(cp932 得意先)"
+  printf '00=%-10s01\r\n01=%-10s02\r\n' name name
+} >"$ini"
+complete_words() {  # prints COMPREPLY, one a line, for the words given
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _mirn_convert
+           printf "%s\n" "${COMPREPLY[@]}"' _ \
+    "$usr/share/bash-completion/completions/mirn-convert" "$@"
+}
+out=$(complete_words "$usr/bin/mirn-convert" --li)
+[[ $out == --list-formats ]] || fail "completing --li gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format "")
+[[ $out == $'得意先\nA\\ B' ]] || fail "completing --format gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format A)
+[[ $out == 'A\ B' ]] || fail "completing --format A gave: $out"
+out=$(cd "$scratch" && complete_words "$usr/bin/mirn-convert" --tab Mirn.i)
+[[ $out == Mirn.ini ]] || fail "completing a file name gave: $out"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "staged install checked"
