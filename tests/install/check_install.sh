@@ -99,7 +99,7 @@ ini=$scratch/Mirn.ini
   printf '00=%-10s01\r\n01=%-10s02\r\n' name name
 } >"$ini"
 complete_words() {  # prints COMPREPLY, one a line, for the words given
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _mirn_convert
+  LC_ALL=C.UTF-8 bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _mirn_convert
            printf "%s\n" "${COMPREPLY[@]}"' _ \
     "$usr/share/bash-completion/completions/mirn-convert" "$@"
 }
