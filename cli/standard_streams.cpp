@@ -50,11 +50,11 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
 // Standard input into `to`, then `to` closed. The result is the errno of
 // reading standard input; a reader that went away early is no failure of
 // the stream.
-int CopyInput(int to) {
+int CopyInput(int to, bool stdin_open) {
   IgnorePipeSignalInThisThread();
   std::vector<char> buffer(kCopySize);
-  int error = 0;
-  while (true) {
+  int error = stdin_open ? 0 : EBADF;
+  while (error == 0) {
     const ssize_t n = ReadSome(STDIN_FILENO, buffer.data());
     if (n < 0) error = errno;
     if (n <= 0) break;
@@ -67,10 +67,10 @@ int CopyInput(int to) {
 // `from` into standard output until its end, then `from` closed. After a
 // failed write the rest is still read and dropped, so that the writer runs to
 // its end; the result is the first failure's errno.
-int CopyOutput(int from) {
+int CopyOutput(int from, bool stdout_open) {
   IgnorePipeSignalInThisThread();
   std::vector<char> buffer(kCopySize);
-  int error = 0;
+  int error = stdout_open ? 0 : EBADF;
   while (true) {
     const ssize_t n = ReadSome(from, buffer.data());
     if (n < 0 && error == 0) error = errno;
@@ -83,12 +83,18 @@ int CopyOutput(int from) {
 
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// A stream the shell closed (<&- or >&-) is never touched: its number may
+// be taken by one of our pipes.
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) >= 0; }
+
 }  // namespace
 
 StandardStreams::StandardStreams(const std::string& source, const std::string& dest)
     : source_name_(source), dest_name_(dest) {
-  if (source == kStandardStreamName) source_name_ = StartInput(input_);
-  if (dest == kStandardStreamName) dest_name_ = StartOutput(output_);
+  const bool stdin_open = IsOpen(STDIN_FILENO);
+  const bool stdout_open = IsOpen(STDOUT_FILENO);
+  if (source == kStandardStreamName) source_name_ = StartInput(input_, stdin_open);
+  if (dest == kStandardStreamName) dest_name_ = StartOutput(output_, stdout_open);
 }
 
 StandardStreams::~StandardStreams() {
@@ -101,20 +107,22 @@ StandardStreams::~StandardStreams() {
 }
 
 // Without a pipe (no descriptors left) the system's own names serve.
-std::string StandardStreams::StartInput(Relay& relay) {
+std::string StandardStreams::StartInput(Relay& relay, bool stdin_open) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdin";
-  std::packaged_task<int()> task([to = ends[1]] { return CopyInput(to); });
+  std::packaged_task<int()> task([to = ends[1], stdin_open] { return CopyInput(to, stdin_open); });
   relay.outcome = task.get_future();
   relay.copier = std::thread(std::move(task));
   relay.pipe_end = ends[0];
   return DescriptorName(ends[0]);
 }
 
-std::string StandardStreams::StartOutput(Relay& relay) {
+std::string StandardStreams::StartOutput(Relay& relay, bool stdout_open) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdout";
-  std::packaged_task<int()> task([from = ends[0]] { return CopyOutput(from); });
+  std::packaged_task<int()> task([from = ends[0], stdout_open] {
+    return CopyOutput(from, stdout_open);
+  });
   relay.outcome = task.get_future();
   relay.copier = std::thread(std::move(task));
   relay.pipe_end = ends[1];

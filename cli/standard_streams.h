@@ -45,8 +45,8 @@ class StandardStreams {
     std::future<int> outcome;   // the copier's result: 0 or the stream's errno
   };
 
-  static std::string StartInput(Relay& relay);
-  static std::string StartOutput(Relay& relay);
+  static std::string StartInput(Relay& relay, bool stdin_open);
+  static std::string StartOutput(Relay& relay, bool stdout_open);
   static int Finish(Relay& relay);
 
   Relay input_;

@@ -88,6 +88,14 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
             kExitFailed);
   EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
   EXPECT_FALSE(std::filesystem::exists(out));
+
+  // Streams the shell closed: reported, never waited on (a pipe of ours may
+  // take the closed stream's number).
+  EXPECT_EQ(RunShell("- - <&- >" + Quoted(out) + " 2>" + Quoted(err)), kExitFailed);
+  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+  EXPECT_EQ(ReadBytes(out), "");
+  EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitFailed);
+  EXPECT_NE(ReadBytes(err).find("\n標準出力\n"), std::string::npos) << ReadBytes(err);
 }
 
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.
