@@ -14,7 +14,7 @@
 namespace mirn {
 namespace {
 
-constexpr std::size_t kCopySize = std::size_t{1} << 16;
+constexpr std::size_t kCopySize = std::size_t{1} << 20;
 constexpr const char* kStandardInputShown = "標準入力";
 constexpr const char* kStandardOutputShown = "標準出力";
 
@@ -87,6 +87,14 @@ std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd
 // be taken by one of our pipes.
 bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) >= 0; }
 
+// A pipe of ours, as large as the system lets it be: fewer switches between
+// the copier and the reader or writer. The size is only a wish.
+bool MakePipe(int ends[2]) {
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  ::fcntl(ends[0], F_SETPIPE_SZ, static_cast<int>(kCopySize));
+  return true;
+}
+
 }  // namespace
 
 StandardStreams::StandardStreams(const std::string& source, const std::string& dest)
@@ -109,7 +117,7 @@ StandardStreams::~StandardStreams() {
 // Without a pipe (no descriptors left) the system's own names serve.
 std::string StandardStreams::StartInput(Relay& relay, bool stdin_open) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdin";
+  if (!MakePipe(ends)) return "/dev/stdin";
   std::packaged_task<int()> task([to = ends[1], stdin_open] { return CopyInput(to, stdin_open); });
   relay.outcome = task.get_future();
   relay.copier = std::thread(std::move(task));
@@ -119,7 +127,7 @@ std::string StandardStreams::StartInput(Relay& relay, bool stdin_open) {
 
 std::string StandardStreams::StartOutput(Relay& relay, bool stdout_open) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return "/dev/stdout";
+  if (!MakePipe(ends)) return "/dev/stdout";
   std::packaged_task<int()> task([from = ends[0], stdout_open] {
     return CopyOutput(from, stdout_open);
   });
