@@ -18,6 +18,7 @@
 #include "cli/convert_command.h"
 #include "core/pattern_store.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/byte_difference.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -249,8 +250,7 @@ class FrmPatternTest : public QObject {
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());
-    QCOMPARE(QByteArray::fromStdString(ReadBytes(out.File("batch.mrs"))),
-             QByteArray::fromStdString(window_bytes));
+    QVERIFY_SAME_BYTES(ReadBytes(out.File("batch.mrs")), window_bytes);
   }
 
   void loadingColumnsPastTheRecordTexts() {
