@@ -35,11 +35,6 @@ class ConversionTest : public QObject {
   SharedData data_;
   RecordingDesktop desktop_;
 
-  static void ClickRow(QListWidget* list, int row) {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-  }
   static void Press(QWidget* window, const char* button) {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
   }

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -19,10 +18,13 @@
 #include "core/pattern_store.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/byte_difference.h"
+#include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
+using mirn::testing::ClickRow;
+using mirn::testing::ModalSteps;
 using mirn::testing::ReadBytes;
 using mirn::testing::RecordingDesktop;
 using mirn::testing::ScratchDir;
@@ -60,33 +62,27 @@ class FrmPatternTest : public QObject {
   }
   QListWidget* List1() { return window_->findChild<QListWidget*>("List1"); }
   QPushButton* Button(const char* name) { return window_->findChild<QPushButton*>(name); }
-  void ClickFirstItem() {
-    List1()->scrollToItem(List1()->item(0));
-    QTest::mouseClick(List1()->viewport(), Qt::LeftButton, {},
-                      List1()->visualItemRect(List1()->item(0)).center());
-  }
+  void ClickFirstItem() { ClickRow(List1(), 0); }
 
-  // Presses `button` of the window and runs `steps` in the modal dialog it opens.
+  // Presses `button` of the window and runs `steps` in the modal dialog it
+  // opens; a dialog the steps leave open is cancelled.
   void WithDialog(const char* button, const std::function<void(QDialog*)>& steps) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ModalSteps modal({[&](QWidget* window) {
+      auto* dialog = qobject_cast<QDialog*>(window);
       if (dialog == nullptr) return;
       ran = true;
       steps(dialog);
       if (dialog->isVisible()) dialog->reject();
-    });
+    }});
     QTest::mouseClick(Button(button), Qt::LeftButton);
-    QVERIFY2(ran, "the dialog was shown");
+    QVERIFY2(ran && !modal.Stuck(), "the dialog was shown");
   }
   static void Press(QDialog* dialog, const char* name) {
     QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
   }
   static void Pick(QDialog* dialog, int row) {
-    auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    ClickRow(dialog->findChild<QListWidget*>("CmboPatternList"), row);
   }
   static void Type(QDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>("CmboPatternEdit");
