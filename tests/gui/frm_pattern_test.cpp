@@ -23,15 +23,9 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
-using mirn::testing::ClickRow;
-using mirn::testing::ModalSteps;
-using mirn::testing::ReadBytes;
-using mirn::testing::RecordingDesktop;
-using mirn::testing::ScratchDir;
-using mirn::testing::Sjis;
-using mirn::testing::Texts;
-
 namespace mirn {
+
+using namespace testing;  // the fakes and the widget actions
 namespace {
 
 // 12-byte items of an assignment string.
