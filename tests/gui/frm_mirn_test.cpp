@@ -23,6 +23,7 @@
 namespace mirn {
 
 using namespace testing;  // the fakes and the widget actions
+
 namespace {
 
 std::string Records(int count) {

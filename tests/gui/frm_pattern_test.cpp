@@ -26,6 +26,7 @@
 namespace mirn {
 
 using namespace testing;  // the fakes and the widget actions
+
 namespace {
 
 // 12-byte items of an assignment string.
