@@ -33,8 +33,9 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures)
-    : NoCancelDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : NoCancelDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint) {
   setObjectName("about");
   setWindowTitle(QString::fromUtf8("バージョン情報"));
   setFixedSize(TwipsSize(kBoxWidthTwips, kBoxHeightTwips));
