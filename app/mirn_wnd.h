@@ -37,9 +37,6 @@ class MirnWnd : public QMainWindow {
   // Centres the window on the screen, keeping its size.
   void CenterOnScreen();
 
-  SharedData& data() { return data_; }
-  Desktop& desktop() { return desktop_; }
-
  signals:
   // The main window has closed: the program ends now.
   void ended();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/ascii_case.h"
+
 namespace mirn {
 namespace {
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Wildcard match with backtracking to the last "*": linear in practice,
 // never exponential.
@@ -17,7 +17,8 @@ bool Glob(std::string_view name, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -35,7 +36,7 @@ bool Glob(std::string_view name, std::string_view pattern) {
 
 bool FileNameLess(std::string_view a, std::string_view b) {
   const auto folded_less = [](char x, char y) {
-    return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+    return static_cast<unsigned char>(FoldAscii(x)) < static_cast<unsigned char>(FoldAscii(y));
   };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) {
     return true;

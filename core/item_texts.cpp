@@ -53,8 +53,4 @@ int ItemSourceColumn(std::string_view dest_item_text, std::size_t field_entry_co
   return ParseLeadingNumber(marker);
 }
 
-int ItemSourceColumn(const TextList& items, const TextList& fields, std::size_t position) {
-  return ItemSourceColumn(items.Text(position - 1), fields.Count());
-}
-
 }  // namespace mirn

@@ -41,10 +41,10 @@ std::string UnassignedItemText(std::string_view name);  // "--" and "///新規�
 std::string_view ItemName(std::string_view dest_item_text);
 std::string_view ItemMarker(std::string_view dest_item_text);
 
-// The source column of destination item `position` (1-based) of `items`:
-// "--" gives the entry count of `fields` (the column just past the fields
-// shown), anything else its numeric value (not a number gives 0).
-int ItemSourceColumn(const TextList& items, const TextList& fields, std::size_t position);
+// The source column of a destination item text: "--" gives
+// `field_entry_count`, the entry count of the source fields list (the column
+// just past the fields shown), anything else its numeric value (not a number
+// gives 0).
 int ItemSourceColumn(std::string_view dest_item_text, std::size_t field_entry_count);
 
 }  // namespace mirn

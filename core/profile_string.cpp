@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/ascii_case.h"
+
 namespace mirn {
 namespace {
 
@@ -16,8 +18,6 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Case of ASCII letters aside; the second byte of a double-byte character
 // may look like a letter and is compared as it is.

@@ -67,16 +67,4 @@ void SplitLine(std::string_view line, char separator, FieldList& fields) {
   }
 }
 
-std::vector<std::string> SplitCsvLine(std::string_view line) {
-  FieldList fields;
-  SplitCsvLine(line, fields);
-  return fields.ToVector();
-}
-
-std::vector<std::string> SplitLine(std::string_view line, char separator) {
-  FieldList fields;
-  SplitLine(line, separator, fields);
-  return fields.ToVector();
-}
-
 }  // namespace mirn

@@ -57,8 +57,4 @@ void SplitTabLine(std::string_view line, FieldList& fields);
 // otherwise a TAB separator means the TAB rules and any other the comma rules.
 void SplitLine(std::string_view line, char separator, FieldList& fields);
 
-// Convenience for callers that want values: the same rules, fields 1..count.
-std::vector<std::string> SplitCsvLine(std::string_view line);
-std::vector<std::string> SplitLine(std::string_view line, char separator);
-
 }  // namespace mirn

@@ -1,7 +1,6 @@
 #include "dialogs/about_box.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,8 +33,9 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : NoCancelDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint) {
   setObjectName("about");
   setWindowTitle(QString::fromUtf8("バージョン情報"));
   setFixedSize(TwipsSize(kBoxWidthTwips, kBoxHeightTwips));
@@ -79,11 +79,6 @@ AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_fi
   ok->setDefault(true);
   ok->setFocus();
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void AboutBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;  // no cancel button
-  QDialog::keyPressEvent(event);
 }
 
 void ShowAboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures) {

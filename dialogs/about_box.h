@@ -3,8 +3,7 @@
 // the box opens. It has only an OK button; Esc does not close it.
 #pragma once
 
-#include <QDialog>
-
+#include "widgets/no_cancel_dialog.h"
 #include "core/desktop.h"
 #include "core/system_figures.h"
 
@@ -14,16 +13,13 @@ using SystemFiguresReader = SystemFigures (*)();
 
 inline constexpr const char* kAboutNotice = "住所録用 CSV ファイル変換ツール";
 
-class AboutBox : public QDialog {
+class AboutBox : public NoCancelDialog {
   Q_OBJECT
 
  public:
   // Loads the box: centred on the screen, `owner`'s icon, the figures of one
   // call of `read_figures`.
   AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures = ReadSystemFigures);
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The about command: a new box, shown modally until its OK or close command.

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/panel3d.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
@@ -69,13 +71,6 @@ QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geom
   return label;
 }
 
-QPushButton* AddButton(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
-  button->setObjectName(name);
-  button->setGeometry(geometry);
-  return button;
-}
-
 }  // namespace
 
 FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
@@ -86,7 +81,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   setObjectName("FileDlg");
   setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
   QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  grey.setColor(QPalette::Window, kPanelGrey);
   setPalette(grey);
   setAutoFillBackground(true);
   createControls();
@@ -137,10 +132,13 @@ void FileDlg::createControls() {
   AddLabel(this, "lblDirectories", "ディレクトリ(&D):", TwipsRect(3300, 240, 2355, 315), dirDirs_);
   AddLabel(this, "lblDrives", "ドライブ(&V):", TwipsRect(3300, 3420, 2715, 315), drvDrives_);
 
-  cmdOk_ = AddButton(this, "cmdOk", "OK", TwipsRect(6540, 180, 1515, 495));
+  cmdOk_ = AddCommandButton(this, "cmdOk", "OK", QRect(6540, 180, 1515, 495));
   cmdOk_->setDefault(true);
-  cmdCancel_ = AddButton(this, "cmdCancel", "ｷｬﾝｾﾙ", TwipsRect(6540, 780, 1515, 495));
-  cmdHelp_ = AddButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", TwipsRect(6600, 1560, 1455, 495));
+  cmdCancel_ = AddCommandButton(this, "cmdCancel", "ｷｬﾝｾﾙ", QRect(6540, 780, 1515, 495));
+  cmdHelp_ = AddCommandButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", QRect(6600, 1560, 1455, 495));
+  // Here, unlike the other windows, a focused button takes Enter, as the
+  // buttons of the standard file dialog do.
+  for (QPushButton* button : {cmdOk_, cmdCancel_, cmdHelp_}) button->setAutoDefault(true);
 
   setTabOrder(txtFileName_, filFiles_);
   setTabOrder(filFiles_, dirDirs_);

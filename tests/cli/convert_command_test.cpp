@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/support/byte_difference.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -110,9 +111,7 @@ TEST(ConvertCommand, HundredThousandLines) {
   const std::string command = std::string(MIRN_CONVERT_PATH) + " --columns 3,1,-,4 '" + in +
                               "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string written = ReadBytes(out);
-  EXPECT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected);
+  EXPECT_SAME_BYTES(ReadBytes(out), expected);
 }
 
 }  // namespace

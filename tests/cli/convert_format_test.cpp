@@ -8,6 +8,7 @@
 #include "cli/convert_command.h"
 #include "core/item_texts.h"
 #include "core/pattern_store.h"
+#include "tests/support/byte_difference.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -101,7 +102,7 @@ TEST(ConvertFormat, AgreesWithColumnsOnTheSampleAddressList) {
   EXPECT_EQ(written.substr(0, written.find("\r\n") + 2),
             Sjis("\"井上　さくら\",\"ｲﾉｳｴ ｻｸﾗ\",\"\",\"719-7766\","
                  "\"岡山県倉敷市大手町2-20-1\"\r\n"));
-  EXPECT_TRUE(written == ReadBytes(dir.File("columns.mrs")));
+  EXPECT_SAME_BYTES(written, ReadBytes(dir.File("columns.mrs")));
 }
 
 TEST(ConvertFormat, ListFormats) {

@@ -43,8 +43,7 @@ TEST(ItemSourceColumn, ReadsBytesFourteenAndFifteen) {
   VectorTextList fields({"[ 1] : a", "[ 2] : b", "[ 3] : c", "[ 4] : d", std::string(kNoSourceEntry)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VectorTextList items({c.text, std::string(kEndMarker)});
-    EXPECT_EQ(ItemSourceColumn(items, fields, 1), c.expected);
+    EXPECT_EQ(ItemSourceColumn(c.text, fields.Count()), c.expected);
   }
 }
 

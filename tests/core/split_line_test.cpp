@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/split_record.h"
+#include "tests/support/split_values.h"
 
 namespace mirn {
 namespace {
 
+using testing::CsvValues;
+using testing::LineValues;
 using Values = std::vector<std::string>;
 
 struct Case {
@@ -39,8 +42,8 @@ TEST(SplitCsvLine, CommaRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SplitCsvLine(c.line), c.expected);
-    EXPECT_EQ(SplitLine(c.line, ','), c.expected);
+    EXPECT_EQ(CsvValues(c.line), c.expected);
+    EXPECT_EQ(LineValues(c.line, ','), c.expected);
   }
 }
 
@@ -55,12 +58,12 @@ TEST(SplitLine, TabRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SplitLine(c.line, '\t'), c.expected);
+    EXPECT_EQ(LineValues(c.line, '\t'), c.expected);
   }
 }
 
 TEST(SplitLine, ALineWithATabIsSplitAtTabsInCommaMode) {
-  EXPECT_EQ(SplitLine("\"x\ty\",z", ','), (Values{"\"x", "y\",z"}));
+  EXPECT_EQ(LineValues("\"x\ty\",z", ','), (Values{"\"x", "y\",z"}));
 }
 
 TEST(SplitRecord, ModeChoiceAndTheColumnsAroundTheFields) {

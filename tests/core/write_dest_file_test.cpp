@@ -6,6 +6,8 @@
 
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
+#include "core/read_source_file.h"
+#include "tests/support/byte_difference.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -147,6 +149,8 @@ TEST(WriteDestFile, AFullDiskIsReported) {
             (std::vector<std::string>{"ディスクの空き容量が足りません。\n/dev/full"}));
 }
 
+// The destination is the source file itself, under a second name: every
+// record read from it reaches the destination.
 TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
   ScratchDir dir;
   std::string source;
@@ -155,14 +159,16 @@ TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
   const std::string other_name = dir.File("link.csv");
   ASSERT_EQ(::link(file.c_str(), other_name.c_str()), 0);
   SharedData data;
-  data.SrcLines = SourceLines::FromBytes(source);
   RecordingDesktop desktop;
+  ASSERT_TRUE(ReadSourceFile(data, file, desktop));
+  ASSERT_EQ(data.SrcLineCount(), 50000u);
 
-  WriteDestFile(data, Items({2, 1}), other_name, desktop);
+  const WriteReport report = WriteDestFile(data, Items({2, 1}), other_name, desktop);
 
   std::string expected;
   for (int i = 0; i < 50000; ++i) expected += "\"x, y\",\"" + std::to_string(i) + "\"\r\n";
-  EXPECT_EQ(ReadBytes(file), expected);
+  EXPECT_SAME_BYTES(ReadBytes(other_name), expected);
+  EXPECT_TRUE(report.ok());
   EXPECT_TRUE(desktop.messages.empty());
 }
 

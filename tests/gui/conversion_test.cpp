@@ -17,6 +17,7 @@
 
 #include "app/mirn_wnd.h"
 #include "assign/frm_mirn.h"
+#include "tests/support/byte_difference.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -34,11 +35,6 @@ class ConversionTest : public QObject {
   SharedData data_;
   RecordingDesktop desktop_;
 
-  static void ClickRow(QListWidget* list, int row) {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-  }
   static void Press(QWidget* window, const char* button) {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
   }
@@ -142,7 +138,7 @@ class ConversionTest : public QObject {
     QCOMPARE(ReadBytes("meibo.mrs"), std::string("an older conversion\r\n"));
     Press(window, "CmdOkButton");
     QCOMPARE(desktop_.MessageTexts(), (std::vector<std::string>{"上書きしますか", "上書きしますか"}));
-    QVERIFY(ReadBytes("meibo.mrs") == expected_bytes);
+    QVERIFY_SAME_BYTES(ReadBytes("meibo.mrs"), expected_bytes);
 
     // Keep the assignment as a named format, then close the window.
     {
@@ -179,7 +175,7 @@ class ConversionTest : public QObject {
     }
     Press(window, "CmdOkButton");
     QCOMPARE(desktop_.messages.size(), std::size_t{2});  // a new file: no question
-    QVERIFY(ReadBytes("meibo2.mrs") == expected_bytes);
+    QVERIFY_SAME_BYTES(ReadBytes("meibo2.mrs"), expected_bytes);
   }
 
   void aSecondConversionWhileOneIsOpenBringsItToTheFront() {

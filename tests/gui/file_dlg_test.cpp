@@ -389,6 +389,7 @@ class FileDlgTest : public QObject {
     QTest::newRow("cancel button") << "button";
     QTest::newRow("Esc") << "esc";
     QTest::newRow("close command") << "close";
+    QTest::newRow("Enter on the focused cancel button") << "enter";
   }
   void cancelUnloads() {
     QFETCH(QString, how);
@@ -400,6 +401,11 @@ class FileDlgTest : public QObject {
       if (how == "button") Child<QPushButton>(d, "cmdCancel")->click();
       if (how == "esc") QTest::keyClick(NameBox(d), Qt::Key_Escape);
       if (how == "close") d->close();
+      if (how == "enter") {
+        QPushButton* cancel = Child<QPushButton>(d, "cmdCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+      }
     });
     QCOMPARE(result, std::string());
     QVERIFY(data_.FileDlgCancelled);

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -16,17 +15,15 @@
 #include "assign/frm_mirn.h"
 #include "core/fixed_texts.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
-using mirn::testing::ReadBytes;
-using mirn::testing::RecordingDesktop;
-using mirn::testing::ScratchDir;
-using mirn::testing::Sjis;
-using mirn::testing::Texts;
-
 namespace mirn {
+
+using namespace testing;  // the fakes and the widget actions
+
 namespace {
 
 std::string Records(int count) {
@@ -65,12 +62,7 @@ class FrmMirnTest : public QObject {
   QScrollBar* Scroll() { return window_->findChild<QScrollBar*>("HScroll1"); }
   QString Counter() { return window_->findChild<QLabel*>("LblRecCnt")->text(); }
   void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
-  void ClickEntry(const char* list, int row) {
-    QListWidget* widget = List(list);
-    widget->scrollToItem(widget->item(row));
-    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
-                      widget->visualItemRect(widget->item(row)).center());
-  }
+  void ClickEntry(const char* list, int row) { ClickRow(List(list), row); }
 
  private slots:
   void cleanup() { delete window_; }
@@ -258,14 +250,15 @@ class FrmMirnTest : public QObject {
 
   void patternButtonRenamesThroughTheItemNameEditor() {
     Open("a,b\r\n");
-    QTimer::singleShot(0, [] {
-      auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      QVERIFY(editor != nullptr);
-      QCOMPARE(editor->objectName(), QString("frmItem"));
+    QString opened;
+    ModalSteps steps({[&](QWidget* editor) {
+      opened = editor->objectName();
       editor->findChild<QLineEdit*>("txtItemName_2")->setText("Tel.");
       QTest::mouseClick(editor->findChild<QPushButton*>("CmdOKButton"), Qt::LeftButton);
-    });
+    }});
     Click("CmdPatternSetButton");
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QCOMPARE(opened, QString("frmItem"));
     QCOMPARE(Texts(List("List1")), (QStringList{"項目01    : [ 1] : a", "Tel.      : [ 2] : b",
                                                 "----End Of List---"}));
   }

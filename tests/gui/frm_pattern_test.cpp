@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -18,17 +17,16 @@
 #include "cli/convert_command.h"
 #include "core/pattern_store.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/byte_difference.h"
+#include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
-using mirn::testing::ReadBytes;
-using mirn::testing::RecordingDesktop;
-using mirn::testing::ScratchDir;
-using mirn::testing::Sjis;
-using mirn::testing::Texts;
-
 namespace mirn {
+
+using namespace testing;  // the fakes and the widget actions
+
 namespace {
 
 // 12-byte items of an assignment string.
@@ -59,33 +57,27 @@ class FrmPatternTest : public QObject {
   }
   QListWidget* List1() { return window_->findChild<QListWidget*>("List1"); }
   QPushButton* Button(const char* name) { return window_->findChild<QPushButton*>(name); }
-  void ClickFirstItem() {
-    List1()->scrollToItem(List1()->item(0));
-    QTest::mouseClick(List1()->viewport(), Qt::LeftButton, {},
-                      List1()->visualItemRect(List1()->item(0)).center());
-  }
+  void ClickFirstItem() { ClickRow(List1(), 0); }
 
-  // Presses `button` of the window and runs `steps` in the modal dialog it opens.
+  // Presses `button` of the window and runs `steps` in the modal dialog it
+  // opens; a dialog the steps leave open is cancelled.
   void WithDialog(const char* button, const std::function<void(QDialog*)>& steps) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ModalSteps modal({[&](QWidget* window) {
+      auto* dialog = qobject_cast<QDialog*>(window);
       if (dialog == nullptr) return;
       ran = true;
       steps(dialog);
       if (dialog->isVisible()) dialog->reject();
-    });
+    }});
     QTest::mouseClick(Button(button), Qt::LeftButton);
-    QVERIFY2(ran, "the dialog was shown");
+    QVERIFY2(ran && !modal.Stuck(), "the dialog was shown");
   }
   static void Press(QDialog* dialog, const char* name) {
     QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
   }
   static void Pick(QDialog* dialog, int row) {
-    auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    ClickRow(dialog->findChild<QListWidget*>("CmboPatternList"), row);
   }
   static void Type(QDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>("CmboPatternEdit");
@@ -249,8 +241,7 @@ class FrmPatternTest : public QObject {
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());
-    QCOMPARE(QByteArray::fromStdString(ReadBytes(out.File("batch.mrs"))),
-             QByteArray::fromStdString(window_bytes));
+    QVERIFY_SAME_BYTES(ReadBytes(out.File("batch.mrs")), window_bytes);
   }
 
   void loadingColumnsPastTheRecordTexts() {

@@ -56,9 +56,17 @@ inline QListWidgetItem* Entry(QListWidget* list, const QString& text) {
   return items[0];
 }
 
+// A click on entry `row` of a list, scrolled into view first as a user
+// scrolls to it.
+inline void ClickRow(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  if (item == nullptr) qFatal("no row %d in %s", row, qPrintable(list->objectName()));
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
 inline void Click(QListWidget* list, const QString& text) {
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(Entry(list, text)).center());
+  ClickRow(list, list->row(Entry(list, text)));
 }
 
 // A double-click as the window system delivers it: press and release, then
