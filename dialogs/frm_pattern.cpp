@@ -79,7 +79,17 @@ void FrmPattern::nameEdited() {
   list_->clearSelection();
 }
 
-void FrmPattern::cmdDeleteButtonClick() { DeleteSelectedPattern(data_, names_); }
+void FrmPattern::cmdDeleteButtonClick() {
+  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  // The name picked for the deleted entry goes with it, so that OK cannot
+  // register it again as a new format by mistake.
+  if (!chosen.isEmpty() && edit_->text() == chosen.front()->text()) edit_->clear();
+  DeleteSelectedPattern(data_, names_);
+  // Qt moves the selection on to the next entry; after a deletion no entry is
+  // chosen, so that OK never loads or replaces a format the user did not pick.
+  list_->clearSelection();
+  list_->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+}
 
 void FrmPattern::cmdOkButtonClick() {
   const QString caption = windowTitle();
