@@ -51,6 +51,22 @@ class DirectoryTree : public QTreeWidget {
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
 
+// The file list changes the name box only for what the user does in it: a
+// click, a double-click or a keyboard move. Qt also makes the first entry
+// current when the list merely gets the focus; that names nothing.
+class FileList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  std::function<void(int)> moved;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) moved(currentRow());
+  }
+};
+
 std::string Bytes(const QVariant& value) { return value.toByteArray().toStdString(); }
 QVariant BytesValue(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
 
@@ -104,7 +120,9 @@ void FileDlg::createControls() {
   txtFileName_->setObjectName("txtFileName");
   txtFileName_->setGeometry(TwipsRect(180, 540, 2715, 405));
 
-  filFiles_ = new QListWidget(this);
+  auto* files = new FileList(this);
+  files->moved = [this](int row) { PickFile(row); };
+  filFiles_ = files;
   filFiles_->setObjectName("filFiles");
   filFiles_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
 
@@ -155,7 +173,6 @@ void FileDlg::createControls() {
   connect(combFiletype_, &QComboBox::activated, this, &FileDlg::ApplyFileType);
   connect(dirDirs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); });
-  connect(filFiles_, &QListWidget::currentRowChanged, this, &FileDlg::PickFile);
   connect(filFiles_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { PickFile(filFiles_->row(item)); });
   connect(filFiles_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -179,7 +196,25 @@ void FileDlg::SelectFileType(int index) {
 
 void FileDlg::SetFileName(const QString& name) { txtFileName_->setText(name); }
 
+void FileDlg::SetFileNameBytes(const std::string& name) { ShowGivenName(name); }
+
 QString FileDlg::FileName() const { return txtFileName_->text(); }
+
+bool FileDlg::ShowsGivenName() const {
+  return given_name_ && txtFileName_->text() == given_name_->shown;
+}
+
+std::string FileDlg::FileNameBytes() const {
+  // A name the user did not change keeps its bytes, also when they are not UTF-8.
+  if (ShowsGivenName()) return given_name_->bytes;
+  return ToFileName(txtFileName_->text());
+}
+
+void FileDlg::ShowGivenName(const std::string& bytes) {
+  const QString shown = FromFileName(bytes);
+  given_name_ = GivenName{bytes, shown};
+  txtFileName_->setText(shown);
+}
 
 void FileDlg::ApplyFileType(int index) {
   if (index < 0) return;
@@ -259,7 +294,7 @@ void FileDlg::OpenDirectoryEntry(QTreeWidgetItem* item) {
 
 void FileDlg::PickFile(int row) {
   QListWidgetItem* item = filFiles_->item(row);
-  if (item != nullptr) txtFileName_->setText(FromFileName(Bytes(item->data(kPathRole))));
+  if (item != nullptr) ShowGivenName(Bytes(item->data(kPathRole)));
 }
 
 void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
@@ -267,7 +302,9 @@ void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpt
 void FileDlg::OkAction() {
   const QString name = txtFileName_->text();
   if (name.isEmpty()) return;  // OK is disabled then; a double-click cannot reach here either
-  if (!IsAcceptedFileName(ToFileName(name))) {
+  // The name check is for typed names: a name taken from the listing (or
+  // proposed by the program) is the file system's own and always passes.
+  if (!ShowsGivenName() && !IsAcceptedFileName(ToFileName(name))) {
     desktop_.ShowMessage(kBadFileNameMessage, MessageIcon::kExclamation, MessageButtons::kOk);
     txtFileName_->setFocus();
     txtFileName_->setSelection(0, static_cast<int>(name.size()));
@@ -306,11 +343,9 @@ void FileDlgChooser::SelectFileType(std::size_t index) {
   Dialog().SelectFileType(static_cast<int>(index));
 }
 
-void FileDlgChooser::SetFileName(const std::string& name) {
-  Dialog().SetFileName(FromFileName(name));
-}
+void FileDlgChooser::SetFileName(const std::string& name) { Dialog().SetFileNameBytes(name); }
 
-std::string FileDlgChooser::FileName() const { return ToFileName(Dialog().FileName()); }
+std::string FileDlgChooser::FileName() const { return Dialog().FileNameBytes(); }
 
 WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(Dialog()); }
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "widgets/cp932_text.h"
 #include "widgets/twips.h"
 
 namespace mirn {
@@ -16,7 +17,7 @@ MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
   QMessageBox box(parent);
   box.setObjectName("MessageBox");
   box.setWindowTitle(QString::fromStdString(title));
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setText(FromMessageText(text));
   switch (icon) {
     case MessageIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::kExclamation: box.setIcon(QMessageBox::Warning); break;
