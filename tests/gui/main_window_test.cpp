@@ -142,6 +142,24 @@ class MainWindowTest : public QObject {
     QDir::setCurrent(before);
   }
 
+  // An installed program's directory is not the user's to write in: the
+  // program stays in the directory it was started in.
+  void aProgramDirectoryThatCannotBeWrittenIsNotEntered() {
+    QTemporaryDir runtime, started_in;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(started_in.path());
+    SharedData data;
+    data.AppDir = started_in.filePath("not-there/bin").toStdString();  // no file can go there
+    RecordingDesktop desktop;
+    InstanceLock lock(runtime.filePath("mirn.lock"));
+
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock);
+
+    QVERIFY(window != nullptr);
+    QCOMPARE(QDir::currentPath(), QDir(started_in.path()).canonicalPath());
+    QDir::setCurrent(before);
+  }
+
   void aSecondStartIsRefusedBeforeAnyWindow() {
     QTemporaryDir runtime;
     InstanceLock running(runtime.filePath("mirn.lock"));
