@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/start_directory.h"
 #include "app/mirn_wnd.h"
 #include "app/startup.h"
 #include "tests/support/recording_desktop.h"
@@ -149,7 +150,8 @@ class MainWindowTest : public QObject {
     const QString before = QDir::currentPath();
     QDir::setCurrent(started_in.path());
     SharedData data;
-    data.AppDir = started_in.filePath("not-there/bin").toStdString();  // no file can go there
+    data.AppDir = "/proc/self";  // a directory that exists, where no file can go
+    if (IsWritableDirectory(data.AppDir)) QSKIP("this user may write in /proc/self");
     RecordingDesktop desktop;
     InstanceLock lock(runtime.filePath("mirn.lock"));
 
