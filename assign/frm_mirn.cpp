@@ -5,6 +5,7 @@
 
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/fitted_text.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -57,7 +58,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     ShowRecord(data_, 1, fields_);
   } else {
     // Nothing to show: the lists hold only their closing entries.
-    lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));
+    lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));  // fits: no records
     fields_.Clear();
     fields_.Append(std::string(kNoSourceEntry));
   }
@@ -88,6 +89,7 @@ void FrmMirn::buildControls() {
   label1->setGeometry(TwipsRect(240, 120, 1455, 255));
   pnl_henkan_saki_ = new Panel3D(panel2, "PnlHenkanSaki", QRect(120, 420, 3855, 360));
   pnl_henkan_saki_->setCaptionFont(MsGothic(12));
+  pnl_henkan_saki_->setCaptionElidedAtStart(true);
   panel_dest_ = new Panel3D(panel2, "Panel3D4", QRect(120, 840, 3855, 4335), Qt::white);
   list1_ = new QListWidget(panel_dest_);
   list1_->setObjectName("List1");
@@ -101,6 +103,7 @@ void FrmMirn::buildControls() {
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
   pnl_henkan_moto_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
   pnl_henkan_moto_->setCaptionFont(MsGothic(12));
+  pnl_henkan_moto_->setCaptionElidedAtStart(true);
   auto* panel8 = new Panel3D(panel5, "Panel3D8", QRect(2820, 0, 1395, 885));
   lbl_rec_cnt_ = new QLabel(panel8);
   lbl_rec_cnt_->setObjectName("LblRecCnt");
@@ -189,7 +192,12 @@ void FrmMirn::sizeLists() {
 }
 
 void FrmMirn::showRecordNumber(std::size_t n) {
-  lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(n, data_.SrcLineCount())));
+  // From 10,000 records on the counter is wider than its label: it takes the
+  // rest of its panel, then a smaller font, so that every digit shows.
+  const QWidget* panel = lbl_rec_cnt_->parentWidget();
+  SetTextWhole(lbl_rec_cnt_, QString::fromStdString(RecordCounterText(n, data_.SrcLineCount())),
+               TwipsRect(120, 60, 1155, 255), MsGothic(9),
+               panel->contentsRect().right() - Px(120) + 1);
 }
 
 void FrmMirn::hScroll1Change(int value) {

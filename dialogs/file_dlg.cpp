@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "widgets/cp932_text.h"
+#include "widgets/fitted_text.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
@@ -256,7 +257,7 @@ void FileDlg::ReloadFiles() {
 }
 
 void FileDlg::ShowListing() {
-  lblCurrentDir_->setText(FromFileName(directory_));
+  SetTextElidedAtStart(lblCurrentDir_, FromFileName(directory_));
 
   dirDirs_->clear();
   const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);

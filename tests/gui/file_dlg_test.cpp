@@ -294,7 +294,7 @@ class FileDlgTest : public QObject {
     const std::string result = ChooseSource(chooser, [&](QWidget* d) {
       QTest::keyClicks(NameBox(d), "typed-before");
       DoubleClick(Dirs(d), "sub");
-      label = Child<QLabel>(d, "lblCurrentDir")->text();
+      label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       name_box_after_enter = NameBox(d)->text();
       files_in_sub = Texts(Files(d));
       cwd_in_sub = Cwd();
@@ -361,7 +361,7 @@ class FileDlgTest : public QObject {
         },
         [&](QWidget* d) {
           second = qobject_cast<FileDlg*>(d);
-          label = Child<QLabel>(d, "lblCurrentDir")->text();
+          label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
           types = Texts(Types(d));
           files = Texts(Files(d));
           name_box = NameBox(d)->text();
@@ -413,7 +413,7 @@ class FileDlgTest : public QObject {
     bool cancelled_at_show = true;
     const std::string second = ChooseSource(chooser, [&](QWidget* d) {
       cancelled_at_show = data_.FileDlgCancelled;
-      label = Child<QLabel>(d, "lblCurrentDir")->text();
+      label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       name_box = NameBox(d)->text();
       QTest::keyClick(NameBox(d), Qt::Key_Return);
     });
@@ -434,7 +434,7 @@ class FileDlgTest : public QObject {
       fs::remove(gone);
       DoubleClick(Dirs(d), "Zeta");
       cwd_after = Cwd();
-      label_after = Child<QLabel>(d, "lblCurrentDir")->text();
+      label_after = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       dirs_after = Texts(Dirs(d));
       DoubleClick(Files(d), "b.csv");  // still usable
     });
@@ -570,6 +570,18 @@ class FileDlgTest : public QObject {
     });
     QVERIFY(still_shown);
     QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{"ファイル名が正しくありません．"});
+  }
+
+  void aLongDirectoryShowsItsEnd() {
+    const fs::path deep = scratch_->path() / "a-rather-long-folder-name" / "another-long-one" / "最後";
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    FileDlg dialog(data_, desktop_);
+    auto* label = Child<QLabel>(&dialog, "lblCurrentDir");
+    QCOMPARE(label->toolTip(), Q(deep.string()));
+    QVERIFY2(label->text().endsWith("/最後"), qPrintable(label->text()));
+    QVERIFY(label->text().startsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
   }
 
   void theHelpButtonOpensTheContents() {
