@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenuBar>
 
+#include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
@@ -83,6 +84,7 @@ void MirnWnd::mnuFConvertClick(int index) {
     assignment_window_->activateWindow();
     return;
   }
+  const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
   for (;;) {

@@ -7,6 +7,7 @@
 #include "widgets/cp932_text.h"
 #include "widgets/fitted_text.h"
 #include "widgets/fonts.h"
+#include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/fixed_texts.h"
@@ -209,7 +210,10 @@ void FrmMirn::hScroll1Change(int value) {
   sizeLists();
 }
 
-void FrmMirn::cmdNewItemButtonClick() { AddNewItem(items_, desktop_); }
+void FrmMirn::cmdNewItemButtonClick() {
+  const MessageOwner owner(this);
+  AddNewItem(items_, desktop_);
+}
 
 void FrmMirn::cmdDeleteButtonClick() { DeleteItem(items_); }
 
@@ -218,6 +222,7 @@ void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 void FrmMirn::cmdSelectButtonClick() { SelectItem(items_, fields_); }
 
 void FrmMirn::cmdOkButtonClick() {
+  const MessageOwner owner(this);  // the question and the writer's report are this window's
   ConfirmWrite(data_, items_, desktop_);
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -37,6 +38,7 @@ AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_fi
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName("about");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8("バージョン情報"));
   setFixedSize(TwipsSize(kBoxWidthTwips, kBoxHeightTwips));
   QPalette white = palette();

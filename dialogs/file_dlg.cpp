@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fitted_text.h"
 #include "widgets/twips.h"
@@ -101,6 +102,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
       data_(data),
       desktop_(desktop) {
   setObjectName("FileDlg");
+  MakeModalToOwner(*this);
   setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(192, 192, 192));

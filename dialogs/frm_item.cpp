@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProxyStyle>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fonts.h"
@@ -51,6 +52,7 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
       item_count_(items.Count() > 0 ? items.Count() - 1 : 0),
       caret_style_(new CaretStyle) {
   setObjectName("frmItem");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8("書式"));
   resize(TwipsSize(7395, 5115));
   setAutoFillBackground(true);

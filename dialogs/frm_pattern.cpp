@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
 #include "widgets/twips.h"
@@ -21,6 +22,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
       fields_(fields),
       read_button_(read_button) {
   setObjectName("FrmPattern");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8(kRegisterCaption));
   setFixedSize(TwipsSize(5160, 2985));
   // Not centred: the dialog has its own place on the screen.
