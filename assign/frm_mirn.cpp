@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fitted_text.h"
@@ -234,7 +235,7 @@ void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   LoadPatterns(data_, dialog.names());
   dialog.setWindowTitle(QString::fromUtf8(caption));
   dialog.setPrompt(QString::fromUtf8(prompt));
-  dialog.exec();
+  ExecModal(dialog);
 }
 
 void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
@@ -247,7 +248,7 @@ void FrmMirn::cmdWriteButtonClick() {
 
 void FrmMirn::cmdPatternSetButtonClick() {
   FrmItem editor(data_, desktop_, items_, fields_, this);
-  editor.exec();
+  ExecModal(editor);
 }
 
 void FrmMirn::cmdHelpButtonClick() {

@@ -90,7 +90,7 @@ void AboutBox::keyPressEvent(QKeyEvent* event) {
 
 void ShowAboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures) {
   AboutBox box(owner, desktop, read_figures);
-  box.exec();
+  ExecModal(box);
 }
 
 }  // namespace mirn

@@ -356,7 +356,7 @@ void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(Dialog(), left, to
 
 void FileDlgChooser::ShowModal() {
   FileDlg& dialog = Dialog();
-  dialog.exec();
+  ExecModal(dialog);
   if (dialog.Cancelled()) delete dialog_.data();  // unloaded: the next use loads a fresh one
 }
 
