@@ -165,7 +165,11 @@ class WindowsOnXTest : public QObject {
       page_shown = help_.CurrentPage();
       // Another page, so that the click on 目次 shows whether it arrived.
       help_.Request("", HelpCommand::kHelpOnHelp, 0);
-      QTest::mouseClick(Child<QPushButton>(&help_, "HelpContentsButton"), Qt::LeftButton);
+      // Through the window, as the window system delivers a click: a window
+      // blocked by a modal dialog drops it.
+      QPushButton* contents = Child<QPushButton>(&help_, "HelpContentsButton");
+      const QPoint at = contents->mapTo(&help_, contents->rect().center());
+      QTest::mouseClick(help_.windowHandle(), Qt::LeftButton, {}, at);
       page_after_click = help_.CurrentPage();
       dialog_still_open = modal->isVisible() && modal->objectName() == dialog;
       modal->close();
