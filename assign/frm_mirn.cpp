@@ -7,6 +7,7 @@
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fitted_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/fonts.h"
 #include "widgets/message_owner.h"
 #include "widgets/twips.h"
@@ -151,6 +152,10 @@ void FrmMirn::buildControls() {
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
                                        cancel, help, cmd_read_button_, write, pattern, remove};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
+  for (QWidget* control : {static_cast<QWidget*>(list1_), static_cast<QWidget*>(list2_),
+                           static_cast<QWidget*>(hscroll1_)}) {
+    ShowFocusFrame(control);
+  }
 
   items_ = ListWidgetTextList(list1_);
   fields_ = ListWidgetTextList(list2_);

@@ -19,6 +19,7 @@
 #include "widgets/dialog_modality.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fitted_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
@@ -163,6 +164,9 @@ void FileDlg::createControls() {
   cmdCancel_ = AddButton(this, "cmdCancel", "ｷｬﾝｾﾙ", TwipsRect(6540, 780, 1515, 495));
   cmdHelp_ = AddButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", TwipsRect(6600, 1560, 1455, 495));
 
+  for (QWidget* control : {static_cast<QWidget*>(filFiles_), static_cast<QWidget*>(dirDirs_)}) {
+    ShowFocusFrame(control);
+  }
   setTabOrder(txtFileName_, filFiles_);
   setTabOrder(filFiles_, dirDirs_);
   setTabOrder(dirDirs_, drvDrives_);

@@ -6,6 +6,7 @@
 #include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/twips.h"
 #include "core/help_requests.h"
 #include "core/pattern_commands.h"
@@ -51,6 +52,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
   layout->addWidget(edit_);
   layout->addWidget(list_);
   names_ = ListWidgetTextList(list_);
+  ShowFocusFrame(list_);
 
   QPushButton* ok = AddCommandButton(panel1, "CmdOKButton", "OK", QRect(3780, 600, 1275, 435));
   QPushButton* cancel =

@@ -584,6 +584,24 @@ class FileDlgTest : public QObject {
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
   }
 
+  // Tab onto an empty file list and onto the directory list: each shows
+  // that it has the focus.
+  void theFocusShowsInTheListsTabReaches() {
+    fs::current_path(folder_ + "/Zeta");  // an empty folder: no file to list
+    FileDlgChooser chooser(data_, desktop_);
+    QStringList unseen;
+    ChooseSource(chooser, [&](QWidget* d) {
+      NameBox(d)->setFocus();
+      for (QWidget* control : {static_cast<QWidget*>(Files(d)), static_cast<QWidget*>(Dirs(d))}) {
+        const QImage before = control->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!control->hasFocus() || control->grab().toImage() == before) unseen << control->objectName();
+      }
+      Child<QPushButton>(d, "cmdCancel")->click();
+    });
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
+  }
+
   void theHelpButtonOpensTheContents() {
     FileDlgChooser chooser(data_, desktop_);
     bool still_shown = false;

@@ -136,6 +136,22 @@ class FrmMirnTest : public QObject {
     }
   }
 
+  // Tab through the destination items, the source fields and the scroll
+  // bar: each shows that it has the focus, with or without a current entry.
+  void theFocusShowsWhereTabLands() {
+    Open("a,b\r\nc,d\r\n");
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    List("List1")->setFocus();
+    QStringList unseen;
+    for (QWidget* control : {static_cast<QWidget*>(List("List2")), static_cast<QWidget*>(Scroll())}) {
+      const QImage before = control->grab().toImage();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (!control->hasFocus() || control->grab().toImage() == before) unseen << control->objectName();
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
+  }
+
   void layout() {
     Open("a,b,c\r\n");
     QCOMPARE(window_->windowTitle(), QString("ファイル変換－項目割り付け"));
