@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenuBar>
 
+#include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
@@ -77,10 +78,13 @@ void MirnWnd::mnuFConvertClick(int index) {
   // One conversion at a time: the open assignment window holds records and
   // an assignment that a new choice of files would pull from under it.
   if (assignment_window_) {
+    // Brought back to the user even from the task bar.
+    if (assignment_window_->isMinimized()) assignment_window_->showNormal();
     assignment_window_->raise();
     assignment_window_->activateWindow();
     return;
   }
+  const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
   for (;;) {
@@ -88,13 +92,14 @@ void MirnWnd::mnuFConvertClick(int index) {
     data_.SrcOpenFailed = false;
     ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_);
     if (data_.SrcOpenFailed || data_.FileDlgCancelled) return;
+    // Told at once, before a destination is asked for to no purpose.
+    if (data_.SrcLineCount() == 0) {
+      desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
+                           MessageButtons::kOk);
+      return;
+    }
     ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
     if (!data_.FileDlgCancelled) break;
-  }
-  if (data_.SrcLineCount() == 0) {
-    desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
-                         MessageButtons::kOk);
-    return;
   }
   assignment_window_ = new FrmMirn(data_, desktop_, this);
   assignment_window_->show();

@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
-#include <QDir>
+#include <unistd.h>
 
-#include "widgets/cp932_text.h"
+#include <filesystem>
+
+#include "core/start_directory.h"
 
 namespace mirn {
 
@@ -11,7 +13,10 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   auto window = std::make_unique<MirnWnd>(data, desktop);
   window->CenterOnScreen();
   window->show();
-  QDir::setCurrent(FromFileName(data.AppDir));
+  std::error_code ec;
+  const std::string started_in = std::filesystem::current_path(ec).string();
+  const std::string directory = StartDirectory(data.AppDir, started_in);
+  if (directory != started_in) static_cast<void>(::chdir(directory.c_str()));
   return window;
 }
 

@@ -1,5 +1,6 @@
 // The program's start: the single-instance rule, then the main window, centred
-// and shown, and the application directory made the current directory.
+// and shown, and the application directory made the current directory when
+// the program may write there (else the directory it was started in stays).
 #pragma once
 
 #include <memory>

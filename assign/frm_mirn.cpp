@@ -3,9 +3,13 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/fitted_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/fonts.h"
+#include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/fixed_texts.h"
@@ -57,7 +61,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     ShowRecord(data_, 1, fields_);
   } else {
     // Nothing to show: the lists hold only their closing entries.
-    lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));
+    lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));  // fits: no records
     fields_.Clear();
     fields_.Append(std::string(kNoSourceEntry));
   }
@@ -88,6 +92,7 @@ void FrmMirn::buildControls() {
   label1->setGeometry(TwipsRect(240, 120, 1455, 255));
   pnl_henkan_saki_ = new Panel3D(panel2, "PnlHenkanSaki", QRect(120, 420, 3855, 360));
   pnl_henkan_saki_->setCaptionFont(MsGothic(12));
+  pnl_henkan_saki_->setCaptionElidedAtStart(true);
   panel_dest_ = new Panel3D(panel2, "Panel3D4", QRect(120, 840, 3855, 4335), Qt::white);
   list1_ = new QListWidget(panel_dest_);
   list1_->setObjectName("List1");
@@ -101,6 +106,7 @@ void FrmMirn::buildControls() {
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
   pnl_henkan_moto_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
   pnl_henkan_moto_->setCaptionFont(MsGothic(12));
+  pnl_henkan_moto_->setCaptionElidedAtStart(true);
   auto* panel8 = new Panel3D(panel5, "Panel3D8", QRect(2820, 0, 1395, 885));
   lbl_rec_cnt_ = new QLabel(panel8);
   lbl_rec_cnt_->setObjectName("LblRecCnt");
@@ -146,6 +152,10 @@ void FrmMirn::buildControls() {
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
                                        cancel, help, cmd_read_button_, write, pattern, remove};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
+  for (QWidget* control : {static_cast<QWidget*>(list1_), static_cast<QWidget*>(list2_),
+                           static_cast<QWidget*>(hscroll1_)}) {
+    ShowFocusFrame(control);
+  }
 
   items_ = ListWidgetTextList(list1_);
   fields_ = ListWidgetTextList(list2_);
@@ -189,7 +199,12 @@ void FrmMirn::sizeLists() {
 }
 
 void FrmMirn::showRecordNumber(std::size_t n) {
-  lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(n, data_.SrcLineCount())));
+  // From 10,000 records on the counter is wider than its label: it takes the
+  // rest of its panel, then a smaller font, so that every digit shows.
+  const QWidget* panel = lbl_rec_cnt_->parentWidget();
+  SetTextWhole(lbl_rec_cnt_, QString::fromStdString(RecordCounterText(n, data_.SrcLineCount())),
+               TwipsRect(120, 60, 1155, 255), MsGothic(9),
+               panel->contentsRect().right() - Px(120) + 1);
 }
 
 void FrmMirn::hScroll1Change(int value) {
@@ -201,7 +216,10 @@ void FrmMirn::hScroll1Change(int value) {
   sizeLists();
 }
 
-void FrmMirn::cmdNewItemButtonClick() { AddNewItem(items_, desktop_); }
+void FrmMirn::cmdNewItemButtonClick() {
+  const MessageOwner owner(this);
+  AddNewItem(items_, desktop_);
+}
 
 void FrmMirn::cmdDeleteButtonClick() { DeleteItem(items_); }
 
@@ -210,6 +228,7 @@ void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 void FrmMirn::cmdSelectButtonClick() { SelectItem(items_, fields_); }
 
 void FrmMirn::cmdOkButtonClick() {
+  const MessageOwner owner(this);  // the question and the writer's report are this window's
   ConfirmWrite(data_, items_, desktop_);
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
@@ -221,7 +240,7 @@ void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   LoadPatterns(data_, dialog.names());
   dialog.setWindowTitle(QString::fromUtf8(caption));
   dialog.setPrompt(QString::fromUtf8(prompt));
-  dialog.exec();
+  ExecModal(dialog);
 }
 
 void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
@@ -234,7 +253,7 @@ void FrmMirn::cmdWriteButtonClick() {
 
 void FrmMirn::cmdPatternSetButtonClick() {
   FrmItem editor(data_, desktop_, items_, fields_, this);
-  editor.exec();
+  ExecModal(editor);
 }
 
 void FrmMirn::cmdHelpButtonClick() {

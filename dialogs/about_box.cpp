@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -37,6 +38,7 @@ AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_fi
                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowCloseButtonHint) {
   setObjectName("about");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8("バージョン情報"));
   setFixedSize(TwipsSize(kBoxWidthTwips, kBoxHeightTwips));
   QPalette white = palette();
@@ -83,7 +85,7 @@ AboutBox::AboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_fi
 
 void ShowAboutBox(QWidget* owner, Desktop& desktop, SystemFiguresReader read_figures) {
   AboutBox box(owner, desktop, read_figures);
-  box.exec();
+  ExecModal(box);
 }
 
 }  // namespace mirn

@@ -18,6 +18,9 @@
 
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/dialog_modality.h"
+#include "widgets/fitted_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/panel3d.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -53,6 +56,22 @@ class DirectoryTree : public QTreeWidget {
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
 
+// The file list changes the name box only for what the user does in it: a
+// click, a double-click or a keyboard move. Qt also makes the first entry
+// current when the list merely gets the focus; that names nothing.
+class FileList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  std::function<void(int)> moved;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) moved(currentRow());
+  }
+};
+
 std::string Bytes(const QVariant& value) { return value.toByteArray().toStdString(); }
 QVariant BytesValue(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
 
@@ -79,6 +98,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
       data_(data),
       desktop_(desktop) {
   setObjectName("FileDlg");
+  MakeModalToOwner(*this);
   setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
   QPalette grey = palette();
   grey.setColor(QPalette::Window, kPanelGrey);
@@ -99,7 +119,9 @@ void FileDlg::createControls() {
   txtFileName_->setObjectName("txtFileName");
   txtFileName_->setGeometry(TwipsRect(180, 540, 2715, 405));
 
-  filFiles_ = new QListWidget(this);
+  auto* files = new FileList(this);
+  files->moved = [this](int row) { PickFile(row); };
+  filFiles_ = files;
   filFiles_->setObjectName("filFiles");
   filFiles_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
 
@@ -140,6 +162,9 @@ void FileDlg::createControls() {
   // buttons of the standard file dialog do.
   for (QPushButton* button : {cmdOk_, cmdCancel_, cmdHelp_}) button->setAutoDefault(true);
 
+  for (QWidget* control : {static_cast<QWidget*>(filFiles_), static_cast<QWidget*>(dirDirs_)}) {
+    ShowFocusFrame(control);
+  }
   setTabOrder(txtFileName_, filFiles_);
   setTabOrder(filFiles_, dirDirs_);
   setTabOrder(dirDirs_, drvDrives_);
@@ -153,7 +178,6 @@ void FileDlg::createControls() {
   connect(combFiletype_, &QComboBox::activated, this, &FileDlg::ApplyFileType);
   connect(dirDirs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); });
-  connect(filFiles_, &QListWidget::currentRowChanged, this, &FileDlg::PickFile);
   connect(filFiles_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { PickFile(filFiles_->row(item)); });
   connect(filFiles_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -177,7 +201,25 @@ void FileDlg::SelectFileType(int index) {
 
 void FileDlg::SetFileName(const QString& name) { txtFileName_->setText(name); }
 
+void FileDlg::SetFileNameBytes(const std::string& name) { ShowGivenName(name); }
+
 QString FileDlg::FileName() const { return txtFileName_->text(); }
+
+bool FileDlg::ShowsGivenName() const {
+  return given_name_ && txtFileName_->text() == given_name_->shown;
+}
+
+std::string FileDlg::FileNameBytes() const {
+  // A name the user did not change keeps its bytes, also when they are not UTF-8.
+  if (ShowsGivenName()) return given_name_->bytes;
+  return ToFileName(txtFileName_->text());
+}
+
+void FileDlg::ShowGivenName(const std::string& bytes) {
+  const QString shown = FromFileName(bytes);
+  given_name_ = GivenName{bytes, shown};
+  txtFileName_->setText(shown);
+}
 
 void FileDlg::ApplyFileType(int index) {
   if (index < 0) return;
@@ -219,7 +261,7 @@ void FileDlg::ReloadFiles() {
 }
 
 void FileDlg::ShowListing() {
-  lblCurrentDir_->setText(FromFileName(directory_));
+  SetTextElidedAtStart(lblCurrentDir_, FromFileName(directory_));
 
   dirDirs_->clear();
   const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -257,7 +299,7 @@ void FileDlg::OpenDirectoryEntry(QTreeWidgetItem* item) {
 
 void FileDlg::PickFile(int row) {
   QListWidgetItem* item = filFiles_->item(row);
-  if (item != nullptr) txtFileName_->setText(FromFileName(Bytes(item->data(kPathRole))));
+  if (item != nullptr) ShowGivenName(Bytes(item->data(kPathRole)));
 }
 
 void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
@@ -265,7 +307,9 @@ void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpt
 void FileDlg::OkAction() {
   const QString name = txtFileName_->text();
   if (name.isEmpty()) return;  // OK is disabled then; a double-click cannot reach here either
-  if (!IsAcceptedFileName(ToFileName(name))) {
+  // The name check is for typed names: a name taken from the listing (or
+  // proposed by the program) is the file system's own and always passes.
+  if (!ShowsGivenName() && !IsAcceptedFileName(ToFileName(name))) {
     desktop_.ShowMessage(kBadFileNameMessage, MessageIcon::kExclamation, MessageButtons::kOk);
     txtFileName_->setFocus();
     txtFileName_->setSelection(0, static_cast<int>(name.size()));
@@ -304,11 +348,9 @@ void FileDlgChooser::SelectFileType(std::size_t index) {
   Dialog().SelectFileType(static_cast<int>(index));
 }
 
-void FileDlgChooser::SetFileName(const std::string& name) {
-  Dialog().SetFileName(FromFileName(name));
-}
+void FileDlgChooser::SetFileName(const std::string& name) { Dialog().SetFileNameBytes(name); }
 
-std::string FileDlgChooser::FileName() const { return ToFileName(Dialog().FileName()); }
+std::string FileDlgChooser::FileName() const { return Dialog().FileNameBytes(); }
 
 WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(Dialog()); }
 
@@ -316,7 +358,7 @@ void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(Dialog(), left, to
 
 void FileDlgChooser::ShowModal() {
   FileDlg& dialog = Dialog();
-  dialog.exec();
+  ExecModal(dialog);
   if (dialog.Cancelled()) delete dialog_.data();  // unloaded: the next use loads a fresh one
 }
 

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <optional>
 #include <string>
 
 #include "core/desktop.h"
@@ -48,6 +49,11 @@ class FileDlg : public QDialog {
   void SelectFileType(int index);
   void SetFileName(const QString& name);
   QString FileName() const;
+  // The name box in the file system's bytes. A name the program put there (a
+  // listed name, the previous source, the proposed destination) keeps its
+  // bytes while the box shows it unchanged; anything typed is UTF-8.
+  void SetFileNameBytes(const std::string& name);
+  std::string FileNameBytes() const;
 
   // True once cancel or the close command ran: the dialog is to be unloaded.
   bool Cancelled() const { return cancelled_; }
@@ -68,6 +74,8 @@ class FileDlg : public QDialog {
   void ShowListing();
   void OpenDirectoryEntry(QTreeWidgetItem* item);
   void PickFile(int row);
+  void ShowGivenName(const std::string& bytes);
+  bool ShowsGivenName() const;
   void OkAction();
   void UpdateOkButton();
 
@@ -77,6 +85,12 @@ class FileDlg : public QDialog {
   std::string pattern_ = "*.txt";  // of the file list
   DirectoryListing listing_;  // of directory_, as last read
   bool cancelled_ = false;
+  // The last name the program put into the name box, with the text shown.
+  struct GivenName {
+    std::string bytes;
+    QString shown;
+  };
+  std::optional<GivenName> given_name_;
 
   QLabel* lblCurrentDir_;
   QLineEdit* txtFileName_;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProxyStyle>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
 #include "widgets/fonts.h"
@@ -51,6 +52,7 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
       item_count_(items.Count() > 0 ? items.Count() - 1 : 0),
       caret_style_(new CaretStyle) {
   setObjectName("frmItem");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8("書式"));
   resize(TwipsSize(7395, 5115));
   setAutoFillBackground(true);
@@ -88,7 +90,10 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
     label1_[i]->setVisible(shown);
     panel3d2_[i]->setVisible(shown);
     txt_item_name_[i]->setVisible(shown);
-    if (shown) txt_item_name_[i]->setText(FromCp932(ItemName(items_.Text(i - 1))));
+    if (shown) {
+      original_names_[i] = ItemName(items_.Text(i - 1));
+      txt_item_name_[i]->setText(FromCp932(original_names_[i]));
+    }
   }
   overwrite_mode_ = true;
   label3_->setText(QString::fromUtf8("上書き"));
@@ -167,7 +172,13 @@ void FrmItem::switchMode() {
 
 void FrmItem::enterPressed(std::size_t row) {
   const std::size_t target = RowAfterEnter(row, data_.SrcFieldCount(), item_count_);
-  if (target != row) txt_item_name_[target]->setFocus(Qt::OtherFocusReason);
+  if (target == row) return;
+  // The whole name is selected with the caret at its start, so that what is
+  // typed next replaces the name: Enter, type, Enter renames row after row.
+  ItemNameEdit* box = txt_item_name_[target];
+  box->setFocus(Qt::OtherFocusReason);
+  const int length = static_cast<int>(box->text().size());
+  box->setSelection(length, -length);
 }
 
 void FrmItem::rowLostFocus(std::size_t row) { current_row_ = row; }
@@ -190,7 +201,11 @@ bool FrmItem::eventFilter(QObject* watched, QEvent* event) {
 void FrmItem::cmdOkButtonClick() {
   std::vector<RowText> rows;
   for (std::size_t i = 1; i <= std::min(item_count_, kItemNameRows); ++i) {
-    rows.push_back(ToCp932(txt_item_name_[i]->text()));
+    // A row the user did not edit keeps its bytes exactly, also bytes that
+    // CP932 does not define and that showing them could not carry back.
+    const QString text = txt_item_name_[i]->text();
+    rows.push_back(text == FromCp932(original_names_[i]) ? RowText(original_names_[i])
+                                                         : ToCp932(text));
   }
   ConfirmItemNames(rows, items_, fields_, desktop_);
   accept();
@@ -213,7 +228,8 @@ void ItemNameEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool character = !typed.isEmpty() && (typed[0].isPrint() || typed[0] == '\b' ||
                                               typed[0] == '\r' || typed[0] == '\n');
-  if (character && dialog_->overwrite_mode_) {
+  const bool whole_name_selected = hasSelectedText() && selectedText() == text();
+  if (character && dialog_->overwrite_mode_ && !whole_name_selected) {
     // The typed key replaces the character after the insertion point.
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     setSelection(start, 1);

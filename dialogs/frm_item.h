@@ -67,6 +67,7 @@ class FrmItem : public NoCancelDialog {
   std::array<QLabel*, kItemNameRows + 1> label1_{};
   std::array<Panel3D*, kItemNameRows + 1> panel3d2_{};
   std::array<ItemNameEdit*, kItemNameRows + 1> txt_item_name_{};
+  std::array<std::string, kItemNameRows + 1> original_names_{};  // as the rows were filled
 
   friend class ItemNameEdit;
 };

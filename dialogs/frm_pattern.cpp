@@ -3,8 +3,10 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "widgets/dialog_modality.h"
 #include "widgets/command_button.h"
 #include "widgets/cp932_text.h"
+#include "widgets/focus_frame.h"
 #include "widgets/twips.h"
 #include "core/help_requests.h"
 #include "core/pattern_commands.h"
@@ -21,6 +23,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
       fields_(fields),
       read_button_(read_button) {
   setObjectName("FrmPattern");
+  MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8(kRegisterCaption));
   setFixedSize(TwipsSize(5160, 2985));
   // Not centred: the dialog has its own place on the screen.
@@ -49,6 +52,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
   layout->addWidget(edit_);
   layout->addWidget(list_);
   names_ = ListWidgetTextList(list_);
+  ShowFocusFrame(list_);
 
   QPushButton* ok = AddCommandButton(panel1, "CmdOKButton", "OK", QRect(3780, 600, 1275, 435));
   QPushButton* cancel =
@@ -79,7 +83,17 @@ void FrmPattern::nameEdited() {
   list_->clearSelection();
 }
 
-void FrmPattern::cmdDeleteButtonClick() { DeleteSelectedPattern(data_, names_); }
+void FrmPattern::cmdDeleteButtonClick() {
+  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  // The name picked for the deleted entry goes with it, so that OK cannot
+  // register it again as a new format by mistake.
+  if (!chosen.isEmpty() && edit_->text() == chosen.front()->text()) edit_->clear();
+  DeleteSelectedPattern(data_, names_);
+  // Qt moves the selection on to the next entry; after a deletion no entry is
+  // chosen, so that OK never loads or replaces a format the user did not pick.
+  list_->clearSelection();
+  list_->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+}
 
 void FrmPattern::cmdOkButtonClick() {
   const QString caption = windowTitle();

@@ -1,8 +1,9 @@
 #include "widgets/cp932_text.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "core/utf8_runs.h"
 
 namespace mirn {
 
@@ -19,9 +20,19 @@ std::optional<std::string> ToCp932(const QString& text) {
 }
 
 QString FromFileName(const std::string& name) {
-  return QFile::decodeName(QByteArray::fromStdString(name));
+  if (!IsValidUtf8(name)) return FromCp932(name);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString FromMessageText(const std::string& text) {
+  QString shown;
+  for (const TextRun& run : SplitUtf8Runs(text)) {
+    shown += run.utf8 ? QString::fromUtf8(run.bytes.data(), static_cast<qsizetype>(run.bytes.size()))
+                      : FromCp932(run.bytes);
+  }
+  return shown;
+}
+
+std::string ToFileName(const QString& name) { return name.toUtf8().toStdString(); }
 
 }  // namespace mirn

@@ -17,8 +17,14 @@ QString FromCp932(std::string_view bytes);
 // a name is refused then, never stored with a substitute.
 std::optional<std::string> ToCp932(const QString& text);
 
-// File names are the file system's bytes (UTF-8 here), never CP932.
+// File names are the file system's bytes, kept as they are from the listing
+// to the open. A name is shown as UTF-8, or as CP932 when it is not valid
+// UTF-8 (a name from old media); a typed name is taken as UTF-8.
 QString FromFileName(const std::string& name);
 std::string ToFileName(const QString& name);
+
+// A message in UTF-8 that may hold a file name in CP932: each piece that is
+// not UTF-8 is shown as CP932.
+QString FromMessageText(const std::string& text);
 
 }  // namespace mirn

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "widgets/fitted_text.h"
 #include "widgets/twips.h"
 
 namespace mirn {
@@ -32,12 +33,39 @@ QLabel* Panel3D::captionLabel() {
   return caption_label_;
 }
 
-void Panel3D::setCaption(const QString& caption) { captionLabel()->setText(caption); }
-
-QString Panel3D::caption() const {
-  return caption_label_ != nullptr ? caption_label_->text() : QString();
+void Panel3D::setCaption(const QString& caption) {
+  caption_ = caption;
+  captionLabel();
+  showCaption();
 }
 
-void Panel3D::setCaptionFont(const QFont& font) { captionLabel()->setFont(font); }
+QString Panel3D::caption() const { return caption_; }
+
+void Panel3D::setCaptionFont(const QFont& font) {
+  captionLabel()->setFont(font);
+  showCaption();
+}
+
+void Panel3D::setCaptionElidedAtStart(bool elided) {
+  elided_at_start_ = elided;
+  showCaption();
+}
+
+void Panel3D::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  showCaption();
+}
+
+void Panel3D::showCaption() {
+  if (caption_label_ == nullptr) return;
+  if (!elided_at_start_) {
+    caption_label_->setText(caption_);
+    return;
+  }
+  // The room the layout leaves the caption inside the frame.
+  const int room = contentsRect().width() - 4;
+  caption_label_->setToolTip(caption_);
+  caption_label_->setText(ElideStart(caption_, caption_label_->fontMetrics(), room));
+}
 
 }  // namespace mirn

@@ -20,8 +20,18 @@ class Panel3D : public QFrame {
   void setCaption(const QString& caption);
   QString caption() const;
   void setCaptionFont(const QFont& font);
+  // A caption too wide for the panel is cut at its start, keeping its end
+  // (a file name) in view, and is shown whole as a tooltip.
+  void setCaptionElidedAtStart(bool elided);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void showCaption();
+
+  QString caption_;
+  bool elided_at_start_ = false;
   QLabel* caption_label_ = nullptr;
   QLabel* captionLabel();
 };

@@ -5,18 +5,21 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "widgets/cp932_text.h"
+#include "widgets/message_owner.h"
 #include "widgets/twips.h"
 
 namespace mirn {
 
 MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
                                      MessageButtons buttons, const std::string& title) {
-  QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr) parent = message_parent_;
+  QWidget* parent = MessageBoxOwner(message_parent_);
   QMessageBox box(parent);
+  // Modal to its own window only: the help window stays usable meanwhile.
+  box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
   box.setObjectName("MessageBox");
   box.setWindowTitle(QString::fromStdString(title));
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setText(FromMessageText(text));
   switch (icon) {
     case MessageIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::kExclamation: box.setIcon(QMessageBox::Warning); break;
@@ -33,6 +36,7 @@ MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int answer = box.exec();
   if (busy) QApplication::restoreOverrideCursor();
+  ActivateAgain(parent);
   return answer == QMessageBox::Ok ? MessageAnswer::kOk : MessageAnswer::kCancel;
 }
 

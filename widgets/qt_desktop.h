@@ -20,7 +20,8 @@ class QtDesktop : public Desktop {
 
   // The help viewer that receives the requests; none drops them.
   void SetHelpViewer(HelpViewer* viewer) { help_viewer_ = viewer; }
-  // The window message boxes are shown over (the active window when unset).
+  // The window message boxes are shown over when no window asked (see
+  // MessageBoxOwner).
   void SetMessageParent(QWidget* parent) { message_parent_ = parent; }
 
  private:

@@ -190,9 +190,20 @@ class ConversionTest : public QObject {
       QVERIFY(steps.Done());
     }
     const std::size_t records = data_.SrcLineCount();
+    auto* assignment = main_window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment != nullptr);
+    // The window manager gets no minimize or maximize button to offer.
+    QVERIFY(!(assignment->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(assignment->windowFlags() & Qt::CustomizeWindowHint);
+    assignment->showMinimized();
+    main_window.activateWindow();
     ModalSteps none({});
     main_window.findChild<QAction*>("mnuFConvert1")->trigger();
     QVERIFY(!none.Stuck());
+    // Restored and active again, not merely raised behind the user's back.
+    QVERIFY(!assignment->isMinimized());
+    QVERIFY(assignment->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(assignment));
     QCOMPARE(main_window.findChildren<FrmMirn*>().size(), 1);
     QCOMPARE(data_.ConvMode, kCommaMode);
     QCOMPARE(data_.SrcLineCount(), records);
@@ -202,12 +213,12 @@ class ConversionTest : public QObject {
     scratch_->Write("empty.csv", "");
     MirnWnd main_window(data_, desktop_);
     main_window.show();
+    // Reported right after the source is read: no destination chooser comes up.
     ModalSteps steps({
         [&](QWidget* d) { DoubleClick(Child<QListWidget>(d, "filFiles"), "empty.csv"); },
-        [&](QWidget* d) { QTest::keyClick(Child<QLineEdit>(d, "txtFileName"), Qt::Key_Return); },
     });
     main_window.findChild<QAction*>("mnuFConvert0")->trigger();
-    QVERIFY(steps.Done());
+    QVERIFY(steps.Done() && !steps.Stuck());
     QCOMPARE(desktop_.MessageTexts(),
              (std::vector<std::string>{"変換元ファイルにレコードがありません．empty.csv"}));
     QVERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);

@@ -19,6 +19,7 @@
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
 
 namespace mirn {
@@ -293,7 +294,7 @@ class FileDlgTest : public QObject {
     const std::string result = ChooseSource(chooser, [&](QWidget* d) {
       QTest::keyClicks(NameBox(d), "typed-before");
       DoubleClick(Dirs(d), "sub");
-      label = Child<QLabel>(d, "lblCurrentDir")->text();
+      label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       name_box_after_enter = NameBox(d)->text();
       files_in_sub = Texts(Files(d));
       cwd_in_sub = Cwd();
@@ -360,7 +361,7 @@ class FileDlgTest : public QObject {
         },
         [&](QWidget* d) {
           second = qobject_cast<FileDlg*>(d);
-          label = Child<QLabel>(d, "lblCurrentDir")->text();
+          label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
           types = Texts(Types(d));
           files = Texts(Files(d));
           name_box = NameBox(d)->text();
@@ -418,7 +419,7 @@ class FileDlgTest : public QObject {
     bool cancelled_at_show = true;
     const std::string second = ChooseSource(chooser, [&](QWidget* d) {
       cancelled_at_show = data_.FileDlgCancelled;
-      label = Child<QLabel>(d, "lblCurrentDir")->text();
+      label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       name_box = NameBox(d)->text();
       QTest::keyClick(NameBox(d), Qt::Key_Return);
     });
@@ -439,7 +440,7 @@ class FileDlgTest : public QObject {
       fs::remove(gone);
       DoubleClick(Dirs(d), "Zeta");
       cwd_after = Cwd();
-      label_after = Child<QLabel>(d, "lblCurrentDir")->text();
+      label_after = Child<QLabel>(d, "lblCurrentDir")->toolTip();
       dirs_after = Texts(Dirs(d));
       DoubleClick(Files(d), "b.csv");  // still usable
     });
@@ -469,6 +470,142 @@ class FileDlgTest : public QObject {
              std::vector<std::string>{"ディレクトリを開けません．" + folder_ +
                                       "/Zeta\nアクセスが拒否されました。"});
     QCOMPARE(cwd_after, folder_);
+  }
+
+  // Only a click, a double-click or a keyboard move in the file list changes
+  // the name box; the list getting the focus does not.
+  void theFocusInTheFileListNamesNothing() {
+    FileDlgChooser chooser(data_, desktop_);
+    data_.SrcFileName = "b.csv";  // a previous source
+    QString after_tab, after_typed_tab, after_down;
+    ModalSteps steps({
+        [&](QWidget* d) {
+          NameBox(d)->setFocus();
+          QTest::keyClick(NameBox(d), Qt::Key_Tab);
+          after_tab = NameBox(d)->text();
+          NameBox(d)->setFocus();
+          NameBox(d)->clear();
+          QTest::keyClicks(NameBox(d), "typed.csv");
+          QTest::keyClick(NameBox(d), Qt::Key_Tab);
+          after_typed_tab = NameBox(d)->text();
+          QTest::keyClick(Files(d), Qt::Key_Down);
+          after_down = NameBox(d)->text();
+          // Confirmed from the list: it has the focus when the dialog hides.
+          DoubleClick(Files(d), "b.csv");
+        },
+    });
+    ChooseSourceFile(data_, chooser, kMainWindow, desktop_);
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QCOMPARE(after_tab, QString("b.csv"));
+    QCOMPARE(after_typed_tab, QString("typed.csv"));
+    QCOMPARE(after_down, QString("DATA.CSV"));  // the user's move onto the first entry
+    QCOMPARE(data_.SrcFileName, std::string("b.csv"));
+
+    // The destination chooser comes up with the focus back in the file list,
+    // which lists e.mrs: the proposed name stays.
+    QString proposed;
+    ModalSteps dest({[&](QWidget* d) {
+      QTest::qWait(50);
+      proposed = NameBox(d)->text();
+      QTest::keyClick(d, Qt::Key_Return);
+    }});
+    ChooseDestFile(data_, chooser, kMainWindow, desktop_);
+    QVERIFY(dest.Done() && !dest.Stuck());
+    QCOMPARE(proposed, QString("b.mrs"));
+    QCOMPARE(data_.DstFileName, std::string("b.mrs"));
+  }
+
+  // A listed name is the file system's own: its bytes reach the open even
+  // when they are not UTF-8, and the check for typed names never refuses it.
+  void listedNamesKeepTheirBytesAndPass_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("double_click");
+    QTest::newRow("CP932 name, double-click") << QByteArray::fromStdString(Sjis("名簿.csv"))
+                                              << QString("名簿.csv") << true;
+    QTest::newRow("CP932 name, click and Enter") << QByteArray::fromStdString(Sjis("表計算.csv"))
+                                                 << QString("表計算.csv") << false;
+    QTest::newRow("space") << QByteArray("名簿 2024.csv") << QString("名簿 2024.csv") << false;
+    QTest::newRow("comma, plus, semicolon") << QByteArray("a,b+c;d.csv")
+                                            << QString("a,b+c;d.csv") << true;
+  }
+  void listedNamesKeepTheirBytesAndPass() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, double_click);
+    const std::string name = bytes.toStdString();
+    scratch_->Write(name, "x,y\r\n");
+    FileDlgChooser chooser(data_, desktop_);
+    QStringList listed;
+    ModalSteps steps({
+        [&](QWidget* d) {
+          listed = Texts(Files(d));
+          if (double_click) {
+            DoubleClick(Files(d), shown);
+          } else {
+            Click(Files(d), shown);
+            QTest::keyClick(Files(d), Qt::Key_Return);
+          }
+        },
+        [&](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); },
+    });
+    ChooseSourceFile(data_, chooser, kMainWindow, desktop_);
+    QVERIFY(listed.contains(shown));
+    QCOMPARE(data_.SrcFileName, name);
+    QVERIFY(!data_.SrcOpenFailed);
+    QCOMPARE(data_.SrcLineCount(), std::size_t{1});
+    QVERIFY(desktop_.messages.empty());
+
+    // The proposed destination keeps the bytes of the source's name too.
+    ChooseDestFile(data_, chooser, kMainWindow, desktop_);
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QCOMPARE(data_.DstFileName, name.substr(0, name.find('.')) + ".mrs");
+    QVERIFY(desktop_.messages.empty());
+  }
+
+  void aTypedNameIsStillChecked() {
+    scratch_->Write("名簿 2024.csv", "x\r\n");
+    FileDlgChooser chooser(data_, desktop_);
+    bool still_shown = false;
+    ChooseSource(chooser, [&](QWidget* d) {
+      Click(Files(d), "名簿 2024.csv");
+      QTest::keyClicks(NameBox(d), "x");  // edited: now a typed name
+      QTest::keyClick(NameBox(d), Qt::Key_Return);
+      still_shown = d->isVisible();
+      Child<QPushButton>(d, "cmdCancel")->click();
+    });
+    QVERIFY(still_shown);
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{"ファイル名が正しくありません．"});
+  }
+
+  void aLongDirectoryShowsItsEnd() {
+    const fs::path deep = scratch_->path() / "a-rather-long-folder-name" / "another-long-one" / "最後";
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    FileDlg dialog(data_, desktop_);
+    auto* label = Child<QLabel>(&dialog, "lblCurrentDir");
+    QCOMPARE(label->toolTip(), Q(deep.string()));
+    QVERIFY2(label->text().endsWith("/最後"), qPrintable(label->text()));
+    QVERIFY(label->text().startsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+  }
+
+  // Tab onto an empty file list and onto the directory list: each shows
+  // that it has the focus.
+  void theFocusShowsInTheListsTabReaches() {
+    fs::current_path(folder_ + "/Zeta");  // an empty folder: no file to list
+    FileDlgChooser chooser(data_, desktop_);
+    QStringList unseen;
+    ChooseSource(chooser, [&](QWidget* d) {
+      NameBox(d)->setFocus();
+      for (QWidget* control : {static_cast<QWidget*>(Files(d)), static_cast<QWidget*>(Dirs(d))}) {
+        const QImage before = control->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!control->hasFocus() || control->grab().toImage() == before) unseen << control->objectName();
+      }
+      Child<QPushButton>(d, "cmdCancel")->click();
+    });
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
   }
 
   void theHelpButtonOpensTheContents() {

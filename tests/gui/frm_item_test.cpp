@@ -183,6 +183,50 @@ class FrmItemTest : public QObject {
     QVERIFY(Row(1)->hasFocus());
   }
 
+  // Enter leaves the next name selected with the caret at its start, so a
+  // name typed after Enter replaces the old one, in either mode; through the
+  // keyboard and through the input method.
+  void enterThenTypingRenamesRowAfterRow_data() {
+    QTest::addColumn<bool>("insert_mode");
+    QTest::newRow("overwrite") << false;
+    QTest::newRow("insert") << true;
+  }
+  void enterThenTypingRenamesRowAfterRow() {
+    QFETCH(bool, insert_mode);
+    Open(3, 3);
+    if (insert_mode) QTest::mouseClick(Indicator(), Qt::LeftButton);
+    Row(1)->setFocus();
+    QTest::keyClick(Row(1), Qt::Key_Return);
+    QVERIFY(Row(2)->hasFocus());
+    QCOMPARE(Row(2)->cursorPosition(), 0);
+    QInputMethodEvent typing;
+    typing.setCommitString(QString("氏名"));
+    QApplication::sendEvent(Row(2), &typing);
+    QTest::keyClick(Row(2), Qt::Key_Return);
+    QTest::keyClicks(Row(3), "Tel.");
+    QCOMPARE(Row(2)->text(), QString("氏名"));
+    QCOMPARE(Row(3)->text(), QString("Tel."));
+    Click("CmdOKButton");
+    QVERIFY(desktop_.messages.empty());
+    QCOMPARE(items_.Text(1), Sjis("氏名      : [ 2] : v2"));
+    QCOMPARE(items_.Text(2), std::string("Tel.      : [ 3] : v3"));
+  }
+
+  // Bytes that are not valid CP932 (from a hand-edited settings file) stay as
+  // they are in a row the user did not edit; an edited row is taken as typed.
+  void anUntouchedRowKeepsItsBytes() {
+    Open(2, 2);
+    const std::string odd = std::string("\x80") + "ab" + "\xA0" + "      ";  // 10 bytes
+    items_.Replace(0, DestItemText(odd, 1, "v1"));
+    items_.Replace(1, DestItemText(odd, 1, "v1"));
+    dialog_ = std::make_unique<FrmItem>(data_, desktop_, items_, fields_);
+    dialog_->show();
+    Row(2)->setText("new");
+    Click("CmdOKButton");
+    QCOMPARE(items_.Text(0), odd + ": [ 1] : v1");
+    QCOMPARE(items_.Text(1), std::string("new       : [ 2] : v2"));
+  }
+
   void switchingTheModeGoesBackToTheRowLastLeft() {
     Open(5);
     // Right after opening: row 1 keeps the focus.

@@ -13,6 +13,8 @@
 #include "widgets/cp932_text.h"
 #include "widgets/panel3d.h"
 #include "assign/frm_mirn.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 #include "core/fixed_texts.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/modal_steps.h"
@@ -66,6 +68,81 @@ class FrmMirnTest : public QObject {
 
  private slots:
   void cleanup() { delete window_; }
+
+  // The counter keeps its text and shows every digit up to 9,999,999
+  // records, on the first record and on the last.
+  void theRecordCounterShowsEveryDigit_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("25") << 25 << "No.   1/  25" << "No.  25/  25";
+    QTest::newRow("9999") << 9999 << "No.   1/9999" << "No.9999/9999";
+    QTest::newRow("200000") << 200000 << "No.   1/200000" << "No.200000/200000";
+    QTest::newRow("9999999") << 9999999 << "No.   1/9999999" << "No.9999999/9999999";
+  }
+  void theRecordCounterShowsEveryDigit() {
+    QFETCH(int, records);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    std::string source;
+    source.reserve(static_cast<std::size_t>(records) * 3);
+    for (int i = 0; i < records; ++i) source += "a\r\n";
+    Open(source);
+    auto* label = window_->findChild<QLabel*>("LblRecCnt");
+    const auto shown_whole = [label] {
+      const QRect inside = label->parentWidget()->contentsRect();
+      return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+             inside.contains(label->geometry());
+    };
+    QCOMPARE(Counter(), first);
+    QVERIFY2(shown_whole(), qPrintable(Counter()));
+    Scroll()->setFocus();
+    QTest::keyClick(Scroll(), Qt::Key_End);
+    QCOMPARE(Counter(), last);
+    QVERIFY2(shown_whole(), qPrintable(Counter()));
+    if (records <= 9999) {
+      // While the design's label holds it, the counter keeps its place and font.
+      QCOMPARE(label->geometry(), TwipsRect(120, 60, 1155, 255));
+      QCOMPARE(label->font().pixelSize(), MsGothic(9).pixelSize());
+    }
+  }
+
+  // A long path keeps its end, the file name, in view; the whole path is the tooltip.
+  void longPathsShowTheirEnd() {
+    const std::string dir = "/home/user/documents/addresses/2024/customers/tokyo/";
+    Open("a\r\n");
+    data_.SrcFileName = dir + "meibo.csv";
+    data_.DstFileName = dir + "meibo.mrs";
+    delete window_;
+    window_ = new FrmMirn(data_, desktop_);
+    window_->show();
+    for (const char* name : {"PnlHenkanMoto", "PnlHenkanSaki"}) {
+      auto* panel = window_->findChild<Panel3D*>(name);
+      auto* shown = panel->findChild<QLabel*>();
+      QVERIFY(shown != nullptr);
+      const QString whole = panel->caption();
+      QCOMPARE(shown->toolTip(), whole);
+      QVERIFY2(shown->text().endsWith(whole.right(9)), qPrintable(shown->text()));
+      QVERIFY2(shown->text().startsWith(QChar(0x2026)), qPrintable(shown->text()));
+      QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <= panel->contentsRect().width());
+    }
+  }
+
+  // Tab through the destination items, the source fields and the scroll
+  // bar: each shows that it has the focus, with or without a current entry.
+  void theFocusShowsWhereTabLands() {
+    Open("a,b\r\nc,d\r\n");
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    List("List1")->setFocus();
+    QStringList unseen;
+    for (QWidget* control : {static_cast<QWidget*>(List("List2")), static_cast<QWidget*>(Scroll())}) {
+      const QImage before = control->grab().toImage();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (!control->hasFocus() || control->grab().toImage() == before) unseen << control->objectName();
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
+  }
 
   void layout() {
     Open("a,b,c\r\n");

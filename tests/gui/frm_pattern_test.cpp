@@ -201,6 +201,33 @@ class FrmPatternTest : public QObject {
     QCOMPARE(ReadBytes(data_.DstFileName), std::string("\"c\"\r\n\"f\"\r\n"));
   }
 
+  // After 削 除 no entry is chosen: OK neither loads the entry that moved up
+  // nor gives it the current assignment.
+  void afterADeletionNoEntryIsChosen_data() {
+    QTest::addColumn<bool>("register_mode");
+    QTest::newRow("load") << false;
+    QTest::newRow("register") << true;
+  }
+  void afterADeletionNoEntryIsChosen() {
+    QFETCH(bool, register_mode);
+    Open("p,q\r\n", TwoFormats());
+    const QStringList before = Texts(List1());
+    WithDialog(register_mode ? "CmdWriteButton" : "CmdReadButton", [](QDialog* dialog) {
+      Pick(dialog, 0);
+      Press(dialog, "CmdDeleteButton");
+      auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
+      QVERIFY(list->selectedItems().isEmpty());
+      // Tab through the list, as a user might, before pressing OK.
+      list->setFocus(Qt::TabFocusReason);
+      QVERIFY(list->selectedItems().isEmpty());
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(Texts(List1()), before);  // nothing loaded over the assignment
+    // 得意先 keeps its own definition.
+    QCOMPARE(ReadBytes(IniFile()),
+             Sjis("[Mirn]\r\ntitles=040800得意先\r\n00=") + Item("zip       ", "03") + "\r\n");
+  }
+
   void theBatchCommandWritesWhatTheWindowWrites_data() {
     QTest::addColumn<int>("mode");
     QTest::newRow("comma") << int(kCommaMode);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/start_directory.h"
 #include "app/mirn_wnd.h"
 #include "app/startup.h"
 #include "tests/support/recording_desktop.h"
@@ -139,6 +140,25 @@ class MainWindowTest : public QObject {
     QVERIFY(window->isVisible());
     QCOMPARE(QDir::currentPath(), QDir(program_dir.path()).canonicalPath());
     QVERIFY(desktop.messages.empty());
+    QDir::setCurrent(before);
+  }
+
+  // An installed program's directory is not the user's to write in: the
+  // program stays in the directory it was started in.
+  void aProgramDirectoryThatCannotBeWrittenIsNotEntered() {
+    QTemporaryDir runtime, started_in;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(started_in.path());
+    SharedData data;
+    data.AppDir = "/proc/self";  // a directory that exists, where no file can go
+    if (IsWritableDirectory(data.AppDir)) QSKIP("this user may write in /proc/self");
+    RecordingDesktop desktop;
+    InstanceLock lock(runtime.filePath("mirn.lock"));
+
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock);
+
+    QVERIFY(window != nullptr);
+    QCOMPARE(QDir::currentPath(), QDir(started_in.path()).canonicalPath());
     QDir::setCurrent(before);
   }
 

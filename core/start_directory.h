@@ -1,0 +1,21 @@
+// The directory the program works in from its start. A program kept in a
+// folder of its own (as on Windows) works in that folder, where its settings
+// file lives; an installed program sits in a system directory the user cannot
+// write, so it stays in the directory it was started in, where the file
+// chooser then opens.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace mirn {
+
+// True when the process may create files in `directory`.
+bool IsWritableDirectory(const std::string& directory);
+
+// `app_dir` when it is writable, otherwise `started_in`.
+std::string StartDirectory(
+    const std::string& app_dir, const std::string& started_in,
+    const std::function<bool(const std::string&)>& writable = IsWritableDirectory);
+
+}  // namespace mirn
