@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
   data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
   mirn::QtDesktop desktop;
   mirn::HelpWindow help;  // outlives the main window, whose close sends HELP_QUIT
-  desktop.SetHelpViewer(&help);
+  desktop.setHelpViewer(&help);
   mirn::InstanceLock lock;
   std::unique_ptr<mirn::MirnWnd> window = mirn::StartMirn(data, desktop, lock);
   if (!window) return 1;
-  desktop.SetMessageParent(window.get());
+  desktop.setMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.
   QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
   return QApplication::exec();

@@ -15,8 +15,11 @@ std::string ProposedDestName(const std::string& source_name) {
   return (dot == std::string::npos ? source_name : source_name.substr(0, dot)) + ".mrs";
 }
 
-std::string ChooseFile(SharedData& data, FileChooser& chooser, const std::string& title,
-                       const WindowRect& main_window, Desktop& desktop) {
+std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
+                                      const std::string& title, const WindowRect& main_window,
+                                      Desktop& desktop) {
+  // A chooser being prepared is not cancelled; how it closes decides.
+  data.FileDlgCancelled = false;
   chooser.SetCaption(title);
   chooser.ClearFileTypes();
   if (IsSourceChooser(title)) {
@@ -33,22 +36,27 @@ std::string ChooseFile(SharedData& data, FileChooser& chooser, const std::string
   }
   const WindowRect placed = CenterForm(main_window, chooser.Bounds(), desktop.Screen());
   chooser.MoveTo(placed.left, placed.top);
-  chooser.ShowModal();
-  if (data.FileDlgCancelled) return "";
+  const bool confirmed = chooser.ShowModal();
+  data.FileDlgCancelled = !confirmed;
+  if (!confirmed) return std::nullopt;
   return chooser.FileName();
 }
 
-void ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                       Desktop& desktop) {
-  data.SrcFileName = ChooseFile(data, chooser, kSourceChooserTitle, main_window, desktop);
-  if (!data.SrcFileName.empty() && !data.FileDlgCancelled) {
-    ReadSourceFile(data, data.SrcFileName, desktop);
-  }
+  const std::optional<std::string> chosen =
+      ChooseFile(data, chooser, kSourceChooserTitle, main_window, desktop);
+  data.SrcFileName = chosen.value_or("");
+  if (data.SrcFileName.empty()) return false;
+  return ReadSourceFile(data, data.SrcFileName, desktop);
 }
 
-void ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                     Desktop& desktop) {
-  data.DstFileName = ChooseFile(data, chooser, kDestChooserTitle, main_window, desktop);
+  const std::optional<std::string> chosen =
+      ChooseFile(data, chooser, kDestChooserTitle, main_window, desktop);
+  data.DstFileName = chosen.value_or("");
+  return chosen.has_value();
 }
 
 }  // namespace mirn

@@ -3,8 +3,8 @@
 //
 // The chooser is loaded on first use and keeps its state while it is only
 // hidden (its OK action); its cancel action unloads it, so the next use
-// loads a fresh one. It sets SharedData::FileDlgCancelled itself: 0 when it
-// is loaded, 1 when it is cancelled.
+// loads a fresh one. It tells how it closed through ShowModal's result; the
+// launcher keeps SharedData::FileDlgCancelled from that.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +38,9 @@ class FileChooser {
   virtual WindowRect Bounds() const = 0;
   virtual void MoveTo(int left, int top) = 0;
 
-  // Shows the chooser modally; returns when it is hidden (OK) or unloaded
-  // (cancel, or the window's close command).
-  virtual void ShowModal() = 0;
+  // Shows the chooser modally; returns when it is hidden (OK: true) or
+  // unloaded (cancel, or the window's close command: false).
+  virtual bool ShowModal() = 0;
 };
 
 }  // namespace mirn

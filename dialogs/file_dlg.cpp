@@ -108,10 +108,9 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
 
   // The load step.
   CenterWindowOnScreen(*this, desktop_);
-  data_.FileDlgCancelled = false;
   directory_ = CurrentDirectory();
   listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
-  ShowListing();
+  showListing();
 }
 
 void FileDlg::createControls() {
@@ -120,7 +119,7 @@ void FileDlg::createControls() {
   txtFileName_->setGeometry(TwipsRect(180, 540, 2715, 405));
 
   auto* files = new FileList(this);
-  files->moved = [this](int row) { PickFile(row); };
+  files->moved = [this](int row) { pickFile(row); };
   filFiles_ = files;
   filFiles_->setObjectName("filFiles");
   filFiles_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
@@ -138,7 +137,7 @@ void FileDlg::createControls() {
   tree->setRootIsDecorated(false);
   tree->setItemsExpandable(false);
   tree->setIndentation(Px(150));
-  tree->opened = [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); };
+  tree->opened = [this](QTreeWidgetItem* item) { openDirectoryEntry(item); };
   dirDirs_ = tree;
 
   // A single root: choosing it keeps the directory shown, as choosing the
@@ -174,64 +173,64 @@ void FileDlg::createControls() {
   setTabOrder(combFiletype_, cmdHelp_);
   txtFileName_->setFocus();
 
-  connect(txtFileName_, &QLineEdit::textChanged, this, &FileDlg::UpdateOkButton);
-  connect(combFiletype_, &QComboBox::activated, this, &FileDlg::ApplyFileType);
+  connect(txtFileName_, &QLineEdit::textChanged, this, &FileDlg::updateOkButton);
+  connect(combFiletype_, &QComboBox::activated, this, &FileDlg::applyFileType);
   connect(dirDirs_, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* item) { OpenDirectoryEntry(item); });
+          [this](QTreeWidgetItem* item) { openDirectoryEntry(item); });
   connect(filFiles_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { PickFile(filFiles_->row(item)); });
+          [this](QListWidgetItem* item) { pickFile(filFiles_->row(item)); });
   connect(filFiles_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    PickFile(filFiles_->row(item));
-    OkAction();
+    pickFile(filFiles_->row(item));
+    okAction();
   });
-  connect(cmdOk_, &QPushButton::clicked, this, &FileDlg::OkAction);
+  connect(cmdOk_, &QPushButton::clicked, this, &FileDlg::okAction);
   connect(cmdCancel_, &QPushButton::clicked, this, &FileDlg::reject);
   connect(cmdHelp_, &QPushButton::clicked, this,
           [this] { ShowHelpContents(data_.AppDir, desktop_); });
 }
 
-void FileDlg::ClearFileTypes() { combFiletype_->clear(); }
+void FileDlg::clearFileTypes() { combFiletype_->clear(); }
 
-void FileDlg::AddFileType(const QString& text) { combFiletype_->addItem(text); }
+void FileDlg::addFileType(const QString& text) { combFiletype_->addItem(text); }
 
-void FileDlg::SelectFileType(int index) {
+void FileDlg::selectFileType(int index) {
   combFiletype_->setCurrentIndex(index);
-  ApplyFileType(index);
+  applyFileType(index);
 }
 
-void FileDlg::SetFileName(const QString& name) { txtFileName_->setText(name); }
+void FileDlg::setFileName(const QString& name) { txtFileName_->setText(name); }
 
-void FileDlg::SetFileNameBytes(const std::string& name) { ShowGivenName(name); }
+void FileDlg::setFileNameBytes(const std::string& name) { showGivenName(name); }
 
-QString FileDlg::FileName() const { return txtFileName_->text(); }
+QString FileDlg::fileName() const { return txtFileName_->text(); }
 
-bool FileDlg::ShowsGivenName() const {
+bool FileDlg::showsGivenName() const {
   return given_name_ && txtFileName_->text() == given_name_->shown;
 }
 
-std::string FileDlg::FileNameBytes() const {
+std::string FileDlg::fileNameBytes() const {
   // A name the user did not change keeps its bytes, also when they are not UTF-8.
-  if (ShowsGivenName()) return given_name_->bytes;
+  if (showsGivenName()) return given_name_->bytes;
   return ToFileName(txtFileName_->text());
 }
 
-void FileDlg::ShowGivenName(const std::string& bytes) {
+void FileDlg::showGivenName(const std::string& bytes) {
   const QString shown = FromFileName(bytes);
   given_name_ = GivenName{bytes, shown};
   txtFileName_->setText(shown);
 }
 
-void FileDlg::ApplyFileType(int index) {
+void FileDlg::applyFileType(int index) {
   if (index < 0) return;
   const std::optional<std::string> pattern =
       FileTypePattern(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
   if (!pattern) return;
   txtFileName_->setText(FromFileName(*pattern));
   pattern_ = *pattern;
-  ReloadFiles();
+  reloadFiles();
 }
 
-bool FileDlg::EnterDirectory(const std::string& path) {
+bool FileDlg::enterDirectory(const std::string& path) {
   if (path == directory_) return true;  // the directory shown already: nothing changes
   DirectoryListing listing = ReadDirectoryListing(path);
   int error = listing.error;
@@ -239,17 +238,17 @@ bool FileDlg::EnterDirectory(const std::string& path) {
   if (error != 0) {
     desktop_.ShowMessage(CannotOpenDirectoryMessage(path, error), MessageIcon::kExclamation,
                          MessageButtons::kOk);
-    ShowListing();  // back on the directory shown before
+    showListing();  // back on the directory shown before
     return false;
   }
   directory_ = path;
   listing_ = std::move(listing);
-  ShowListing();
+  showListing();
   txtFileName_->setText(FromFileName(pattern_));
   return true;
 }
 
-void FileDlg::ReloadFiles() {
+void FileDlg::reloadFiles() {
   DirectoryListing listing = ReadDirectoryListing(directory_);
   if (listing.ok) {
     listing_ = std::move(listing);
@@ -257,10 +256,10 @@ void FileDlg::ReloadFiles() {
     desktop_.ShowMessage(CannotOpenDirectoryMessage(directory_, listing.error),
                          MessageIcon::kExclamation, MessageButtons::kOk);
   }
-  ShowListing();
+  showListing();
 }
 
-void FileDlg::ShowListing() {
+void FileDlg::showListing() {
   SetTextElidedAtStart(lblCurrentDir_, FromFileName(directory_));
 
   dirDirs_->clear();
@@ -293,23 +292,23 @@ void FileDlg::ShowListing() {
   }
 }
 
-void FileDlg::OpenDirectoryEntry(QTreeWidgetItem* item) {
-  if (item != nullptr) EnterDirectory(Bytes(item->data(0, kPathRole)));
+void FileDlg::openDirectoryEntry(QTreeWidgetItem* item) {
+  if (item != nullptr) enterDirectory(Bytes(item->data(0, kPathRole)));
 }
 
-void FileDlg::PickFile(int row) {
+void FileDlg::pickFile(int row) {
   QListWidgetItem* item = filFiles_->item(row);
-  if (item != nullptr) ShowGivenName(Bytes(item->data(kPathRole)));
+  if (item != nullptr) showGivenName(Bytes(item->data(kPathRole)));
 }
 
-void FileDlg::UpdateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
+void FileDlg::updateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
 
-void FileDlg::OkAction() {
+void FileDlg::okAction() {
   const QString name = txtFileName_->text();
   if (name.isEmpty()) return;  // OK is disabled then; a double-click cannot reach here either
   // The name check is for typed names: a name taken from the listing (or
   // proposed by the program) is the file system's own and always passes.
-  if (!ShowsGivenName() && !IsAcceptedFileName(ToFileName(name))) {
+  if (!showsGivenName() && !IsAcceptedFileName(ToFileName(name))) {
     desktop_.ShowMessage(kBadFileNameMessage, MessageIcon::kExclamation, MessageButtons::kOk);
     txtFileName_->setFocus();
     txtFileName_->setSelection(0, static_cast<int>(name.size()));
@@ -319,7 +318,6 @@ void FileDlg::OkAction() {
 }
 
 void FileDlg::reject() {
-  data_.FileDlgCancelled = true;
   cancelled_ = true;
   QDialog::reject();
 }
@@ -329,37 +327,39 @@ FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* pare
 
 FileDlgChooser::~FileDlgChooser() { delete dialog_.data(); }
 
-FileDlg& FileDlgChooser::Dialog() const {
+FileDlg& FileDlgChooser::dialog() const {
   if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data());
   return *dialog_;
 }
 
 void FileDlgChooser::SetCaption(const std::string& caption) {
-  Dialog().setWindowTitle(QString::fromStdString(caption));
+  dialog().setWindowTitle(QString::fromStdString(caption));
 }
 
-void FileDlgChooser::ClearFileTypes() { Dialog().ClearFileTypes(); }
+void FileDlgChooser::ClearFileTypes() { dialog().clearFileTypes(); }
 
 void FileDlgChooser::AddFileType(const std::string& text) {
-  Dialog().AddFileType(QString::fromStdString(text));
+  dialog().addFileType(QString::fromStdString(text));
 }
 
 void FileDlgChooser::SelectFileType(std::size_t index) {
-  Dialog().SelectFileType(static_cast<int>(index));
+  dialog().selectFileType(static_cast<int>(index));
 }
 
-void FileDlgChooser::SetFileName(const std::string& name) { Dialog().SetFileNameBytes(name); }
+void FileDlgChooser::SetFileName(const std::string& name) { dialog().setFileNameBytes(name); }
 
-std::string FileDlgChooser::FileName() const { return Dialog().FileNameBytes(); }
+std::string FileDlgChooser::FileName() const { return dialog().fileNameBytes(); }
 
-WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(Dialog()); }
+WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(dialog()); }
 
-void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(Dialog(), left, top); }
+void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(dialog(), left, top); }
 
-void FileDlgChooser::ShowModal() {
-  FileDlg& dialog = Dialog();
-  ExecModal(dialog);
-  if (dialog.Cancelled()) delete dialog_.data();  // unloaded: the next use loads a fresh one
+bool FileDlgChooser::ShowModal() {
+  FileDlg& shown = dialog();
+  ExecModal(shown);
+  if (!shown.cancelled()) return true;
+  delete dialog_.data();  // unloaded: the next use loads a fresh one
+  return false;
 }
 
 }  // namespace mirn

@@ -11,8 +11,8 @@
 // is reported and the lists stay on the directory shown before.
 //
 // OK (after the name check) only hides the dialog, so its next showing starts
-// where this one ended; cancel, Esc and the window's close command set
-// FileDlgCancelled and unload it.
+// where this one ended; cancel, Esc and the window's close command unload it.
+// How it closed is the result of FileDlgChooser::ShowModal.
 #pragma once
 
 #include <QDialog>
@@ -39,45 +39,45 @@ class FileDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // Loading: centred on the screen, FileDlgCancelled = 0, the lists on the
-  // process's current directory.
+  // Loading: centred on the screen, the lists on the process's current
+  // directory.
   FileDlg(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
 
   // The launcher's side (see FileChooser).
-  void ClearFileTypes();
-  void AddFileType(const QString& text);
-  void SelectFileType(int index);
-  void SetFileName(const QString& name);
-  QString FileName() const;
+  void clearFileTypes();
+  void addFileType(const QString& text);
+  void selectFileType(int index);
+  void setFileName(const QString& name);
+  QString fileName() const;
   // The name box in the file system's bytes. A name the program put there (a
   // listed name, the previous source, the proposed destination) keeps its
   // bytes while the box shows it unchanged; anything typed is UTF-8.
-  void SetFileNameBytes(const std::string& name);
-  std::string FileNameBytes() const;
+  void setFileNameBytes(const std::string& name);
+  std::string fileNameBytes() const;
 
   // True once cancel or the close command ran: the dialog is to be unloaded.
-  bool Cancelled() const { return cancelled_; }
+  bool cancelled() const { return cancelled_; }
 
  public slots:
   void reject() override;  // the cancel action
 
  private:
   void createControls();
-  void ApplyFileType(int index);
+  void applyFileType(int index);
   // The directory change rule; false (after telling the user) when `path`
   // cannot be read or entered, the lists then stay as they were.
-  bool EnterDirectory(const std::string& path);
+  bool enterDirectory(const std::string& path);
   // Reads the shown directory again, for a new pattern.
-  void ReloadFiles();
+  void reloadFiles();
   // Shows directory_ and listing_ in the directory list, its label and the
   // file list (filtered by pattern_).
-  void ShowListing();
-  void OpenDirectoryEntry(QTreeWidgetItem* item);
-  void PickFile(int row);
-  void ShowGivenName(const std::string& bytes);
-  bool ShowsGivenName() const;
-  void OkAction();
-  void UpdateOkButton();
+  void showListing();
+  void openDirectoryEntry(QTreeWidgetItem* item);
+  void pickFile(int row);
+  void showGivenName(const std::string& bytes);
+  bool showsGivenName() const;
+  void okAction();
+  void updateOkButton();
 
   SharedData& data_;
   Desktop& desktop_;
@@ -92,15 +92,16 @@ class FileDlg : public QDialog {
   };
   std::optional<GivenName> given_name_;
 
-  QLabel* lblCurrentDir_;
-  QLineEdit* txtFileName_;
-  QListWidget* filFiles_;
-  QTreeWidget* dirDirs_;
-  QComboBox* drvDrives_;
-  QComboBox* combFiletype_;
-  QPushButton* cmdOk_;
-  QPushButton* cmdCancel_;
-  QPushButton* cmdHelp_;
+  // The controls, under the names the window's design gives them.
+  QLabel* lblCurrentDir_;       // the path of the directory shown
+  QLineEdit* txtFileName_;      // the file name box: the result on OK
+  QListWidget* filFiles_;       // the files of the directory that match the pattern
+  QTreeWidget* dirDirs_;        // the path from the root, then the subdirectories
+  QComboBox* drvDrives_;        // the drive list (a single root here)
+  QComboBox* combFiletype_;     // the file types, whose index chooses the pattern
+  QPushButton* cmdOk_;          // OK, the default button
+  QPushButton* cmdCancel_;      // cancel (Esc)
+  QPushButton* cmdHelp_;        // the help file's contents
 };
 
 // The file chooser of the launchers: the one FileDlg, loaded on first use,
@@ -120,13 +121,13 @@ class FileDlgChooser : public FileChooser {
   std::string FileName() const override;
   WindowRect Bounds() const override;
   void MoveTo(int left, int top) override;
-  void ShowModal() override;
+  bool ShowModal() override;
 
   // The dialog while it is loaded, else null.
-  FileDlg* Loaded() const { return dialog_; }
+  FileDlg* loaded() const { return dialog_; }
 
  private:
-  FileDlg& Dialog() const;
+  FileDlg& dialog() const;
 
   SharedData& data_;
   Desktop& desktop_;

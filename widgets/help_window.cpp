@@ -38,12 +38,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(buttons);
   layout->addWidget(text_);
 
-  connect(contents, &QPushButton::clicked, this, [this] { ShowPage(kContentsPage); });
+  connect(contents, &QPushButton::clicked, this, [this] { showPage(kContentsPage); });
   connect(back, &QPushButton::clicked, text_, &QTextBrowser::backward);
   connect(text_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
 }
 
-QString HelpWindow::PageFor(HelpCommand command, std::uint32_t data) {
+QString HelpWindow::pageFor(HelpCommand command, std::uint32_t data) {
   switch (command) {
     case HelpCommand::kIndex: return kContentsPage;
     case HelpCommand::kHelpOnHelp: return QStringLiteral("howto.html");
@@ -62,14 +62,14 @@ void HelpWindow::Request(const std::string& /*help_file*/, HelpCommand command,
     close();
     return;
   }
-  ShowPage(PageFor(command, data));
+  showPage(pageFor(command, data));
   show();
   raise();
   activateWindow();
 }
 
-QString HelpWindow::CurrentPage() const { return text_->source().fileName(); }
+QString HelpWindow::currentPage() const { return text_->source().fileName(); }
 
-void HelpWindow::ShowPage(const QString& page) { text_->setSource(QUrl(kPageRoot + page)); }
+void HelpWindow::showPage(const QString& page) { text_->setSource(QUrl(kPageRoot + page)); }
 
 }  // namespace mirn

@@ -26,13 +26,13 @@ class HelpWindow : public QWidget, public HelpViewer {
   void Request(const std::string& help_file, HelpCommand command, std::uint32_t data) override;
 
   // The page a request shows ("contents.html", ...), or "" for HELP_QUIT.
-  static QString PageFor(HelpCommand command, std::uint32_t data);
+  static QString pageFor(HelpCommand command, std::uint32_t data);
 
   // The page shown now.
-  QString CurrentPage() const;
+  QString currentPage() const;
 
  private:
-  void ShowPage(const QString& page);
+  void showPage(const QString& page);
 
   QTextBrowser* text_;
 };

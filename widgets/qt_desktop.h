@@ -19,10 +19,10 @@ class QtDesktop : public Desktop {
   void WinHelp(const std::string& help_file, HelpCommand command, std::uint32_t data) override;
 
   // The help viewer that receives the requests; none drops them.
-  void SetHelpViewer(HelpViewer* viewer) { help_viewer_ = viewer; }
+  void setHelpViewer(HelpViewer* viewer) { help_viewer_ = viewer; }
   // The window message boxes are shown over when no window asked (see
   // MessageBoxOwner).
-  void SetMessageParent(QWidget* parent) { message_parent_ = parent; }
+  void setMessageParent(QWidget* parent) { message_parent_ = parent; }
 
  private:
   HelpViewer* help_viewer_ = nullptr;

@@ -17,11 +17,9 @@ using Calls = std::vector<std::string>;
 
 // A chooser that records what the launcher asks of it, in order, and closes
 // the way the test says: with OK on the name it holds (or one typed over
-// it), or with cancel.
+// it), or with cancel. It never touches the shared data.
 class FakeChooser : public FileChooser {
  public:
-  explicit FakeChooser(SharedData& data) : data_(data) {}
-
   void SetCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void ClearFileTypes() override { calls.push_back("clear"); }
   void AddFileType(const std::string& text) override { calls.push_back("add " + text); }
@@ -37,10 +35,10 @@ class FakeChooser : public FileChooser {
   void MoveTo(int left, int top) override {
     calls.push_back("move " + std::to_string(left) + "," + std::to_string(top));
   }
-  void ShowModal() override {
+  bool ShowModal() override {
     calls.push_back("show");
-    data_.FileDlgCancelled = cancel;
     if (!typed.empty()) name_ = typed;
+    return !cancel;
   }
 
   Calls calls;
@@ -49,7 +47,6 @@ class FakeChooser : public FileChooser {
   std::string typed;
 
  private:
-  SharedData& data_;
   std::string name_ = "*.csv";
 };
 
@@ -78,7 +75,7 @@ TEST(ChooseFile, SourceChooserOrderOfSteps) {
     SharedData data;
     data.ConvMode = c.conv_mode;
     data.SrcFileName = c.previous_source;
-    FakeChooser chooser(data);
+    FakeChooser chooser;
     RecordingDesktop desktop;
     ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop);
     EXPECT_EQ(chooser.calls, c.calls);
@@ -105,7 +102,7 @@ TEST(ChooseFile, DestChooserOrderOfSteps) {
     SharedData data;
     data.ConvMode = c.conv_mode;
     data.SrcFileName = c.source;
-    FakeChooser chooser(data);
+    FakeChooser chooser;
     RecordingDesktop desktop;
     ChooseFile(data, chooser, kDestChooserTitle, kMainWindow, desktop);
     EXPECT_EQ(chooser.calls, c.calls);
@@ -114,7 +111,7 @@ TEST(ChooseFile, DestChooserOrderOfSteps) {
 
 TEST(ChooseFile, CentresOverTheMainWindowWithinTheScreen) {
   SharedData data;
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   RecordingDesktop desktop;  // 1024 x 768 pixels
   ChooseFile(data, chooser, kSourceChooserTitle, {12000, 9000, 3000, 3000}, desktop);
   EXPECT_EQ(chooser.calls[chooser.calls.size() - 2], "move 7095,6990");
@@ -122,24 +119,30 @@ TEST(ChooseFile, CentresOverTheMainWindowWithinTheScreen) {
 
 TEST(ChooseFile, ReturnsTheNameBoxOnOkAndNothingOnCancel) {
   SharedData data;
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   RecordingDesktop desktop;
   chooser.typed = "typed.csv";
   EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "typed.csv");
+  EXPECT_FALSE(data.FileDlgCancelled);
 
   chooser.cancel = true;
-  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "");
+  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), std::nullopt);
+  EXPECT_TRUE(data.FileDlgCancelled);
+
+  chooser.cancel = false;
+  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "typed.csv");
+  EXPECT_FALSE(data.FileDlgCancelled) << "a confirmed choice clears an earlier cancel";
 }
 
 TEST(ChooseSourceFile, ReadsAConfirmedSource) {
   ScratchDir dir;
   const std::string file = dir.Write("meibo.csv", "a,b\r\nc,d\r\n");
   SharedData data;
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   chooser.typed = file;
   RecordingDesktop desktop;
 
-  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+  EXPECT_TRUE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
 
   EXPECT_EQ(data.SrcFileName, file);
   EXPECT_EQ(data.SrcLineCount(), 2u);
@@ -151,11 +154,11 @@ TEST(ChooseSourceFile, CancelLeavesTheNameEmptyAndReadsNothing) {
   SharedData data;
   data.SrcFileName = "before.csv";
   data.SrcLines = SourceLines::FromBytes("kept\r\n");
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   chooser.cancel = true;
   RecordingDesktop desktop;
 
-  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+  EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
 
   EXPECT_EQ(data.SrcFileName, "");
   EXPECT_TRUE(data.FileDlgCancelled);
@@ -168,11 +171,11 @@ TEST(ChooseSourceFile, CancelLeavesTheNameEmptyAndReadsNothing) {
 TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
   ScratchDir dir;
   SharedData data;
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   chooser.typed = dir.File("missing.csv");
   RecordingDesktop desktop;
 
-  ChooseSourceFile(data, chooser, kMainWindow, desktop);
+  EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
 
   EXPECT_TRUE(data.SrcOpenFailed);
   EXPECT_EQ(desktop.MessageTexts(), (Calls{"ファイルが開けません．" + dir.File("missing.csv")}));
@@ -181,14 +184,15 @@ TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
 TEST(ChooseDestFile, TakesTheResultEvenWhenCancelled) {
   SharedData data;
   data.SrcFileName = "meibo.csv";
-  FakeChooser chooser(data);
+  FakeChooser chooser;
   RecordingDesktop desktop;
 
-  ChooseDestFile(data, chooser, kMainWindow, desktop);
+  EXPECT_TRUE(ChooseDestFile(data, chooser, kMainWindow, desktop));
   EXPECT_EQ(data.DstFileName, "meibo.mrs");
+  EXPECT_FALSE(data.FileDlgCancelled);
 
   chooser.cancel = true;
-  ChooseDestFile(data, chooser, kMainWindow, desktop);
+  EXPECT_FALSE(ChooseDestFile(data, chooser, kMainWindow, desktop));
   EXPECT_EQ(data.DstFileName, "");
   EXPECT_TRUE(data.FileDlgCancelled);
 }

@@ -62,7 +62,7 @@ class FileDlgTest : public QObject {
   std::string ChooseSource(FileDlgChooser& chooser, ModalSteps::Step step) {
     ModalSteps steps({std::move(step)});
     const std::string result =
-        ChooseFile(data_, chooser, kSourceChooserTitle, kMainWindow, desktop_);
+        ChooseFile(data_, chooser, kSourceChooserTitle, kMainWindow, desktop_).value_or("");
     if (!steps.Done() || steps.Stuck()) undriven_ = true;
     return result;
   }
@@ -230,7 +230,8 @@ class FileDlgTest : public QObject {
       CommitText(NameBox(d), "名簿.mrs");
       QTest::keyClick(NameBox(d), Qt::Key_Return);
     }});
-    const std::string result = ChooseFile(data_, chooser, kDestChooserTitle, kMainWindow, desktop_);
+    const std::string result =
+        ChooseFile(data_, chooser, kDestChooserTitle, kMainWindow, desktop_).value_or("");
     QVERIFY(steps.Done() && !steps.Stuck());
     QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)"}));
     QCOMPARE(proposed, QString("DATA.mrs"));
@@ -308,7 +309,7 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string("x.csv"));  // a bare name, read relative to the current directory
     QCOMPARE(Cwd(), sub);
     QVERIFY(!data_.FileDlgCancelled);
-    QVERIFY(chooser.Loaded() != nullptr && !chooser.Loaded()->isVisible());
+    QVERIFY(chooser.loaded() != nullptr && !chooser.loaded()->isVisible());
   }
 
   void clickingAFilePutsOnlyItsName() {
@@ -411,7 +412,7 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string());
     QVERIFY(data_.FileDlgCancelled);
     QVERIFY(first.isNull());
-    QVERIFY(chooser.Loaded() == nullptr);
+    QVERIFY(chooser.loaded() == nullptr);
     QCOMPARE(Cwd(), folder_ + "/sub");  // the current directory stays where the user left it
 
     // The next use is a fresh load on that directory.

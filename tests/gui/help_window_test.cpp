@@ -34,7 +34,7 @@ class HelpWindowTest : public QObject {
     HelpWindow help;
     help.Request(HelpFilePath("/opt/mirn"), static_cast<HelpCommand>(command), data);
     QVERIFY(help.isVisible());
-    QCOMPARE(help.CurrentPage(), page);
+    QCOMPARE(help.currentPage(), page);
     const QString text = help.findChild<QTextBrowser*>("HelpText")->toPlainText();
     QVERIFY2(text.startsWith(heading), qPrintable(text.left(40)));
   }
@@ -67,14 +67,14 @@ class HelpWindowTest : public QObject {
     }
 
     text->setSource(QUrl("qrc:/help/convert.html"));
-    QCOMPARE(help.CurrentPage(), QString("convert.html"));
+    QCOMPARE(help.currentPage(), QString("convert.html"));
     auto* back = help.findChild<QPushButton*>("HelpBackButton");
     QVERIFY(back->isEnabled());
     back->click();
-    QCOMPARE(help.CurrentPage(), QString("contents.html"));
+    QCOMPARE(help.currentPage(), QString("contents.html"));
     text->setSource(QUrl("qrc:/help/howto.html"));
     help.findChild<QPushButton*>("HelpContentsButton")->click();
-    QCOMPARE(help.CurrentPage(), QString("contents.html"));
+    QCOMPARE(help.currentPage(), QString("contents.html"));
   }
 };
 

@@ -77,8 +77,8 @@ class WindowsOnXTest : public QObject {
     data_.DstFileName = scratch_->File("meibo.mrs");
     data_.SrcLines = SourceLines::FromBytes("a,b,c\r\n");
     main_ = std::make_unique<MirnWnd>(data_, desktop_);
-    desktop_.SetMessageParent(main_.get());
-    desktop_.SetHelpViewer(&help_);
+    desktop_.setMessageParent(main_.get());
+    desktop_.setHelpViewer(&help_);
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     assignment_ = new FrmMirn(data_, desktop_, main_.get());
@@ -162,7 +162,7 @@ class WindowsOnXTest : public QObject {
       QTest::mouseClick(Child<QPushButton>(modal, dialog == "FileDlg" ? "cmdHelp" : "CmdHelpButton"),
                         Qt::LeftButton);
       static_cast<void>(QTest::qWaitForWindowExposed(&help_));
-      page_shown = help_.CurrentPage();
+      page_shown = help_.currentPage();
       // Another page, so that the click on 目次 shows whether it arrived.
       help_.Request("", HelpCommand::kHelpOnHelp, 0);
       // Through the window, as the window system delivers a click: a window
@@ -170,7 +170,7 @@ class WindowsOnXTest : public QObject {
       QPushButton* contents = Child<QPushButton>(&help_, "HelpContentsButton");
       const QPoint at = contents->mapTo(&help_, contents->rect().center());
       QTest::mouseClick(help_.windowHandle(), Qt::LeftButton, {}, at);
-      page_after_click = help_.CurrentPage();
+      page_after_click = help_.currentPage();
       dialog_still_open = modal->isVisible() && modal->objectName() == dialog;
       modal->close();
     }});
