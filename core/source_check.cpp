@@ -119,6 +119,21 @@ void AddPlaces(const RecordPlaces& places, const char* column_word,
 
 }  // namespace
 
+std::vector<std::string> UnmappedReportLines(std::size_t count,
+                                             const std::vector<UnmappedCharacter>& first) {
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  lines.push_back("シフトJIS にない文字 (〓 に置き換え): " + std::to_string(count));
+  for (const UnmappedCharacter& c : first) {
+    lines.push_back("  " + RecordText(c.record) + " " + std::to_string(c.field) + " 列目 " +
+                    Utf8FromCodePoint(c.code_point) + " (" + CodePointText(c.code_point) + ")");
+  }
+  if (count > first.size()) {
+    lines.push_back("  ほか " + std::to_string(count - first.size()) + " 文字");
+  }
+  return lines;
+}
+
 std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
@@ -145,18 +160,9 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
                     std::to_string(check.odd_quotes.count));
     AddPlaces(check.odd_quotes, " 列目", lines);
   }
-  if (check.unmapped_count > 0) {
-    lines.push_back("シフトJIS にない文字 (〓 に置き換え): " +
-                    std::to_string(check.unmapped_count));
-    for (const UnmappedCharacter& c : check.unmapped) {
-      lines.push_back("  " + RecordText(c.record) + " " + std::to_string(c.field) + " 列目 " +
-                      Utf8FromCodePoint(c.code_point) + " (" + CodePointText(c.code_point) + ")");
-    }
-    if (check.unmapped_count > check.unmapped.size()) {
-      lines.push_back("  ほか " + std::to_string(check.unmapped_count - check.unmapped.size()) +
-                      " 文字");
-    }
-  }
+  const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
+                                                               check.unmapped);
+  lines.insert(lines.end(), unmapped.begin(), unmapped.end());
   if (full && check.Clean()) lines.push_back("問題はありません。");
   return lines;
 }

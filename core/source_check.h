@@ -76,6 +76,11 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
 // lead; otherwise only what needs attention is named.
 std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full);
 
+// The lines that name the characters CP932 cannot hold: how many, then the
+// first of them with record, field, the character and its U+ code.
+std::vector<std::string> UnmappedReportLines(std::size_t count,
+                                             const std::vector<UnmappedCharacter>& first);
+
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);
 

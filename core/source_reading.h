@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/desktop.h"
 
 namespace mirn {
 
@@ -61,5 +64,27 @@ struct SourceReading {
   std::size_t unmapped_count = 0;   // characters that became "〓"
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
 };
+
+// The questions the window asks while reading (はい: kOk, いいえ: kCancel).
+inline constexpr const char* kBareUtf8Question =
+    "UTF-8 で書かれたファイルのようです。シフトJIS に変換して読み込みますか？";
+inline constexpr const char* kJoinQuestion =
+    "引用符 (\") で囲まれた値の中で改行している行があります。\n"
+    "改行を空白に置き換えて、1 件のレコードとして読み込みますか？";
+
+struct SharedData;
+
+// Turns the bytes of the source file into data.SrcLines as data.SrcReading
+// asks: the encoding recognised and the text converted to CP932 once, lines
+// joined where a quoted value holds a line break, the heading line kept
+// apart; what reading found goes into data.SrcReading. A question left open
+// (kAsk) is asked through `desktop`; characters CP932 cannot hold are
+// reported with OK and キャンセル. The caller shows the hourglass. Returns false, with the records as they
+// were, when the user chose キャンセル there. A CP932 source without the
+// options gives its records exactly as the bytes stand.
+bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop);
+
+// The report of the characters CP932 could not hold, as the window shows it.
+std::string UnmappedMessage(const SourceReading& reading);
 
 }  // namespace mirn
