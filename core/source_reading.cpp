@@ -107,7 +107,7 @@ bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
   found.joined_records = joined;
   found.unmapped_count = decoded.substitution_count;
   found.unmapped = std::move(placed);
-  if (found.unmapped_count > 0 &&
+  if (found.unmapped_count > 0 && found.report_unmapped &&
       desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
                           MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
     return false;

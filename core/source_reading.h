@@ -55,6 +55,9 @@ struct SourceReading {
   ReadingAnswer join_quoted_lines = ReadingAnswer::kNo;
   // Record 1 holds the headings: it is kept apart, not written.
   bool heading = false;
+  // Tell the user at once of characters CP932 cannot hold (a check that
+  // reports them itself turns this off).
+  bool report_unmapped = true;
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
