@@ -1,5 +1,8 @@
 #include "core/heading_names.h"
 
+#include <algorithm>
+
+#include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/split_line.h"
 
@@ -24,12 +27,22 @@ std::vector<std::string> Headings(const SharedData& data) {
 
 void NameItemsFromHeadings(const SharedData& data, TextList& items) {
   const std::vector<std::string> headings = Headings(data);
+  if (items.Count() == 0) return;
   for (std::size_t i = 0; i + 1 < items.Count() && i < headings.size(); ++i) {
     if (headings[i].empty()) continue;
     const std::string text = items.Text(i);
     if (text.size() < kItemNameWidth) continue;
     items.Replace(i, PadItemName(CutOnCharacter(headings[i], kItemNameWidth)) +
                          text.substr(kItemNameWidth));
+  }
+  // Headings beyond the fields of the record shown (a trailing empty field is
+  // not a field) still get their items, before the end marker.
+  const std::size_t last = std::min(headings.size(), kMaxListedFields);
+  for (std::size_t column = items.Count(); column <= last; ++column) {
+    const std::string& heading = headings[column - 1];
+    const std::string name =
+        heading.empty() ? InitialItemName(column) : std::string(CutOnCharacter(heading, kItemNameWidth));
+    items.Insert(items.Count() - 1, DestItemText(name, column, ""));
   }
 }
 

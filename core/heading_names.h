@@ -24,6 +24,9 @@ std::vector<std::string> Headings(const SharedData& data);
 // Gives each destination item the heading of its position as its name, cut
 // to 10 bytes on a character boundary and padded with blanks; an item whose
 // heading is missing or empty keeps its name. The items keep their columns.
+// Headings beyond the items (record 1 shorter than the heading line) add
+// items of their own, each taking the column of its heading. `items` is the
+// initial list, ending with the end marker.
 void NameItemsFromHeadings(const SharedData& data, TextList& items);
 
 // The 1-based column whose heading is `name` (the first, if several are).

@@ -143,6 +143,21 @@ TEST(HeadingNames, NameTheInitialItemsCutOnACharacterBoundary) {
   EXPECT_EQ(HeadingColumn(Headings(data), Sjis("住所")), std::nullopt);
 }
 
+TEST(HeadingNames, HeadingsBeyondRecordOneAddTheirItems) {
+  SharedData data;
+  data.SrcReading.heading = true;
+  RecordingDesktop desktop;
+  ASSERT_TRUE(TakeSourceBytes(data, Sjis("名前,,メモ\r\na,\r\n"), desktop));
+  VectorTextList fields(VectorTextList::Selection::kSingle);
+  VectorTextList items;
+  ShowRecord(data, 1, fields);
+  FillItemList(fields, items);
+  NameItemsFromHeadings(data, items);
+  EXPECT_EQ(items.Texts(), (std::vector<std::string>{
+                               Sjis("名前      : [ 1] : a"), Sjis("項目02    : [ 2] : "),
+                               Sjis("メモ      : [ 3] : "), std::string(kEndMarker)}));
+}
+
 TEST(CutOnCharacter, NeverHalvesADoubleByteCharacter) {
   EXPECT_EQ(CutOnCharacter(Sjis("あいうえおか"), 10), Sjis("あいうえお"));
   EXPECT_EQ(CutOnCharacter(Sjis("aあいうえお"), 10), Sjis("aあいうえ"));
