@@ -83,6 +83,10 @@ void MirnWnd::mnuFConvertClick(int index) {
   }
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
+  // The window asks about a UTF-8 source without a mark and about quoted
+  // values that hold line breaks when it finds them.
+  data_.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
+  data_.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
   for (;;) {
     data_.ConvMode = index;
     data_.SrcOpenFailed = false;

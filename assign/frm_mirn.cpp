@@ -11,6 +11,7 @@
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
 #include "core/item_commands.h"
+#include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "core/split_record.h"
 #include "dialogs/frm_item.h"
@@ -62,6 +63,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     fields_.Append(std::string(kNoSourceEntry));
   }
   FillItemList(fields_, items_);
+  NameItemsFromHeadings(data_, items_);
   sizeLists();
   list1_->setFocus();
 }

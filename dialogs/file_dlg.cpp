@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "dialogs/heading_check_box.h"
 #include "widgets/cp932_text.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -141,6 +142,7 @@ void FileDlg::createControls() {
   cmdOk_->setDefault(true);
   cmdCancel_ = AddButton(this, "cmdCancel", "ｷｬﾝｾﾙ", TwipsRect(6540, 780, 1515, 495));
   cmdHelp_ = AddButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", TwipsRect(6600, 1560, 1455, 495));
+  AddHeadingCheckBox(*this, data_);
 
   setTabOrder(txtFileName_, filFiles_);
   setTabOrder(filFiles_, dirDirs_);
