@@ -46,6 +46,8 @@ int LeadIndex(unsigned char lead) {
 
 }  // namespace
 
+const std::uint16_t* Cp932EncodingTable() { return Encodings().data(); }
+
 bool AppendCp932(char32_t code_point, std::string& out) {
   if (code_point < 0x80) {
     out.push_back(static_cast<char>(code_point));

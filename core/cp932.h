@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace mirn {
 // Appends the CP932 bytes of `code_point`; false (nothing appended) when
 // CP932 cannot hold it.
 bool AppendCp932(char32_t code_point, std::string& out);
+
+// For loops over much text: the CP932 bytes of each character U+0080 to
+// U+FFFF by code point (one byte when below 0x100), 0 where CP932 holds none.
+// Characters below U+0080 are their own byte.
+const std::uint16_t* Cp932EncodingTable();
 
 // The character of the CP932 sequence at the start of `bytes` (one or two
 // bytes; *length is set to how many it took, at least 1), or nothing when the

@@ -13,12 +13,11 @@
 
 namespace mirn {
 
-// The encoding of `bytes` under `choice`. kAuto: a UTF-8 or UTF-16 byte-order
-// mark decides; without one, a file that is valid UTF-8 and holds at least
-// one multi-byte sequence is kUtf8, anything else kCp932. A forced choice is
-// taken as it stands (kUtf8 with a UTF-8 mark gives kUtf8Bom, so that the
-// mark is dropped).
-SourceEncoding RecogniseEncoding(std::string_view bytes, EncodingChoice choice);
+// The encoding of `bytes` under `choice` as far as it shows without reading
+// the text: a forced choice as it stands (kUtf8 with a UTF-8 mark gives
+// kUtf8Bom, so that the mark is dropped); kAuto: a UTF-8 or UTF-16 byte-order
+// mark; nothing for kAuto without a mark (DecodeBareUtf8 tells then).
+std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice);
 
 // A character CP932 cannot hold, where its "〓" stands in the CP932 text.
 struct Substitution {
@@ -37,5 +36,10 @@ struct DecodedSource {
 // kCp932 returns the bytes unchanged. A sequence that is not well formed in
 // the encoding counts as the character U+FFFD and becomes "〓" too.
 DecodedSource DecodeSource(std::string bytes, SourceEncoding encoding);
+
+// The CP932 text of `bytes` when they are valid UTF-8 holding at least one
+// multi-byte sequence; nothing otherwise. Reading and converting are one pass,
+// which stops at the first byte that is not UTF-8.
+std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes);
 
 }  // namespace mirn

@@ -75,14 +75,22 @@ std::string UnmappedMessage(const SourceReading& reading) {
 
 bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
   SourceReading& reading = data.SrcReading;
-  SourceEncoding encoding = RecogniseEncoding(bytes, reading.encoding);
-  if (encoding == SourceEncoding::kUtf8 && reading.encoding == EncodingChoice::kAuto) {
-    const bool convert = reading.bare_utf8 == ReadingAnswer::kAsk
-                             ? Asked(desktop, kBareUtf8Question)
-                             : reading.bare_utf8 == ReadingAnswer::kYes;
-    if (!convert) encoding = SourceEncoding::kCp932;
+  SourceEncoding encoding = SourceEncoding::kCp932;
+  DecodedSource decoded;
+  if (const std::optional<SourceEncoding> marked = MarkedEncoding(bytes, reading.encoding)) {
+    encoding = *marked;
+    decoded = DecodeSource(std::move(bytes), encoding);
+  } else {
+    // Without a mark, valid UTF-8 is converted in the same pass that finds it.
+    std::optional<DecodedSource> utf8;
+    if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = DecodeBareUtf8(bytes);
+    if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes || Asked(desktop, kBareUtf8Question))) {
+      encoding = SourceEncoding::kUtf8;
+      decoded = std::move(*utf8);
+    } else {
+      decoded.bytes = std::move(bytes);
+    }
   }
-  DecodedSource decoded = DecodeSource(std::move(bytes), encoding);
 
   bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
   if (reading.join_quoted_lines == ReadingAnswer::kAsk && HasQuotedLineBreak(decoded.bytes)) {

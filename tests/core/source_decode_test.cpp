@@ -14,29 +14,53 @@ std::string Utf16(std::string_view utf8, bool big_endian) {
   return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
 }
 
-TEST(RecogniseEncoding, ByTheFirstBytesOrTheChoice) {
+TEST(MarkedEncoding, ByTheFirstBytesOrTheChoice) {
   struct Case {
     const char* name;
     std::string bytes;
     EncodingChoice choice;
-    SourceEncoding expected;
+    std::optional<SourceEncoding> expected;
   };
   const Case cases[] = {
       {"UTF-8 mark", "\xEF\xBB\xBF" "a", EncodingChoice::kAuto, SourceEncoding::kUtf8Bom},
       {"UTF-16LE mark", "\xFF\xFE" "a\0", EncodingChoice::kAuto, SourceEncoding::kUtf16Le},
       {"UTF-16BE mark", "\xFE\xFF\0a", EncodingChoice::kAuto, SourceEncoding::kUtf16Be},
-      {"valid multi-byte UTF-8", "a,東京\r\n", EncodingChoice::kAuto, SourceEncoding::kUtf8},
-      {"ASCII only stays CP932", "a,b\r\n", EncodingChoice::kAuto, SourceEncoding::kCp932},
-      {"CP932 text", Sjis("東京,大阪\r\n"), EncodingChoice::kAuto, SourceEncoding::kCp932},
+      {"no mark: the text tells", "a,東京\r\n", EncodingChoice::kAuto, std::nullopt},
       {"forced CP932 keeps a mark", "\xEF\xBB\xBF" "a", EncodingChoice::kCp932,
        SourceEncoding::kCp932},
       {"forced UTF-8 drops a mark", "\xEF\xBB\xBF" "a", EncodingChoice::kUtf8,
        SourceEncoding::kUtf8Bom},
+      {"forced UTF-8 without a mark", "a", EncodingChoice::kUtf8, SourceEncoding::kUtf8},
       {"forced UTF-16BE without mark", std::string("\0a", 2), EncodingChoice::kUtf16Be,
        SourceEncoding::kUtf16Be},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RecogniseEncoding(c.bytes, c.choice), c.expected) << c.name;
+    EXPECT_EQ(MarkedEncoding(c.bytes, c.choice), c.expected) << c.name;
+  }
+}
+
+TEST(DecodeBareUtf8, OnlyValidUtf8WithAMultiByteSequence) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Japanese text", "a,東京,ｶﾅ,～\r\n", Sjis("a,東京,ｶﾅ,～\r\n")},
+      {"two-byte and four-byte forms", "é😀x", "\x81\xAC\x81\xAC" "x"},
+      {"ASCII only stays CP932", "a,b\r\n", std::nullopt},
+      {"CP932 text", Sjis("東京,大阪\r\n"), std::nullopt},
+      {"valid, then a stray byte", "東京\x80", std::nullopt},
+      {"an overlong form", "東\xE0\x80\xAF", std::nullopt},
+      {"a surrogate", "東\xED\xA0\x80", std::nullopt},
+      {"a cut sequence at the end", "東\xE6\x9D", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DecodedSource> decoded = DecodeBareUtf8(c.bytes);
+    ASSERT_EQ(decoded.has_value(), c.expected.has_value()) << c.name;
+    if (decoded) {
+      EXPECT_EQ(decoded->bytes, *c.expected) << c.name;
+    }
   }
 }
 
