@@ -11,6 +11,22 @@
 
 namespace mirn {
 
+namespace {
+
+// The width of a record for the field counts. The comma rules make no field
+// of an empty value at the end of a line ("a,b," has two fields), yet such a
+// record is as wide as "a,b,c": its closing comma counts.
+std::size_t RecordWidth(std::string_view line, char separator, std::size_t field_count) {
+  const bool comma_rules = separator != '\t' && line.find('\t') == std::string_view::npos;
+  if (comma_rules && !line.empty() && line.back() == ',' &&
+      FieldAtOffset(line, line.size() - 1, separator) == field_count) {
+    return field_count + 1;
+  }
+  return field_count;
+}
+
+}  // namespace
+
 void RecordPlaces::Add(RecordPlace place) {
   ++count;
   if (first.size() < kFirstShownCount) first.push_back(place);
@@ -51,8 +67,8 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
     const std::string_view line = data.SrcLines[r];
     SplitLine(line, separator, fields);
     const std::size_t width = fields.count();
-    widths[r - 1] = width;
-    ++records_of_width[width];
+    widths[r - 1] = RecordWidth(line, separator, width);
+    ++records_of_width[widths[r - 1]];
     if (widest_assigned > width + 1) {
       for (const std::size_t c : assigned_columns) {
         if (c > width + 1) {

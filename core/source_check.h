@@ -33,7 +33,8 @@ struct SourceCheck {
   std::size_t joined_records = 0;
 
   // Field counts under the conversion mode's rules: the least, the most
-  // common (the smaller of equally common ones) and the most.
+  // common (the smaller of equally common ones) and the most. An empty value
+  // at the end of a line counts, though the comma rules make no field of it.
   std::size_t least_fields = 0;
   std::size_t common_fields = 0;
   std::size_t most_fields = 0;

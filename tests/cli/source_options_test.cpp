@@ -180,6 +180,24 @@ TEST(SourceOptions, Check) {
   EXPECT_EQ(run.out.find("奇数"), std::string::npos);
 }
 
+TEST(SourceOptions, CheckOfTheSampleExports) {
+  CommandRun run = RunCommand({"--check", "--header", "--join-quoted-lines",
+                               Sample("header_sjis.csv")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "文字コード: シフトJIS (CP932)\nレコード数: 6\n改行を含む値をつないだレコード: 1\n"
+            "項目数: 最少 8、最も多いのは 8、最大 8\n問題はありません。\n");
+  run = RunCommand({"--check", Sample("excel_unicode.txt"), "--tab"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");  // the report is the check's own
+  EXPECT_EQ(run.out,
+            "文字コード: UTF-16LE\nレコード数: 8\n項目数: 最少 4、最も多いのは 8、最大 8\n"
+            "項目数が 8 でないレコード: 2\n  6 件目 4 項目\n  7 件目 5 項目\n"
+            "引用符 (\") の数が奇数のレコード: 2\n  6 件目 4 列目\n  7 件目 1 列目\n"
+            "シフトJIS にない文字 (〓 に置き換え): 2\n"
+            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n");
+}
+
 TEST(SourceOptions, WrongCommandLines) {
   const std::vector<std::vector<std::string>> cases = {
       {"--encoding", "latin1", "a", "b"},

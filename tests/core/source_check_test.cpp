@@ -55,6 +55,14 @@ TEST(CheckSource, FieldCountsAndOtherWidths) {
   EXPECT_TRUE(check.Safe());
 }
 
+TEST(CheckSource, AnEmptyValueAtTheLineEndCountsForTheWidth) {
+  const SharedData data = DataOf("a,b,c\r\nd,e,\r\n\"f\",\"g\",\r\n\"h,\",i\r\n");
+  const SourceCheck check = CheckSource(data, {});
+  EXPECT_EQ(check.least_fields, 2u);
+  EXPECT_EQ(check.common_fields, 3u);
+  EXPECT_EQ(check.other_width.first, (std::vector<RecordPlace>{{4, 2}}));
+}
+
 TEST(CheckSource, RecordsShortOfAnAssignedColumn) {
   // Column 3 of a 2-field record is the column just past its fields: empty,
   // not short. Column 4 of it is short; column 5 of the 1-field record too.

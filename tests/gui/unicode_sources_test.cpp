@@ -89,6 +89,12 @@ class UnicodeSourcesTest : public QObject {
             QVERIFY(!heading->isChecked());  // off until the user says so
             QTest::mouseClick(heading, Qt::LeftButton, {}, QPoint(6, heading->height() / 2));
             QVERIFY(heading->isChecked());
+            // Alt+E toggles it too, and it takes no Tab stop.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!heading->isChecked());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(heading->isChecked());
+            QCOMPARE(heading->focusPolicy(), Qt::NoFocus);
             DoubleClick(Child<QListWidget>(d, "filFiles"), "contacts_utf8.csv");
           },
           [&](QWidget* d) {
