@@ -1,5 +1,6 @@
 #include "core/source_decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,14 @@ class Encoder {
     if (static_cast<std::size_t>(end_ - w_) >= bytes) return;
     const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
     out_.bytes.resize(out_.bytes.size() * 2 + bytes);
+    w_ = out_.bytes.data() + used;
+    end_ = out_.bytes.data() + out_.bytes.size();
+  }
+  // Room for `bytes` in all, at once.
+  void Reserve(std::size_t bytes) {
+    if (out_.bytes.size() >= bytes) return;
+    const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
+    out_.bytes.resize(bytes);
     w_ = out_.bytes.data() + used;
     end_ = out_.bytes.data() + out_.bytes.size();
   }
@@ -77,12 +86,22 @@ class Encoder {
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
 std::optional<DecodedSource> FromUtf8(std::string_view text, bool strict) {
-  Encoder encoder(text.size());
+  // A file that may turn out not to be UTF-8 (most often CP932, found at its
+  // first Japanese character) gets a small buffer first, which grows.
+  constexpr std::size_t kFirstGuess = std::size_t{1} << 20;
+  Encoder encoder(strict ? std::min(text.size(), kFirstGuess) : text.size());
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = begin + text.size();
   const auto* p = begin;
   bool multi_byte = false;
+  bool reserved = !strict;
   while (p < end) {
+    // Past its first part the file is taken for UTF-8, whose CP932 text is
+    // never longer than itself: room for all of it, once.
+    if (!reserved && static_cast<std::size_t>(p - begin) >= kFirstGuess / 2) {
+      encoder.Reserve(text.size() + 16);
+      reserved = true;
+    }
     // Runs of ASCII, eight bytes at a time.
     while (end - p >= 8) {
       std::uint64_t chunk;
