@@ -47,6 +47,28 @@ void TypeKeys(QWidget* widget, const QString& text) {
   }
 }
 
+// The six data records of the sample exports, as the destination holds them
+// with one item per heading. The exports differ in the 𠮷 of record 3 (〓 in
+// the Unicode ones), in its quoted note and in record 5's joined address
+// (quotes stay data in TAB splitting), and in record 4's 😀.
+std::string SampleDestination(const char* yoshida, const char* note_3, const char* address_5,
+                              const char* note_4) {
+  return Destination({
+      {"井上 さくら", "いのうえ さくら", "719-7766", "岡山県倉敷市大手町2-20-1", "086-406-2467",
+       "sakura@example.jp", "", ""},
+      {"藤井 大樹", "ふじい だいき", "629-6994", "京都府京都市中京区東雲7丁目24番37号",
+       "075-688-7146", "", "有限会社青葉建設", "総務部"},
+      {yoshida, "よしだ はなこ", "836-9324", "福岡県北九州市小倉北区大手町2-23-14", "092-495-1450",
+       "hanako@example.jp", "株式会社青葉建設, 東京支社", note_3},
+      {"山本 修", "やまもと おさむ", "706-6683", "岡山県岡山市北区松原５－２０－１７",
+       "086-471-8520", "", "", note_4},
+      {"髙橋 智子", "たかはし ともこ", "040-6802", address_5, "011-723-4569", "tomoko@example.jp",
+       "富士見物産", "住所は2行"},
+      {"木村 誠", "きむら まこと", "150-0001", "東京都渋谷区神宮前1-2-3", "03-1234-5678", "",
+       "ｶﾌﾞｼｷｶﾞｲｼｬ ﾃｽﾄ", ""},
+  });
+}
+
 void Press(QWidget* window, const char* button) {
   QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
@@ -125,20 +147,9 @@ class UnicodeSourcesTest : public QObject {
 
     Press(window, "CmdOkButton");
     QCOMPARE(desktop_.messages.size(), std::size_t{3});  // a new file, no error
-    const std::string expected = Destination({
-        {"井上 さくら", "いのうえ さくら", "719-7766", "岡山県倉敷市大手町2-20-1", "086-406-2467",
-         "sakura@example.jp", "", ""},
-        {"藤井 大樹", "ふじい だいき", "629-6994", "京都府京都市中京区東雲7丁目24番37号",
-         "075-688-7146", "", "有限会社青葉建設", "総務部"},
-        {"〓田 花子", "よしだ はなこ", "836-9324", "福岡県北九州市小倉北区大手町2-23-14",
-         "092-495-1450", "hanako@example.jp", "株式会社青葉建設, 東京支社", "\"\"要\"\"確認"},
-        {"山本 修", "やまもと おさむ", "706-6683", "岡山県岡山市北区松原５－２０－１７",
-         "086-471-8520", "", "", "メール連絡可〓"},
-        {"髙橋 智子", "たかはし ともこ", "040-6802", "北海道札幌市北区中町6-1-25 第二ビル 3F",
-         "011-723-4569", "tomoko@example.jp", "富士見物産", "住所は2行"},
-        {"木村 誠", "きむら まこと", "150-0001", "東京都渋谷区神宮前1-2-3", "03-1234-5678", "",
-         "ｶﾌﾞｼｷｶﾞｲｼｬ ﾃｽﾄ", ""},
-    });
+    const std::string expected = SampleDestination("〓田 花子", "\"\"要\"\"確認",
+                                                   "北海道札幌市北区中町6-1-25 第二ビル 3F",
+                                                   "メール連絡可〓");
     QVERIFY(ReadBytes("contacts_utf8.mrs") == expected);
     Press(window, "CmdCancelButton");
     QTRY_VERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
@@ -152,6 +163,66 @@ class UnicodeSourcesTest : public QObject {
     }});
     convert->trigger();
     QVERIFY(again.Done() && !again.Stuck());
+  }
+
+  void eachSampleExportFromTheMenuToTheFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("menu_item");
+    QTest::addColumn<int>("questions");  // asked before the report
+    QTest::addColumn<bool>("report");    // characters became 〓
+    QTest::addColumn<QByteArray>("expected");
+    const char* joined = "北海道札幌市北区中町6-1-25 第二ビル 3F";
+    QTest::newRow("UTF-8 without mark")
+        << "contacts_utf8.csv" << "mnuFConvert0" << 2 << true
+        << QByteArray::fromStdString(
+               SampleDestination("〓田 花子", "\"\"要\"\"確認", joined, "メール連絡可〓"));
+    QTest::newRow("UTF-8 with mark")
+        << "excel_utf8_bom.csv" << "mnuFConvert0" << 1 << true
+        << QByteArray::fromStdString(
+               SampleDestination("〓田 花子", "\"\"要\"\"確認", joined, "メール連絡可〓"));
+    QTest::newRow("UTF-16LE TAB")
+        << "excel_unicode.txt" << "mnuFConvert1" << 1 << true
+        << QByteArray::fromStdString(SampleDestination(
+               "〓田 花子", "\"\"\"要\"\"確認\"",
+               "\"北海道札幌市北区中町6-1-25 第二ビル 3F\"", "メール連絡可〓"));
+    // A CP932 source keeps its own bytes: its 髙 is the NEC-selected 0xEEE0.
+    std::string sjis = SampleDestination("吉田 花子", "\"\"要\"\"確認", joined, "メール連絡可");
+    sjis.replace(sjis.find(Sjis("髙")), 2, "\xEE\xE0");
+    QTest::newRow("CP932") << "header_sjis.csv" << "mnuFConvert0" << 1 << false
+                           << QByteArray::fromStdString(sjis);
+  }
+
+  void eachSampleExportFromTheMenuToTheFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, menu_item);
+    QFETCH(int, questions);
+    QFETCH(bool, report);
+    QFETCH(QByteArray, expected);
+    const std::string name = file.toStdString();
+    scratch_->Write(name, ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
+    scratch_->Write("Mirn.ini", "[Options]\r\nheading=1\r\n");
+    MirnWnd main_window(data_, desktop_);
+    main_window.show();
+    ModalSteps steps({
+        [&](QWidget* d) {
+          QVERIFY(Child<QCheckBox>(d, "chkHeading")->isChecked());  // remembered
+          DoubleClick(Child<QListWidget>(d, "filFiles"), file);
+        },
+        [&](QWidget* d) { QTest::keyClick(Child<QLineEdit>(d, "txtFileName"), Qt::Key_Return); },
+    });
+    main_window.findChild<QAction*>(menu_item.toLatin1().constData())->trigger();
+    QVERIFY(steps.Done() && !steps.Stuck());
+    const std::vector<std::string> texts = desktop_.MessageTexts();
+    QCOMPARE(texts.size(), static_cast<std::size_t>(questions + (report ? 1 : 0)));
+    QCOMPARE(texts[static_cast<std::size_t>(questions) - 1], std::string(kJoinQuestion));
+    if (report) QVERIFY(texts.back().find("  3 件目 1 列目 𠮷 (U+20BB7)") != std::string::npos);
+
+    FrmMirn* window = main_window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(window != nullptr);
+    QCOMPARE(Child<QLabel>(window, "LblRecCnt")->text(), QString("No.   1/   6"));
+    Press(window, "CmdOkButton");
+    const std::string dest = name.substr(0, name.find('.')) + ".mrs";
+    QVERIFY(ReadBytes(dest) == expected.toStdString());
   }
 
   void aUtf8SourceReadAsItsBytesWhenTheUserSaysNo() {
