@@ -9,6 +9,7 @@
 #include "assign/frm_mirn.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
+#include "core/reading_settings.h"
 #include "dialogs/about_box.h"
 #include "dialogs/file_dlg.h"
 
@@ -83,10 +84,7 @@ void MirnWnd::mnuFConvertClick(int index) {
   }
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
-  // The window asks about a UTF-8 source without a mark and about quoted
-  // values that hold line breaks when it finds them.
-  data_.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
-  data_.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+  PrepareWindowReading(data_);
   for (;;) {
     data_.ConvMode = index;
     data_.SrcOpenFailed = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_store.h"
+#include "core/shared_data.h"
 
 namespace mirn {
 
@@ -18,5 +19,10 @@ bool HeadingSetting(const std::string& ini_file_name, FileStore& files = SystemF
 // Remembers the choice; returns 0 or the errno of the failed write.
 int SaveHeadingSetting(const std::string& ini_file_name, bool heading,
                        FileStore& files = SystemFileStore());
+
+// The reading options of a conversion the windows start: ask about a UTF-8
+// source without a mark and about quoted values that hold line breaks, and
+// the heading choice the settings file remembers (data.AppDir's).
+void PrepareWindowReading(SharedData& data);
 
 }  // namespace mirn

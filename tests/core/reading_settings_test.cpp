@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/memory_file_store.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mirn {
 namespace {
 
 using testing::MemoryFileStore;
+using testing::ScratchDir;
 
 TEST(ReadingSettings, TheHeadingChoiceLivesInASectionOfItsOwn) {
   MemoryFileStore files;
@@ -23,6 +25,19 @@ TEST(ReadingSettings, TheHeadingChoiceLivesInASectionOfItsOwn) {
   EXPECT_FALSE(HeadingSetting(ini, files));
   files.files[ini] = "[options]\r\nHEADING=yes\r\n";
   EXPECT_FALSE(HeadingSetting(ini, files));  // only "1" turns it on
+}
+
+TEST(ReadingSettings, TheWindowsAskAndTakeTheRememberedHeading) {
+  ScratchDir dir;
+  SharedData data;
+  data.AppDir = dir.path().string();
+  PrepareWindowReading(data);
+  EXPECT_EQ(data.SrcReading.bare_utf8, ReadingAnswer::kAsk);
+  EXPECT_EQ(data.SrcReading.join_quoted_lines, ReadingAnswer::kAsk);
+  EXPECT_FALSE(data.SrcReading.heading);
+  dir.Write("Mirn.ini", "[Options]\r\nheading=1\r\n");
+  PrepareWindowReading(data);
+  EXPECT_TRUE(data.SrcReading.heading);
 }
 
 }  // namespace

@@ -242,6 +242,22 @@ class UnicodeSourcesTest : public QObject {
                                                          "メールアドレス,会社名,メモ"));
   }
 
+  void cancelOnTheReportEndsTheCommand() {
+    MirnWnd main_window(data_, desktop_);
+    main_window.show();
+    // はい to UTF-8, いいえ to joining, キャンセル on the report.
+    desktop_.answers = {MessageAnswer::kOk, MessageAnswer::kCancel, MessageAnswer::kCancel};
+    ModalSteps steps({
+        [&](QWidget* d) { DoubleClick(Child<QListWidget>(d, "filFiles"), "contacts_utf8.csv"); },
+    });
+    main_window.findChild<QAction*>("mnuFConvert0")->trigger();
+    QVERIFY(steps.Done() && !steps.Stuck());  // no destination chooser came up
+    QCOMPARE(desktop_.messages.size(), std::size_t{3});
+    QCOMPARE(desktop_.messages[2].buttons, MessageButtons::kOkCancel);
+    QVERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    QCOMPARE(data_.SrcLineCount(), std::size_t{0});
+  }
+
   void theJisFormsTypedIntoNamesTakeTheCp932Bytes() {
     // The item name editor (書式(&P)) and the named formats dialog (登録(&W)).
     data_.SrcLines = SourceLines::FromBytes("a,b\r\n");
