@@ -66,7 +66,7 @@ void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
 }  // namespace
 
 std::string UnmappedMessage(const SourceReading& reading) {
-  std::string text = "シフトJIS で表せない文字を 〓 に置き換えました。";
+  std::string text = "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。";
   for (const std::string& line : UnmappedReportLines(reading.unmapped_count, reading.unmapped)) {
     text += "\n" + line;
   }

@@ -132,7 +132,7 @@ TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
   for (int i = 1; i <= 12; ++i) text += "a,😀\r\n";
   const CommandRun run = RunCommand({dir.Write("in.csv", text), dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
-  std::string expected = "シフトJIS で表せない文字を 〓 に置き換えました。\n"
+  std::string expected = "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                          "シフトJIS にない文字 (〓 に置き換え): 12\n";
   for (int i = 1; i <= 10; ++i) expected += "  " + std::to_string(i) + " 件目 2 列目 😀 (U+1F600)\n";
   expected += "  ほか 2 文字\n";

@@ -60,7 +60,7 @@ TEST(TakeSourceBytes, UnmappedCharactersAreReportedWithRecordAndField) {
   EXPECT_EQ(data.SrcReading.joined_records, 1u);
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text,
-            "シフトJIS で表せない文字を 〓 に置き換えました。\n"
+            "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
             "シフトJIS にない文字 (〓 に置き換え): 3\n"
             "  見出し行 2 列目 é (U+00E9)\n"
             "  1 件目 3 列目 𠮷 (U+20BB7)\n"

@@ -131,7 +131,7 @@ class UnicodeSourcesTest : public QObject {
     QCOMPARE(texts.size(), std::size_t{3});
     QCOMPARE(texts[0], std::string(kBareUtf8Question));
     QCOMPARE(texts[1], std::string(kJoinQuestion));
-    QCOMPARE(texts[2], std::string("シフトJIS で表せない文字を 〓 に置き換えました。\n"
+    QCOMPARE(texts[2], std::string("変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                                    "シフトJIS にない文字 (〓 に置き換え): 2\n"
                                    "  3 件目 1 列目 𠮷 (U+20BB7)\n"
                                    "  4 件目 8 列目 😀 (U+1F600)"));
