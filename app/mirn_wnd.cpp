@@ -7,9 +7,9 @@
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
+#include "core/reading_settings.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
-#include "core/reading_settings.h"
 #include "dialogs/about_box.h"
 #include "dialogs/file_dlg.h"
 
