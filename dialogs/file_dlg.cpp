@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "dialogs/heading_check_box.h"
 #include "widgets/cp932_text.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
@@ -24,6 +23,7 @@
 #include "core/file_name_check.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"
+#include "dialogs/heading_check_box.h"
 
 namespace mirn {
 namespace {
@@ -98,6 +98,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   directory_ = CurrentDirectory();
   listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
   ShowListing();
+  AddHeadingCheckBox(*this, data_);
 }
 
 void FileDlg::createControls() {
@@ -142,7 +143,6 @@ void FileDlg::createControls() {
   cmdOk_->setDefault(true);
   cmdCancel_ = AddButton(this, "cmdCancel", "ｷｬﾝｾﾙ", TwipsRect(6540, 780, 1515, 495));
   cmdHelp_ = AddButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", TwipsRect(6600, 1560, 1455, 495));
-  AddHeadingCheckBox(*this, data_);
 
   setTabOrder(txtFileName_, filFiles_);
   setTabOrder(filFiles_, dirDirs_);
