@@ -1,8 +1,8 @@
 #include "widgets/cp932_text.h"
 
 #include <QFile>
-
-#include "core/cp932.h"
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace mirn {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp932.h"
+
 namespace mirn {
 
 // Bytes that CP932 does not define (a trailing lead byte, say) are shown as
