@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/join_quoted_lines.h"
 #include "core/source_decode.h"
 #include "core/source_lines.h"
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   std::string copy = decoded->bytes;
 
   start = std::chrono::steady_clock::now();
+  const bool breaks = mirn::HasQuotedLineBreak(copy);
+  const double scan = Seconds(start);
+
+  start = std::chrono::steady_clock::now();
   const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::move(decoded->bytes));
   const double index = Seconds(start);
 
@@ -43,5 +48,7 @@ int main(int argc, char** argv) {
               text.size() / 1e6, cp932_size / 1e6, lines.count(), decoded->substitution_count);
   std::printf("decode+convert: %.3f s (%.0f MB/s)\n", decode, text.size() / 1e6 / decode);
   std::printf("line index:     %.3f s (%.0f MB/s)\n", index, copy.size() / 1e6 / index);
+  std::printf("quoted breaks:  %.3f s (%.0f MB/s)%s\n", scan, copy.size() / 1e6 / scan,
+              breaks ? ", found" : "");
   return 0;
 }
