@@ -150,3 +150,42 @@ TEST(JoinQuotedLines, SubstitutionsMoveWithTheirBytes) {
 
 }  // namespace
 }  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// Generated texts of quotes, separators, line ends and characters CP932
+// cannot hold: whatever the mix, joining leaves no quoted line break, keeps
+// every other byte in order, and every substitution still points at its "〓".
+TEST(JoinQuotedLines, InvariantsOverGeneratedTexts) {
+  const std::vector<std::string> pieces = {"a", ",", "\"", "\r\n", "\n", "\r", "\t", "東", "😀"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const unsigned length = next() % 40;
+    for (unsigned i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+    DecodedSource decoded = DecodeSource(text, SourceEncoding::kUtf8);
+    std::string joined = decoded.bytes;
+    std::vector<Substitution> marks = decoded.first_substitutions;
+    JoinQuotedLines(joined, &marks);
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(HasQuotedLineBreak(joined));
+    for (const Substitution& mark : marks) {
+      ASSERT_LE(mark.offset + 2, joined.size());
+      EXPECT_EQ(joined.substr(mark.offset, 2), "\x81\xAC");
+    }
+    // Only line ends changed: the other bytes stand in the same order.
+    const auto without_breaks = [](std::string s) {
+      std::erase_if(s, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
+      return s;
+    };
+    EXPECT_EQ(without_breaks(joined), without_breaks(decoded.bytes));
+  }
+}
+
+}  // namespace
+}  // namespace mirn

@@ -6,6 +6,7 @@
 #include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "core/read_source_file.h"
+#include "core/split_line.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 
@@ -194,6 +195,46 @@ TEST(ReadSourceFile, TheSampleExportsGiveCp932Records) {
     ASSERT_GE(data.SrcLineCount(), 4u) << c.file;
     EXPECT_EQ(data.SrcLines[4], Sjis(c.record4)) << c.file;
     EXPECT_EQ(data.SrcReading.unmapped_count, c.found == SourceEncoding::kCp932 ? 0u : 2u);
+  }
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// Generated sources: each character that became "〓" is named with a record
+// and field that, split as the window splits them, really hold a "〓".
+TEST(TakeSourceBytes, UnmappedPlacesHoldTheMarkInGeneratedSources) {
+  const std::vector<std::string> pieces = {"a", ",", "\"", "\r\n", "\n", "\t", "東", "😀"};
+  std::uint32_t seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    std::string text = "😀";  // at least one multi-byte character
+    const unsigned length = next() % 30;
+    for (unsigned i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+    SharedData data;
+    data.ConvMode = round % 3 == 0 ? kTabMode : kCommaMode;
+    data.SrcReading.heading = round % 2 == 0;
+    data.SrcReading.join_quoted_lines = round % 4 < 2 ? ReadingAnswer::kYes : ReadingAnswer::kNo;
+    data.SrcReading.report_unmapped = false;
+    RecordingDesktop desktop;
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(TakeSourceBytes(data, text, desktop));
+    const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+    for (const UnmappedCharacter& c : data.SrcReading.unmapped) {
+      const std::string line = c.record == 0 ? data.SrcReading.heading_line
+                                             : std::string(data.SrcLines[c.record]);
+      ASSERT_TRUE(c.record <= data.SrcLineCount());
+      const std::vector<std::string> fields = SplitLine(line, separator);
+      ASSERT_GE(fields.size(), c.field) << "record " << c.record;
+      EXPECT_NE(fields[c.field - 1].find("\x81\xAC"), std::string::npos)
+          << "record " << c.record << " field " << c.field;
+    }
   }
 }
 
