@@ -142,8 +142,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     return false;
   }
   if (options->list_formats) {
+    const SourceReading& reading = options->source.reading;
     if (options->format || options->columns_list || options->tab || !options->files.empty() ||
-        options->source.check) {
+        options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
+        reading.join_quoted_lines != ReadingAnswer::kNo) {
       *error = "--list-formats takes only --settings";
       return false;
     }

@@ -206,6 +206,8 @@ TEST(SourceOptions, WrongCommandLines) {
       {"--check"},
       {"--columns", "名前", "a", "b"},  // names only with --header
       {"--list-formats", "--check"},
+      {"--list-formats", "--header"},
+      {"--list-formats", "--encoding", "utf-8"},
   };
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
