@@ -87,6 +87,7 @@ bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
     if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes || Asked(desktop, kBareUtf8Question))) {
       encoding = SourceEncoding::kUtf8;
       decoded = std::move(*utf8);
+      std::string().swap(bytes);  // the UTF-8 text is not needed any more
     } else {
       decoded.bytes = std::move(bytes);
     }
