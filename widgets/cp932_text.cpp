@@ -1,8 +1,5 @@
 #include "widgets/cp932_text.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include "core/utf8_runs.h"
 
 namespace mirn {
