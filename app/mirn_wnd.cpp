@@ -8,6 +8,7 @@
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
+#include "core/reading_settings.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
 #include "dialogs/about_box.h"
@@ -87,6 +88,7 @@ void MirnWnd::mnuFConvertClick(int index) {
   const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
+  PrepareWindowReading(data_);
   for (;;) {
     data_.ConvMode = index;
     data_.SrcOpenFailed = false;

@@ -15,6 +15,7 @@
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
 #include "core/item_commands.h"
+#include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "core/split_record.h"
 #include "dialogs/frm_item.h"
@@ -66,6 +67,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     fields_.Append(std::string(kNoSourceEntry));
   }
   FillItemList(fields_, items_);
+  NameItemsFromHeadings(data_, items_);
   sizeLists();
   list1_->setFocus();
 }

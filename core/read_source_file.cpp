@@ -1,6 +1,7 @@
 #include "core/read_source_file.h"
 
 #include "core/read_whole_file.h"
+#include "core/source_reading.h"
 
 namespace mirn {
 
@@ -18,8 +19,12 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
     BusyPointer busy(desktop);
     file = ReadAndClose(fd);
     if (file.ok) {
-      data.SrcLines = SourceLines::FromBytes(std::move(file.bytes));
-      return true;
+      // A Unicode source becomes CP932 here, once. キャンセル on the report of
+      // what CP932 cannot hold keeps the records read before, as a failed
+      // open does, and ends the command.
+      if (TakeSourceBytes(data, std::move(file.bytes), desktop)) return true;
+      data.SrcOpenFailed = true;
+      return false;
     }
   }
   data.SrcOpenFailed = true;

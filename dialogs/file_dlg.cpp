@@ -28,6 +28,7 @@
 #include "core/file_name_check.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"
+#include "dialogs/heading_check_box.h"
 
 namespace mirn {
 namespace {
@@ -111,6 +112,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   directory_ = CurrentDirectory();
   listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
   showListing();
+  AddHeadingCheckBox(*this, data_);
 }
 
 void FileDlg::createControls() {

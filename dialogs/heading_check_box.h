@@ -1,0 +1,22 @@
+// The source chooser's check box "先頭行は見出し(&E)": record 1 of the source
+// holds headings. Shown only while the chooser chooses a source; its state is
+// remembered in the settings file and goes into the shared reading options.
+// It takes no Tab stop (the chooser's Tab order stays as designed); a click
+// or Alt+E toggles it.
+#pragma once
+
+#include <QDialog>
+
+#include "core/shared_data.h"
+
+class QCheckBox;
+
+namespace mirn {
+
+inline constexpr const char* kHeadingCheckBoxCaption = "先頭行は見出し(&E)";
+
+// Adds the check box to `chooser`, which shows it whenever its caption is the
+// source chooser's.
+QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data);
+
+}  // namespace mirn
