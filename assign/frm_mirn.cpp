@@ -17,11 +17,10 @@
 #include "core/item_commands.h"
 #include "core/heading_names.h"
 #include "core/item_lists.h"
-#include "core/split_record.h"
 #include "dialogs/frm_item.h"
 #include "dialogs/frm_pattern.h"
 #include "core/ini_file_name.h"
-#include "core/number_forms.h"
+#include "core/pattern_dialog.h"
 #include "core/pattern_store.h"
 
 namespace mirn {
@@ -43,8 +42,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   data_.IniFileName = IniFileName(data_.AppDir);
   VectorTextList names;  // the named formats dialog is not open yet
   LoadPatterns(data_, names);
-  // "00" is a store never rewritten since it was made empty.
-  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.PatternTitles).substr(0, 2)) != 0);
+  cmd_read_button_->setEnabled(LoadCommandEnabled(data_.PatternTitles));
 
   pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
   pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
@@ -234,21 +232,22 @@ void FrmMirn::cmdOkButtonClick() {
   ConfirmWrite(data_, items_, desktop_);
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
-  if (data_.SrcLineCount() > 0) SplitRecord(data_, data_.SrcLines[currentRecord()]);
+  SplitShownRecordAgain(data_, currentRecord());
 }
 
-void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
-  FrmPattern dialog(data_, desktop_, items_, fields_, cmd_read_button_, this);
-  LoadPatterns(data_, dialog.names());
-  dialog.setWindowTitle(QString::fromUtf8(caption));
-  dialog.setPrompt(QString::fromUtf8(prompt));
+void FrmMirn::showPatternDialog(PatternMode mode) {
+  VectorTextList names;
+  LoadPatterns(data_, names);
+  FrmPattern dialog(data_, desktop_, mode, names.Texts(), items_, fields_, this);
+  connect(&dialog, &FrmPattern::formatRegistered, cmd_read_button_,
+          [this] { cmd_read_button_->setEnabled(true); });
   ExecModal(dialog);
 }
 
-void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
+void FrmMirn::cmdReadButtonClick() { showPatternDialog(PatternMode::kLoad); }
 
 void FrmMirn::cmdWriteButtonClick() {
-  showPatternDialog(kRegisterCaption, kRegisterPrompt);
+  showPatternDialog(PatternMode::kRegister);
   // Whatever the outcome: "--" items show a column number from now on.
   RefreshItemValues(items_, fields_);
 }

@@ -14,6 +14,7 @@
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
 #include "core/desktop.h"
+#include "core/pattern_store.h"
 #include "core/shared_data.h"
 
 namespace mirn {
@@ -51,7 +52,7 @@ class FrmMirn : public QWidget {
   void cmdPatternSetButtonClick();
   void cmdReadButtonClick();
   void cmdWriteButtonClick();
-  void showPatternDialog(const char* caption, const char* prompt);
+  void showPatternDialog(PatternMode mode);
 
   SharedData& data_;
   Desktop& desktop_;

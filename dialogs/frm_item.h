@@ -36,7 +36,6 @@ class FrmItem : public NoCancelDialog {
   // The caret width the mode gives: an average character in overwrite
   // mode, a thin bar in insert mode.
   int caretWidth() const;
-  ItemNameEdit* row(std::size_t i) const { return txt_item_name_[i]; }
 
  protected:
   bool event(QEvent* event) override;
@@ -50,7 +49,7 @@ class FrmItem : public NoCancelDialog {
   void rowLostFocus(std::size_t row);
 
   void cmdOkButtonClick();
-  void cmdDefSetButtonClick();
+  void cmdDefSetButtonClick();  // "標準": the standard names in every row
   void cmdHelpButtonClick();
 
   SharedData& data_;
@@ -63,9 +62,14 @@ class FrmItem : public NoCancelDialog {
   std::size_t current_row_ = 1;
 
   CaretStyle* caret_style_;
-  QLabel* label3_ = nullptr;  // the mode indicator
+  // The controls, under the names the window's design gives them; element 0
+  // of each row array is the hidden template the rows are copied from.
+  QLabel* label3_ = nullptr;  // Label3: the typing mode indicator
+  // Label1: each row's caption "項目名nn".
   std::array<QLabel*, kItemNameRows + 1> label1_{};
+  // Panel3D2: the white frame of each row's name box.
   std::array<Panel3D*, kItemNameRows + 1> panel3d2_{};
+  // txtItemName: each row's name box.
   std::array<ItemNameEdit*, kItemNameRows + 1> txt_item_name_{};
   std::array<std::string, kItemNameRows + 1> original_names_{};  // as the rows were filled
 

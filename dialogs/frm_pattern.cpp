@@ -13,24 +13,26 @@
 
 namespace mirn {
 
-FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
-                       const TextList& fields, QPushButton* read_button, QWidget* parent)
+FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, PatternMode mode,
+                       const std::vector<std::string>& names, TextList& items,
+                       const TextList& fields, QWidget* parent)
     : NoCancelDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       data_(data),
       desktop_(desktop),
+      mode_(mode),
       items_(items),
-      fields_(fields),
-      read_button_(read_button) {
+      fields_(fields) {
   setObjectName("FrmPattern");
   MakeModalToOwner(*this);
-  setWindowTitle(QString::fromUtf8(kRegisterCaption));
+  setWindowTitle(QString::fromUtf8(PatternDialogCaption(mode_)));
   setFixedSize(TwipsSize(5160, 2985));
   // Not centred: the dialog has its own place on the screen.
   move(Px(4305), Px(5115));
 
   auto* panel1 = new Panel3D(this, "Panel3D1", QRect(0, 0, 5175, 2955));
   prompt_ = new Panel3D(panel1, "Panel3D2", QRect(120, 120, 4935, 375));
+  prompt_->setCaption(QString::fromUtf8(PatternDialogPrompt(mode_)));
   auto* panel3 = new Panel3D(panel1, "Panel3D3", QRect(120, 520, 3555, 2355));
 
   // The simple combo box: an edit field above a list that is always shown.
@@ -52,6 +54,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
   layout->addWidget(edit_);
   layout->addWidget(list_);
   names_ = ListWidgetTextList(list_);
+  for (const std::string& name : names) names_.Append(name);
   ShowFocusFrame(list_);
 
   QPushButton* ok = AddCommandButton(panel1, "CmdOKButton", "OK", QRect(3780, 600, 1275, 435));
@@ -70,8 +73,6 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, TextList& items,
   connect(remove, &QPushButton::clicked, this, &FrmPattern::cmdDeleteButtonClick);
   edit_->setFocus();
 }
-
-void FrmPattern::setPrompt(const QString& prompt) { prompt_->setCaption(prompt); }
 
 void FrmPattern::entryClicked(QListWidgetItem* item) {
   item->setSelected(true);
@@ -96,21 +97,11 @@ void FrmPattern::cmdDeleteButtonClick() {
 }
 
 void FrmPattern::cmdOkButtonClick() {
-  const QString caption = windowTitle();
   PatternChoice choice;
-  if (caption == QString::fromUtf8(kRegisterCaption)) {
-    choice.mode = PatternMode::kRegister;
-  } else if (caption == QString::fromUtf8(kLoadCaption)) {
-    choice.mode = PatternMode::kLoad;
-  } else {
-    accept();  // neither mode: the dialog only closes
-    return;
-  }
+  choice.mode = mode_;
   choice.typed_name = ToCp932(edit_->text());
-  QPointer<QPushButton> read_button = read_button_;
-  const bool done = ConfirmPatterns(data_, names_, choice, items_, fields_, desktop_, [read_button] {
-    if (read_button) read_button->setEnabled(true);
-  });
+  const bool done = ConfirmPatterns(data_, names_, choice, items_, fields_, desktop_,
+                                    [this] { emit formatRegistered(); });
   if (done) accept();
 }
 

@@ -18,11 +18,11 @@ MessageOwner::MessageOwner(QWidget* window) : previous_(CurrentOwner()) {
 
 MessageOwner::~MessageOwner() { CurrentOwner() = previous_; }
 
-QWidget* MessageOwner::Current() { return CurrentOwner().data(); }
+QWidget* MessageOwner::current() { return CurrentOwner().data(); }
 
 QWidget* MessageBoxOwner(QWidget* fallback) {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* named = MessageOwner::Current(); named != nullptr && named->isVisible()) {
+  if (QWidget* named = MessageOwner::current(); named != nullptr && named->isVisible()) {
     return named->window();
   }
   if (QWidget* active = QApplication::activeWindow()) return active;

@@ -18,7 +18,7 @@ class MessageOwner {
   MessageOwner& operator=(const MessageOwner&) = delete;
 
   // The window named by the innermost MessageOwner alive, or null.
-  static QWidget* Current();
+  static QWidget* current();
 
  private:
   QPointer<QWidget> previous_;

@@ -50,7 +50,9 @@ class FrmItemTest : public QObject {
     if (!QTest::qWaitForWindowActive(dialog_.get())) qWarning("dialog not active");
     return dialog_.get();
   }
-  QLineEdit* Row(std::size_t i) { return dialog_->row(i); }
+  QLineEdit* Row(std::size_t i) {
+    return dialog_->findChild<QLineEdit*>(QString("txtItemName_%1").arg(i));
+  }
   void Click(const char* name) {
     QTest::mouseClick(dialog_->findChild<QPushButton*>(name), Qt::LeftButton);
   }

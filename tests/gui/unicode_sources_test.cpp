@@ -265,10 +265,10 @@ class UnicodeSourcesTest : public QObject {
     window->show();
     ModalSteps steps({
         [&](QWidget* d) {
-          auto* row1 = static_cast<FrmItem*>(d)->row(1);
+          auto* row1 = d->findChild<QLineEdit*>("txtItemName_1");
           row1->selectAll();
           TypeKeys(row1, "〜−‖¢£");  // five JIS forms, 10 bytes
-          auto* row2 = static_cast<FrmItem*>(d)->row(2);
+          auto* row2 = d->findChild<QLineEdit*>("txtItemName_2");
           row2->selectAll();
           CommitText(row2, "¬氏名");  // as an input method commits it
           Press(d, "CmdOKButton");
