@@ -30,10 +30,16 @@ int ReadToEnd(FileStore& files, FileHandle file, std::size_t size_hint, ByteBuff
 }  // namespace
 
 ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only) {
-  ReadFileResult result;
   FileHandle file = -1;
+  ReadFileResult result;
   result.error = files.OpenForReading(file_name, regular_only, &file);
   if (result.error != 0) return result;
+  return ReadOpenedFile(files, file, file_name);
+}
+
+ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name) {
+  ReadFileResult result;
+  result.opened = true;
   // The size only sizes the buffer: a failure to learn it costs nothing.
   FileStatus status;
   const std::size_t size_hint =

@@ -11,6 +11,7 @@ namespace mirn {
 
 struct ReadFileResult {
   int error = 0;  // errno of the failed open or read; ENOMEM when memory ran out
+  bool opened = false;  // the file was opened (so a failure came after)
   ByteBuffer bytes;
   bool ok() const { return error == 0; }
 };
@@ -20,5 +21,9 @@ struct ReadFileResult {
 // file. With `regular_only` anything but a regular file is refused at once
 // (kNotRegularFile). Memory running out is an error (ENOMEM), not a crash.
 ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only);
+
+// The same for a file already opened with files.OpenForReading, which it
+// closes.
+ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name);
 
 }  // namespace mirn

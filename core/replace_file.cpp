@@ -45,13 +45,17 @@ ReplaceFile::~ReplaceFile() {
 }
 
 void ReplaceFile::Begin(const std::string& target) {
-  if (target.empty()) return Fail(ENOENT);
+  if (target.empty()) {
+    existed_ = false;
+    return Fail(ENOENT);
+  }
   if (const int error = files_.ResolveLinks(target, &path_); error != 0) return Fail(error);
 
   FileStatus status;
   const int status_error = files_.Status(path_, &status);
+  // Unless it is known to be missing, a file may be there to keep.
+  existed_ = status_error != ENOENT;
   if (status_error != 0 && status_error != ENOENT) return Fail(status_error);
-  existed_ = status_error == 0;
   if (existed_ && status.kind == FileKind::kDirectory) return Fail(EISDIR);
   if (existed_ && status.kind == FileKind::kOther) {
     direct_ = true;

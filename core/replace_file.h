@@ -46,7 +46,7 @@ class ReplaceFile {
   int error() const { return error_; }
   // The target is no regular file and is written directly.
   bool direct() const { return direct_; }
-  // Whether a file stood at the target when writing began.
+  // Whether a file stood (or may have stood) at the target when writing began.
   bool replaces_existing() const { return existed_; }
   // The file that is replaced: the target, or the end of its links.
   const std::string& path() const { return path_; }
@@ -63,7 +63,7 @@ class ReplaceFile {
   FileHandle file_ = -1;
   int error_ = 0;
   bool direct_ = false;
-  bool existed_ = false;
+  bool existed_ = true;  // until the target is known to be missing
   bool open_ = false;
   bool done_ = false;
 };
