@@ -243,7 +243,8 @@ class FrmPatternTest : public QObject {
 
     // The empty last record lacks column 3: both report it the same way.
     QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{"3 行目に 3 列目がありません。空の値を書き込みました。"}));
+             (std::vector<std::string>{"1 件のレコードで列が不足しています（最初は 3 行目の 3 列目）。"
+                                       "空の値を書き込みました。"}));
     QCOMPARE(status, kExitFailed);
     QCOMPARE(err.str(), desktop_.messages[0].text + "\n");
 
