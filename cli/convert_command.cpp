@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "cli/first_record_fields.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
 #include "core/column_plan.h"
@@ -306,11 +307,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
-  if (data.SrcLineCount() > 0) {
-    ShowRecord(data, 1, fields);
-  } else {
-    fields.Append(std::string(kNoSourceEntry));
-  }
+  ListFirstRecordFields(data, fields);
   if (format) {
     LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
