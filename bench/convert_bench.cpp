@@ -24,6 +24,7 @@
 #include "bench/address_list.h"
 #include "core/column_plan.h"
 #include "core/convert_records.h"
+#include "core/read_in_parts.h"
 #include "core/read_whole_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
@@ -88,7 +89,7 @@ Phases TimeConversion(const std::string& source, const std::string& dest, bool t
     Phases p;
     const auto start = Clock::now();
     int error = 0;
-    mirn::ReadFileResult file = mirn::ReadAndClose(mirn::OpenForReading(source, &error));
+    mirn::ReadInPartsResult file = mirn::ReadInPartsAndClose(mirn::OpenForReading(source, &error));
     p.read = Since(start);
     auto at = Clock::now();
     mirn::SharedData data;

@@ -1,5 +1,6 @@
 #include "core/read_source_file.h"
 
+#include "core/read_in_parts.h"
 #include "core/read_whole_file.h"
 
 namespace mirn {
@@ -13,10 +14,10 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
                         MessageButtons::kOk);
     return false;
   }
-  ReadFileResult file;
+  ReadInPartsResult file;
   {
     BusyPointer busy(desktop);
-    file = ReadAndClose(fd);
+    file = ReadInPartsAndClose(fd);
     if (file.ok) {
       data.SrcLines = SourceLines::FromBytes(std::move(file.bytes));
       return true;
