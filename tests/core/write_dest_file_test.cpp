@@ -166,5 +166,44 @@ TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
   EXPECT_TRUE(desktop.messages.empty());
 }
 
+// The message is that of the error that occurred last: a file that cannot be
+// created fails before any record, a full disk after the records written.
+// A large source takes the blocks of the parallel conversion.
+TEST(WriteDestFile, TheLastErrorIsReportedAmongFileAndColumnErrors) {
+  std::string large;  // 3.6 MB, a short record every 50000
+  for (int i = 1; i <= 200000; ++i) {
+    large += i % 50000 == 0 ? "short\r\n" : "a,b,c,0123456789\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string file_name;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"cannot be created, then a missing column", "a\r\nb,c\r\n", "",
+       "1 行目に 3 列目がありません。空の値を書き込みました。"},
+      {"missing columns in many blocks", large, "",
+       "200000 行目に 3 列目がありません。空の値を書き込みました。"},
+  };
+  if (::access("/dev/full", W_OK) == 0) {
+    cases.push_back({"a missing column, then the disk is full", "a\r\nb,c\r\n", "/dev/full",
+                     "ディスクの空き容量が足りません。\n/dev/full"});
+    cases.push_back({"missing columns in many blocks on a full disk", large, "/dev/full",
+                     "ディスクの空き容量が足りません。\n/dev/full"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes(c.source);
+    RecordingDesktop desktop;
+
+    const WriteReport report = WriteDestFile(data, Items({3, 1}), c.file_name, desktop);
+
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{c.message}));
+  }
+}
+
 }  // namespace
 }  // namespace mirn
