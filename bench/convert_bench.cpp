@@ -24,7 +24,6 @@
 #include "bench/address_list.h"
 #include "core/column_plan.h"
 #include "core/convert_records.h"
-#include "core/read_in_parts.h"
 #include "core/read_whole_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
@@ -88,8 +87,7 @@ Phases TimeConversion(const std::string& source, const std::string& dest, bool t
   if (child == 0) {
     Phases p;
     const auto start = Clock::now();
-    int error = 0;
-    mirn::ReadInPartsResult file = mirn::ReadInPartsAndClose(mirn::OpenForReading(source, &error));
+    mirn::ReadFileResult file = mirn::ReadWholeFile(mirn::SystemFileStore(), source, false);
     p.read = Since(start);
     auto at = Clock::now();
     mirn::SharedData data;

@@ -224,6 +224,11 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunConvertCommand(args, out, err, SystemFileStore());
+}
+
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      FileStore& files) {
   Options options;
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -262,11 +267,11 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
   data.DstFileName = options.files[1];
-  if (!ReadSourceFile(data, data.SrcFileName, desktop)) return kExitFailed;
+  if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitFailed;
 
   if (options.columns) {
     const WriteReport report =
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop);
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop, files);
     return report.ok() ? kExitOk : kExitFailed;
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -281,7 +286,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   } else {
     BuildItems(options, fields, items);
   }
-  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
+  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, files);
   return report.ok() ? kExitOk : kExitFailed;
 }
 

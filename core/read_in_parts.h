@@ -2,22 +2,23 @@
 // thread reads its own part of the file into its own part of one buffer
 // that was never zero-filled. Where memory is costly to touch for the first
 // time (every page faults in on its first write), this spreads that cost
-// over the cores; the bytes are the same as one sequential read gives.
+// over the cores; the bytes are those one sequential read gives.
 #pragma once
 
-#include "core/byte_block.h"
+#include <cstddef>
+
+#include "core/byte_buffer.h"
+#include "core/file_store.h"
 
 namespace mirn {
 
-struct ReadInPartsResult {
-  bool ok = true;
-  int error = 0;  // errno of a failed read
-  ByteBlock bytes;
-};
+// What ReadInParts gives when the file is to be read sequentially instead:
+// it is small, its store cannot read at an offset, or its size was not
+// `size` (it changed while read). The position of ReadSome is unchanged.
+inline constexpr int kReadSequentially = -1;
 
-// Reads everything from `fd` and closes it. A file that is not regular, a
-// small one, or one whose size changes while it is read is read in one
-// sequential pass instead, to its end.
-ReadInPartsResult ReadInPartsAndClose(int fd);
+// Reads the `size` bytes of the open regular file `file` into `bytes`.
+// Returns 0, kReadSequentially, or the errno of a failed read.
+int ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer& bytes);
 
 }  // namespace mirn

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/byte_block.h"
+#include "core/byte_buffer.h"
 
 namespace mirn {
 
@@ -22,8 +22,9 @@ class SourceLines {
   // One 0x1A byte at the very end of the file is the old end-of-file marker
   // and is dropped; a 0x1A anywhere else is data. A large buffer is indexed
   // on several cores.
-  static SourceLines FromBytes(std::string bytes);
-  static SourceLines FromBytes(ByteBlock bytes);
+  static SourceLines FromBytes(ByteBuffer bytes);
+  // The same from a copy of `bytes`.
+  static SourceLines FromBytes(std::string_view bytes);
 
   // The number of records (SrcLineCount).
   std::size_t count() const { return count_; }
@@ -46,7 +47,7 @@ class SourceLines {
   }
 
  private:
-  ByteBlock bytes_;
+  ByteBuffer bytes_;
   // Where each record starts, then the end of the last one (count_ + 1
   // entries; none when there are no records). Filled in parts on several
   // cores, so not zero-filled first.

@@ -80,7 +80,8 @@ TEST(ConvertCommand, ErrorsGiveStatusOneWithTheMessageText) {
   const std::string source = dir.Write("in.csv", "a,b,c\r\nd\r\n");
   run = RunCommand({"--columns", "3", source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
-  EXPECT_EQ(run.err, "2 行目に 3 列目がありません。空の値を書き込みました。\n");
+  EXPECT_EQ(run.err,
+            "1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。空の値を書き込みました。\n");
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"c\"\r\n\"\"\r\n");
 }
 
