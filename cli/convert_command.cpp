@@ -226,9 +226,8 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
       items.Append(UnassignedItemText(InitialItemName(i)));
       continue;
     }
-    const std::string value =
-        *column <= fields.Count() ? std::string(SourceItemValue(fields.Text(*column - 1))) : "";
-    items.Append(DestItemText(InitialItemName(i), *column, value));
+    items.Append(DestItemText(InitialItemName(i), *column,
+                              ListedValue(fields, static_cast<int>(*column))));
   }
   items.Append(std::string(kEndMarker));
 }

@@ -23,7 +23,7 @@ constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // Below this a source is converted on the calling thread alone.
 constexpr std::size_t kParallelBytes = std::size_t{2} << 20;
 // Blocks in memory at a time, per converting thread.
-constexpr std::size_t kBlocksPerThread = 3;
+constexpr std::size_t kBlocksPerThread = 8;
 
 constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
 
@@ -35,7 +35,8 @@ struct BlockReport {
   MissingColumn last_missing;
 };
 
-struct Block {
+// Each block on a cache line of its own: the threads fill neighbouring slots.
+struct alignas(64) Block {
   std::string bytes;  // the block's lines in bytes[0, used); grown, never shrunk
   std::size_t used = 0;
   BlockReport report;
@@ -49,13 +50,19 @@ class BlockConverter {
 
   // Converts records first..last (1-based, inclusive) into `block`.
   void Convert(std::size_t first, std::size_t last, Block& block) {
-    block.used = 0;
-    block.report = BlockReport();
-    for (std::size_t r = first; r <= last; ++r) AppendRecord(r, block);
+    // Locals while converting, written back once: the block's own fields
+    // share a cache line that other threads read.
+    std::string bytes = std::move(block.bytes);
+    std::size_t used = 0;
+    BlockReport report;
+    for (std::size_t r = first; r <= last; ++r) AppendRecord(r, bytes, used, report);
+    block.bytes = std::move(bytes);
+    block.used = used;
+    block.report = report;
   }
 
  private:
-  void AppendRecord(std::size_t r, Block& block) {
+  void AppendRecord(std::size_t r, std::string& bytes, std::size_t& used, BlockReport& report) {
     const std::string_view line = lines_[r];
     fields_.Split(line, separator_, plan_.highest);
     const std::size_t n = fields_.count();  // exact whenever a column lies past it
@@ -64,10 +71,8 @@ class BlockConverter {
 
     std::size_t need = 2 + 3 * k;
     for (std::size_t c : columns) need += fields_[c].size();
-    if (block.bytes.size() < block.used + need) {
-      block.bytes.resize(std::max(block.bytes.size() * 2, block.used + need));
-    }
-    char* out = block.bytes.data() + block.used;
+    if (bytes.size() < used + need) bytes.resize(std::max(bytes.size() * 2, used + need));
+    char* out = bytes.data() + used;
     bool short_record = false;
     for (std::size_t j = 0; j < k; ++j) {
       if (j > 0) *out++ = ',';
@@ -76,7 +81,6 @@ class BlockConverter {
       if (c > n + 1) {
         // The column lies beyond the column just past the last field: the
         // value is empty, and the record is reported.
-        BlockReport& report = block.report;
         ++report.missing_values;
         if (report.first_missing.record == 0) report.first_missing = {r, c};
         report.last_missing = {r, c};
@@ -90,8 +94,8 @@ class BlockConverter {
     }
     *out++ = '\r';
     *out++ = '\n';
-    if (short_record) ++block.report.short_records;
-    block.used = static_cast<std::size_t>(out - block.bytes.data());
+    if (short_record) ++report.short_records;
+    used = static_cast<std::size_t>(out - bytes.data());
   }
 
   const SourceLines& lines_;
@@ -161,12 +165,20 @@ ConvertReport ConvertOnThreads(const SourceLines& lines, char separator, const C
   const std::size_t slot_count = threads * kBlocksPerThread;
   std::vector<Block> slots(slot_count);
   std::mutex mutex;
+  // Waking a thread costs more than converting a few records, so each
+  // slot has its own condition (its waiters wait for that slot alone) and
+  // the calling thread is woken only when it sleeps.
   std::condition_variable block_ready;
-  std::condition_variable slot_free;
+  std::vector<std::condition_variable> slot_free(slot_count);
   std::atomic<std::size_t> next_block{0};
-  std::size_t delivered = 0;  // blocks handed on; guarded by mutex
-  bool stop = false;          // guarded by mutex
+  std::size_t delivered = 0;    // blocks handed on; guarded by mutex
+  bool stop = false;            // guarded by mutex
+  bool caller_asleep = false;   // guarded by mutex
   std::exception_ptr failure;
+  auto wake_everyone = [&] {
+    block_ready.notify_all();
+    for (std::condition_variable& c : slot_free) c.notify_all();
+  };
 
   auto work = [&] {
     BlockConverter converter(lines, separator, plan);
@@ -176,7 +188,7 @@ ConvertReport ConvertOnThreads(const SourceLines& lines, char separator, const C
       Block& slot = slots[b % slot_count];
       {
         std::unique_lock<std::mutex> lock(mutex);
-        slot_free.wait(lock, [&] { return stop || b < delivered + slot_count; });
+        slot_free[b % slot_count].wait(lock, [&] { return stop || b < delivered + slot_count; });
         if (stop) return;
       }
       try {
@@ -185,47 +197,70 @@ ConvertReport ConvertOnThreads(const SourceLines& lines, char separator, const C
         std::lock_guard<std::mutex> lock(mutex);
         if (!failure) failure = std::current_exception();
         stop = true;
-        block_ready.notify_all();
-        slot_free.notify_all();
+        wake_everyone();
         return;
       }
+      bool wake_caller = false;
       {
         std::lock_guard<std::mutex> lock(mutex);
         slot.index = b;
+        wake_caller = caller_asleep;
       }
-      block_ready.notify_all();
+      if (wake_caller) block_ready.notify_one();
     }
+  };
+
+  // The calling thread waits for block b to be converted; meanwhile it
+  // converts the next block not yet taken itself, when that block's slot is
+  // free, so that it sleeps only when every block in reach is taken. (A
+  // thread woken on a busy machine may wait long for a processor: the fewer
+  // times the thread that hands on the blocks sleeps, the better.)
+  BlockConverter helper(lines, separator, plan);
+  auto AwaitBlock = [&](std::size_t b) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stop && slots[b % slot_count].index != b) {
+      std::size_t c = next_block.load();
+      if (c < block_count && c < delivered + slot_count &&
+          next_block.compare_exchange_strong(c, c + 1)) {
+        lock.unlock();
+        Block& slot = slots[c % slot_count];
+        helper.Convert(layout.first(c), layout.last(c), slot);
+        lock.lock();
+        slot.index = c;
+        continue;
+      }
+      caller_asleep = true;
+      block_ready.wait(lock);
+      caller_asleep = false;
+    }
+    return !stop;
   };
 
   ConvertReport report;
   report.threads = threads;
   std::vector<std::thread> workers;
-  workers.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  workers.reserve(threads - 1);  // the calling thread is the last one
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
   auto halt = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stop = true;
     }
-    slot_free.notify_all();
+    wake_everyone();
     for (std::thread& worker : workers) worker.join();
   };
 
   try {
     for (std::size_t b = 0; b < block_count; ++b) {
       Block& slot = slots[b % slot_count];
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        block_ready.wait(lock, [&] { return stop || slot.index == b; });
-        if (stop) break;
-      }
+      if (!AwaitBlock(b)) break;
       const bool go_on =
           Deliver(slot, layout.last(b) - layout.first(b) + 1, sink, options, report);
       {
         std::lock_guard<std::mutex> lock(mutex);
         delivered = b + 1;
       }
-      slot_free.notify_all();
+      slot_free[b % slot_count].notify_all();
       if (!go_on) break;
     }
   } catch (...) {
