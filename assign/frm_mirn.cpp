@@ -44,7 +44,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   VectorTextList names;  // the named formats dialog is not open yet
   LoadPatterns(data_, names);
   // "00" is a store never rewritten since it was made empty.
-  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.PatternTitles).substr(0, 2)) != 0);
+  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.Patterns.PatternTitles).substr(0, 2)) != 0);
 
   pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
   pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
@@ -240,6 +240,9 @@ void FrmMirn::cmdOkButtonClick() {
 void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   FrmPattern dialog(data_, desktop_, items_, fields_, cmd_read_button_, this);
   LoadPatterns(data_, dialog.names());
+  if (const auto trouble = UnreadableStoreMessage(data_)) {
+    desktop_.ShowMessage(*trouble, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
   dialog.setWindowTitle(QString::fromUtf8(caption));
   dialog.setPrompt(QString::fromUtf8(prompt));
   ExecModal(dialog);
