@@ -42,7 +42,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   data_.IniFileName = IniFileName(data_.AppDir);
   VectorTextList names;  // the named formats dialog is not open yet
   LoadPatterns(data_, names);
-  cmd_read_button_->setEnabled(LoadCommandEnabled(data_.PatternTitles));
+  cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Patterns.PatternTitles));
 
   pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
   pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
@@ -238,6 +238,9 @@ void FrmMirn::cmdOkButtonClick() {
 void FrmMirn::showPatternDialog(PatternMode mode) {
   VectorTextList names;
   LoadPatterns(data_, names);
+  if (const auto trouble = UnreadableStoreMessage(data_)) {
+    desktop_.ShowMessage(*trouble, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
   FrmPattern dialog(data_, desktop_, mode, names.Texts(), items_, fields_, this);
   connect(&dialog, &FrmPattern::formatRegistered, cmd_read_button_,
           [this] { cmd_read_button_->setEnabled(true); });

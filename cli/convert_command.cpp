@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 
+#include "cli/first_record_fields.h"
 #include "cli/source_options.h"
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
+#include "core/column_plan.h"
 #include "core/file_store.h"
 #include "core/fixed_texts.h"
 #include "core/heading_names.h"
@@ -189,18 +192,17 @@ std::string ProgramDirectory() {
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
-bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err) {
+bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
+               FileStore& files) {
   data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
-  ReadPatterns(data, names);
+  ReadPatterns(data, names, files);
   const std::string& file = data.IniFileName;
-  switch (data.PatternFile) {
-    case PatternFileState::kWhole: {
-      std::string bytes;
-      if (SystemFileStore().Read(file, &bytes) == ENOENT) {
+  switch (data.Patterns.PatternFile) {
+    case PatternFileState::kWhole:
+      if (!data.Patterns.file_exists()) {
         err << "mirn-convert: no settings file at " << file << " (no formats stored)\n";
       }
       break;
-    }
     case PatternFileState::kTooManyFormats:
       err << "mirn-convert: warning: " << file << " describes more than " << kMaxPatterns
           << " formats; only the first " << kMaxPatterns << " are read\n";
@@ -209,6 +211,16 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
       err << "mirn-convert: warning: the list of formats in " << file
           << " is damaged; only the formats before the damage are read\n";
       break;
+    case PatternFileState::kUnplacedLines:
+      err << "mirn-convert: warning: " << file
+          << " holds lines that are not in the layout of the formats; they are left out\n";
+      break;
+    case PatternFileState::kNotRegular:
+      err << "mirn-convert: the settings file " << file << " is not a regular file\n";
+      return false;
+    case PatternFileState::kOutOfMemory:
+      err << "メモリが足りません。\n" << file << "\n";
+      return false;
     case PatternFileState::kUnreadable:
       err << "mirn-convert: cannot read the settings file " << file << "\n";
       return false;
@@ -240,20 +252,42 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
       items.Append(UnassignedItemText(InitialItemName(i)));
       continue;
     }
-    const std::string value =
-        *column <= fields.Count() ? std::string(SourceItemValue(fields.Text(*column - 1))) : "";
-    items.Append(DestItemText(InitialItemName(i), *column, value));
+    items.Append(DestItemText(InitialItemName(i), *column,
+                              ListedValue(fields, static_cast<int>(*column))));
   }
   items.Append(std::string(kEndMarker));
 }
 
+// The command; `file` is kept naming the file being worked on, for the
+// message when memory runs out.
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file);
+
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunConvertCommand(args, out, err, SystemFileStore());
+}
+
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      FileStore& files) {
   if (VersionRequested(args)) {
     out << VersionText("mirn-convert");
     return kExitOk;
   }
+  std::string file;
+  try {
+    return RunConvert(args, out, err, files, file);
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemoryMessage << "\n" << file << "\n";
+    return kExitFailed;
+  }
+}
+
+namespace {
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file) {
   Options options;
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -268,13 +302,13 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
   if (options.list_formats) {
-    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
     for (std::size_t i = 0; i < names.Count(); ++i) out << Utf8FromCp932(names.Text(i)) << '\n';
     return kExitOk;
   }
   std::optional<std::size_t> format;
   if (options.format) {
-    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
     format = FindName(names, *options.format);
     if (!format) {
       err << "mirn-convert: no format named \"" << *options.format << "\" in "
@@ -293,9 +327,11 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   StandardStreams streams(options.files[0],
                           options.files.size() > 1 ? options.files[1] : std::string());
   data.SrcFileName = streams.SourceName();
+  data.DstFileName = streams.DestName();
+  file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
-  if (!ReadSourceFile(data, data.SrcFileName, desktop) || !streams.FinishSource(desktop)) {
+  if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
   }
   if (options.columns_list && !options.columns) {
@@ -309,15 +345,22 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
   }
 
+  // Characters that became 〓 were reported at reading: the file is written,
+  // but not as it stood.
+  const auto finish = [&](const WriteReport& report) {
+    const bool dest_complete = streams.FinishDest(desktop);
+    return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
+                                                                              : kExitFailed;
+  };
+  if (options.columns && !options.source.check) {
+    return finish(
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop, files));
+  }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
-  if (data.SrcLineCount() > 0) {
-    ShowRecord(data, 1, fields);
-  } else {
-    fields.Append(std::string(kNoSourceEntry));
-  }
+  ListFirstRecordFields(data, fields);
   if (format) {
-    LoadFormat(data.PatternItems[*PatternOfEntry(data, *format)], fields, items);
+    LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
     BuildItems(options, fields, items);
     if (!options.columns) NameItemsFromHeadings(data, items);
@@ -327,13 +370,9 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     return RunSourceCheck(data, assigned ? AssignedColumns(items) : std::vector<std::size_t>{},
                           out);
   }
-  data.DstFileName = streams.DestName();
-  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
-  const bool dest_complete = streams.FinishDest(desktop);
-  // Characters that became 〓 were reported at reading: the file is written,
-  // but not as it stood.
-  return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
-                                                                            : kExitFailed;
+  return finish(WriteDestFile(data, items, data.DstFileName, desktop, files));
 }
+
+}  // namespace
 
 }  // namespace mirn

@@ -53,4 +53,9 @@ int ItemSourceColumn(std::string_view dest_item_text, std::size_t field_entry_co
   return ParseLeadingNumber(marker);
 }
 
+std::string ListedValue(const TextList& fields, int column) {
+  if (column < 1 || static_cast<std::size_t>(column) > fields.Count()) return {};
+  return std::string(SourceItemValue(fields.Text(static_cast<std::size_t>(column) - 1)));
+}
+
 }  // namespace mirn

@@ -1,34 +1,49 @@
 #include "core/read_source_file.h"
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
 #include "core/read_whole_file.h"
 #include "core/source_reading.h"
 
 namespace mirn {
 
-bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop) {
-  int error = 0;
-  const int fd = OpenForReading(file_name, &error);
-  if (fd < 0) {
-    data.SrcOpenFailed = true;
-    desktop.ShowMessage(kCannotOpenMessage + file_name, MessageIcon::kNone,
-                        MessageButtons::kOk);
-    return false;
-  }
-  ReadFileResult file;
-  {
+bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
+                    FileStore& files) {
+  FileHandle handle = -1;
+  int error = files.OpenForReading(file_name, false, &handle);
+  const bool opened = error == 0;
+  if (opened) {
     BusyPointer busy(desktop);
-    file = ReadAndClose(fd);
-    if (file.ok) {
-      // A Unicode source becomes CP932 here, once. キャンセル on the report of
-      // what CP932 cannot hold keeps the records read before, as a failed
-      // open does, and ends the command.
-      if (TakeSourceBytes(data, std::move(file.bytes), desktop)) return true;
-      data.SrcOpenFailed = true;
-      return false;
+    ReadFileResult file = ReadOpenedFile(files, handle, file_name);
+    error = file.error;
+    if (error == 0) {
+      // A Unicode source becomes CP932 here, once; a CP932 source stays in
+      // the one buffer it was read into and the line index is built over it.
+      // キャンセル on the report of what CP932 cannot hold keeps the records
+      // read before, as a failed open does, and ends the command.
+      try {
+        if (TakeSourceBytes(data, std::move(file.bytes), desktop)) return true;
+        data.SrcOpenFailed = true;
+        return false;
+      } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+      } catch (const std::length_error&) {
+        error = ENOMEM;
+      }
     }
   }
   data.SrcOpenFailed = true;
-  desktop.ShowMessage(kCannotReadMessage + file_name, MessageIcon::kNone, MessageButtons::kOk);
+  std::string message;
+  if (error == ENOMEM) {
+    message = kOutOfMemoryMessage + std::string("\n") + file_name;
+  } else if (opened) {
+    message = kCannotReadMessage + file_name;
+  } else {
+    message = kCannotOpenMessage + file_name;
+  }
+  desktop.ShowMessage(message, MessageIcon::kNone, MessageButtons::kOk);
   return false;
 }
 

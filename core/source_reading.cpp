@@ -73,29 +73,51 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
+bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop) {
   SourceReading& reading = data.SrcReading;
+  const std::string_view read(bytes.data(), bytes.size());
   SourceEncoding encoding = SourceEncoding::kCp932;
   DecodedSource decoded;
-  if (const std::optional<SourceEncoding> marked = MarkedEncoding(bytes, reading.encoding)) {
+  bool as_read = false;  // the bytes stand as they were read
+  if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
-    decoded = DecodeSource(std::move(bytes), encoding);
+    decoded = DecodeSource(std::string(read), encoding);
+    ByteBuffer().swap(bytes);
   } else {
     // Without a mark, valid UTF-8 is converted in the same pass that finds it.
     std::optional<DecodedSource> utf8;
-    if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = DecodeBareUtf8(bytes);
+    if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = DecodeBareUtf8(read);
     if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes || Asked(desktop, kBareUtf8Question))) {
       encoding = SourceEncoding::kUtf8;
       decoded = std::move(*utf8);
-      std::string().swap(bytes);  // the UTF-8 text is not needed any more
+      ByteBuffer().swap(bytes);  // the UTF-8 text is not needed any more
     } else {
-      decoded.bytes = std::move(bytes);
+      as_read = true;
     }
   }
 
   bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
-  if (reading.join_quoted_lines == ReadingAnswer::kAsk && HasQuotedLineBreak(decoded.bytes)) {
+  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
+      HasQuotedLineBreak(as_read ? read : std::string_view(decoded.bytes))) {
     join = Asked(desktop, kJoinQuestion);
+  }
+  const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
+  if (as_read && !join && !has_heading) {
+    // A CP932 source as it stands: indexed in the buffer it was read into.
+    SourceReading found = reading;
+    found.found = encoding;
+    found.has_heading = false;
+    found.heading_line.clear();
+    found.joined_records = 0;
+    found.unmapped_count = 0;
+    found.unmapped.clear();
+    data.SrcReading = std::move(found);
+    data.SrcLines = SourceLines::FromBytes(std::move(bytes));
+    return true;
+  }
+  if (as_read) {
+    decoded.bytes.assign(read);
+    ByteBuffer().swap(bytes);
   }
   std::size_t joined = 0;
   if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
@@ -103,7 +125,6 @@ bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
   const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
   std::vector<UnmappedCharacter> placed;
   std::string heading;
-  const bool has_heading = reading.heading && !decoded.bytes.empty();
   if (has_heading) {
     TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
 #include "core/desktop.h"
 
 namespace mirn {
@@ -85,7 +86,7 @@ struct SharedData;
 // reported with OK and キャンセル. The caller shows the hourglass. Returns false, with the records as they
 // were, when the user chose キャンセル there. A CP932 source without the
 // options gives its records exactly as the bytes stand.
-bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop);
+bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop);
 
 // The report of the characters CP932 could not hold, as the window shows it.
 std::string UnmappedMessage(const SourceReading& reading);

@@ -1,109 +1,97 @@
 #include "core/write_dest_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <vector>
+#include <new>
+#include <stdexcept>
 
 #include "core/file_errors.h"
-#include "core/item_texts.h"
+#include "core/replace_file.h"
 #include "core/split_record.h"
 
 namespace mirn {
 namespace {
 
-constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-
-// The destination file as a descriptor that remembers its errors.
-class DestFile {
+// The converted blocks go to the new destination file; the first failure
+// stops every later write (a file with a block missing is no file).
+class DestFile : public ByteSink {
  public:
-  DestFile(const std::string& file_name, WriteReport& report)
-      : file_name_(file_name), report_(report) {
-    if (file_name.empty()) {
-      Fail("ファイル名が指定されていません。");
-      return;
-    }
-    fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) Fail(errno);
-  }
+  DestFile(FileStore& files, const std::string& file_name) : out_(files, file_name) {}
 
-  // Writes and empties `buffer`; a failure is counted and the bytes dropped.
-  void Write(std::string& buffer) {
-    if (fd_ >= 0) {
-      std::size_t done = 0;
-      while (done < buffer.size()) {
-        const ssize_t n = ::write(fd_, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          Fail(n < 0 ? errno : EIO);
-          break;
-        }
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    buffer.clear();
-  }
+  void Append(std::string_view bytes) override { out_.Append(bytes); }
 
-  void Close() {
-    if (fd_ >= 0 && ::close(fd_) != 0) Fail(errno);
-    fd_ = -1;
-  }
+  ReplaceFile& out() { return out_; }
 
  private:
-  void Fail(int errnum) { Fail(DescribeFileError(errnum)); }
-  void Fail(const std::string& description) {
-    ++report_.error_count;
-    report_.last_error = description + "\n" + file_name_;
-  }
-
-  std::string file_name_;
-  WriteReport& report_;
-  int fd_ = -1;
+  ReplaceFile out_;
 };
+
+// One message for a failed file: what is left, why, and which file.
+std::string FileFailedMessage(const ReplaceFile& out, int error, const std::string& file_name) {
+  std::string headline;
+  if (out.direct()) {
+    headline = "変換先に最後まで書き込めませんでした。";
+  } else if (out.replaces_existing()) {
+    headline = "変換先ファイルは置き換えませんでした（元のままです）。";
+  } else {
+    headline = "変換先ファイルは作成しませんでした。";
+  }
+  return headline + "\n" + DescribeFileError(error) + "\n" + file_name;
+}
 
 }  // namespace
 
+std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first) {
+  return std::to_string(short_records) + " 件のレコードで列が不足しています（最初は " +
+         std::to_string(first.record) + " 行目の " + std::to_string(first.column) +
+         " 列目）。空の値を書き込みました。";
+}
+
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop) {
+                          Desktop& desktop, FileStore& files) {
+  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, files);
+}
+
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
+                          Desktop& desktop, FileStore& files) {
   WriteReport report;
+  if (file_name.empty()) {
+    report.error_count = 1;
+    report.file_error = ENOENT;
+    report.last_error = "ファイル名が指定されていません。\n";
+    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
+    return report;
+  }
   {
-    DestFile file(file_name, report);
     BusyPointer busy(desktop);
-
-    // The column of each destination item, read once; 0 is an empty value.
-    const std::size_t k = items.Count() > 0 ? items.Count() - 1 : 0;
-    std::vector<std::size_t> columns(k);
-    for (std::size_t j = 0; j < k; ++j) {
-      const std::string text = items.Text(j);
-      if (ItemMarker(text) == kNoSourceMarker) continue;
-      const int c = ItemSourceColumn(text, 0);
-      columns[j] = c > 0 ? static_cast<std::size_t>(c) : 0;
-    }
-
-    std::string buffer;
-    buffer.reserve(kFlushSize + 4096);
-    for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-      SplitRecord(data, data.SrcLines[r]);
-      const FieldList& fields = data.SrcFields;
-      for (std::size_t j = 0; j < k; ++j) {
-        if (j > 0) buffer.push_back(',');
-        buffer.push_back('"');
-        const std::size_t c = columns[j];
-        if (c > fields.count() + 1) {
-          ++report.error_count;
-          report.last_error = std::to_string(r) + " 行目に " + std::to_string(c) +
-                              " 列目がありません。空の値を書き込みました。";
-        } else {
-          buffer.append(fields[c]);
-        }
-        buffer.push_back('"');
+    DestFile file(files, file_name);
+    ReplaceFile& out = file.out();
+    ConvertReport converted;
+    if (out.error() == 0) {
+      try {
+        converted = ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan,
+                                   file);
+      } catch (const std::bad_alloc&) {
+        out.Abandon();
+        report.file_error = ENOMEM;
+      } catch (const std::length_error&) {
+        out.Abandon();
+        report.file_error = ENOMEM;
       }
-      buffer.append("\r\n");
-      if (buffer.size() >= kFlushSize) file.Write(buffer);
     }
-    file.Write(buffer);
-    file.Close();
+    if (report.file_error == 0) report.file_error = out.Commit();
+    if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
+
+    // A file that was not written is the one error: the values it would have
+    // held do not matter.
+    if (report.file_error != 0) {
+      report.error_count = 1;
+      report.last_error = FileFailedMessage(out, report.file_error, file_name);
+    } else if (converted.short_records > 0) {
+      report.error_count = converted.missing_values;
+      report.short_records = converted.short_records;
+      report.first_missing = converted.first_missing;
+      report.last_error = MissingColumnsMessage(converted.short_records, converted.first_missing);
+    }
   }
   if (!report.ok()) {
     desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);

@@ -14,6 +14,11 @@
 namespace mirn {
 namespace {
 
+// The reader hands over the buffer it read into; the tests give texts.
+bool TakeText(SharedData& data, std::string_view bytes, Desktop& desktop) {
+  return TakeSourceBytes(data, ByteBuffer(bytes.begin(), bytes.end()), desktop);
+}
+
 using testing::RecordingDesktop;
 using testing::Sjis;
 
@@ -27,7 +32,7 @@ TEST(TakeSourceBytes, ACp932SourceWithoutOptionsStaysAsItsBytesStand) {
   SharedData data;
   RecordingDesktop desktop;
   const std::string bytes = Sjis("名前,\"住所\r\n") + "\x80,\xEF\xBB\r\n";
-  ASSERT_TRUE(TakeSourceBytes(data, bytes, desktop));
+  ASSERT_TRUE(TakeText(data, bytes, desktop));
   EXPECT_EQ(Records(data), (std::vector<std::string>{Sjis("名前,\"住所"), "\x80,\xEF\xBB"}));
   EXPECT_EQ(data.SrcReading.found, SourceEncoding::kCp932);
   EXPECT_TRUE(desktop.messages.empty());
@@ -39,7 +44,7 @@ TEST(TakeSourceBytes, BareUtf8IsAskedAbout) {
     data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
     RecordingDesktop desktop;
     desktop.answers = {yes ? MessageAnswer::kOk : MessageAnswer::kCancel};
-    ASSERT_TRUE(TakeSourceBytes(data, "東京,a\r\n", desktop));
+    ASSERT_TRUE(TakeText(data, "東京,a\r\n", desktop));
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, kBareUtf8Question);
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::kYesNo);
@@ -54,7 +59,7 @@ TEST(TakeSourceBytes, UnmappedCharactersAreReportedWithRecordAndField) {
   RecordingDesktop desktop;
   const std::string text = "名前,é\r\na,\"x\ny\",𠮷\r\n😀\r\n";
   data.SrcReading.join_quoted_lines = ReadingAnswer::kYes;
-  ASSERT_TRUE(TakeSourceBytes(data, "\xEF\xBB\xBF" + text, desktop));
+  ASSERT_TRUE(TakeText(data, "\xEF\xBB\xBF" + text, desktop));
   EXPECT_EQ(Records(data), (std::vector<std::string>{"a,\"x y\",\x81\xAC", "\x81\xAC"}));
   EXPECT_EQ(data.SrcReading.heading_line, Sjis("名前,") + "\x81\xAC");
   EXPECT_EQ(data.SrcReading.unmapped,
@@ -75,7 +80,7 @@ TEST(TakeSourceBytes, CancelOnTheReportKeepsTheRecordsReadBefore) {
   data.SrcLines = SourceLines::FromBytes("old\r\n");
   RecordingDesktop desktop;
   desktop.answers = {MessageAnswer::kCancel};
-  EXPECT_FALSE(TakeSourceBytes(data, "\xEF\xBB\xBF😀\r\n", desktop));
+  EXPECT_FALSE(TakeText(data, "\xEF\xBB\xBF😀\r\n", desktop));
   EXPECT_EQ(Records(data), std::vector<std::string>{"old"});
   EXPECT_EQ(data.SrcReading.unmapped_count, 0u);
 }
@@ -86,14 +91,14 @@ TEST(TakeSourceBytes, JoiningIsOfferedOnlyWhenAQuotedValueHoldsABreak) {
     data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
     RecordingDesktop desktop;
     desktop.answers = {yes ? MessageAnswer::kOk : MessageAnswer::kCancel};
-    ASSERT_TRUE(TakeSourceBytes(data, "a,\"b\r\nc\"\r\n", desktop));
+    ASSERT_TRUE(TakeText(data, "a,\"b\r\nc\"\r\n", desktop));
     ASSERT_EQ(desktop.MessageTexts(), std::vector<std::string>{kJoinQuestion});
     EXPECT_EQ(data.SrcLineCount(), yes ? 1u : 2u);
   }
   SharedData data;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
   RecordingDesktop desktop;
-  ASSERT_TRUE(TakeSourceBytes(data, "a,\"b\"\r\nc\r\n", desktop));
+  ASSERT_TRUE(TakeText(data, "a,\"b\"\r\nc\r\n", desktop));
   EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -112,7 +117,7 @@ TEST(TakeSourceBytes, TheHeadingLineIsKeptApart) {
     SharedData data;
     data.SrcReading.heading = true;
     RecordingDesktop desktop;
-    ASSERT_TRUE(TakeSourceBytes(data, c.bytes, desktop));
+    ASSERT_TRUE(TakeText(data, c.bytes, desktop));
     EXPECT_EQ(Records(data), c.records);
     EXPECT_TRUE(data.SrcReading.has_heading);
     EXPECT_EQ(data.SrcReading.heading_line, c.heading);
@@ -120,7 +125,7 @@ TEST(TakeSourceBytes, TheHeadingLineIsKeptApart) {
   SharedData empty;
   empty.SrcReading.heading = true;
   RecordingDesktop desktop;
-  ASSERT_TRUE(TakeSourceBytes(empty, "", desktop));
+  ASSERT_TRUE(TakeText(empty, "", desktop));
   EXPECT_FALSE(empty.SrcReading.has_heading);
 }
 
@@ -128,7 +133,7 @@ TEST(HeadingNames, NameTheInitialItemsCutOnACharacterBoundary) {
   SharedData data;
   data.SrcReading.heading = true;
   RecordingDesktop desktop;
-  ASSERT_TRUE(TakeSourceBytes(
+  ASSERT_TRUE(TakeText(
       data, Sjis("名前,,メールアドレス,ﾌﾘｶﾞﾅﾌﾘｶﾞﾅﾌﾘｶﾞﾅ,a住所１２３\r\na,b,c,d,e,f\r\n"), desktop));
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
@@ -149,7 +154,7 @@ TEST(HeadingNames, HeadingsBeyondRecordOneAddTheirItems) {
   SharedData data;
   data.SrcReading.heading = true;
   RecordingDesktop desktop;
-  ASSERT_TRUE(TakeSourceBytes(data, Sjis("名前,,メモ\r\na,\r\n"), desktop));
+  ASSERT_TRUE(TakeText(data, Sjis("名前,,メモ\r\na,\r\n"), desktop));
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
   ShowRecord(data, 1, fields);
@@ -225,7 +230,7 @@ TEST(TakeSourceBytes, UnmappedPlacesHoldTheMarkInGeneratedSources) {
     data.SrcReading.report_unmapped = false;
     RecordingDesktop desktop;
     SCOPED_TRACE(text);
-    ASSERT_TRUE(TakeSourceBytes(data, text, desktop));
+    ASSERT_TRUE(TakeText(data, text, desktop));
     const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
     for (const UnmappedCharacter& c : data.SrcReading.unmapped) {
       const std::string line = c.record == 0 ? data.SrcReading.heading_line
