@@ -18,8 +18,15 @@
 #include "core/ini_file_name.h"
 #include "core/number_forms.h"
 #include "core/pattern_store.h"
+#include "core/preview_line.h"
 
 namespace mirn {
+namespace {
+
+// The preview panel under the design's controls.
+constexpr int kPreviewHeightTwips = 900;
+
+}  // namespace
 
 FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -29,7 +36,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setObjectName("frmMirn");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
-  setFixedSize(TwipsSize(9300, 5325));
+  // The design's 5325 twips, and the preview below them.
+  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips));
   buildControls();
 
   // The opening sequence.
@@ -63,6 +71,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   }
   FillItemList(fields_, items_);
   sizeLists();
+  updatePreview();
   list1_->setFocus();
 }
 
@@ -143,6 +152,8 @@ void FrmMirn::buildControls() {
   QPushButton* pattern = Gothic(
       AddCommandButton(panel1, "CmdPatternSetButton", "書式(&P)", QRect(8340, 3540, 885, 405)));
 
+  preview_ = new PreviewPanel(this, QRect(30, 5325, 9240, kPreviewHeightTwips - 15));
+
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
                                        cancel, help, cmd_read_button_, write, pattern, remove};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
@@ -199,15 +210,35 @@ void FrmMirn::hScroll1Change(int value) {
   ShowRecord(data_, n, fields_);
   RefreshItemValues(items_, fields_);
   sizeLists();
+  updatePreview();
 }
 
-void FrmMirn::cmdNewItemButtonClick() { AddNewItem(items_, desktop_); }
+void FrmMirn::updatePreview() {
+  if (data_.SrcLineCount() == 0) {
+    preview_->showLine(PreviewLine{});
+    return;
+  }
+  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
+  preview_->showLine(
+      BuildPreviewLine(data_.SrcLines[currentRecord()], separator, ItemColumns(items_)));
+}
 
-void FrmMirn::cmdDeleteButtonClick() { DeleteItem(items_); }
+void FrmMirn::cmdNewItemButtonClick() {
+  AddNewItem(items_, desktop_);
+  updatePreview();
+}
+
+void FrmMirn::cmdDeleteButtonClick() {
+  DeleteItem(items_);
+  updatePreview();
+}
 
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 
-void FrmMirn::cmdSelectButtonClick() { SelectItem(items_, fields_); }
+void FrmMirn::cmdSelectButtonClick() {
+  SelectItem(items_, fields_);
+  updatePreview();
+}
 
 void FrmMirn::cmdOkButtonClick() {
   ConfirmWrite(data_, items_, desktop_);
@@ -222,6 +253,7 @@ void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   dialog.setWindowTitle(QString::fromUtf8(caption));
   dialog.setPrompt(QString::fromUtf8(prompt));
   dialog.exec();
+  updatePreview();
 }
 
 void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
@@ -230,11 +262,13 @@ void FrmMirn::cmdWriteButtonClick() {
   showPatternDialog(kRegisterCaption, kRegisterPrompt);
   // Whatever the outcome: "--" items show a column number from now on.
   RefreshItemValues(items_, fields_);
+  updatePreview();
 }
 
 void FrmMirn::cmdPatternSetButtonClick() {
   FrmItem editor(data_, desktop_, items_, fields_, this);
   editor.exec();
+  updatePreview();
 }
 
 void FrmMirn::cmdHelpButtonClick() {

@@ -13,6 +13,7 @@
 
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
+#include "assign/preview_panel.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
 
@@ -39,6 +40,8 @@ class FrmMirn : public QWidget {
   void buildControls();
   void sizeLists();
   void showRecordNumber(std::size_t n);
+  // The destination line of the record shown, after every change of either list.
+  void updatePreview();
 
   // Handlers.
   void hScroll1Change(int value);
@@ -65,6 +68,7 @@ class FrmMirn : public QWidget {
   QListWidget* list1_ = nullptr;
   QListWidget* list2_ = nullptr;
   QPushButton* cmd_read_button_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
   ListWidgetTextList items_{nullptr};
   ListWidgetTextList fields_{nullptr};
 };
