@@ -1,6 +1,7 @@
 #include "assign/frm_mirn.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <algorithm>
 
 #include "widgets/command_button.h"
@@ -154,8 +155,30 @@ void FrmMirn::buildControls() {
 
   preview_ = new PreviewPanel(this, QRect(30, 5325, 9240, kPreviewHeightTwips - 15));
 
+  // Undo and redo, under the column on the right.
+  cmd_undo_button_ =
+      AddCommandButton(panel1, "CmdUndoButton", "元に戻す", QRect(8340, 4080, 885, 405));
+  cmd_redo_button_ =
+      AddCommandButton(panel1, "CmdRedoButton", "やり直し", QRect(8340, 4500, 885, 405));
+  for (QPushButton* button : {cmd_undo_button_, cmd_redo_button_}) {
+    button->setFont(MsGothic(9));
+    button->setEnabled(false);
+  }
+  cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
+  cmd_redo_button_->setToolTip(QString::fromUtf8("やり直し (Ctrl+Y, Ctrl+Shift+Z)"));
+  const auto shortcut = [this](QKeySequence keys, void (FrmMirn::*slot)()) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &FrmMirn::undo);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &FrmMirn::redo);
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &FrmMirn::redo);
+  connect(cmd_undo_button_, &QPushButton::clicked, this, &FrmMirn::undo);
+  connect(cmd_redo_button_, &QPushButton::clicked, this, &FrmMirn::redo);
+
+  // The design's focus order, then the two buttons added to it.
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
-                                       cancel, help, cmd_read_button_, write, pattern, remove};
+                                       cancel, help, cmd_read_button_, write, pattern, remove,
+                                       cmd_undo_button_, cmd_redo_button_};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
 
   items_ = ListWidgetTextList(list1_);
@@ -223,21 +246,39 @@ void FrmMirn::updatePreview() {
       BuildPreviewLine(data_.SrcLines[currentRecord()], separator, ItemColumns(items_)));
 }
 
-void FrmMirn::cmdNewItemButtonClick() {
-  AddNewItem(items_, desktop_);
+template <typename Command>
+void FrmMirn::runStep(Command command) {
+  AssignmentState before = CaptureItems(items_);
+  command();
+  history_.Record(std::move(before), CaptureItems(items_));
+  cmd_undo_button_->setEnabled(history_.CanUndo());
+  cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
 }
 
-void FrmMirn::cmdDeleteButtonClick() {
-  DeleteItem(items_);
+void FrmMirn::restoreStep(std::optional<AssignmentState> state) {
+  if (state) RestoreItems(*state, fields_, items_);
+  cmd_undo_button_->setEnabled(history_.CanUndo());
+  cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
+}
+
+void FrmMirn::undo() { restoreStep(history_.Undo(CaptureItems(items_))); }
+
+void FrmMirn::redo() { restoreStep(history_.Redo(CaptureItems(items_))); }
+
+void FrmMirn::cmdNewItemButtonClick() {
+  runStep([this] { AddNewItem(items_, desktop_); });
+}
+
+void FrmMirn::cmdDeleteButtonClick() {
+  runStep([this] { DeleteItem(items_); });
 }
 
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 
 void FrmMirn::cmdSelectButtonClick() {
-  SelectItem(items_, fields_);
-  updatePreview();
+  runStep([this] { SelectItem(items_, fields_); });
 }
 
 void FrmMirn::cmdOkButtonClick() {
@@ -256,7 +297,9 @@ void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   updatePreview();
 }
 
-void FrmMirn::cmdReadButtonClick() { showPatternDialog(kLoadCaption, kLoadPrompt); }
+void FrmMirn::cmdReadButtonClick() {
+  runStep([this] { showPatternDialog(kLoadCaption, kLoadPrompt); });
+}
 
 void FrmMirn::cmdWriteButtonClick() {
   showPatternDialog(kRegisterCaption, kRegisterPrompt);
@@ -266,9 +309,10 @@ void FrmMirn::cmdWriteButtonClick() {
 }
 
 void FrmMirn::cmdPatternSetButtonClick() {
-  FrmItem editor(data_, desktop_, items_, fields_, this);
-  editor.exec();
-  updatePreview();
+  runStep([this] {
+    FrmItem editor(data_, desktop_, items_, fields_, this);
+    editor.exec();
+  });
 }
 
 void FrmMirn::cmdHelpButtonClick() {

@@ -14,6 +14,7 @@
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
 #include "assign/preview_panel.h"
+#include "core/assignment_history.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
 
@@ -42,6 +43,12 @@ class FrmMirn : public QWidget {
   void showRecordNumber(std::size_t n);
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
+  // Runs a command that may change the assignment as one step of the history.
+  template <typename Command>
+  void runStep(Command command);
+  void restoreStep(std::optional<AssignmentState> state);
+  void undo();
+  void redo();
 
   // Handlers.
   void hScroll1Change(int value);
@@ -69,6 +76,9 @@ class FrmMirn : public QWidget {
   QListWidget* list2_ = nullptr;
   QPushButton* cmd_read_button_ = nullptr;
   PreviewPanel* preview_ = nullptr;
+  QPushButton* cmd_undo_button_ = nullptr;
+  QPushButton* cmd_redo_button_ = nullptr;
+  AssignmentHistory history_;
   ListWidgetTextList items_{nullptr};
   ListWidgetTextList fields_{nullptr};
 };

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "assign/frm_mirn.h"
@@ -18,7 +20,10 @@ namespace mirn::testing {
 
 class AssignmentWindow {
  public:
-  explicit AssignmentWindow(const std::string& source, int mode = kCommaMode) {
+  // `ini`, when given, is the settings file the window finds.
+  explicit AssignmentWindow(const std::string& source, int mode = kCommaMode,
+                            const std::string& ini = "") {
+    if (!ini.empty()) program_dir.Write("Mirn.ini", ini);
     data.ConvMode = mode;
     data.SrcFileName = "MEIBO.CSV";
     data.DstFileName = program_dir.File("MEIBO.mrs");
@@ -38,6 +43,25 @@ class AssignmentWindow {
     widget->scrollToItem(widget->item(row));
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
                       widget->visualItemRect(widget->item(row)).center());
+  }
+
+  // Presses `button` and runs `steps` in the modal dialog it opens; false
+  // when no dialog came up.
+  template <typename Steps>
+  bool WithDialog(const char* button, Steps steps) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      ran = true;
+      steps(dialog);
+      if (dialog->isVisible()) dialog->close();
+    });
+    Click(button);
+    return ran;
+  }
+  static void Press(QWidget* dialog, const char* name) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
   }
 
   ScratchDir program_dir;
