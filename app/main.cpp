@@ -1,11 +1,15 @@
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include "widgets/cp932_text.h"
 #include "widgets/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
+#include "core/recent_sources.h"
+#include "core/source_argument.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,6 +20,10 @@ int main(int argc, char** argv) {
   if (qt_japanese.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qt_japanese);
   }
+
+  // `mirn FILE` converts FILE (QApplication has taken its own options out).
+  const std::optional<std::string> source = mirn::SourceArgument(
+      std::vector<std::string>(argv, argv + argc), mirn::ToFileName(QDir::currentPath()));
 
   mirn::SharedData data;
   data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
@@ -28,5 +36,10 @@ int main(int argc, char** argv) {
   desktop.SetMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.
   QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
+  if (source) {
+    QTimer::singleShot(0, window.get(), [&window, &source] {
+      window->ConvertSource(*source, mirn::ModeForSourceName(*source));
+    });
+  }
   return QApplication::exec();
 }

@@ -195,6 +195,15 @@ bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mod
   int error = files.Remove(scratch);  // left by an earlier failure, or not there
   if (error == ENOENT) error = 0;
   if (error == 0) {
+    // The sections of the program's other settings (the recent sources) are
+    // kept; the formats' section is written anew after them.
+    std::string old_bytes;
+    if (files.Read(ini, &old_bytes) == 0) {
+      const std::string others = ProfileWithoutSection(old_bytes, kIniSection);
+      if (!others.empty()) error = files.Write(scratch, others);
+    }
+  }
+  if (error == 0) {
     error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
   }
   for (std::size_t k = 0; error == 0 && k < kept.size(); ++k) {

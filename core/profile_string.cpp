@@ -203,4 +203,14 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
   return 0;
 }
 
+std::string ProfileWithoutSection(std::string_view bytes, std::string_view section) {
+  std::string out;
+  bool skipping = false;
+  for (const Line& line : SplitLines(bytes)) {
+    if (line.kind == Line::Kind::kSection) skipping = SameName(line.name, section);
+    if (!skipping) AppendKeptLine(out, line);
+  }
+  return out;
+}
+
 }  // namespace mirn

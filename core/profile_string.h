@@ -39,4 +39,9 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, const std::string& file_name,
                               FileStore& files = SystemFileStore());
 
+// The lines of a file's `bytes` without those of every section named
+// `section` (its header and its lines up to the next header), each ended by
+// a line end; "" when nothing else is left.
+std::string ProfileWithoutSection(std::string_view bytes, std::string_view section);
+
 }  // namespace mirn
