@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/replace_file.h"
+
 namespace mirn {
 namespace {
 
@@ -191,16 +193,7 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
     }
   }
 
-  const std::string scratch = file_name + ".tmp";
-  if (const int error = files.Write(scratch, out); error != 0) {
-    files.Remove(scratch);
-    return error;
-  }
-  if (const int error = files.Rename(scratch, file_name); error != 0) {
-    files.Remove(scratch);
-    return error;
-  }
-  return 0;
+  return ReplaceFileWith(files, file_name, out);
 }
 
 std::string ProfileWithoutSection(std::string_view bytes, std::string_view section) {

@@ -5,20 +5,20 @@
 namespace mirn {
 
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop) {
-  int error = 0;
-  const int fd = OpenForReading(file_name, &error);
-  if (fd < 0) {
+  FileStore& files = SystemFileStore();
+  FileHandle probe = -1;
+  if (files.OpenForReading(file_name, false, &probe) != 0) {
     data.SrcOpenFailed = true;
     desktop.ShowMessage(kCannotOpenMessage + file_name, MessageIcon::kNone,
                         MessageButtons::kOk);
     return false;
   }
-  ReadFileResult file;
+  files.Close(probe);
   {
     BusyPointer busy(desktop);
-    file = ReadAndClose(fd);
-    if (file.ok) {
-      data.SrcLines = SourceLines::FromBytes(std::move(file.bytes));
+    ReadFileResult file = ReadWholeFile(files, file_name, false);
+    if (file.ok()) {
+      data.SrcLines = SourceLines::FromBytes(std::string(file.bytes.data(), file.bytes.size()));
       return true;
     }
   }
