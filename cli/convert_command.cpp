@@ -5,17 +5,20 @@
 #include <cerrno>
 #include <optional>
 
+#include "cli/source_options.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
 #include "core/column_plan.h"
 #include "core/file_store.h"
 #include "core/fixed_texts.h"
+#include "core/heading_names.h"
 #include "core/ini_file_name.h"
 #include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/load_format.h"
 #include "core/pattern_store.h"
 #include "core/read_source_file.h"
+#include "core/source_check.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
 
@@ -24,7 +27,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
+    "                    [--encoding ENC] [--header] [--join-quoted-lines]\n"
     "                    SOURCE DEST\n"
+    "       mirn-convert --check [options] SOURCE\n"
     "       mirn-convert --list-formats [--settings FILE]\n"
     "\n"
     "Converts SOURCE (CP932, comma- or TAB-separated) into DEST, one line per\n"
@@ -35,7 +40,8 @@ constexpr const char* kUsage =
     "                  and a line holding a TAB is split at TABs)\n"
     "  --columns LIST  the destination items in order, comma-separated: a source\n"
     "                  column number (1-99) or - for an item without source,\n"
-    "                  e.g. 3,1,-,2; default: one item per field of record 1\n"
+    "                  e.g. 3,1,-,2 (with --header also heading names); default:\n"
+    "                  one item per field of record 1\n"
     "  --format NAME   the destination items of the named format NAME, loaded as\n"
     "                  the field assignment window loads it with record 1 shown\n"
     "  --settings FILE the settings file that holds the named formats; default:\n"
@@ -44,13 +50,11 @@ constexpr const char* kUsage =
     "                  (~/.config/mirn/Mirn.ini)\n"
     "  --list-formats  print the names of the stored formats, one a line\n"
     "  --help          show this text\n"
+    "%s"
     "\n"
     "Exit status: 0 without errors, 1 when an error was reported (the file is\n"
     "still written as far as it could be), 2 for a wrong command line or a\n"
     "format name that is not stored.\n";
-
-// One destination item of --columns: a column, or none for "-".
-using ColumnChoice = std::optional<std::size_t>;
 
 std::optional<std::vector<ColumnChoice>> ParseColumns(const std::string& list) {
   std::vector<ColumnChoice> columns;
@@ -77,6 +81,8 @@ std::optional<std::vector<ColumnChoice>> ParseColumns(const std::string& list) {
 struct Options {
   bool tab = false;
   std::optional<std::vector<ColumnChoice>> columns;
+  std::optional<std::string> columns_list;  // as given, for heading names
+  SourceOptions source;
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
   bool list_formats = false;
@@ -109,16 +115,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         return false;
       }
       options->columns = ParseColumns(args[++i]);
-      if (!options->columns) {
-        *error = "--columns: not a list of columns 1-99 or -: " + args[i];
-        return false;
-      }
+      options->columns_list = args[i];
     } else if (arg == "--format" || arg == "--settings") {
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
       (arg == "--format" ? options->format : options->settings) = value;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
+    } else if (const OptionTaken taken = TakeSourceOption(args, &i, &options->source, error);
+               taken != OptionTaken::kNotMine) {
+      if (taken == OptionTaken::kWrong) return false;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       *error = "unknown option: " + arg;
       return false;
@@ -130,8 +136,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->files.push_back(arg);
     }
   }
+  // Without headings a --columns list holds numbers and "-" only.
+  if (options->columns_list && !options->columns && !options->source.reading.heading) {
+    *error = "--columns: not a list of columns 1-99 or -: " + *options->columns_list;
+    return false;
+  }
   if (options->list_formats) {
-    if (options->format || options->columns || options->tab || !options->files.empty()) {
+    if (options->format || options->columns_list || options->tab || !options->files.empty() ||
+        options->source.check) {
       *error = "--list-formats takes only --settings";
       return false;
     }
@@ -145,11 +157,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     *error = "--settings is for --format or --list-formats";
     return false;
   }
-  if (options->files.size() != 2) {
-    *error = "give a SOURCE and a DEST";
+  if (options->source.check ? options->files.size() != 1 : options->files.size() != 2) {
+    *error = options->source.check ? "--check takes a SOURCE only" : "give a SOURCE and a DEST";
     return false;
   }
   return true;
+}
+
+std::string Usage() {
+  std::string usage(kUsage);
+  usage.replace(usage.find("%s"), 2, kSourceOptionsUsage);
+  return usage;
 }
 
 // The directory of the running program, as the file system names it.
@@ -229,10 +247,10 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
     if (error.empty()) {
-      out << kUsage;
+      out << Usage();
       return kExitOk;
     }
-    err << "mirn-convert: " << error << "\n" << kUsage;
+    err << "mirn-convert: " << error << "\n" << Usage();
     return kExitUsage;
   }
 
@@ -262,13 +280,25 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   StreamDesktop desktop(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
-  data.DstFileName = options.files[1];
+  data.SrcReading = options.source.reading;
+  data.SrcReading.report_unmapped = !options.source.check;
   if (!ReadSourceFile(data, data.SrcFileName, desktop)) return kExitFailed;
+  if (options.columns_list && !options.columns) {
+    std::string unknown;
+    options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);
+    if (!options.columns) {
+      err << "mirn-convert: --columns: \"" << unknown << "\" is not a column number, - or a "
+          << "heading\n";
+      ListHeadings(Headings(data), err);
+      return kExitUsage;
+    }
+  }
 
-  if (options.columns) {
+  if (options.columns && !options.source.check) {
+    data.DstFileName = options.files[1];
     const WriteReport report =
         WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop);
-    return report.ok() ? kExitOk : kExitFailed;
+    return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitFailed;
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
@@ -281,9 +311,18 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     LoadFormat(data.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
     BuildItems(options, fields, items);
+    if (!options.columns) NameItemsFromHeadings(data, items);
   }
+  if (options.source.check) {
+    const bool assigned = format || options.columns;
+    return RunSourceCheck(data, assigned ? AssignedColumns(items) : std::vector<std::size_t>{},
+                          out);
+  }
+  data.DstFileName = options.files[1];
   const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
-  return report.ok() ? kExitOk : kExitFailed;
+  // Characters that became 〓 were reported at reading: the file is written,
+  // but not as it stood.
+  return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace mirn

@@ -13,7 +13,8 @@ namespace mirn {
 inline constexpr const char* kAppTitle = "Mirn";
 
 enum class MessageIcon { kNone, kExclamation, kQuestion };
-enum class MessageButtons { kOk, kOkCancel };
+// kYesNo: はい and いいえ, answered as kOk and kCancel.
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
 enum class MessageAnswer { kOk, kCancel };
 
 // The help viewer's commands, with the values the help requests are known by.

@@ -6,6 +6,7 @@
 #include "core/item_texts.h"
 #include "core/number_forms.h"
 #include "core/profile_string.h"
+#include "core/replace_file.h"
 
 namespace mirn {
 namespace {
@@ -200,7 +201,7 @@ bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mod
     std::string old_bytes;
     if (files.Read(ini, &old_bytes) == 0) {
       const std::string others = ProfileWithoutSection(old_bytes, kIniSection);
-      if (!others.empty()) error = files.Write(scratch, others);
+      if (!others.empty()) error = ReplaceFileWith(files, scratch, others);
     }
   }
   if (error == 0) {

@@ -1,6 +1,7 @@
 #include "core/read_source_file.h"
 
 #include "core/read_whole_file.h"
+#include "core/source_reading.h"
 
 namespace mirn {
 
@@ -18,8 +19,14 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
     BusyPointer busy(desktop);
     ReadFileResult file = ReadWholeFile(files, file_name, false);
     if (file.ok()) {
-      data.SrcLines = SourceLines::FromBytes(std::string(file.bytes.data(), file.bytes.size()));
-      return true;
+      // A Unicode source becomes CP932 here, once. キャンセル on the report of
+      // what CP932 cannot hold keeps the records read before, as a failed
+      // open does, and ends the command.
+      if (TakeSourceBytes(data, std::string(file.bytes.data(), file.bytes.size()), desktop)) {
+        return true;
+      }
+      data.SrcOpenFailed = true;
+      return false;
     }
   }
   data.SrcOpenFailed = true;

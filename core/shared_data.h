@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/source_lines.h"
+#include "core/source_reading.h"
 #include "core/split_line.h"
 
 namespace mirn {
@@ -44,6 +45,7 @@ struct SharedData {
   std::string DstFileName;
 
   SourceLines SrcLines;  // records 1..SrcLineCount()
+  SourceReading SrcReading;  // how the source is read, and what reading it found
   std::size_t SrcLineCount() const { return SrcLines.count(); }
 
   FieldList SrcFields;  // fields of the record split last

@@ -1,21 +1,19 @@
 #include "widgets/cp932_text.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include "core/cp932.h"
 
 namespace mirn {
 
 QString FromCp932(std::string_view bytes) {
-  QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
-  return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  const std::string utf8 = Utf8FromCp932(bytes);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::optional<std::string> ToCp932(const QString& text) {
-  QStringEncoder encoder("windows-31j", QStringEncoder::Flag::Stateless);
-  const QByteArray bytes = encoder(text);
-  if (encoder.hasError()) return std::nullopt;
-  return bytes.toStdString();
+  const QByteArray utf8 = text.toUtf8();
+  return Cp932FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 QString FromFileName(const std::string& name) {

@@ -1,5 +1,7 @@
 // The Qt boundary for texts: CP932 bytes of the core to QString for showing,
-// and a typed QString back to CP932. Nothing else in the program converts.
+// and a typed QString back to CP932, through the core's one CP932 converter
+// (the batch command uses the same), so that a typed 〜 (U+301C) and the
+// CP932 form ～ (U+FF5E) both give 0x8160.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include "widgets/twips.h"
@@ -24,6 +25,11 @@ MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
   }
   if (buttons == MessageButtons::kOkCancel) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  } else if (buttons == MessageButtons::kYesNo) {
+    // はい and いいえ answer as OK and Cancel do.
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("はい(&Y)"));
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("いいえ(&N)"));
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }

@@ -1,0 +1,106 @@
+#include "cli/source_options.h"
+
+#include "core/cp932.h"
+#include "core/heading_names.h"
+#include "core/source_check.h"
+
+namespace mirn {
+
+const char* const kSourceOptionsUsage =
+    "  --encoding ENC  how SOURCE is written: auto (default: a UTF-8 or UTF-16\n"
+    "                  byte-order mark, or valid UTF-8, is converted; anything\n"
+    "                  else is CP932), cp932, utf-8, utf-16le, utf-16be.\n"
+    "                  A character CP932 cannot hold becomes \"〓\" and is\n"
+    "                  reported (exit status 1)\n"
+    "  --header        record 1 holds headings: it is not written, and\n"
+    "                  --columns also takes heading names\n"
+    "  --join-quoted-lines\n"
+    "                  a line with an odd number of double quotes goes on over\n"
+    "                  the next lines until the count is even; each line break\n"
+    "                  inside the record becomes one space\n"
+    "  --check         write nothing; print what would not convert as expected\n"
+    "                  (exit status 0 when there is nothing to report)\n";
+
+OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
+                             SourceOptions* options, std::string* error) {
+  const std::string& arg = args[*i];
+  if (arg == "--header") {
+    options->reading.heading = true;
+  } else if (arg == "--join-quoted-lines") {
+    options->reading.join_quoted_lines = ReadingAnswer::kYes;
+  } else if (arg == "--check") {
+    options->check = true;
+  } else if (arg == "--encoding") {
+    if (*i + 1 >= args.size()) {
+      *error = "--encoding needs a value";
+      return OptionTaken::kWrong;
+    }
+    const std::string& value = args[++*i];
+    EncodingChoice& choice = options->reading.encoding;
+    if (value == "auto") {
+      choice = EncodingChoice::kAuto;
+    } else if (value == "cp932") {
+      choice = EncodingChoice::kCp932;
+    } else if (value == "utf-8") {
+      choice = EncodingChoice::kUtf8;
+    } else if (value == "utf-16le") {
+      choice = EncodingChoice::kUtf16Le;
+    } else if (value == "utf-16be") {
+      choice = EncodingChoice::kUtf16Be;
+    } else {
+      *error = "--encoding: not auto, cp932, utf-8, utf-16le or utf-16be: " + value;
+      return OptionTaken::kWrong;
+    }
+  } else {
+    return OptionTaken::kNotMine;
+  }
+  return OptionTaken::kTaken;
+}
+
+std::optional<std::vector<ColumnChoice>> ColumnsOfList(const std::string& list,
+                                                       const std::vector<std::string>& headings,
+                                                       std::string* unknown) {
+  std::vector<ColumnChoice> columns;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, comma - start);
+    start = comma + 1;
+    if (item == "-") {
+      columns.push_back(std::nullopt);
+      continue;
+    }
+    if (!item.empty() && item.size() <= 2 &&
+        item.find_first_not_of("0123456789") == std::string::npos && std::stoul(item) >= 1) {
+      columns.push_back(std::stoul(item));
+      continue;
+    }
+    const std::optional<std::string> name = Cp932FromUtf8(item);
+    const std::optional<std::size_t> column =
+        name && !name->empty() ? HeadingColumn(headings, *name) : std::nullopt;
+    if (!column) {
+      *unknown = item;
+      return std::nullopt;
+    }
+    columns.push_back(*column);
+  }
+  return columns;
+}
+
+void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
+  err << "headings of the source:";
+  if (headings.empty()) err << " none";
+  err << '\n';
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    err << "  " << (i + 1) << ": " << Utf8FromCp932(headings[i]) << '\n';
+  }
+}
+
+int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+                   std::ostream& out) {
+  const SourceCheck check = CheckSource(data, assigned_columns);
+  for (const std::string& line : CheckReportLines(check, true)) out << line << '\n';
+  return check.Clean() ? 0 : 1;
+}
+
+}  // namespace mirn

@@ -1,0 +1,50 @@
+// The batch command's options for sources that current programs export:
+// --encoding, --header, --join-quoted-lines, --check, and --columns by
+// heading name.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/shared_data.h"
+
+namespace mirn {
+
+struct SourceOptions {
+  SourceReading reading;  // the options of reading; bare UTF-8 is converted
+  bool check = false;
+};
+
+enum class OptionTaken { kNotMine, kTaken, kWrong };
+
+// Takes args[*i] (and its value) when it is one of these options; kWrong sets
+// *error.
+OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
+                             SourceOptions* options, std::string* error);
+
+// The option lines of the usage text.
+extern const char* const kSourceOptionsUsage;
+
+// One destination item of --columns: a column, or none for "-".
+using ColumnChoice = std::optional<std::size_t>;
+
+// Items of a --columns list: a column number (1-99), "-", or, when the
+// source has a heading line, a heading (UTF-8) that names its column.
+// Nothing when an item is none of these; *unknown is then that item.
+std::optional<std::vector<ColumnChoice>> ColumnsOfList(const std::string& list,
+                                                       const std::vector<std::string>& headings,
+                                                       std::string* unknown);
+
+// Writes "the headings are: ..." for a --columns name that is not a heading.
+void ListHeadings(const std::vector<std::string>& headings, std::ostream& err);
+
+// --check: prints the report of data's records (with the assigned columns,
+// 0 for none) and returns the exit status: 0 with nothing to report, 1
+// otherwise.
+int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+                   std::ostream& out);
+
+}  // namespace mirn

@@ -1,0 +1,43 @@
+#include "core/field_position.h"
+
+#include <algorithm>
+
+namespace mirn {
+
+std::size_t FieldAtOffset(std::string_view line, std::size_t offset, char separator) {
+  const bool tab_rules = separator == '\t' || line.find('\t') != std::string_view::npos;
+  if (tab_rules) {
+    const std::string_view before = line.substr(0, std::min(offset, line.size()));
+    return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\t')) + 1;
+  }
+  // The comma rules of SplitCsvLine, counting the fields closed before offset.
+  std::size_t closed = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size() && i < offset; ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      if (!quoted) {
+        quoted = true;
+      } else if (i + 1 < line.size()) {
+        if (line[i + 1] == ',') {
+          if (i + 1 == offset) return closed + 1;  // the comma ends this field
+          ++closed;
+          quoted = false;
+          ++i;
+        }
+      } else {
+        ++closed;
+        quoted = false;
+      }
+    } else if (c == ',' && !quoted) {
+      ++closed;
+    }
+  }
+  return closed + 1;
+}
+
+std::size_t QuoteCount(std::string_view line) {
+  return static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
+}
+
+}  // namespace mirn

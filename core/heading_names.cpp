@@ -1,0 +1,57 @@
+#include "core/heading_names.h"
+
+#include <algorithm>
+
+#include "core/item_lists.h"
+#include "core/item_texts.h"
+#include "core/split_line.h"
+
+namespace mirn {
+
+std::string_view CutOnCharacter(std::string_view text, std::size_t width) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[end]);
+    const bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const std::size_t length = double_byte && end + 1 < text.size() ? 2 : 1;
+    if (end + length > width) break;
+    end += length;
+  }
+  return text.substr(0, end);
+}
+
+std::vector<std::string> Headings(const SharedData& data) {
+  if (!data.SrcReading.has_heading) return {};
+  return SplitLine(data.SrcReading.heading_line, data.ConvMode == kCommaMode ? ',' : '\t');
+}
+
+void NameItemsFromHeadings(const SharedData& data, TextList& items) {
+  const std::vector<std::string> headings = Headings(data);
+  if (items.Count() == 0) return;
+  for (std::size_t i = 0; i + 1 < items.Count() && i < headings.size(); ++i) {
+    if (headings[i].empty()) continue;
+    const std::string text = items.Text(i);
+    if (text.size() < kItemNameWidth) continue;
+    items.Replace(i, PadItemName(CutOnCharacter(headings[i], kItemNameWidth)) +
+                         text.substr(kItemNameWidth));
+  }
+  // Headings beyond the fields of the record shown (a trailing empty field is
+  // not a field) still get their items, before the end marker.
+  const std::size_t last = std::min(headings.size(), kMaxListedFields);
+  for (std::size_t column = items.Count(); column <= last; ++column) {
+    const std::string& heading = headings[column - 1];
+    const std::string name =
+        heading.empty() ? InitialItemName(column) : std::string(CutOnCharacter(heading, kItemNameWidth));
+    items.Insert(items.Count() - 1, DestItemText(name, column, ""));
+  }
+}
+
+std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
+                                         std::string_view name) {
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    if (headings[i] == name) return i + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mirn

@@ -1,0 +1,36 @@
+// The heading line of a source as the names of the initial destination
+// items and as names for source columns.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/shared_data.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+// The first bytes of `text` that fit in `width`, never cutting a double-byte
+// character in two.
+std::string_view CutOnCharacter(std::string_view text, std::size_t width);
+
+// The headings of data.SrcReading's heading line, split under the conversion
+// mode's rules, as they stand (empty when the source has no heading line).
+std::vector<std::string> Headings(const SharedData& data);
+
+// Gives each destination item the heading of its position as its name, cut
+// to 10 bytes on a character boundary and padded with blanks; an item whose
+// heading is missing or empty keeps its name. The items keep their columns.
+// Headings beyond the items (record 1 shorter than the heading line) add
+// items of their own, each taking the column of its heading. `items` is the
+// initial list, ending with the end marker.
+void NameItemsFromHeadings(const SharedData& data, TextList& items);
+
+// The 1-based column whose heading is `name` (the first, if several are).
+std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
+                                         std::string_view name);
+
+}  // namespace mirn

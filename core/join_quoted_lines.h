@@ -1,0 +1,28 @@
+// Joining the lines of a record whose quoted value holds a line break, as
+// current programs export them. A line holding an odd number of double-quote
+// bytes goes on over the next lines until the count is even; each line break
+// inside the record becomes one space, since the destination holds one record
+// per line. The same rule holds for a TAB source: its values are quoted in
+// the same way when they hold a line break, and the quotes stay data there.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/source_decode.h"
+
+namespace mirn {
+
+// True when a line of `bytes` holds an odd number of double quotes and
+// another line follows it (a join would change something).
+bool HasQuotedLineBreak(std::string_view bytes);
+
+// Joins in place and returns the number of records made of more than one
+// line. Line ends are CR LF, a lone LF or a lone CR; a line end at the end of
+// the text stays. The offsets of `substitutions` (ascending) move with the
+// bytes they point at.
+std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions);
+
+}  // namespace mirn

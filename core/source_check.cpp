@@ -1,0 +1,170 @@
+#include "core/source_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "core/cp932.h"
+#include "core/field_position.h"
+#include "core/item_texts.h"
+#include "core/split_line.h"
+
+namespace mirn {
+
+void RecordPlaces::Add(RecordPlace place) {
+  ++count;
+  if (first.size() < kFirstShownCount) first.push_back(place);
+}
+
+bool SourceCheck::Clean() const { return Safe() && other_width.count == 0; }
+
+bool SourceCheck::Safe() const {
+  return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
+}
+
+std::vector<std::size_t> AssignedColumns(const TextList& items) {
+  std::vector<std::size_t> columns;
+  for (std::size_t j = 0; j + 1 < items.Count(); ++j) {
+    const std::string text = items.Text(j);
+    const int c = ItemMarker(text) == kNoSourceMarker ? 0 : ItemSourceColumn(text, 0);
+    columns.push_back(c > 0 ? static_cast<std::size_t>(c) : 0);
+  }
+  return columns;
+}
+
+SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns) {
+  SourceCheck check;
+  check.encoding = data.SrcReading.found;
+  check.record_count = data.SrcLineCount();
+  check.joined_records = data.SrcReading.joined_records;
+  check.unmapped_count = data.SrcReading.unmapped_count;
+  check.unmapped = data.SrcReading.unmapped;
+
+  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  const std::size_t widest_assigned =
+      assigned_columns.empty() ? 0 : *std::max_element(assigned_columns.begin(),
+                                                       assigned_columns.end());
+  std::vector<std::size_t> widths(check.record_count);
+  std::map<std::size_t, std::size_t> records_of_width;
+  FieldList fields;
+  for (std::size_t r = 1; r <= check.record_count; ++r) {
+    const std::string_view line = data.SrcLines[r];
+    SplitLine(line, separator, fields);
+    const std::size_t width = fields.count();
+    widths[r - 1] = width;
+    ++records_of_width[width];
+    if (widest_assigned > width + 1) {
+      for (const std::size_t c : assigned_columns) {
+        if (c > width + 1) {
+          check.short_records.Add({r, c});
+          break;
+        }
+      }
+    }
+    if (QuoteCount(line) % 2 != 0) {
+      check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), separator)});
+    }
+  }
+  if (!records_of_width.empty()) {
+    check.least_fields = records_of_width.begin()->first;
+    check.most_fields = records_of_width.rbegin()->first;
+    std::size_t most_records = 0;
+    for (const auto& [width, records] : records_of_width) {
+      if (records > most_records) {
+        most_records = records;
+        check.common_fields = width;
+      }
+    }
+    for (std::size_t r = 1; r <= check.record_count; ++r) {
+      if (widths[r - 1] != check.common_fields) check.other_width.Add({r, widths[r - 1]});
+    }
+  }
+  return check;
+}
+
+std::string EncodingName(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kCp932: return "シフトJIS (CP932)";
+    case SourceEncoding::kUtf8: return "UTF-8";
+    case SourceEncoding::kUtf8Bom: return "UTF-8 (BOM 付き)";
+    case SourceEncoding::kUtf16Le: return "UTF-16LE";
+    case SourceEncoding::kUtf16Be: return "UTF-16BE";
+  }
+  return "";
+}
+
+namespace {
+
+std::string CodePointText(char32_t code_point) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code_point));
+  return buffer;
+}
+
+std::string RecordText(std::size_t record) {
+  return record == 0 ? std::string("見出し行") : std::to_string(record) + " 件目";
+}
+
+// "  12 件目 3 列目" lines for the first places, and "  ... ほか N 件" after them.
+void AddPlaces(const RecordPlaces& places, const char* column_word,
+               std::vector<std::string>& lines) {
+  for (const RecordPlace& place : places.first) {
+    lines.push_back("  " + RecordText(place.record) + " " + std::to_string(place.column) +
+                    column_word);
+  }
+  if (places.count > places.first.size()) {
+    lines.push_back("  ほか " + std::to_string(places.count - places.first.size()) + " 件");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> UnmappedReportLines(std::size_t count,
+                                             const std::vector<UnmappedCharacter>& first) {
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  lines.push_back("シフトJIS にない文字 (〓 に置き換え): " + std::to_string(count));
+  for (const UnmappedCharacter& c : first) {
+    lines.push_back("  " + RecordText(c.record) + " " + std::to_string(c.field) + " 列目 " +
+                    Utf8FromCodePoint(c.code_point) + " (" + CodePointText(c.code_point) + ")");
+  }
+  if (count > first.size()) {
+    lines.push_back("  ほか " + std::to_string(count - first.size()) + " 文字");
+  }
+  return lines;
+}
+
+std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
+  std::vector<std::string> lines;
+  if (full) {
+    lines.push_back("文字コード: " + EncodingName(check.encoding));
+    lines.push_back("レコード数: " + std::to_string(check.record_count));
+    if (check.joined_records > 0) {
+      lines.push_back("改行を含む値をつないだレコード: " + std::to_string(check.joined_records));
+    }
+    lines.push_back("項目数: 最少 " + std::to_string(check.least_fields) + "、最も多いのは " +
+                    std::to_string(check.common_fields) + "、最大 " +
+                    std::to_string(check.most_fields));
+    if (check.other_width.count > 0) {
+      lines.push_back("項目数が " + std::to_string(check.common_fields) +
+                      " でないレコード: " + std::to_string(check.other_width.count));
+      AddPlaces(check.other_width, " 項目", lines);
+    }
+  }
+  if (check.short_records.count > 0) {
+    lines.push_back("割り付けた列がないレコード: " + std::to_string(check.short_records.count));
+    AddPlaces(check.short_records, " 列目がありません", lines);
+  }
+  if (check.odd_quotes.count > 0) {
+    lines.push_back("引用符 (\") の数が奇数のレコード: " +
+                    std::to_string(check.odd_quotes.count));
+    AddPlaces(check.odd_quotes, " 列目", lines);
+  }
+  const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
+                                                               check.unmapped);
+  lines.insert(lines.end(), unmapped.begin(), unmapped.end());
+  if (full && check.Clean()) lines.push_back("問題はありません。");
+  return lines;
+}
+
+}  // namespace mirn

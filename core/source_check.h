@@ -1,0 +1,87 @@
+// The check of a source before converting: what would not come out as the
+// user expects. The batch command's --check prints it; the window shows it
+// before writing, with the columns the destination items take.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/shared_data.h"
+#include "core/source_reading.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+// A record and a column of it (what the column means depends on the list).
+struct RecordPlace {
+  std::size_t record = 0;  // 1-based, as the window counts records
+  std::size_t column = 0;
+  bool operator==(const RecordPlace&) const = default;
+};
+
+// How many records are of a kind, and the first kFirstShownCount of them.
+struct RecordPlaces {
+  std::size_t count = 0;
+  std::vector<RecordPlace> first;
+  void Add(RecordPlace place);
+};
+
+struct SourceCheck {
+  SourceEncoding encoding = SourceEncoding::kCp932;
+  std::size_t record_count = 0;
+  std::size_t joined_records = 0;
+
+  // Field counts under the conversion mode's rules: the least, the most
+  // common (the smaller of equally common ones) and the most.
+  std::size_t least_fields = 0;
+  std::size_t common_fields = 0;
+  std::size_t most_fields = 0;
+  // Records whose field count is not the most common one; column = their
+  // field count.
+  RecordPlaces other_width;
+
+  // Records that lack an assigned column: column = the first assigned column
+  // beyond the record's last field plus one (the writer writes an empty value
+  // and counts an error there). Only with assigned columns.
+  RecordPlaces short_records;
+
+  // Records holding an odd number of double quotes (a quoted value that goes
+  // on past the line end); column = the field of the last quote.
+  RecordPlaces odd_quotes;
+
+  // Characters of a Unicode source that CP932 cannot hold (they became "〓").
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
+
+  // Nothing to report: every record as wide as the others, none short of an
+  // assigned column, no odd quotes, every character held.
+  bool Clean() const;
+  // Nothing that changes or loses a value: none short, no odd quotes, every
+  // character held (records of another width alone do not count).
+  bool Safe() const;
+};
+
+// The source column each destination item of `items` takes (every entry but
+// the end marker); 0 for an item without source ("--").
+std::vector<std::size_t> AssignedColumns(const TextList& items);
+
+// Checks data.SrcLines under data.ConvMode, with the facts the reading found
+// in data.SrcReading. `assigned_columns` (0 = none) may be empty. Leaves
+// data.SrcFields as it was.
+SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns);
+
+// The report in lines of UTF-8 Japanese text, the same in the window and the
+// batch command. With `full`, the encoding, the record and field counts
+// lead; otherwise only what needs attention is named.
+std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full);
+
+// The lines that name the characters CP932 cannot hold: how many, then the
+// first of them with record, field, the character and its U+ code.
+std::vector<std::string> UnmappedReportLines(std::size_t count,
+                                             const std::vector<UnmappedCharacter>& first);
+
+// The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
+std::string EncodingName(SourceEncoding encoding);
+
+}  // namespace mirn

@@ -1,0 +1,120 @@
+#include "core/source_reading.h"
+
+#include "core/field_position.h"
+#include "core/shared_data.h"
+#include "core/join_quoted_lines.h"
+#include "core/source_check.h"
+#include "core/source_decode.h"
+
+namespace mirn {
+namespace {
+
+// The length of the line end at `i` (0 when there is none).
+std::size_t LineEndAt(std::string_view bytes, std::size_t i) {
+  if (bytes[i] == '\n') return 1;
+  if (bytes[i] != '\r') return 0;
+  return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+}
+
+bool Asked(Desktop& desktop, const char* question) {
+  return desktop.ShowMessage(question, MessageIcon::kQuestion, MessageButtons::kYesNo) ==
+         MessageAnswer::kOk;
+}
+
+// Cuts the first line off `bytes` into *heading; the substitutions in it get
+// record 0 and the others move with the bytes.
+void TakeHeading(std::string& bytes, std::string* heading, std::vector<Substitution>& marks,
+                 std::vector<UnmappedCharacter>& placed, char separator) {
+  std::size_t end = 0;
+  while (end < bytes.size() && LineEndAt(bytes, end) == 0) ++end;
+  *heading = bytes.substr(0, end);
+  const std::size_t cut = end < bytes.size() ? end + LineEndAt(bytes, end) : end;
+  bytes.erase(0, cut);
+  std::vector<Substitution> rest;
+  for (const Substitution& mark : marks) {
+    if (mark.offset < end) {
+      placed.push_back({0, FieldAtOffset(*heading, mark.offset, separator), mark.code_point});
+    } else {
+      rest.push_back({mark.offset - cut, mark.code_point});
+    }
+  }
+  marks = std::move(rest);
+}
+
+// The record and field of each substitution (ascending offsets) in `bytes`.
+void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
+                std::vector<UnmappedCharacter>& placed, char separator) {
+  std::size_t record = 1;
+  std::size_t line_begin = 0;
+  std::size_t i = 0;
+  for (const Substitution& mark : marks) {
+    for (; i < mark.offset; ++i) {
+      const std::size_t end = LineEndAt(bytes, i);
+      if (end == 0) continue;
+      i += end - 1;
+      ++record;
+      line_begin = i + 1;
+    }
+    std::size_t line_end = line_begin;
+    while (line_end < bytes.size() && LineEndAt(bytes, line_end) == 0) ++line_end;
+    const std::string_view line = bytes.substr(line_begin, line_end - line_begin);
+    placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, separator),
+                      mark.code_point});
+  }
+}
+
+}  // namespace
+
+std::string UnmappedMessage(const SourceReading& reading) {
+  std::string text = "シフトJIS で表せない文字を 〓 に置き換えました。";
+  for (const std::string& line : UnmappedReportLines(reading.unmapped_count, reading.unmapped)) {
+    text += "\n" + line;
+  }
+  return text;
+}
+
+bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop) {
+  SourceReading& reading = data.SrcReading;
+  SourceEncoding encoding = RecogniseEncoding(bytes, reading.encoding);
+  if (encoding == SourceEncoding::kUtf8 && reading.encoding == EncodingChoice::kAuto) {
+    const bool convert = reading.bare_utf8 == ReadingAnswer::kAsk
+                             ? Asked(desktop, kBareUtf8Question)
+                             : reading.bare_utf8 == ReadingAnswer::kYes;
+    if (!convert) encoding = SourceEncoding::kCp932;
+  }
+  DecodedSource decoded = DecodeSource(std::move(bytes), encoding);
+
+  bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
+  if (reading.join_quoted_lines == ReadingAnswer::kAsk && HasQuotedLineBreak(decoded.bytes)) {
+    join = Asked(desktop, kJoinQuestion);
+  }
+  std::size_t joined = 0;
+  if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
+
+  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  std::vector<UnmappedCharacter> placed;
+  std::string heading;
+  const bool has_heading = reading.heading && !decoded.bytes.empty();
+  if (has_heading) {
+    TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
+  }
+  PlaceMarks(decoded.bytes, decoded.first_substitutions, placed, separator);
+
+  SourceReading found = reading;
+  found.found = encoding;
+  found.has_heading = has_heading;
+  found.heading_line = std::move(heading);
+  found.joined_records = joined;
+  found.unmapped_count = decoded.substitution_count;
+  found.unmapped = std::move(placed);
+  if (found.unmapped_count > 0 && found.report_unmapped &&
+      desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
+                          MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+    return false;
+  }
+  data.SrcReading = std::move(found);
+  data.SrcLines = SourceLines::FromBytes(std::move(decoded.bytes));
+  return true;
+}
+
+}  // namespace mirn

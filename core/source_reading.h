@@ -1,0 +1,93 @@
+// How a source file is read beyond its bytes: the text encoding it is written
+// in, a heading line, and quoted values that hold line breaks. The reader
+// turns every source into CP932 records once, so that the splitters, the
+// lists and the writer keep working on CP932 bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/desktop.h"
+
+namespace mirn {
+
+// The encodings a source is recognised in.
+enum class SourceEncoding {
+  kCp932,    // bytes as they stand
+  kUtf8,     // UTF-8 without a byte-order mark
+  kUtf8Bom,  // UTF-8 after EF BB BF
+  kUtf16Le,  // UTF-16 little-endian (after FF FE when it has one)
+  kUtf16Be,  // UTF-16 big-endian (after FE FF when it has one)
+};
+
+// What the user asked the encoding to be.
+enum class EncodingChoice { kAuto, kCp932, kUtf8, kUtf16Le, kUtf16Be };
+
+// An answer given beforehand, or a question to the user when it comes up.
+enum class ReadingAnswer { kNo, kYes, kAsk };
+
+// The substitute mark "〓" (0x81AC) that stands in for a character CP932
+// cannot hold.
+inline constexpr std::string_view kSubstituteMark = "\x81\xAC";
+
+// A character of a Unicode source that CP932 cannot hold. `record` counts as
+// the window counts (the data records from 1); 0 is the heading line. `field`
+// is the field that holds it under the conversion mode's splitting rules.
+struct UnmappedCharacter {
+  std::size_t record = 0;
+  std::size_t field = 0;
+  char32_t code_point = 0;
+  bool operator==(const UnmappedCharacter&) const = default;
+};
+
+// The first characters CP932 cannot hold that a report names.
+inline constexpr std::size_t kFirstShownCount = 10;
+
+struct SourceReading {
+  // Set before reading.
+  EncodingChoice encoding = EncodingChoice::kAuto;
+  // A valid UTF-8 file without a byte-order mark: converted (kYes), read as
+  // CP932 bytes (kNo), or the user is asked (kAsk, the window).
+  ReadingAnswer bare_utf8 = ReadingAnswer::kYes;
+  // Join a line holding an odd number of quotes with the next lines.
+  ReadingAnswer join_quoted_lines = ReadingAnswer::kNo;
+  // Record 1 holds the headings: it is kept apart, not written.
+  bool heading = false;
+  // Tell the user at once of characters CP932 cannot hold (a check that
+  // reports them itself turns this off).
+  bool report_unmapped = true;
+
+  // Found by the last reading.
+  SourceEncoding found = SourceEncoding::kCp932;
+  bool has_heading = false;
+  std::string heading_line;         // CP932 bytes of the heading line
+  std::size_t joined_records = 0;   // records made of more than one line
+  std::size_t unmapped_count = 0;   // characters that became "〓"
+  std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
+};
+
+// The questions the window asks while reading (はい: kOk, いいえ: kCancel).
+inline constexpr const char* kBareUtf8Question =
+    "UTF-8 で書かれたファイルのようです。シフトJIS に変換して読み込みますか？";
+inline constexpr const char* kJoinQuestion =
+    "引用符 (\") で囲まれた値の中で改行している行があります。\n"
+    "改行を空白に置き換えて、1 件のレコードとして読み込みますか？";
+
+struct SharedData;
+
+// Turns the bytes of the source file into data.SrcLines as data.SrcReading
+// asks: the encoding recognised and the text converted to CP932 once, lines
+// joined where a quoted value holds a line break, the heading line kept
+// apart; what reading found goes into data.SrcReading. A question left open
+// (kAsk) is asked through `desktop`; characters CP932 cannot hold are
+// reported with OK and キャンセル. The caller shows the hourglass. Returns false, with the records as they
+// were, when the user chose キャンセル there. A CP932 source without the
+// options gives its records exactly as the bytes stand.
+bool TakeSourceBytes(SharedData& data, std::string bytes, Desktop& desktop);
+
+// The report of the characters CP932 could not hold, as the window shows it.
+std::string UnmappedMessage(const SourceReading& reading);
+
+}  // namespace mirn

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/convert_command.h"
+#include "tests/support/command_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+
+namespace mirn {
+namespace {
+
+using testing::CommandRun;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::ScratchDir;
+using testing::Sjis;
+
+std::string Sample(const char* name) { return std::string(MIRN_TEST_DATA_DIR) + "/" + name; }
+
+// The destination bytes of rows of values: quoted, joined by commas, CR LF.
+std::string Destination(const std::vector<std::vector<std::string>>& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      text += (i > 0 ? ",\"" : "\"") + row[i] + "\"";
+    }
+    text += "\r\n";
+  }
+  return Sjis(text);
+}
+
+std::string Utf16Be(std::string_view utf8) { return testing::Convert(utf8, "UTF-16BE", "UTF-8"); }
+
+TEST(SourceOptions, TheSampleExportsByHeadingName) {
+  // 名前, 住所, nothing, 電話番号 of the six data records.
+  const auto rows = [](const char* first_of_4, const char* address_5) {
+    return Destination({
+        {"井上 さくら", "岡山県倉敷市大手町2-20-1", "", "086-406-2467"},
+        {"藤井 大樹", "京都府京都市中京区東雲7丁目24番37号", "", "075-688-7146"},
+        {first_of_4, "福岡県北九州市小倉北区大手町2-23-14", "", "092-495-1450"},
+        {"山本 修", "岡山県岡山市北区松原５－２０－１７", "", "086-471-8520"},
+        {"髙橋 智子", address_5, "", "011-723-4569"},
+        {"木村 誠", "東京都渋谷区神宮前1-2-3", "", "03-1234-5678"},
+    });
+  };
+  const char* joined = "北海道札幌市北区中町6-1-25 第二ビル 3F";
+  // TAB rules keep quotes as data, also around a joined value.
+  const char* joined_tab = "\"北海道札幌市北区中町6-1-25 第二ビル 3F\"";
+  struct Case {
+    const char* file;
+    bool tab;
+    int status;  // 1 where a character became 〓
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"contacts_utf8.csv", false, 1, rows("〓田 花子", joined)},
+      {"excel_utf8_bom.csv", false, 1, rows("〓田 花子", joined)},
+      {"excel_unicode.txt", true, 1, rows("〓田 花子", joined_tab)},
+      {"header_sjis.csv", false, 0, rows("吉田 花子", joined)},
+  };
+  // A CP932 source keeps its own bytes: its 髙 is the NEC-selected 0xEEE0,
+  // where a converted 髙 takes the system's 0xFBFC.
+  std::string sjis_expected = cases[3].expected;
+  sjis_expected.replace(sjis_expected.find(Sjis("髙")), 2, "\xEE\xE0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    std::vector<std::string> args = {"--header", "--join-quoted-lines", "--columns",
+                                     "名前,住所,-,電話番号"};
+    if (c.tab) args.push_back("--tab");
+    args.push_back(Sample(c.file));
+    args.push_back(dir.File("out.mrs"));
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.status == 0 ? sjis_expected : c.expected);
+    if (c.status == 1) {
+      EXPECT_NE(run.err.find("  3 件目 1 列目 𠮷 (U+20BB7)\n  4 件目 8 列目 😀 (U+1F600)"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+TEST(SourceOptions, EveryHeadingGivesAnItem) {
+  // Record 1 ends with an empty field, which is not a field; its heading
+  // still gives the last item.
+  ScratchDir dir;
+  const CommandRun run = RunCommand({"--header", Sample("contacts_utf8.csv"), dir.File("o.mrs")});
+  EXPECT_EQ(run.status, 1);
+  const std::string out = ReadBytes(dir.File("o.mrs"));
+  const std::string first_line = out.substr(0, out.find("\r\n") + 2);
+  EXPECT_EQ(first_line, Destination({{"井上 さくら", "いのうえ さくら", "719-7766",
+                                      "岡山県倉敷市大手町2-20-1", "086-406-2467",
+                                      "sakura@example.jp", "", ""}}));
+}
+
+TEST(SourceOptions, Encodings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string source;
+    std::string expected;
+    int status;
+  };
+  const std::string text = "東京〜,é\r\n";
+  const Case cases[] = {
+      {"bare UTF-8 is converted", {}, text, Sjis("\"東京～\",\"〓\"\r\n"), 1},
+      {"forced CP932 keeps the bytes", {"--encoding", "cp932", "--columns", "1"},
+       "\xEF\xBB\xBF" "a\r\n", "\"\xEF\xBB\xBF" "a\"\r\n", 0},
+      {"UTF-16BE with its mark", {}, "\xFE\xFF" + Utf16Be(text), Sjis("\"東京～\",\"〓\"\r\n"),
+       1},
+      {"UTF-16BE forced", {"--encoding", "utf-16be"}, Utf16Be("a,東京\r\n"),
+       Sjis("\"a\",\"東京\"\r\n"), 0},
+      {"forced UTF-8 without a mark", {"--encoding", "utf-8"}, "ｶﾅ\r\n", Sjis("\"ｶﾅ\"\r\n"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<std::string> args = c.options;
+    args.push_back(dir.Write("in.csv", c.source));
+    args.push_back(dir.File("out.mrs"));
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.expected);
+  }
+}
+
+TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "a,😀\r\n";
+  const CommandRun run = RunCommand({dir.Write("in.csv", text), dir.File("out.mrs")});
+  EXPECT_EQ(run.status, kExitFailed);
+  std::string expected = "シフトJIS で表せない文字を 〓 に置き換えました。\n"
+                         "シフトJIS にない文字 (〓 に置き換え): 12\n";
+  for (int i = 1; i <= 10; ++i) expected += "  " + std::to_string(i) + " 件目 2 列目 😀 (U+1F600)\n";
+  expected += "  ほか 2 文字\n";
+  EXPECT_EQ(run.err, expected);
+}
+
+TEST(SourceOptions, AColumnNameThatIsNoHeading) {
+  ScratchDir dir;
+  const CommandRun run = RunCommand({"--header", "--columns", "名前,年齢",
+                                     dir.Write("in.csv", "名前,住所\r\na,b\r\n"),
+                                     dir.File("out.mrs")});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.err,
+            "mirn-convert: --columns: \"年齢\" is not a column number, - or a heading\n"
+            "headings of the source:\n  1: 名前\n  2: 住所\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
+}
+
+TEST(SourceOptions, Check) {
+  ScratchDir dir;
+  const std::string clean = dir.Write("clean.csv", "名前,住所\r\na,b\r\nc,d\r\n");
+  CommandRun run = RunCommand({"--check", "--header", clean});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "文字コード: UTF-8\nレコード数: 2\n項目数: 最少 2、最も多いのは 2、最大 2\n"
+            "問題はありません。\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);  // nothing written
+
+  const std::string rough =
+      dir.Write("rough.csv", Sjis("a,b,c\r\nd,\"e\r\nf\",g\r\nh\r\n"));
+  run = RunCommand({"--check", "--columns", "1,3", rough});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "文字コード: シフトJIS (CP932)\nレコード数: 4\n"
+            "項目数: 最少 1、最も多いのは 1、最大 3\n"
+            "項目数が 1 でないレコード: 2\n  1 件目 3 項目\n  2 件目 2 項目\n"
+            "割り付けた列がないレコード: 2\n  3 件目 3 列目がありません\n"
+            "  4 件目 3 列目がありません\n"
+            "引用符 (\") の数が奇数のレコード: 2\n  2 件目 2 列目\n  3 件目 1 列目\n");
+  run = RunCommand({"--check", "--join-quoted-lines", rough});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("改行を含む値をつないだレコード: 1\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("奇数"), std::string::npos);
+}
+
+TEST(SourceOptions, WrongCommandLines) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--encoding", "latin1", "a", "b"},
+      {"--encoding"},
+      {"--check", "a", "b"},
+      {"--check"},
+      {"--columns", "名前", "a", "b"},  // names only with --header
+      {"--list-formats", "--check"},
+  };
+  for (const auto& args : cases) {
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, kExitUsage) << args[0];
+    EXPECT_NE(run.err.find("usage: mirn-convert"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace mirn

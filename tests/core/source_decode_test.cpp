@@ -1,0 +1,128 @@
+#include "core/source_decode.h"
+
+#include <gtest/gtest.h>
+
+#include "core/join_quoted_lines.h"
+#include "tests/support/sjis.h"
+
+namespace mirn {
+namespace {
+
+using testing::Sjis;
+
+std::string Utf16(std::string_view utf8, bool big_endian) {
+  return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
+}
+
+TEST(RecogniseEncoding, ByTheFirstBytesOrTheChoice) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    EncodingChoice choice;
+    SourceEncoding expected;
+  };
+  const Case cases[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF" "a", EncodingChoice::kAuto, SourceEncoding::kUtf8Bom},
+      {"UTF-16LE mark", "\xFF\xFE" "a\0", EncodingChoice::kAuto, SourceEncoding::kUtf16Le},
+      {"UTF-16BE mark", "\xFE\xFF\0a", EncodingChoice::kAuto, SourceEncoding::kUtf16Be},
+      {"valid multi-byte UTF-8", "a,東京\r\n", EncodingChoice::kAuto, SourceEncoding::kUtf8},
+      {"ASCII only stays CP932", "a,b\r\n", EncodingChoice::kAuto, SourceEncoding::kCp932},
+      {"CP932 text", Sjis("東京,大阪\r\n"), EncodingChoice::kAuto, SourceEncoding::kCp932},
+      {"forced CP932 keeps a mark", "\xEF\xBB\xBF" "a", EncodingChoice::kCp932,
+       SourceEncoding::kCp932},
+      {"forced UTF-8 drops a mark", "\xEF\xBB\xBF" "a", EncodingChoice::kUtf8,
+       SourceEncoding::kUtf8Bom},
+      {"forced UTF-16BE without mark", std::string("\0a", 2), EncodingChoice::kUtf16Be,
+       SourceEncoding::kUtf16Be},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RecogniseEncoding(c.bytes, c.choice), c.expected) << c.name;
+  }
+}
+
+TEST(DecodeSource, EachEncodingGivesTheSameCp932Text) {
+  const std::string text = "名前,住所〜\r\n髙橋,ｶﾅ\r\n";
+  const std::string expected = Sjis("名前,住所～\r\n髙橋,ｶﾅ\r\n");
+  EXPECT_EQ(DecodeSource(text, SourceEncoding::kUtf8).bytes, expected);
+  EXPECT_EQ(DecodeSource("\xEF\xBB\xBF" + text, SourceEncoding::kUtf8Bom).bytes, expected);
+  EXPECT_EQ(DecodeSource("\xFF\xFE" + Utf16(text, false), SourceEncoding::kUtf16Le).bytes,
+            expected);
+  EXPECT_EQ(DecodeSource("\xFE\xFF" + Utf16(text, true), SourceEncoding::kUtf16Be).bytes,
+            expected);
+  EXPECT_EQ(DecodeSource(Utf16(text, true), SourceEncoding::kUtf16Be).bytes, expected);
+  const std::string cp932 = Sjis("東京\r\n") + "\x80\xFF";
+  EXPECT_EQ(DecodeSource(cp932, SourceEncoding::kCp932).bytes, cp932);
+}
+
+TEST(DecodeSource, WhatCp932CannotHoldBecomesTheSubstituteMark) {
+  const std::string mark = "\x81\xAC";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    SourceEncoding encoding;
+    std::string expected;
+    std::vector<Substitution> substitutions;
+  };
+  const Case cases[] = {
+      {"UTF-8", "a𠮷b😀é", SourceEncoding::kUtf8, "a" + mark + "b" + mark + mark,
+       {{1, 0x20BB7}, {4, 0x1F600}, {6, 0xE9}}},
+      {"UTF-16 surrogate pair", Utf16("𠮷", false), SourceEncoding::kUtf16Le, mark,
+       {{0, 0x20BB7}}},
+      {"UTF-16 lone surrogate and odd byte", std::string("\x00\xD8" "a\0" "b", 5),
+       SourceEncoding::kUtf16Le, mark + "a" + mark, {{0, 0xFFFD}, {3, 0xFFFD}}},
+      {"invalid UTF-8 after a mark", "\xEF\xBB\xBF" "a\xFF", SourceEncoding::kUtf8Bom,
+       "a" + mark, {{1, 0xFFFD}}},
+  };
+  for (const Case& c : cases) {
+    const DecodedSource decoded = DecodeSource(c.bytes, c.encoding);
+    EXPECT_EQ(decoded.bytes, c.expected) << c.name;
+    EXPECT_EQ(decoded.first_substitutions, c.substitutions) << c.name;
+    EXPECT_EQ(decoded.substitution_count, c.substitutions.size()) << c.name;
+  }
+}
+
+TEST(DecodeSource, CountsAllButKeepsTheFirstTen) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "😀,";
+  const DecodedSource decoded = DecodeSource(text, SourceEncoding::kUtf8);
+  EXPECT_EQ(decoded.substitution_count, 30u);
+  ASSERT_EQ(decoded.first_substitutions.size(), kFirstShownCount);
+  EXPECT_EQ(decoded.first_substitutions[9].offset, 27u);
+}
+
+TEST(JoinQuotedLines, LineBreaksInsideAQuotedValueBecomeOneSpace) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+    std::size_t joined;
+  };
+  const Case cases[] = {
+      {"CR LF inside quotes", "a,\"b\r\nc\",d\r\ne\r\n", "a,\"b c\",d\r\ne\r\n", 1},
+      {"lone LF inside quotes", "\"x\ny\"\r\n", "\"x y\"\r\n", 1},
+      {"two breaks in one value", "\"1\r\n2\r\n3\",z\r\n", "\"1 2 3\",z\r\n", 1},
+      {"even quotes stay one record per line", "\"a\"\"b\"\r\nc\r\n", "\"a\"\"b\"\r\nc\r\n",
+       0},
+      {"an odd last line keeps its end", "a\r\n\"b\r\n", "a\r\n\"b\r\n", 0},
+      {"odd up to the end of file byte", "\"b\r\n\x1A", "\"b\r\n\x1A", 0},
+      {"two joined records", "\"a\nb\"\n\"c\nd\"\n", "\"a b\"\n\"c d\"\n", 2},
+      {"TAB source alike", "\"a\tb\r\nc\"\td\r\n", "\"a\tb c\"\td\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(HasQuotedLineBreak(bytes), c.joined > 0) << c.name;
+    EXPECT_EQ(JoinQuotedLines(bytes, nullptr), c.joined) << c.name;
+    EXPECT_EQ(bytes, c.expected) << c.name;
+  }
+}
+
+TEST(JoinQuotedLines, SubstitutionsMoveWithTheirBytes) {
+  std::string bytes = "\"a\r\n\x81\xAC\"\r\n\x81\xAC";
+  std::vector<Substitution> marks = {{4, 0x1F600}, {9, 0x20BB7}};
+  JoinQuotedLines(bytes, &marks);
+  EXPECT_EQ(bytes, "\"a \x81\xAC\"\r\n\x81\xAC");
+  EXPECT_EQ(marks, (std::vector<Substitution>{{3, 0x1F600}, {8, 0x20BB7}}));
+}
+
+}  // namespace
+}  // namespace mirn
