@@ -1,17 +1,21 @@
 #include "core/write_dest_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/convert_records.h"
 #include "core/file_errors.h"
+#include "core/replace_file.h"
 #include "core/split_record.h"
 
 namespace mirn {
 namespace {
 
-// The destination file as a descriptor that remembers its errors.
+// The destination file: a new file beside the old one, which replaces it
+// only when every byte was written (core/replace_file.h), so a failed or
+// stopped write leaves the old file as it was.
 class DestFile : public ByteSink {
  public:
   DestFile(const std::string& file_name, WriteReport& report)
@@ -20,29 +24,26 @@ class DestFile : public ByteSink {
       Fail("ファイル名が指定されていません。");
       return;
     }
-    fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) Fail(errno);
+    out_.emplace(SystemFileStore(), file_name);
+    if (out_->error() != 0) Fail(out_->error());
   }
 
-  // Writes `bytes`; a failure is counted and the bytes dropped.
+  // Writes `bytes`; the first failure is counted, later bytes are dropped.
   void Append(std::string_view bytes) override {
-    if (fd_ < 0) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Fail(n < 0 ? errno : EIO);
-        break;
-      }
-      done += static_cast<std::size_t>(n);
+    if (!out_ || out_->error() != 0) return;
+    if (const int error = out_->Append(bytes); error != 0) Fail(error);
+  }
+
+  void Close(bool stopped) {
+    if (!out_ || out_->error() != 0) return;
+    if (stopped) {
+      out_->Abandon();
+    } else if (const int error = out_->Commit(); error != 0) {
+      Fail(error);
     }
   }
 
-  void Close() {
-    if (fd_ >= 0 && ::close(fd_) != 0) Fail(errno);
-    fd_ = -1;
-  }
+  const std::string& last_error() const { return last_error_; }
 
  private:
   void Fail(int errnum) { Fail(DescribeFileError(errnum)); }
@@ -51,14 +52,9 @@ class DestFile : public ByteSink {
     last_error_ = description + "\n" + file_name_;
   }
 
- public:
-  const std::string& last_error() const { return last_error_; }
-
- private:
-
   std::string file_name_;
   WriteReport& report_;
-  int fd_ = -1;
+  std::optional<ReplaceFile> out_;
   std::string last_error_;
 };
 
@@ -70,12 +66,12 @@ std::string MissingColumnMessage(const MissingColumn& missing) {
 }  // namespace
 
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop) {
-  return WriteDestFile(data, PlanFromItems(items), file_name, desktop);
+                          Desktop& desktop, const WriteProgress& progress) {
+  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, progress);
 }
 
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop) {
+                          Desktop& desktop, const WriteProgress& progress) {
   WriteReport report;
   {
     DestFile file(file_name, report);
@@ -91,11 +87,12 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
         file_errors_seen = report.error_count;
         file_error_after = records_done;
       }
-      return true;
+      return !progress || progress(records_done, data.SrcLineCount());
     };
     const ConvertReport converted = ConvertRecords(
         data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
-    file.Close();
+    report.stopped = converted.stopped;
+    file.Close(report.stopped);
     if (report.error_count != file_errors_seen) file_error_after = data.SrcLineCount() + 1;
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
 
@@ -109,7 +106,8 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
       report.last_error = file.last_error();
     }
   }
-  if (!report.ok()) {
+  // A write the user stopped wrote nothing, so it has nothing to report.
+  if (!report.ok() && !report.stopped) {
     desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
   }
   return report;

@@ -1,6 +1,9 @@
 #include "core/write_dest_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,16 +157,73 @@ TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
   const std::string file = dir.Write("same.csv", source);
   const std::string other_name = dir.File("link.csv");
   ASSERT_EQ(::link(file.c_str(), other_name.c_str()), 0);
-  SharedData data;
-  data.SrcLines = SourceLines::FromBytes(source);
-  RecordingDesktop desktop;
-
-  WriteDestFile(data, Items({2, 1}), other_name, desktop);
-
   std::string expected;
   for (int i = 0; i < 50000; ++i) expected += "\"x, y\",\"" + std::to_string(i) + "\"\r\n";
-  EXPECT_EQ(ReadBytes(file), expected);
-  EXPECT_TRUE(desktop.messages.empty());
+
+  const auto convert = [&](const std::string& destination) {
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes(ReadBytes(file));
+    RecordingDesktop desktop;
+    WriteDestFile(data, Items({2, 1}), destination, desktop);
+    EXPECT_TRUE(desktop.messages.empty());
+  };
+
+  // Under a second name of the same file: that name gets the new file, the
+  // source's own name keeps the old one.
+  convert(other_name);
+  EXPECT_TRUE(ReadBytes(other_name) == expected);
+  EXPECT_TRUE(ReadBytes(file) == source);
+  // Under its own name.
+  convert(file);
+  EXPECT_TRUE(ReadBytes(file) == expected);
+}
+
+TEST(WriteDestFile, ProgressCountsTheRecordsAndAStopLeavesTheOldFile) {
+  ScratchDir dir;
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += std::to_string(i) + ",abcdefghij\r\n";
+  const std::string destination = dir.Write("out.mrs", "the old file\r\n");
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes(source);
+
+  // Every call: more records than before, of all of them.
+  std::vector<std::size_t> seen;
+  RecordingDesktop desktop;
+  WriteReport report = WriteDestFile(data, Items({2, 1}), destination, desktop,
+                                     [&](std::size_t done, std::size_t total) {
+                                       EXPECT_EQ(total, 200000u);
+                                       seen.push_back(done);
+                                       return true;
+                                     });
+  EXPECT_FALSE(report.stopped);
+  ASSERT_GT(seen.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 200000u);
+  const std::string converted = ReadBytes(destination);
+  EXPECT_EQ(converted.substr(0, 21), "\"abcdefghij\",\"0\"\r\n\"ab");
+
+  // Stopped at the first, at a middle and at the last call: nothing written,
+  // nothing reported, and no new file left beside the old one.
+  for (const std::size_t stop_at : {std::size_t{1}, seen.size() / 2, seen.size()}) {
+    SCOPED_TRACE(stop_at);
+    dir.Write("out.mrs", "the old file\r\n");
+    std::size_t calls = 0;
+    desktop = RecordingDesktop();
+    report = WriteDestFile(data, Items({2, 1}), destination, desktop,
+                           [&](std::size_t, std::size_t) { return ++calls < stop_at; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(calls, stop_at);
+    EXPECT_EQ(ReadBytes(destination), "the old file\r\n");
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+  // A destination that did not exist is not made.
+  report = WriteDestFile(data, Items({1}), dir.File("new.mrs"), desktop,
+                         [](std::size_t, std::size_t) { return false; });
+  EXPECT_TRUE(report.stopped);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("new.mrs")));
 }
 
 }  // namespace
