@@ -282,7 +282,8 @@ void FrmMirn::cmdSelectButtonClick() {
 }
 
 void FrmMirn::cmdOkButtonClick() {
-  ConfirmWrite(data_, items_, desktop_);
+  WriteProgressDialog progress(this, progress_delay_);
+  ConfirmWrite(data_, items_, desktop_, progress.Callback());
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   if (data_.SrcLineCount() > 0) SplitRecord(data_, data_.SrcLines[currentRecord()]);

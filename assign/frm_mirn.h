@@ -13,6 +13,7 @@
 
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
+#include "widgets/write_progress_dialog.h"
 #include "assign/preview_panel.h"
 #include "core/assignment_history.h"
 #include "core/desktop.h"
@@ -33,6 +34,8 @@ class FrmMirn : public QWidget {
   TextList& items() { return items_; }    // List1
   TextList& fields() { return fields_; }  // List2
   std::size_t currentRecord() const;
+  // How long 確定 writes before its progress shows (half a second).
+  void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +82,7 @@ class FrmMirn : public QWidget {
   QPushButton* cmd_undo_button_ = nullptr;
   QPushButton* cmd_redo_button_ = nullptr;
   AssignmentHistory history_;
+  std::chrono::milliseconds progress_delay_ = kProgressDelay;
   ListWidgetTextList items_{nullptr};
   ListWidgetTextList fields_{nullptr};
 };

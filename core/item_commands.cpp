@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/check_before_writing.h"
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
@@ -53,7 +54,8 @@ void SelectItem(TextList& items, const TextList& fields) {
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
 }
 
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop) {
+bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                  const WriteProgress& progress) {
   struct stat st {};
   if (!data.DstFileName.empty() && ::stat(data.DstFileName.c_str(), &st) == 0) {
     if (desktop.ShowMessage(kOverwriteQuestion, MessageIcon::kQuestion,
@@ -61,8 +63,8 @@ bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop) {
       return false;
     }
   }
-  WriteDestFile(data, items, data.DstFileName, desktop);
-  return true;
+  if (!CheckBeforeWriting(data, items, desktop)) return false;
+  return !WriteDestFile(data, items, data.DstFileName, desktop, progress).stopped;
 }
 
 }  // namespace mirn

@@ -10,6 +10,7 @@
 #include "core/desktop.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"
+#include "core/write_dest_file.h"
 
 namespace mirn {
 
@@ -42,7 +43,10 @@ void FindItem(const TextList& items, TextList& fields);
 void SelectItem(TextList& items, const TextList& fields);
 
 // "確　定": asks "上書きしますか" before replacing an existing destination,
-// then writes the whole file. Returns false when the user declined.
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop);
+// checks every record (CheckBeforeWriting), then writes the whole file,
+// telling `progress` how far it got. Returns false when the user declined
+// or stopped the write.
+bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                  const WriteProgress& progress = {});
 
 }  // namespace mirn

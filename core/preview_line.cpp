@@ -36,7 +36,10 @@ PreviewLine BuildPreviewLine(std::string_view record, char separator,
     preview.line.push_back('"');
     const std::size_t c = columns[j];
     const std::string_view value = fields[c];
-    preview.values.push_back({preview.line.size(), value.size(), c, c > fields.count()});
+    // The column just past the last field is an empty field (the comma rules
+    // drop a trailing one); only columns beyond it are missing, as the
+    // writer and the check count them.
+    preview.values.push_back({preview.line.size(), value.size(), c, c > fields.count() + 1});
     preview.line.append(value);
     preview.line.push_back('"');
   }

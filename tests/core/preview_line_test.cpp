@@ -28,12 +28,14 @@ TEST(PreviewLineTest, LinesAndMissingValues) {
   const Case cases[] = {
       {"a,b,c", ',', {1, 2, 3}, R"("a","b","c")", {false, false, false}},
       {"a,b,c", ',', {3, 1}, R"("c","a")", {false, false}},
-      // Short of columns 3 and 5; "--" (0) is empty but not missing.
-      {"a,b", ',', {1, 3, 0, 5}, R"("a","","","")", {false, true, false, true}},
+      // Short of columns 4 and 5; column 3 is the empty field after the last
+      // one, and "--" (0) is empty by choice: neither is missing.
+      {"a,b", ',', {1, 3, 0, 4, 5}, R"("a","","","","")", {false, false, false, true, true}},
+      {"a,b,", ',', {3}, R"("")", {false}},
       // The comma rules: quotes dropped, a doubled quote kept doubled.
       {"\"x, y\",\"say \"\"hi\"\"\"", ',', {1, 2}, R"("x, y","say ""hi""")", {false, false}},
       {"a\tb\t", '\t', {1, 2, 3}, R"("a","b","")", {false, false, false}},
-      {"", ',', {1}, R"("")", {true}},
+      {"", ',', {1, 2}, R"("","")", {false, true}},
       {"a", ',', {}, "", {}},
   };
   for (const Case& c : cases) {
@@ -51,8 +53,8 @@ TEST(PreviewLineTest, LinesAndMissingValues) {
 
 TEST(PreviewLineTest, NoteNamesEachMissingColumnOnce) {
   EXPECT_EQ(PreviewNote(BuildPreviewLine("a,b", ',', {1, 2})), "");
-  EXPECT_EQ(PreviewNote(BuildPreviewLine("a,b", ',', {5, 3, 5, 0})),
-            "このレコードには 3, 5 列目がありません（空の値になります）");
+  EXPECT_EQ(PreviewNote(BuildPreviewLine("a,b", ',', {5, 3, 4, 5, 0})),
+            "このレコードには 4, 5 列目がありません（空の値になります）");
 }
 
 TEST(PreviewLineTest, ItemColumnsReadTheItemTexts) {

@@ -241,11 +241,14 @@ class FrmPatternTest : public QObject {
     std::ostringstream ignored_out, err;
     const int status = RunConvertCommand(args, ignored_out, err);
 
-    // The empty last record lacks column 3: both report it the same way.
-    QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{"3 行目に 3 列目がありません。空の値を書き込みました。"}));
+    // The empty last record lacks column 3: both report it the same way (the
+    // window after its check before writing, answered 続行).
+    QCOMPARE(desktop_.messages.size(), std::size_t{2});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kContinueCancel);
+    QCOMPARE(desktop_.messages[1].text,
+             std::string("3 行目に 3 列目がありません。空の値を書き込みました。"));
     QCOMPARE(status, kExitFailed);
-    QCOMPARE(err.str(), desktop_.messages[0].text + "\n");
+    QCOMPARE(err.str(), desktop_.messages[1].text + "\n");
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());

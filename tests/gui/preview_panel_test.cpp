@@ -59,19 +59,20 @@ class PreviewPanelTest : public QObject {
     w.Click("CmdDeleteButton");
     QCOMPARE(Line(w), QString("\"x\",\"a, b\",\"x\""));
 
-    // Record 2 is short of columns 2 and 3: every value is marked.
+    // Record 2 has one field: column 2 is the empty one after it, column 3
+    // (items 1 and 3) is missing and marked.
     w.Scroll()->setValue(2);
     QCOMPARE(Line(w), QString("\"\",\"\",\"\""));
-    QCOMPARE(Marked(w), QString("\"\"|\"\"|\"\""));
-    QCOMPARE(Note(w), QString("このレコードには 2, 3 列目がありません（空の値になります）"));
+    QCOMPARE(Marked(w), QString("\"\"|\"\""));
+    QCOMPARE(Note(w), QString("このレコードには 3 列目がありません（空の値になります）"));
   }
 
   void marksOnlyTheShortValues() {
     AssignmentWindow w("a,b,c\r\nd\r\n");
     w.Scroll()->setValue(2);
     QCOMPARE(Line(w), QString("\"d\",\"\",\"\""));
-    QCOMPARE(Marked(w), QString("|\"\"|\"\""));
-    QCOMPARE(Note(w), QString("このレコードには 2, 3 列目がありません（空の値になります）"));
+    QCOMPARE(Marked(w), QString("|\"\""));
+    QCOMPARE(Note(w), QString("このレコードには 3 列目がありません（空の値になります）"));
     w.Scroll()->setValue(1);
     QCOMPARE(Marked(w), QString("|"));
     QCOMPARE(Note(w), QString());
