@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "cli/progress_option.h"
 #include "cli/source_options.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
@@ -86,6 +87,7 @@ struct Options {
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
   bool list_formats = false;
+  ProgressMode progress = ProgressMode::kAuto;
   std::vector<std::string> files;
 };
 
@@ -122,6 +124,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       (arg == "--format" ? options->format : options->settings) = value;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
+    } else if (TakeProgressOption(arg, &options->progress)) {
     } else if (const OptionTaken taken = TakeSourceOption(args, &i, &options->source, error);
                taken != OptionTaken::kNotMine) {
       if (taken == OptionTaken::kWrong) return false;
@@ -166,7 +169,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
 
 std::string Usage() {
   std::string usage(kUsage);
-  usage.replace(usage.find("%s"), 2, kSourceOptionsUsage);
+  usage.replace(usage.find("%s"), 2, std::string(kSourceOptionsUsage) + kProgressOptionsUsage);
   return usage;
 }
 
@@ -278,6 +281,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   }
 
   StreamDesktop desktop(err);
+  TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
   data.SrcReading = options.source.reading;
@@ -297,7 +301,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   if (options.columns && !options.source.check) {
     data.DstFileName = options.files[1];
     const WriteReport report =
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop);
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
+                      ProgressFor(options.progress, progress));
     return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitFailed;
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -319,7 +324,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
                           out);
   }
   data.DstFileName = options.files[1];
-  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
+  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop,
+                                           ProgressFor(options.progress, progress));
   // Characters that became 〓 were reported at reading: the file is written,
   // but not as it stood.
   return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitFailed;
