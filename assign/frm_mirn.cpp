@@ -25,7 +25,7 @@ namespace mirn {
 namespace {
 
 // The preview panel under the design's controls.
-constexpr int kPreviewHeightTwips = 900;
+constexpr int kPreviewHeightTwips = 960;
 
 }  // namespace
 

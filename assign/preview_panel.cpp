@@ -19,12 +19,13 @@ PreviewPanel::PreviewPanel(QWidget* parent, const QRect& twips)
   note_->setStyleSheet("color: #c00000;");
   line_ = new QTextEdit(this);
   line_->setObjectName("TxtPreview");
-  line_->setGeometry(TwipsRect(120, 330, twips.width() - 240, twips.height() - 420));
+  line_->setGeometry(TwipsRect(120, 315, twips.width() - 240, twips.height() - 375));
   line_->setReadOnly(true);
   line_->setLineWrapMode(QTextEdit::NoWrap);
   line_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   line_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   line_->setFont(MsGothic(10.5));
+  line_->document()->setDocumentMargin(1);
   line_->setFocusPolicy(Qt::ClickFocus);  // the design's focus order stays as it is
 }
 
