@@ -1,14 +1,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QTimer>
 #include <QTranslator>
 
 #include "widgets/cp932_text.h"
 #include "widgets/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
-#include "core/recent_sources.h"
 #include "core/source_argument.h"
 
 int main(int argc, char** argv) {
@@ -36,10 +34,6 @@ int main(int argc, char** argv) {
   desktop.SetMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.
   QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
-  if (source) {
-    QTimer::singleShot(0, window.get(), [&window, &source] {
-      window->ConvertSource(*source, mirn::ModeForSourceName(*source));
-    });
-  }
+  mirn::ConvertAtStart(*window, source);
   return QApplication::exec();
 }

@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include "widgets/cp932_text.h"
+#include "core/recent_sources.h"
 
 namespace mirn {
 
@@ -13,6 +15,13 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   window->show();
   QDir::setCurrent(FromFileName(data.AppDir));
   return window;
+}
+
+void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source) {
+  if (!source) return;
+  QTimer::singleShot(0, &window, [&window, name = *source] {
+    window.ConvertSource(name, ModeForSourceName(name));
+  });
 }
 
 }  // namespace mirn

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/mirn_wnd.h"
+#include "app/startup.h"
 #include "assign/frm_mirn.h"
 #include "widgets/panel3d.h"
 #include "core/recent_sources.h"
@@ -94,6 +95,22 @@ class DropAndRecentTest : public QObject {
              (QStringList{"[ 1] : a", "[ 2] : b", "[--] : ///新規項目///"}));
     QCOMPARE(data_.DstFileName, scratch_->File("list.mrs"));
     QVERIFY(desktop_.messages.empty());
+  }
+
+  void aFileNamedOnTheCommandLine() {
+    const std::string source = scratch_->Write("meibo.csv", "a,b\r\n");
+    MirnWnd window(data_, desktop_);
+    window.show();
+    ConvertAtStart(window, std::nullopt);
+    QTest::qWait(50);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    ModalSteps steps({ConfirmDestination(QString::fromStdString(scratch_->File("meibo.mrs")))});
+    ConvertAtStart(window, source);
+    QTRY_VERIFY(steps.Done());
+    QVERIFY(!steps.Stuck());
+    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") != nullptr);
+    QCOMPARE(data_.SrcFileName, source);
+    QCOMPARE(data_.ConvMode, kCommaMode);
   }
 
   void aDroppedFileThatCannotBeReadIsReported() {
