@@ -17,7 +17,7 @@ bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& 
   }
   if (check.Safe()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
-                             MessageButtons::kContinueCancel, kCheckBoxTitle) == MessageAnswer::kOk;
+                             MessageButtons::kContinueCancel) == MessageAnswer::kOk;
 }
 
 }  // namespace mirn

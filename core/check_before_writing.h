@@ -14,8 +14,6 @@
 
 namespace mirn {
 
-inline constexpr const char* kCheckBoxTitle = "Mirn - 書き込む前の確認";
-
 // The box's text for a check that is not safe.
 std::string CheckBoxText(const SourceCheck& check);
 

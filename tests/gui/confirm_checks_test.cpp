@@ -42,7 +42,8 @@ class ConfirmChecksTest : public QObject {
     QCOMPARE(w.desktop.messages.size(), std::size_t{2});
     const RecordedMessage& box = w.desktop.messages[1];
     QCOMPARE(box.buttons, MessageButtons::kContinueCancel);
-    QCOMPARE(box.title, std::string(kCheckBoxTitle));
+    QCOMPARE(box.title, std::string("Mirn"));
+    QCOMPARE(box.icon, MessageIcon::kExclamation);
     // The counts and the first records, with record number and column.
     for (const char* line : {"割り付けた列がないレコード: 2\n  2 件目 3 列目がありません\n"
                              "  5 件目 3 列目がありません\n",
