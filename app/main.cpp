@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -12,6 +13,7 @@
 #include "app/startup.h"
 #include "core/build_info.h"
 #include "core/version_text.h"
+#include "core/source_argument.h"
 
 int main(int argc, char** argv) {
   // Answered before the window system is reached, so it works without a display.
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qt_japanese);
   }
 
+  // `mirn FILE` converts FILE (QApplication has taken its own options out).
+  const std::optional<std::string> source = mirn::SourceArgument(
+      std::vector<std::string>(argv, argv + argc), mirn::ToFileName(QDir::currentPath()));
+
   mirn::SharedData data;
   data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
   mirn::QtDesktop desktop;
@@ -40,5 +46,6 @@ int main(int argc, char** argv) {
   desktop.setMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.
   QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
+  mirn::ConvertAtStart(*window, source);
   return QApplication::exec();
 }

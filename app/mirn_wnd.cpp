@@ -1,6 +1,10 @@
 #include "app/mirn_wnd.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QIcon>
 #include <QMenuBar>
 
@@ -11,6 +15,10 @@
 #include "core/reading_settings.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
+#include "core/ini_file_name.h"
+#include "core/read_source_file.h"
+#include "core/recent_sources.h"
+#include "widgets/cp932_text.h"
 #include "dialogs/about_box.h"
 #include "dialogs/file_dlg.h"
 
@@ -29,6 +37,8 @@ MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
   setCentralWidget(mdi_area_);
   createMenus();
   resize(TwipsSize(kMainWindowWidthTwips, kMainWindowHeightTwips));
+  setAcceptDrops(true);
+  showRecentSources();
 }
 
 MirnWnd::~MirnWnd() = default;
@@ -41,6 +51,7 @@ QAction* MirnWnd::addItem(QMenu* menu, const char* object_name, const char* capt
 
 void MirnWnd::createMenus() {
   QMenu* file_menu = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
+  file_menu_ = file_menu;
   file_menu->setObjectName("mnuFile");
   QAction* convert_csv = addItem(file_menu, "mnuFConvert0", "CSVﾌｧｲﾙの変換(&I)...");
   QAction* convert_tab = addItem(file_menu, "mnuFConvert1", "TABﾌｧｲﾙの変換(&T)...");
@@ -78,13 +89,7 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
 void MirnWnd::mnuFConvertClick(int index) {
   // One conversion at a time: the open assignment window holds records and
   // an assignment that a new choice of files would pull from under it.
-  if (assignment_window_) {
-    // Brought back to the user even from the task bar.
-    if (assignment_window_->isMinimized()) assignment_window_->showNormal();
-    assignment_window_->raise();
-    assignment_window_->activateWindow();
-    return;
-  }
+  if (raiseAssignmentWindow()) return;
   const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
@@ -95,16 +100,92 @@ void MirnWnd::mnuFConvertClick(int index) {
     ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_);
     if (data_.SrcOpenFailed || data_.FileDlgCancelled) return;
     // Told at once, before a destination is asked for to no purpose.
-    if (data_.SrcLineCount() == 0) {
-      desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
-                           MessageButtons::kOk);
-      return;
-    }
+    if (reportNoRecords()) return;
     ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
     if (!data_.FileDlgCancelled) break;
   }
+  openAssignmentWindow();
+}
+
+bool MirnWnd::raiseAssignmentWindow() {
+  if (!assignment_window_) return false;
+  // Brought back to the user even from the task bar.
+  if (assignment_window_->isMinimized()) assignment_window_->showNormal();
+  assignment_window_->raise();
+  assignment_window_->activateWindow();
+  return true;
+}
+
+bool MirnWnd::reportNoRecords() {
+  if (data_.SrcLineCount() > 0) return false;
+  desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
+                       MessageButtons::kOk);
+  return true;
+}
+
+void MirnWnd::openAssignmentWindow() {
   assignment_window_ = new FrmMirn(data_, desktop_, this);
   assignment_window_->show();
+  // The source goes to the top of the recent list. A settings file that
+  // cannot be written costs only this convenience, so it is not reported.
+  const std::string ini = IniFileName(data_.AppDir);
+  const std::string name =
+      AbsoluteSourceName(data_.SrcFileName, ToFileName(QDir::currentPath()));
+  WriteRecentSources(ini, AddRecentSource(ReadRecentSources(ini), {data_.ConvMode, name}));
+  showRecentSources();
+}
+
+void MirnWnd::ConvertSource(const std::string& file_name, int conv_mode) {
+  if (raiseAssignmentWindow()) return;
+  const MessageOwner owner(this);
+  PrepareWindowReading(data_);
+  data_.ConvMode = conv_mode;
+  data_.SrcOpenFailed = false;
+  data_.SrcFileName = file_name;
+  if (!ReadSourceFile(data_, file_name, desktop_)) return;
+  if (reportNoRecords()) return;
+  ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
+  if (data_.FileDlgCancelled) return;
+  openAssignmentWindow();
+}
+
+void MirnWnd::showRecentSources() {
+  // An item may be the one whose command is running: it goes when that ends.
+  for (QAction* action : recent_actions_) {
+    file_menu_->removeAction(action);
+    action->setObjectName(QString());
+    action->deleteLater();
+  }
+  recent_actions_.clear();
+  const std::vector<RecentSource> recent = ReadRecentSources(IniFileName(data_.AppDir));
+  if (recent.empty()) return;
+  QAction* separator = file_menu_->addSeparator();
+  separator->setObjectName("mnuFSep2");
+  recent_actions_ << separator;
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    const RecentSource source = recent[i];
+    QString shown = FromFileName(source.file_name);
+    shown.replace("&", "&&");
+    QAction* action = file_menu_->addAction(QString("&%1 %2").arg(i + 1).arg(shown));
+    action->setObjectName(QString("mnuFRecent%1").arg(i + 1));
+    connect(action, &QAction::triggered, this,
+            [this, source] { ConvertSource(source.file_name, source.conv_mode); });
+    recent_actions_ << action;
+  }
+}
+
+void MirnWnd::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls[0].isLocalFile()) event->acceptProposedAction();
+}
+
+void MirnWnd::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return;
+  event->acceptProposedAction();
+  const std::string name = ToFileName(urls[0].toLocalFile());
+  // The choosers are modal: they open once the drop has finished.
+  QTimer::singleShot(0, this, [this, name] { ConvertSource(name, ModeForSourceName(name)); });
 }
 
 void MirnWnd::mnuHContentsClick() { ShowHelpContents(data_.AppDir, desktop_); }

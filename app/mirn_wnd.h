@@ -37,16 +37,34 @@ class MirnWnd : public QMainWindow {
   // Centres the window on the screen, keeping its size.
   void CenterOnScreen();
 
+  // The conversion command with `file_name` as its source, without the
+  // source chooser: the file is read, the destination chooser opens with
+  // the proposed name, then the field assignment window. A dropped file, a
+  // recent source and `mirn FILE` start here. A cancelled destination
+  // choice ends the command.
+  void ConvertSource(const std::string& file_name, int conv_mode);
+
  signals:
   // The main window has closed: the program ends now.
   void ended();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createMenus();
   QAction* addItem(QMenu* menu, const char* object_name, const char* caption);
+
+  // The assignment window on the chosen files, once both are chosen.
+  void openAssignmentWindow();
+  // Restores and activates the open assignment window; false when none is open.
+  bool raiseAssignmentWindow();
+  // Tells the user that the source read holds no records; false when it holds some.
+  bool reportNoRecords();
+  // The recent sources after the file menu's own items.
+  void showRecentSources();
 
   // Menu commands.
   void mnuFConvertClick(int index);
@@ -59,6 +77,8 @@ class MirnWnd : public QMainWindow {
   QMdiArea* mdi_area_;
   std::unique_ptr<FileDlgChooser> file_dlg_;  // the file chooser of both file choices
   QPointer<FrmMirn> assignment_window_;       // open until it closes itself
+  QMenu* file_menu_ = nullptr;
+  QList<QAction*> recent_actions_;  // a separator and one item per recent source
 };
 
 }  // namespace mirn

@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QTimer>
+
 #include <filesystem>
 
+#include "widgets/cp932_text.h"
+#include "core/recent_sources.h"
 #include "core/start_directory.h"
 
 namespace mirn {
@@ -18,6 +23,13 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   const std::string directory = StartDirectory(data.AppDir, started_in);
   if (directory != started_in) static_cast<void>(::chdir(directory.c_str()));
   return window;
+}
+
+void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source) {
+  if (!source) return;
+  QTimer::singleShot(0, &window, [&window, name = *source] {
+    window.ConvertSource(name, ModeForSourceName(name));
+  });
 }
 
 }  // namespace mirn

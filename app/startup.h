@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/mirn_wnd.h"
 #include "app/single_instance.h"
@@ -13,5 +15,9 @@ namespace mirn {
 // Returns the shown main window, or nothing when another instance runs (the
 // message has been shown then and no window was made).
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock);
+
+// `mirn FILE`: once the event loop runs, the conversion command on `source`
+// (see MirnWnd::ConvertSource); nothing without a source.
+void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source);
 
 }  // namespace mirn

@@ -1,6 +1,7 @@
 #include "assign/frm_mirn.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <algorithm>
 
 #include "widgets/dialog_modality.h"
@@ -22,8 +23,15 @@
 #include "core/ini_file_name.h"
 #include "core/pattern_dialog.h"
 #include "core/pattern_store.h"
+#include "core/preview_line.h"
 
 namespace mirn {
+namespace {
+
+// The preview panel under the design's controls.
+constexpr int kPreviewHeightTwips = 960;
+
+}  // namespace
 
 FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -33,7 +41,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setObjectName("frmMirn");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
-  setFixedSize(TwipsSize(9300, 5325));
+  // The design's 5325 twips, and the preview below them.
+  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips));
   buildControls();
 
   // The opening sequence.
@@ -67,6 +76,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   FillItemList(fields_, items_);
   NameItemsFromHeadings(data_, items_);
   sizeLists();
+  updatePreview();
   list1_->setFocus();
 }
 
@@ -149,8 +159,32 @@ void FrmMirn::buildControls() {
   QPushButton* pattern = Gothic(
       AddCommandButton(panel1, "CmdPatternSetButton", "書式(&P)", QRect(8340, 3540, 885, 405)));
 
+  preview_ = new PreviewPanel(this, QRect(30, 5325, 9240, kPreviewHeightTwips - 15));
+
+  // Undo and redo, under the column on the right.
+  cmd_undo_button_ =
+      AddCommandButton(panel1, "CmdUndoButton", "元に戻す", QRect(8340, 4080, 885, 405));
+  cmd_redo_button_ =
+      AddCommandButton(panel1, "CmdRedoButton", "やり直し", QRect(8340, 4500, 885, 405));
+  for (QPushButton* button : {cmd_undo_button_, cmd_redo_button_}) {
+    button->setFont(MsGothic(9));
+    button->setEnabled(false);
+  }
+  cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
+  cmd_redo_button_->setToolTip(QString::fromUtf8("やり直し (Ctrl+Y, Ctrl+Shift+Z)"));
+  const auto shortcut = [this](QKeySequence keys, void (FrmMirn::*slot)()) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &FrmMirn::undo);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &FrmMirn::redo);
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &FrmMirn::redo);
+  connect(cmd_undo_button_, &QPushButton::clicked, this, &FrmMirn::undo);
+  connect(cmd_redo_button_, &QPushButton::clicked, this, &FrmMirn::redo);
+
+  // The design's focus order, then the two buttons added to it.
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
-                                       cancel, help, cmd_read_button_, write, pattern, remove};
+                                       cancel, help, cmd_read_button_, write, pattern, remove,
+                                       cmd_undo_button_, cmd_redo_button_};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
   for (QWidget* control : {static_cast<QWidget*>(list1_), static_cast<QWidget*>(list2_),
                            static_cast<QWidget*>(hscroll1_)}) {
@@ -214,22 +248,59 @@ void FrmMirn::hScroll1Change(int value) {
   ShowRecord(data_, n, fields_);
   RefreshItemValues(items_, fields_);
   sizeLists();
+  updatePreview();
 }
+
+void FrmMirn::updatePreview() {
+  if (data_.SrcLineCount() == 0) {
+    preview_->showLine(PreviewLine{});
+    return;
+  }
+  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
+  preview_->showLine(
+      BuildPreviewLine(data_.SrcLines[currentRecord()], separator, ItemColumns(items_)));
+}
+
+template <typename Command>
+void FrmMirn::runStep(Command command) {
+  AssignmentState before = CaptureItems(items_);
+  command();
+  history_.Record(std::move(before), CaptureItems(items_));
+  cmd_undo_button_->setEnabled(history_.CanUndo());
+  cmd_redo_button_->setEnabled(history_.CanRedo());
+  updatePreview();
+}
+
+void FrmMirn::restoreStep(std::optional<AssignmentState> state) {
+  if (state) RestoreItems(*state, fields_, items_);
+  cmd_undo_button_->setEnabled(history_.CanUndo());
+  cmd_redo_button_->setEnabled(history_.CanRedo());
+  updatePreview();
+}
+
+void FrmMirn::undo() { restoreStep(history_.Undo(CaptureItems(items_))); }
+
+void FrmMirn::redo() { restoreStep(history_.Redo(CaptureItems(items_))); }
 
 void FrmMirn::cmdNewItemButtonClick() {
   const MessageOwner owner(this);
-  AddNewItem(items_, desktop_);
+  runStep([this] { AddNewItem(items_, desktop_); });
 }
 
-void FrmMirn::cmdDeleteButtonClick() { DeleteItem(items_); }
+void FrmMirn::cmdDeleteButtonClick() {
+  runStep([this] { DeleteItem(items_); });
+}
 
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 
-void FrmMirn::cmdSelectButtonClick() { SelectItem(items_, fields_); }
+void FrmMirn::cmdSelectButtonClick() {
+  runStep([this] { SelectItem(items_, fields_); });
+}
 
 void FrmMirn::cmdOkButtonClick() {
   const MessageOwner owner(this);  // the question and the writer's report are this window's
-  ConfirmWrite(data_, items_, desktop_);
+  WriteProgressDialog progress(this, progress_delay_);
+  ConfirmWrite(data_, items_, desktop_, progress.Callback());
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   SplitShownRecordAgain(data_, currentRecord());
@@ -245,19 +316,25 @@ void FrmMirn::showPatternDialog(PatternMode mode) {
   connect(&dialog, &FrmPattern::formatRegistered, cmd_read_button_,
           [this] { cmd_read_button_->setEnabled(true); });
   ExecModal(dialog);
+  updatePreview();
 }
 
-void FrmMirn::cmdReadButtonClick() { showPatternDialog(PatternMode::kLoad); }
+void FrmMirn::cmdReadButtonClick() {
+  runStep([this] { showPatternDialog(PatternMode::kLoad); });
+}
 
 void FrmMirn::cmdWriteButtonClick() {
   showPatternDialog(PatternMode::kRegister);
   // Whatever the outcome: "--" items show a column number from now on.
   RefreshItemValues(items_, fields_);
+  updatePreview();
 }
 
 void FrmMirn::cmdPatternSetButtonClick() {
-  FrmItem editor(data_, desktop_, items_, fields_, this);
-  ExecModal(editor);
+  runStep([this] {
+    FrmItem editor(data_, desktop_, items_, fields_, this);
+    ExecModal(editor);
+  });
 }
 
 void FrmMirn::cmdHelpButtonClick() {

@@ -13,6 +13,9 @@
 
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
+#include "widgets/write_progress_dialog.h"
+#include "assign/preview_panel.h"
+#include "core/assignment_history.h"
 #include "core/desktop.h"
 #include "core/pattern_store.h"
 #include "core/shared_data.h"
@@ -32,6 +35,8 @@ class FrmMirn : public QWidget {
   TextList& items() { return items_; }    // List1
   TextList& fields() { return fields_; }  // List2
   std::size_t currentRecord() const;
+  // How long 確定 writes before its progress shows (half a second).
+  void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +45,14 @@ class FrmMirn : public QWidget {
   void buildControls();
   void sizeLists();
   void showRecordNumber(std::size_t n);
+  // The destination line of the record shown, after every change of either list.
+  void updatePreview();
+  // Runs a command that may change the assignment as one step of the history.
+  template <typename Command>
+  void runStep(Command command);
+  void restoreStep(std::optional<AssignmentState> state);
+  void undo();
+  void redo();
 
   // Handlers.
   void hScroll1Change(int value);
@@ -66,6 +79,11 @@ class FrmMirn : public QWidget {
   QListWidget* list1_ = nullptr;
   QListWidget* list2_ = nullptr;
   QPushButton* cmd_read_button_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
+  QPushButton* cmd_undo_button_ = nullptr;
+  QPushButton* cmd_redo_button_ = nullptr;
+  AssignmentHistory history_;
+  std::chrono::milliseconds progress_delay_ = kProgressDelay;
   ListWidgetTextList items_{nullptr};
   ListWidgetTextList fields_{nullptr};
 };

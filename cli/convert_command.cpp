@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/first_record_fields.h"
+#include "cli/progress_option.h"
 #include "cli/source_options.h"
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
@@ -94,6 +95,7 @@ struct Options {
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
   bool list_formats = false;
+  ProgressMode progress = ProgressMode::kAuto;
   std::vector<std::string> files;
 };
 
@@ -130,6 +132,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       (arg == "--format" ? options->format : options->settings) = value;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
+    } else if (TakeProgressOption(arg, &options->progress)) {
     } else if (const OptionTaken taken = TakeSourceOption(args, &i, &options->source, error);
                taken != OptionTaken::kNotMine) {
       if (taken == OptionTaken::kWrong) return false;
@@ -176,7 +179,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
 
 std::string Usage() {
   std::string usage(kUsage);
-  usage.replace(usage.find("%s"), 2, kSourceOptionsUsage);
+  usage.replace(usage.find("%s"), 2, std::string(kSourceOptionsUsage) + kProgressOptionsUsage);
   return usage;
 }
 
@@ -323,6 +326,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   StreamDesktop desktop(err);
+  TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   StandardStreams streams(options.files[0],
                           options.files.size() > 1 ? options.files[1] : std::string());
@@ -354,7 +358,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   };
   if (options.columns && !options.source.check) {
     return finish(
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop, files));
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
+                      ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
@@ -370,7 +375,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return RunSourceCheck(data, assigned ? AssignedColumns(items) : std::vector<std::size_t>{},
                           out);
   }
-  return finish(WriteDestFile(data, items, data.DstFileName, desktop, files));
+  return finish(WriteDestFile(data, items, data.DstFileName, desktop,
+                              ProgressFor(options.progress, progress), files));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ namespace mirn {
 inline constexpr const char* kAppTitle = "Mirn";
 
 enum class MessageIcon { kNone, kExclamation, kQuestion };
-// kYesNo: はい and いいえ, answered as kOk and kCancel.
-enum class MessageButtons { kOk, kOkCancel, kYesNo };
+// kYesNo: はい and いいえ, kContinueCancel: 続行 and キャンセル, answered as kOk
+// and kCancel.
+enum class MessageButtons { kOk, kOkCancel, kYesNo, kContinueCancel };
 enum class MessageAnswer { kOk, kCancel };
 
 // The help viewer's commands, with the values the help requests are known by.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/check_before_writing.h"
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
@@ -53,7 +54,8 @@ void SelectItem(TextList& items, const TextList& fields) {
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
 }
 
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop, FileStore& files) {
+bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                  const WriteProgress& progress, FileStore& files) {
   FileStatus status;
   if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
     if (desktop.ShowMessage(kOverwriteQuestion, MessageIcon::kQuestion,
@@ -61,8 +63,8 @@ bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop, Fil
       return false;
     }
   }
-  WriteDestFile(data, items, data.DstFileName, desktop, files);
-  return true;
+  if (!CheckBeforeWriting(data, items, desktop)) return false;
+  return !WriteDestFile(data, items, data.DstFileName, desktop, progress, files).stopped;
 }
 
 }  // namespace mirn

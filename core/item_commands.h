@@ -11,6 +11,7 @@
 #include "core/file_store.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"
+#include "core/write_dest_file.h"
 
 namespace mirn {
 
@@ -43,9 +44,10 @@ void FindItem(const TextList& items, TextList& fields);
 void SelectItem(TextList& items, const TextList& fields);
 
 // "確　定": asks "上書きしますか" before replacing an existing destination
-// (also when whether one exists cannot be learnt), then writes the whole
-// file. Returns false when the user declined.
+// (also when whether one exists cannot be learnt), checks every record
+// (CheckBeforeWriting), then writes the whole file, telling `progress` how
+// far it got. Returns false when the user declined or stopped the write.
 bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
-                  FileStore& files = SystemFileStore());
+                  const WriteProgress& progress = {}, FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -6,6 +6,7 @@
 #include "core/item_texts.h"
 #include "core/number_forms.h"
 #include "core/profile_string.h"
+#include "core/replace_file.h"
 
 namespace mirn {
 namespace {

@@ -47,12 +47,12 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 }
 
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop, FileStore& files) {
-  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, files);
+                          Desktop& desktop, const WriteProgress& progress, FileStore& files) {
+  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, progress, files);
 }
 
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop, FileStore& files) {
+                          Desktop& desktop, const WriteProgress& progress, FileStore& files) {
   WriteReport report;
   if (file_name.empty()) {
     report.error_count = 1;
@@ -66,10 +66,17 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     DestFile file(files, file_name);
     ReplaceFile& out = file.out();
     ConvertReport converted;
+    ConvertOptions options;
+    if (progress) {
+      const std::size_t record_count = data.SrcLineCount();
+      options.progress = [&progress, record_count](std::size_t records_done) {
+        return progress(records_done, record_count);
+      };
+    }
     if (out.error() == 0) {
       try {
         converted = ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan,
-                                   file);
+                                   file, options);
       } catch (const std::bad_alloc&) {
         out.Abandon();
         report.file_error = ENOMEM;
@@ -78,12 +85,20 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
         report.file_error = ENOMEM;
       }
     }
-    if (report.file_error == 0) report.file_error = out.Commit();
+    if (converted.stopped && report.file_error == 0) {
+      // Stopped by the user: the new file goes, the old one stays.
+      out.Abandon();
+      report.stopped = true;
+    } else if (report.file_error == 0) {
+      report.file_error = out.Commit();
+    }
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
 
     // A file that was not written is the one error: the values it would have
     // held do not matter.
-    if (report.file_error != 0) {
+    if (report.stopped) {
+      // Nothing was written, so nothing is reported.
+    } else if (report.file_error != 0) {
       report.error_count = 1;
       report.last_error = FileFailedMessage(out, report.file_error, file_name);
     } else if (converted.short_records > 0) {

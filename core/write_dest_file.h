@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/column_plan.h"
@@ -22,8 +23,13 @@ struct WriteReport {
   int file_error = 0;
   std::size_t short_records = 0;  // records that lack an assigned column
   MissingColumn first_missing;    // the first of them, and its first missing column
+  bool stopped = false;           // the progress callback stopped it: the old file is as it was
   bool ok() const { return error_count == 0; }
 };
+
+// Told the records written so far of all, now and then while writing, on the
+// writing thread; returning false stops the write, and nothing is written.
+using WriteProgress = std::function<bool(std::size_t records_done, std::size_t record_count)>;
 
 // The message of values written empty: "12 件のレコードで列が不足しています
 // （最初は 5 行目の 3 列目）。空の値を書き込みました。"
@@ -38,13 +44,17 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 // was replaced and why. Otherwise a column more than one past a record's
 // last field gives an empty value, and the records that lack one are
 // reported once, with the first of them. Nothing is shown when no error
-// occurred. Afterwards data.SrcFields holds the last record.
+// occurred. `progress` is told the records written so far now and then; when
+// it returns false the write stops, the old file stays and nothing is shown.
+// Afterwards data.SrcFields holds the last record.
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop, FileStore& files = SystemFileStore());
+                          Desktop& desktop, const WriteProgress& progress = {},
+                          FileStore& files = SystemFileStore());
 
 // The same with the destination items given as their plan of columns, for a
 // caller that has no item texts (the batch command's --columns).
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop, FileStore& files = SystemFileStore());
+                          Desktop& desktop, const WriteProgress& progress = {},
+                          FileStore& files = SystemFileStore());
 
 }  // namespace mirn

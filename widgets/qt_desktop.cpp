@@ -33,6 +33,10 @@ MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8("はい(&Y)"));
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("いいえ(&N)"));
+  } else if (buttons == MessageButtons::kContinueCancel) {
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("続行"));
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }

@@ -224,12 +224,12 @@ TEST(ConfirmWrite, AnExistenceCheckThatFailsAsks) {
   data.DstFileName = "/d/out.mrs";
   RecordingDesktop desktop;
   desktop.answers.push_back(MessageAnswer::kCancel);
-  EXPECT_FALSE(ConfirmWrite(data, Items(1), desktop, files));
+  EXPECT_FALSE(ConfirmWrite(data, Items(1), desktop, {}, files));
   EXPECT_EQ(desktop.MessageTexts(), std::vector<std::string>{"上書きしますか"});
   EXPECT_TRUE(files.files.empty());
 
   files.status_error = ENOENT;
-  EXPECT_TRUE(ConfirmWrite(data, Items(1), desktop, files));
+  EXPECT_TRUE(ConfirmWrite(data, Items(1), desktop, {}, files));
   EXPECT_EQ(desktop.messages.size(), 1u) << "a missing file is written without a question";
 }
 

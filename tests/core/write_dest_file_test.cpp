@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -223,7 +224,7 @@ TEST(WriteDestFile, EveryFailedStepLeavesTheOldDestination) {
 
     RecordingDesktop counting_desktop;
     FaultyFileStore counting(SystemFileStore());
-    WriteDestFile(data, Items({2, 1, 3}), dest, counting_desktop, counting);
+    WriteDestFile(data, Items({2, 1, 3}), dest, counting_desktop, {}, counting);
     const std::string written = ReadBytes(dest);
     ASSERT_EQ(counting_desktop.MessageTexts().size(), 1u);  // the short record
     std::size_t writes = 0;
@@ -237,7 +238,7 @@ TEST(WriteDestFile, EveryFailedStepLeavesTheOldDestination) {
       RecordingDesktop desktop;
       FaultyFileStore failing(SystemFileStore());
       failing.fail_at = fail_at;
-      const WriteReport report = WriteDestFile(data, Items({2, 1, 3}), dest, desktop, failing);
+      const WriteReport report = WriteDestFile(data, Items({2, 1, 3}), dest, desktop, {}, failing);
       const bool status_hint = counting.calls[fail_at - 1].rfind("Status", 0) == 0 &&
                                report.file_error == 0;
       if (status_hint) continue;  // a size hint only; see below
@@ -274,7 +275,7 @@ TEST(WriteDestFile, MemoryRunningOutLeavesTheOldDestination) {
   SharedData data;
   data.SrcLines = SourceLines::FromBytes("a\r\n");
   RecordingDesktop desktop;
-  const WriteReport report = WriteDestFile(data, Items({1}), "/d/dest.csv", desktop, files);
+  const WriteReport report = WriteDestFile(data, Items({1}), "/d/dest.csv", desktop, {}, files);
   EXPECT_EQ(report.file_error, ENOMEM);
   EXPECT_EQ(files.files, (std::map<std::string, std::string>{{"/d/dest.csv", "old"}}));
   EXPECT_EQ(desktop.MessageTexts(),
@@ -288,7 +289,7 @@ TEST(WriteDestFile, ANonRegularDestinationIsWrittenDirectly) {
   SharedData data;
   data.SrcLines = SourceLines::FromBytes("a,b\r\n");
   RecordingDesktop desktop;
-  EXPECT_TRUE(WriteDestFile(data, Items({2, 1}), "/dev/pipe", desktop, files).ok());
+  EXPECT_TRUE(WriteDestFile(data, Items({2, 1}), "/dev/pipe", desktop, {}, files).ok());
   EXPECT_EQ(files.others["/dev/pipe"], "\"b\",\"a\"\r\n");
   EXPECT_TRUE(files.files.empty());
 }
@@ -328,6 +329,54 @@ TEST(WriteDestFile, ShortRecordsOfManyBlocksAndAFailedFileAreReportedOnce) {
     EXPECT_FALSE(report.ok());
     EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{c.message}));
   }
+}
+
+TEST(WriteDestFile, ProgressCountsTheRecordsAndAStopLeavesTheOldFile) {
+  ScratchDir dir;
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += std::to_string(i) + ",abcdefghij\r\n";
+  const std::string destination = dir.Write("out.mrs", "the old file\r\n");
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes(source);
+
+  // Every call: more records than before, of all of them.
+  std::vector<std::size_t> seen;
+  RecordingDesktop desktop;
+  WriteReport report = WriteDestFile(data, Items({2, 1}), destination, desktop,
+                                     [&](std::size_t done, std::size_t total) {
+                                       EXPECT_EQ(total, 200000u);
+                                       seen.push_back(done);
+                                       return true;
+                                     });
+  EXPECT_FALSE(report.stopped);
+  ASSERT_GT(seen.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 200000u);
+  const std::string converted = ReadBytes(destination);
+  EXPECT_EQ(converted.substr(0, 21), "\"abcdefghij\",\"0\"\r\n\"ab");
+
+  // Stopped at the first, at a middle and at the last call: nothing written,
+  // nothing reported, and no new file left beside the old one.
+  for (const std::size_t stop_at : {std::size_t{1}, seen.size() / 2, seen.size()}) {
+    SCOPED_TRACE(stop_at);
+    dir.Write("out.mrs", "the old file\r\n");
+    std::size_t calls = 0;
+    desktop = RecordingDesktop();
+    report = WriteDestFile(data, Items({2, 1}), destination, desktop,
+                           [&](std::size_t, std::size_t) { return ++calls < stop_at; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(calls, stop_at);
+    EXPECT_EQ(ReadBytes(destination), "the old file\r\n");
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+  // A destination that did not exist is not made.
+  report = WriteDestFile(data, Items({1}), dir.File("new.mrs"), desktop,
+                         [](std::size_t, std::size_t) { return false; });
+  EXPECT_TRUE(report.stopped);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("new.mrs")));
 }
 
 }  // namespace

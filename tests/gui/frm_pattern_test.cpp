@@ -261,13 +261,16 @@ class FrmPatternTest : public QObject {
     const int status = RunConvertCommand(args, ignored_out, err);
 
     // The empty last record lacks column 3 (in comma mode, with no field at
-    // all, column 2 first): both report it the same way.
+    // all, column 2 first): both report it the same way (the window after its
+    // check before writing, answered 続行).
     const std::string first_missing = mode == kTabMode ? "3 行目の 3 列目" : "3 行目の 2 列目";
-    QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{"1 件のレコードで列が不足しています（最初は " +
-                                       first_missing + "）。空の値を書き込みました。"}));
+    QCOMPARE(desktop_.messages.size(), std::size_t{2});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kContinueCancel);
+    QCOMPARE(desktop_.messages[1].text,
+             "1 件のレコードで列が不足しています（最初は " + first_missing +
+                 "）。空の値を書き込みました。");
     QCOMPARE(status, kExitFailed);
-    QCOMPARE(err.str(), desktop_.messages[0].text + "\n");
+    QCOMPARE(err.str(), desktop_.messages[1].text + "\n");
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());

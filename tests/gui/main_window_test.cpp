@@ -62,6 +62,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, title);
     QFETCH(QStringList, items);
     SharedData data;
+    QTemporaryDir program_dir;  // a settings file without recent sources
+    data.AppDir = program_dir.path().toStdString();
     RecordingDesktop desktop;
     MirnWnd window(data, desktop);
     QMenu* found = window.findChild<QMenu*>(menu);

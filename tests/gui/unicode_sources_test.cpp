@@ -146,7 +146,11 @@ class UnicodeSourcesTest : public QObject {
     QCOMPARE(items[7], QString("メモ      : [ 8] : "));
 
     Press(window, "CmdOkButton");
-    QCOMPARE(desktop_.messages.size(), std::size_t{3});  // a new file, no error
+    // A new file, no error: only the check before writing, which names the
+    // characters written as 〓 once more, answered 続行.
+    QCOMPARE(desktop_.messages.size(), std::size_t{4});
+    QCOMPARE(desktop_.messages[3].buttons, MessageButtons::kContinueCancel);
+    QVERIFY(desktop_.messages[3].text.find("𠮷 (U+20BB7)") != std::string::npos);
     const std::string expected = SampleDestination("〓田 花子", "\"\"要\"\"確認",
                                                    "北海道札幌市北区中町6-1-25 第二ビル 3F",
                                                    "メール連絡可〓");

@@ -1,0 +1,32 @@
+// Under the field assignment window's lists: the destination line of the
+// record shown, exactly as it will be written, with the values that come out
+// empty because the record is short of their column marked in red and named
+// in a note beside the title.
+#pragma once
+
+#include <QLabel>
+#include <QTextEdit>
+
+#include "widgets/panel3d.h"
+#include "core/preview_line.h"
+
+namespace mirn {
+
+class PreviewPanel : public Panel3D {
+  Q_OBJECT
+
+ public:
+  // `twips` is the panel's place in its container.
+  PreviewPanel(QWidget* parent, const QRect& twips);
+
+  void showLine(const PreviewLine& preview);
+
+  // The marked background of a missing value.
+  static QColor MissingColor() { return QColor(255, 200, 200); }
+
+ private:
+  QTextEdit* line_ = nullptr;  // TxtPreview
+  QLabel* note_ = nullptr;     // LblPreviewNote
+};
+
+}  // namespace mirn

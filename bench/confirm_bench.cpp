@@ -1,0 +1,80 @@
+// What 確定 costs on a generated CP932 address list: the check of every
+// record before writing, then the write itself with a progress callback that
+// counts its calls (the progress dialog's cost is in what it draws, not in
+// being asked). Prints figures; asserts nothing.
+//
+//   confirm_bench [RECORDS] [DEST]     (defaults: 1000000, a file in /tmp)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/item_lists.h"
+#include "core/shared_data.h"
+#include "core/source_check.h"
+#include "core/write_dest_file.h"
+
+namespace {
+
+class SilentDesktop : public mirn::Desktop {
+ public:
+  mirn::MessageAnswer ShowMessage(const std::string& text, mirn::MessageIcon,
+                                  mirn::MessageButtons, const std::string&) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return mirn::MessageAnswer::kOk;
+  }
+  void SetBusy(bool) override {}
+  mirn::ScreenSize Screen() const override { return {}; }
+  void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const std::string dest = argc > 2 ? argv[2] : "/tmp/mirn_confirm_bench.mrs";
+
+  // ｲﾉｳｴ ｻｸﾗ,井上　さくら,様,719-7766,"岡山県倉敷市大手町2-20-1",,086-406-2467
+  const std::string line =
+      "\xB2\xC9\xB3\xB4 \xBB\xB8\xD7,\x88\xE4\x8F\xE3\x81\x40\x82\xB3\x82\xAD\x82\xE7,"
+      "\x97\x6C,719-7766,\"\x89\xAA\x8E\x52\x8C\xA7\x91\x71\x95\x7E\x8E\x73 2-20-1, A\",,"
+      "086-406-2467\r\n";
+  std::string source;
+  source.reserve(line.size() * static_cast<std::size_t>(records));
+  for (long i = 0; i < records; ++i) source += line;
+  const double megabytes = static_cast<double>(source.size()) / 1e6;
+
+  mirn::SharedData data;
+  data.SrcLines = mirn::SourceLines::FromBytes(std::move(source));
+  mirn::VectorTextList fields, items;
+  mirn::ShowRecord(data, 1, fields);
+  mirn::FillItemList(fields, items);
+
+  auto start = std::chrono::steady_clock::now();
+  const mirn::SourceCheck check = mirn::CheckSource(data, mirn::AssignedColumns(items));
+  const double check_seconds = Seconds(start);
+
+  SilentDesktop desktop;
+  std::size_t calls = 0;
+  start = std::chrono::steady_clock::now();
+  const mirn::WriteReport report =
+      mirn::WriteDestFile(data, items, dest, desktop, [&](std::size_t, std::size_t) {
+        ++calls;
+        return true;
+      });
+  const double write_seconds = Seconds(start);
+
+  std::printf("records            %ld (%.1f MB)\n", records, megabytes);
+  std::printf("check              %.3f s  (%.0f MB/s; %s)\n", check_seconds,
+              megabytes / check_seconds, check.Safe() ? "safe" : "not safe");
+  std::printf("write              %.3f s  (%.0f MB/s)\n", write_seconds, megabytes / write_seconds);
+  std::printf("progress calls     %zu (every %.0f ms)\n", calls,
+              calls > 0 ? write_seconds * 1000.0 / static_cast<double>(calls) : 0.0);
+  std::printf("errors             %zu\n", report.error_count);
+  std::remove(dest.c_str());
+  return 0;
+}

@@ -1,0 +1,69 @@
+#include "cli/progress_option.h"
+
+#include <unistd.h>
+
+#include "core/number_forms.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::chrono::milliseconds kRedrawEvery{100};
+
+std::string Grouped(std::size_t n) {
+  return n == 0 ? std::string("0") : FormatGrouped(static_cast<double>(n));
+}
+
+}  // namespace
+
+bool TakeProgressOption(const std::string& arg, ProgressMode* mode) {
+  if (arg == "--progress") {
+    *mode = ProgressMode::kShown;
+  } else if (arg == "--quiet") {
+    *mode = ProgressMode::kQuiet;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ShowsProgress(ProgressMode mode, bool err_is_terminal) {
+  return mode == ProgressMode::kShown || (mode == ProgressMode::kAuto && err_is_terminal);
+}
+
+std::string TerminalProgress::LineText(std::size_t done, std::size_t total) {
+  const std::size_t percent = total == 0 ? 100 : done * 100 / total;
+  return "mirn-convert: " + Grouped(done) + " / " + Grouped(total) + " records (" +
+         std::to_string(percent) + "%)";
+}
+
+WriteProgress TerminalProgress::Callback() {
+  return [this](std::size_t done, std::size_t total) {
+    Report(done, total);
+    return true;
+  };
+}
+
+void TerminalProgress::Report(std::size_t done, std::size_t total) {
+  done_ = done;
+  total_ = total;
+  // The last count ends the line, before any message of the writer.
+  if (done >= total) return Finish();
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ && now - last_ < kRedrawEvery) return;
+  last_ = now;
+  shown_ = true;
+  err_ << '\r' << LineText(done, total) << std::flush;
+}
+
+void TerminalProgress::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  err_ << '\r' << LineText(done_, total_) << '\n' << std::flush;
+}
+
+WriteProgress ProgressFor(ProgressMode mode, TerminalProgress& progress) {
+  if (!ShowsProgress(mode, ::isatty(STDERR_FILENO) == 1)) return {};
+  return progress.Callback();
+}
+
+}  // namespace mirn

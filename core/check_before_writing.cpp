@@ -1,0 +1,23 @@
+#include "core/check_before_writing.h"
+
+namespace mirn {
+
+std::string CheckBoxText(const SourceCheck& check) {
+  std::string text = "書き込む前に全レコードを調べました。次の点が変換結果に影響します。\n";
+  for (const std::string& line : CheckReportLines(check, false)) text += "\n" + line;
+  text += "\n\n続行すると、このまま書き込みます。";
+  return text;
+}
+
+bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop) {
+  SourceCheck check;
+  {
+    BusyPointer busy(desktop);
+    check = CheckSource(data, AssignedColumns(items));
+  }
+  if (check.Safe()) return true;
+  return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
+                             MessageButtons::kContinueCancel) == MessageAnswer::kOk;
+}
+
+}  // namespace mirn

@@ -1,0 +1,24 @@
+// The check of every record when 確定 is pressed, before anything is
+// written: records short of an assigned column, records with an odd number
+// of quotes and characters CP932 cannot hold are shown in one box with 続行
+// (write as always) and キャンセル (back to the window, nothing written). A
+// clean file is written without the box.
+#pragma once
+
+#include <string>
+
+#include "core/desktop.h"
+#include "core/shared_data.h"
+#include "core/source_check.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+// The box's text for a check that is not safe.
+std::string CheckBoxText(const SourceCheck& check);
+
+// Checks the records for the destination items of `items` under the
+// hourglass; true when the write may go on (nothing to report, or 続行).
+bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop);
+
+}  // namespace mirn

@@ -1,0 +1,66 @@
+#include "core/preview_line.h"
+
+#include <algorithm>
+
+#include "core/item_texts.h"
+#include "core/split_line.h"
+
+namespace mirn {
+
+bool PreviewLine::HasMissing() const {
+  for (const PreviewValue& value : values) {
+    if (value.missing) return true;
+  }
+  return false;
+}
+
+std::vector<std::size_t> ItemColumns(const TextList& items) {
+  const std::size_t k = items.Count() > 0 ? items.Count() - 1 : 0;
+  std::vector<std::size_t> columns(k, 0);
+  for (std::size_t j = 0; j < k; ++j) {
+    const std::string text = items.Text(j);
+    if (ItemMarker(text) == kNoSourceMarker) continue;
+    const int c = ItemSourceColumn(text, 0);
+    columns[j] = c > 0 ? static_cast<std::size_t>(c) : 0;
+  }
+  return columns;
+}
+
+PreviewLine BuildPreviewLine(std::string_view record, char separator,
+                             const std::vector<std::size_t>& columns) {
+  FieldList fields;
+  SplitLine(record, separator, fields);
+  PreviewLine preview;
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    if (j > 0) preview.line.push_back(',');
+    preview.line.push_back('"');
+    const std::size_t c = columns[j];
+    const std::string_view value = fields[c];
+    // The column just past the last field is an empty field (the comma rules
+    // drop a trailing one); only columns beyond it are missing, as the
+    // writer and the check count them.
+    preview.values.push_back({preview.line.size(), value.size(), c, c > fields.count() + 1});
+    preview.line.append(value);
+    preview.line.push_back('"');
+  }
+  return preview;
+}
+
+std::string PreviewNote(const PreviewLine& preview) {
+  // Each missing column once, in ascending order.
+  std::vector<std::size_t> missing;
+  for (const PreviewValue& value : preview.values) {
+    if (value.missing) missing.push_back(value.column);
+  }
+  if (missing.empty()) return {};
+  std::sort(missing.begin(), missing.end());
+  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+  std::string columns;
+  for (const std::size_t column : missing) {
+    if (!columns.empty()) columns += ", ";
+    columns += std::to_string(column);
+  }
+  return "このレコードには " + columns + " 列目がありません（空の値になります）";
+}
+
+}  // namespace mirn

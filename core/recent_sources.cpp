@@ -1,0 +1,65 @@
+#include "core/recent_sources.h"
+
+#include <algorithm>
+
+#include "core/profile_string.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+namespace {
+
+std::string Key(std::size_t i) { return std::to_string(i + 1); }
+
+}  // namespace
+
+std::vector<RecentSource> AddRecentSource(std::vector<RecentSource> list, RecentSource source) {
+  std::erase_if(list, [&](const RecentSource& r) { return r.file_name == source.file_name; });
+  list.insert(list.begin(), std::move(source));
+  if (list.size() > kMaxRecentSources) list.resize(kMaxRecentSources);
+  return list;
+}
+
+std::vector<RecentSource> ReadRecentSources(const std::string& ini_file, FileStore& files) {
+  std::vector<RecentSource> list;
+  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
+    std::string value;
+    GetPrivateProfileString(kRecentSection, Key(i), "", &value, ini_file, files);
+    if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') continue;
+    list.push_back({value[0] - '0', value.substr(2)});
+  }
+  return list;
+}
+
+int WriteRecentSources(const std::string& ini_file, const std::vector<RecentSource>& list,
+                       FileStore& files) {
+  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
+    std::string value;
+    if (i < list.size()) {
+      value = (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name;
+    }
+    if (const int error = WritePrivateProfileString(kRecentSection, Key(i), value, ini_file, files)) {
+      return error;
+    }
+  }
+  return 0;
+}
+
+std::string AbsoluteSourceName(const std::string& file_name, const std::string& current_dir) {
+  if (file_name.empty() || file_name[0] == '/' || current_dir.empty()) return file_name;
+  std::string name = file_name;
+  while (name.rfind("./", 0) == 0) name.erase(0, 2);
+  return current_dir + (current_dir.back() == '/' ? "" : "/") + name;
+}
+
+int ModeForSourceName(std::string_view file_name) {
+  const std::size_t slash = file_name.rfind('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  if (base.size() < 5) return kCommaMode;  // a bare ".txt" is a hidden file's name
+  std::string ext(base.substr(base.size() - 4));
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return ext == ".txt" ? kTabMode : kCommaMode;
+}
+
+}  // namespace mirn

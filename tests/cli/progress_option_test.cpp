@@ -1,0 +1,83 @@
+#include "cli/progress_option.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/command_run.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::ScratchDir;
+
+TEST(ProgressOption, WhenItShows) {
+  struct Case {
+    std::vector<std::string> args;
+    bool on_terminal;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {{}, true, true},
+      {{}, false, false},
+      {{"--progress"}, false, true},
+      {{"--quiet"}, true, false},
+      {{"--quiet", "--progress"}, false, true},  // the last one counts
+      {{"--progress", "--quiet"}, true, false},
+  };
+  for (const Case& c : cases) {
+    ProgressMode mode = ProgressMode::kAuto;
+    for (const std::string& arg : c.args) EXPECT_TRUE(TakeProgressOption(arg, &mode));
+    EXPECT_EQ(ShowsProgress(mode, c.on_terminal), c.shown);
+  }
+  ProgressMode mode = ProgressMode::kAuto;
+  EXPECT_FALSE(TakeProgressOption("--tab", &mode));
+  EXPECT_EQ(mode, ProgressMode::kAuto);
+}
+
+TEST(ProgressOption, OneLineRewrittenAndEndedAtTheLastRecord) {
+  std::ostringstream err;
+  TerminalProgress progress(err);
+  progress.Report(1200, 1000000);
+  progress.Report(2400, 1000000);  // within a tenth of a second: not drawn
+  progress.Report(1000000, 1000000);
+  progress.Finish();  // already ended
+  EXPECT_EQ(err.str(),
+            "\rmirn-convert: 1,200 / 1,000,000 records (0%)"
+            "\rmirn-convert: 1,000,000 / 1,000,000 records (100%)\n");
+}
+
+TEST(ProgressOption, TheBatchCommandWithAndWithoutIt) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\nc,d\r\ne\r\n");
+  const std::string dest = dir.File("out.mrs");
+  const std::string converted = "\"a\",\"b\"\r\n\"c\",\"d\"\r\n\"e\",\"\"\r\n";
+
+  auto run = RunCommand({"--progress", source, dest});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n");
+  EXPECT_EQ(ReadBytes(dest), converted);
+
+  run = RunCommand({"--progress", "--columns", "2,1", source, dest});
+  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n");
+
+  // Not a terminal here: nothing without --progress, nothing with --quiet.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{source, dest}, {"--quiet", source, dest}}) {
+    run = RunCommand(args);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(dest), converted);
+  }
+  // The writer's own message comes on a line of its own after the progress.
+  run = RunCommand({"--progress", "--columns", "1,3", source, dest});
+  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n"
+                     "1 件のレコードで列が不足しています（最初は 3 行目の 3 列目）。"
+                     "空の値を書き込みました。\n");
+  EXPECT_NE(RunCommand({"--help"}).out.find("--progress"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirn

@@ -1,0 +1,135 @@
+#include "core/recent_sources.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fixed_texts.h"
+#include "core/item_texts.h"
+#include "core/pattern_store.h"
+#include "core/profile_string.h"
+#include "core/shared_data.h"
+#include "core/source_argument.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
+
+namespace mirn {
+namespace {
+
+using testing::MemoryFileStore;
+using List = std::vector<RecentSource>;
+
+constexpr const char* kIni = "/app/Mirn.ini";
+
+TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
+  struct Case {
+    List before;
+    RecentSource added;
+    List after;
+  };
+  const std::vector<Case> cases = {
+      {{}, {0, "/a.csv"}, {{0, "/a.csv"}}},
+      {{{0, "/a.csv"}}, {1, "/b.txt"}, {{1, "/b.txt"}, {0, "/a.csv"}}},
+      // The same file again moves to the top, with the mode of this time.
+      {{{0, "/a"}, {0, "/b"}, {0, "/c"}}, {1, "/c"}, {{1, "/c"}, {0, "/a"}, {0, "/b"}}},
+      {{{0, "/a"}, {0, "/b"}, {0, "/c"}, {0, "/d"}},
+       {0, "/e"},
+       {{0, "/e"}, {0, "/a"}, {0, "/b"}, {0, "/c"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddRecentSource(c.before, c.added), c.after);
+}
+
+TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
+  MemoryFileStore files;
+  files.files[kIni] = "[Mirn]\r\ntitles=00\r\n";
+  const List list{{1, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {0, "/tmp/a,b.csv"}};
+  ASSERT_EQ(WriteRecentSources(kIni, list, files), 0);
+  EXPECT_EQ(files.files[kIni],
+            "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
+            "2=0,/tmp/a,b.csv\r\n3=\r\n4=\r\n");
+  EXPECT_EQ(ReadRecentSources(kIni, files), list);
+
+  // A shorter list empties the keys past it; a damaged entry is left out.
+  ASSERT_EQ(WriteRecentSources(kIni, {{0, "/x"}}, files), 0);
+  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{0, "/x"}}));
+  files.files[kIni] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
+  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{1, "/ok"}}));
+  EXPECT_TRUE(ReadRecentSources("/missing.ini", files).empty());
+}
+
+TEST(RecentSourcesTest, AFailedWriteLeavesTheFileAsItWas) {
+  const std::string old_file = "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=0,/a\r\n";
+  for (int fail_at = 1; fail_at <= 2; ++fail_at) {
+    MemoryFileStore files;
+    files.files[kIni] = old_file;
+    files.fail_at = fail_at;
+    EXPECT_NE(WriteRecentSources(kIni, {{0, "/b"}, {0, "/a"}}, files), 0);
+    EXPECT_EQ(files.files[kIni], old_file);
+  }
+}
+
+// The named formats' rewrite keeps the section, and a rewrite that fails at
+// any change leaves the old file, recent sources and all.
+TEST(RecentSourcesTest, TheFormatsRewriteKeepsThem) {
+  const std::string old_file =
+      "[Recent]\r\n1=0,/a.csv\r\n\r\n[Mirn]\r\ntitles=0403" "00A\r\n00=x         01\r\n"
+      "[Other]\r\nk=v\r\n";
+  VectorTextList fields({SourceItemText(1, "a"), std::string(kNoSourceEntry)},
+                        VectorTextList::Selection::kSingle);
+  VectorTextList items({DestItemText("y", 1, "a"), std::string(kEndMarker)});
+  const auto save = [&](MemoryFileStore& files) {
+    SharedData data;
+    data.IniFileName = kIni;
+    VectorTextList names(VectorTextList::Selection::kSingle);
+    LoadPatterns(data, names, files);
+    testing::RecordingDesktop desktop;
+    files.changes = 0;
+    return SavePatterns(data, names, PatternMode::kRegister, 0, items, fields, desktop, files);
+  };
+  MemoryFileStore good;
+  good.files[kIni] = old_file;
+  ASSERT_TRUE(save(good));
+  EXPECT_EQ(good.files[kIni],
+            "[Recent]\r\n1=0,/a.csv\r\n\r\n[Mirn]\r\ntitles=0403" "00A\r\n"
+            "00=y         01\r\n[Other]\r\nk=v\r\n");
+  EXPECT_EQ(ReadRecentSources(kIni, good), (List{{0, "/a.csv"}}));
+  const int steps = good.changes;
+  for (int fail_at = 1; fail_at <= steps; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    MemoryFileStore files;
+    files.files[kIni] = old_file;
+    files.fail_at = fail_at;
+    EXPECT_FALSE(save(files));
+    EXPECT_EQ(files.files[kIni], old_file);
+    // Nothing beside it but the previous file kept as the backup.
+    for (const auto& [name, bytes] : files.files) {
+      if (name == kIni) continue;
+      EXPECT_EQ(name, std::string(kIni) + ".bak");
+      EXPECT_EQ(bytes, old_file);
+    }
+  }
+}
+
+TEST(RecentSourcesTest, NamesAndModes) {
+  EXPECT_EQ(AbsoluteSourceName("meibo.csv", "/home/u"), "/home/u/meibo.csv");
+  EXPECT_EQ(AbsoluteSourceName("./d/meibo.csv", "/home/u/"), "/home/u/d/meibo.csv");
+  EXPECT_EQ(AbsoluteSourceName("/abs.csv", "/home/u"), "/abs.csv");
+  struct Case {
+    const char* name;
+    int mode;
+  };
+  const Case cases[] = {{"a.txt", kTabMode},   {"/d/A.TXT", kTabMode}, {"a.csv", kCommaMode},
+                        {"a.txt.csv", kCommaMode}, {"/d/.txt", kCommaMode}, {"txt", kCommaMode},
+                        {"/x.txt/a", kCommaMode}};
+  for (const Case& c : cases) EXPECT_EQ(ModeForSourceName(c.name), c.mode) << c.name;
+}
+
+TEST(RecentSourcesTest, TheSourceOnTheCommandLine) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(SourceArgument({"mirn"}, "/w"), std::nullopt);
+  EXPECT_EQ(SourceArgument({"mirn", "a.csv"}, "/w"), "/w/a.csv");
+  EXPECT_EQ(SourceArgument(Args{"mirn", "--some-option", "/d/b.txt"}, "/w"), "/d/b.txt");
+  EXPECT_EQ(SourceArgument({"mirn", "--", "-odd.csv"}, "/w"), "/w/-odd.csv");
+  EXPECT_EQ(SourceArgument({"mirn", "/d/one.csv", "two.csv"}, "/w"), "/d/one.csv");
+}
+
+}  // namespace
+}  // namespace mirn
