@@ -75,7 +75,7 @@ void MirnWnd::createMenus() {
   connect(about, &QAction::triggered, this, &MirnWnd::mnuHAboutClick);
 }
 
-void MirnWnd::CenterOnScreen() {
+void MirnWnd::centerOnScreen() {
   CenterWindowOnScreen(*this, desktop_);
 }
 
@@ -97,12 +97,10 @@ void MirnWnd::mnuFConvertClick(int index) {
   for (;;) {
     data_.ConvMode = index;
     data_.SrcOpenFailed = false;
-    ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_);
-    if (data_.SrcOpenFailed || data_.FileDlgCancelled) return;
+    if (!ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
     // Told at once, before a destination is asked for to no purpose.
     if (reportNoRecords()) return;
-    ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
-    if (!data_.FileDlgCancelled) break;
+    if (ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) break;
   }
   openAssignmentWindow();
 }
@@ -135,7 +133,7 @@ void MirnWnd::openAssignmentWindow() {
   showRecentSources();
 }
 
-void MirnWnd::ConvertSource(const std::string& file_name, int conv_mode) {
+void MirnWnd::convertSource(const std::string& file_name, int conv_mode) {
   if (raiseAssignmentWindow()) return;
   const MessageOwner owner(this);
   PrepareWindowReading(data_);
@@ -144,8 +142,7 @@ void MirnWnd::ConvertSource(const std::string& file_name, int conv_mode) {
   data_.SrcFileName = file_name;
   if (!ReadSourceFile(data_, file_name, desktop_)) return;
   if (reportNoRecords()) return;
-  ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_);
-  if (data_.FileDlgCancelled) return;
+  if (!ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
   openAssignmentWindow();
 }
 
@@ -169,7 +166,7 @@ void MirnWnd::showRecentSources() {
     QAction* action = file_menu_->addAction(QString("&%1 %2").arg(i + 1).arg(shown));
     action->setObjectName(QString("mnuFRecent%1").arg(i + 1));
     connect(action, &QAction::triggered, this,
-            [this, source] { ConvertSource(source.file_name, source.conv_mode); });
+            [this, source] { convertSource(source.file_name, source.conv_mode); });
     recent_actions_ << action;
   }
 }
@@ -185,7 +182,7 @@ void MirnWnd::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   const std::string name = ToFileName(urls[0].toLocalFile());
   // The choosers are modal: they open once the drop has finished.
-  QTimer::singleShot(0, this, [this, name] { ConvertSource(name, ModeForSourceName(name)); });
+  QTimer::singleShot(0, this, [this, name] { convertSource(name, ModeForSourceName(name)); });
 }
 
 void MirnWnd::mnuHContentsClick() { ShowHelpContents(data_.AppDir, desktop_); }

@@ -35,14 +35,14 @@ class MirnWnd : public QMainWindow {
   ~MirnWnd() override;
 
   // Centres the window on the screen, keeping its size.
-  void CenterOnScreen();
+  void centerOnScreen();
 
   // The conversion command with `file_name` as its source, without the
   // source chooser: the file is read, the destination chooser opens with
   // the proposed name, then the field assignment window. A dropped file, a
   // recent source and `mirn FILE` start here. A cancelled destination
   // choice ends the command.
-  void ConvertSource(const std::string& file_name, int conv_mode);
+  void convertSource(const std::string& file_name, int conv_mode);
 
  signals:
   // The main window has closed: the program ends now.

@@ -16,7 +16,7 @@ namespace mirn {
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock) {
   if (!CheckSingleInstance(lock, desktop)) return nullptr;
   auto window = std::make_unique<MirnWnd>(data, desktop);
-  window->CenterOnScreen();
+  window->centerOnScreen();
   window->show();
   std::error_code ec;
   const std::string started_in = std::filesystem::current_path(ec).string();
@@ -28,7 +28,7 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
 void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source) {
   if (!source) return;
   QTimer::singleShot(0, &window, [&window, name = *source] {
-    window.ConvertSource(name, ModeForSourceName(name));
+    window.convertSource(name, ModeForSourceName(name));
   });
 }
 

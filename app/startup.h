@@ -17,7 +17,7 @@ namespace mirn {
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock);
 
 // `mirn FILE`: once the event loop runs, the conversion command on `source`
-// (see MirnWnd::ConvertSource); nothing without a source.
+// (see MirnWnd::convertSource); nothing without a source.
 void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source);
 
 }  // namespace mirn

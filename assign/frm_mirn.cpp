@@ -53,8 +53,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   LoadPatterns(data_, names);
   cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Patterns.PatternTitles));
 
-  pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
-  pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));
+  source_name_panel_->setCaption(FromFileName(data_.SrcFileName));
+  dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
   const std::size_t count = data_.SrcLineCount();
   {
@@ -100,9 +100,9 @@ void FrmMirn::buildControls() {
   auto* label1 = new QLabel(QString::fromUtf8("変換先ﾌｧｲﾙ"), panel2);
   label1->setObjectName("Label1");
   label1->setGeometry(TwipsRect(240, 120, 1455, 255));
-  pnl_henkan_saki_ = new Panel3D(panel2, "PnlHenkanSaki", QRect(120, 420, 3855, 360));
-  pnl_henkan_saki_->setCaptionFont(MsGothic(12));
-  pnl_henkan_saki_->setCaptionElidedAtStart(true);
+  dest_name_panel_ = new Panel3D(panel2, "PnlHenkanSaki", QRect(120, 420, 3855, 360));
+  dest_name_panel_->setCaptionFont(MsGothic(12));
+  dest_name_panel_->setCaptionElidedAtStart(true);
   panel_dest_ = new Panel3D(panel2, "Panel3D4", QRect(120, 840, 3855, 4335), Qt::white);
   list1_ = new QListWidget(panel_dest_);
   list1_->setObjectName("List1");
@@ -114,9 +114,9 @@ void FrmMirn::buildControls() {
   auto* label2 = new QLabel(QString::fromUtf8("変換元ﾌｧｲﾙ"), panel5);
   label2->setObjectName("Label2");
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
-  pnl_henkan_moto_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
-  pnl_henkan_moto_->setCaptionFont(MsGothic(12));
-  pnl_henkan_moto_->setCaptionElidedAtStart(true);
+  source_name_panel_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
+  source_name_panel_->setCaptionFont(MsGothic(12));
+  source_name_panel_->setCaptionElidedAtStart(true);
   auto* panel8 = new Panel3D(panel5, "Panel3D8", QRect(2820, 0, 1395, 885));
   lbl_rec_cnt_ = new QLabel(panel8);
   lbl_rec_cnt_->setObjectName("LblRecCnt");
@@ -204,7 +204,7 @@ void FrmMirn::buildControls() {
   connect(ok, &QPushButton::clicked, this, &FrmMirn::cmdOkButtonClick);
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(help, &QPushButton::clicked, this, &FrmMirn::cmdHelpButtonClick);
-  connect(pattern, &QPushButton::clicked, this, &FrmMirn::cmdPatternSetButtonClick);
+  connect(pattern, &QPushButton::clicked, this, &FrmMirn::openItemNameEditor);
   connect(cmd_read_button_, &QPushButton::clicked, this, &FrmMirn::cmdReadButtonClick);
   connect(write, &QPushButton::clicked, this, &FrmMirn::cmdWriteButtonClick);
 }
@@ -300,7 +300,7 @@ void FrmMirn::cmdSelectButtonClick() {
 void FrmMirn::cmdOkButtonClick() {
   const MessageOwner owner(this);  // the question and the writer's report are this window's
   WriteProgressDialog progress(this, progress_delay_);
-  ConfirmWrite(data_, items_, desktop_, progress.Callback());
+  ConfirmWrite(data_, items_, desktop_, progress.callback());
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   SplitShownRecordAgain(data_, currentRecord());
@@ -330,7 +330,7 @@ void FrmMirn::cmdWriteButtonClick() {
   updatePreview();
 }
 
-void FrmMirn::cmdPatternSetButtonClick() {
+void FrmMirn::openItemNameEditor() {
   runStep([this] {
     FrmItem editor(data_, desktop_, items_, fields_, this);
     ExecModal(editor);

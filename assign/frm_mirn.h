@@ -62,7 +62,8 @@ class FrmMirn : public QWidget {
   void cmdSelectButtonClick();
   void cmdOkButtonClick();
   void cmdHelpButtonClick();
-  void cmdPatternSetButtonClick();
+  // CmdPatternSetButton ("書式(&P)") opens the item name editor.
+  void openItemNameEditor();
   void cmdReadButtonClick();
   void cmdWriteButtonClick();
   void showPatternDialog(PatternMode mode);
@@ -70,18 +71,21 @@ class FrmMirn : public QWidget {
   SharedData& data_;
   Desktop& desktop_;
 
-  Panel3D* panel_dest_ = nullptr;    // Panel3D4, frame of List1
-  Panel3D* panel_source_ = nullptr;  // Panel3D6, frame of List2
-  Panel3D* pnl_henkan_saki_ = nullptr;
-  Panel3D* pnl_henkan_moto_ = nullptr;
-  QLabel* lbl_rec_cnt_ = nullptr;
-  QScrollBar* hscroll1_ = nullptr;
-  QListWidget* list1_ = nullptr;
-  QListWidget* list2_ = nullptr;
-  QPushButton* cmd_read_button_ = nullptr;
-  PreviewPanel* preview_ = nullptr;
-  QPushButton* cmd_undo_button_ = nullptr;
-  QPushButton* cmd_redo_button_ = nullptr;
+  // The controls the window keeps, each under the design's name.
+  Panel3D* panel_dest_ = nullptr;    // Panel3D4: the white frame of List1
+  Panel3D* panel_source_ = nullptr;  // Panel3D6: the white frame of List2
+  // PnlHenkanSaki (変換先, "converted to"): shows the destination file name.
+  Panel3D* dest_name_panel_ = nullptr;
+  // PnlHenkanMoto (変換元, "converted from"): shows the source file name.
+  Panel3D* source_name_panel_ = nullptr;
+  QLabel* lbl_rec_cnt_ = nullptr;       // LblRecCnt: the record counter "No.   n/count"
+  QScrollBar* hscroll1_ = nullptr;      // HScroll1: browses the source records
+  QListWidget* list1_ = nullptr;        // List1: the destination items, then the end marker
+  QListWidget* list2_ = nullptr;        // List2: the fields of the record shown, then "[--]"
+  QPushButton* cmd_read_button_ = nullptr;  // CmdReadButton: "読込(&R)", loads a named format
+  PreviewPanel* preview_ = nullptr;         // the destination line of the record shown
+  QPushButton* cmd_undo_button_ = nullptr;  // CmdUndoButton: "元に戻す"
+  QPushButton* cmd_redo_button_ = nullptr;  // CmdRedoButton: "やり直し"
   AssignmentHistory history_;
   std::chrono::milliseconds progress_delay_ = kProgressDelay;
   ListWidgetTextList items_{nullptr};

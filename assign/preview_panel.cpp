@@ -34,7 +34,7 @@ void PreviewPanel::showLine(const PreviewLine& preview) {
   QTextCursor cursor(line_->document());
   QTextCharFormat plain;
   QTextCharFormat marked;
-  marked.setBackground(MissingColor());
+  marked.setBackground(missingColor());
   marked.setForeground(QColor(192, 0, 0));
   const std::string_view line = preview.line;
   std::size_t at = 0;

@@ -22,7 +22,7 @@ class PreviewPanel : public Panel3D {
   void showLine(const PreviewLine& preview);
 
   // The marked background of a missing value.
-  static QColor MissingColor() { return QColor(255, 200, 200); }
+  static QColor missingColor() { return QColor(255, 200, 200); }
 
  private:
   QTextEdit* line_ = nullptr;  // TxtPreview

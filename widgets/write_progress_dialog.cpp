@@ -15,8 +15,8 @@ WriteProgressDialog::~WriteProgressDialog() {
   if (arrow_pushed_) QApplication::restoreOverrideCursor();
 }
 
-WriteProgress WriteProgressDialog::Callback() {
-  return [this](std::size_t done, std::size_t total) { return Report(done, total); };
+WriteProgress WriteProgressDialog::callback() {
+  return [this](std::size_t done, std::size_t total) { return report(done, total); };
 }
 
 namespace {
@@ -28,11 +28,11 @@ QString Grouped(std::size_t n) {
 
 }  // namespace
 
-QString WriteProgressDialog::LabelText(std::size_t done, std::size_t total) {
+QString WriteProgressDialog::labelText(std::size_t done, std::size_t total) {
   return QString::fromUtf8("レコードを書き込んでいます: %1 / %2").arg(Grouped(done), Grouped(total));
 }
 
-bool WriteProgressDialog::Report(std::size_t done, std::size_t total) {
+bool WriteProgressDialog::report(std::size_t done, std::size_t total) {
   if (!dialog_) {
     if (running_.elapsed() < delay_.count() || done >= total) return true;
     dialog_ = std::make_unique<QProgressDialog>(parent_);
@@ -49,7 +49,7 @@ bool WriteProgressDialog::Report(std::size_t done, std::size_t total) {
     arrow_pushed_ = true;
     dialog_->show();
   }
-  dialog_->setLabelText(LabelText(done, total));
+  dialog_->setLabelText(labelText(done, total));
   dialog_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
   // While the dialog is up (and modal) its キャンセル may be pressed.
   QCoreApplication::processEvents();

@@ -25,13 +25,13 @@ class WriteProgressDialog {
   WriteProgressDialog& operator=(const WriteProgressDialog&) = delete;
 
   // The callback for the writer, bound to this object.
-  WriteProgress Callback();
+  WriteProgress callback();
 
   // Records `done` of `total` written; false once キャンセル was pressed.
-  bool Report(std::size_t done, std::size_t total);
+  bool report(std::size_t done, std::size_t total);
 
   // The label's text: "レコードを書き込んでいます: 12,345 / 100,000".
-  static QString LabelText(std::size_t done, std::size_t total);
+  static QString labelText(std::size_t done, std::size_t total);
 
  private:
   QWidget* parent_;

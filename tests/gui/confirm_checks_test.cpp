@@ -102,7 +102,7 @@ class ConfirmChecksTest : public QObject {
   }
 
   void theProgressLabel() {
-    QCOMPARE(WriteProgressDialog::LabelText(12345, 1000000),
+    QCOMPARE(WriteProgressDialog::labelText(12345, 1000000),
              QString("レコードを書き込んでいます: 12,345 / 1,000,000"));
   }
 };

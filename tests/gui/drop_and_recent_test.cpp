@@ -135,7 +135,7 @@ class DropAndRecentTest : public QObject {
       scratch_->Write(name, "a,b\r\n");
       const std::string stem = std::string(name).substr(0, 1);
       ModalSteps steps({ConfirmDestination(QString::fromStdString(scratch_->File(stem + ".mrs")))});
-      window.ConvertSource(scratch_->File(name), ModeForSourceName(name));
+      window.convertSource(scratch_->File(name), ModeForSourceName(name));
       QVERIFY(steps.Done() && !steps.Stuck());
       delete window.findChild<FrmMirn*>("frmMirn");
     }

@@ -89,7 +89,7 @@ class MainWindowTest : public QObject {
     RecordingDesktop desktop;
     desktop.screen = {1024 * 15, 768 * 15};
     MirnWnd window(data, desktop);
-    window.CenterOnScreen();
+    window.centerOnScreen();
     QCOMPARE(window.pos(), QPoint((1024 - 629) / 2, (768 - 348) / 2));
   }
 

@@ -31,7 +31,7 @@ class PreviewPanelTest : public QObject {
       QTextCursor cursor(document);
       cursor.setPosition(i);
       cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
-      if (cursor.charFormat().background().color() == PreviewPanel::MissingColor()) {
+      if (cursor.charFormat().background().color() == PreviewPanel::missingColor()) {
         marked += cursor.selectedText();
       } else if (!marked.endsWith('|')) {
         marked += '|';
