@@ -32,8 +32,6 @@ class FrmMirn : public QWidget {
   // one destination item built per field of it.
   FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
 
-  TextList& items() { return items_; }    // List1
-  TextList& fields() { return fields_; }  // List2
   std::size_t currentRecord() const;
   // How long 確定 writes before its progress shows (half a second).
   void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }

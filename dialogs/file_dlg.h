@@ -123,9 +123,6 @@ class FileDlgChooser : public FileChooser {
   void MoveTo(int left, int top) override;
   bool ShowModal() override;
 
-  // The dialog while it is loaded, else null.
-  FileDlg* loaded() const { return dialog_; }
-
  private:
   FileDlg& dialog() const;
 

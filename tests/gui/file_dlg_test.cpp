@@ -39,6 +39,14 @@ std::string Cwd() { return fs::current_path().string(); }
 
 QString Q(const std::string& bytes) { return QString::fromStdString(bytes); }
 
+// The chooser's dialog while it is loaded (shown or hidden), else null.
+FileDlg* LoadedDialog() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<FileDlg*>(window)) return dialog;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 class FileDlgTest : public QObject {
@@ -309,7 +317,7 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string("x.csv"));  // a bare name, read relative to the current directory
     QCOMPARE(Cwd(), sub);
     QVERIFY(!data_.FileDlgCancelled);
-    QVERIFY(chooser.loaded() != nullptr && !chooser.loaded()->isVisible());
+    QVERIFY(LoadedDialog() != nullptr && !LoadedDialog()->isVisible());
   }
 
   void clickingAFilePutsOnlyItsName() {
@@ -412,7 +420,7 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string());
     QVERIFY(data_.FileDlgCancelled);
     QVERIFY(first.isNull());
-    QVERIFY(chooser.loaded() == nullptr);
+    QVERIFY(LoadedDialog() == nullptr);
     QCOMPARE(Cwd(), folder_ + "/sub");  // the current directory stays where the user left it
 
     // The next use is a fresh load on that directory.
