@@ -74,10 +74,10 @@ class MirnWnd : public QMainWindow {
 
   SharedData& data_;
   Desktop& desktop_;
-  QMdiArea* mdi_area_;
+  QMdiArea* mdi_area_;  // MdiClient: the frame's client area, always empty
   std::unique_ptr<FileDlgChooser> file_dlg_;  // the file chooser of both file choices
   QPointer<FrmMirn> assignment_window_;       // open until it closes itself
-  QMenu* file_menu_ = nullptr;
+  QMenu* file_menu_ = nullptr;  // mnuFile: "ﾌｧｲﾙ(&F)", the recent sources at its end
   QList<QAction*> recent_actions_;  // a separator and one item per recent source
 };
 
