@@ -219,6 +219,9 @@ void FrmMirn::cmdOkButtonClick() {
 void FrmMirn::showPatternDialog(const char* caption, const char* prompt) {
   FrmPattern dialog(data_, desktop_, items_, fields_, cmd_read_button_, this);
   LoadPatterns(data_, dialog.names());
+  if (const auto trouble = UnreadableStoreMessage(data_)) {
+    desktop_.ShowMessage(*trouble, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
   dialog.setWindowTitle(QString::fromUtf8(caption));
   dialog.setPrompt(QString::fromUtf8(prompt));
   dialog.exec();

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 
+#include "cli/first_record_fields.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
 #include "core/column_plan.h"
@@ -230,6 +232,11 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
   items.Append(std::string(kEndMarker));
 }
 
+// The command; `file` is kept naming the file being worked on, for the
+// message when memory runs out.
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file);
+
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -238,6 +245,19 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                       FileStore& files) {
+  std::string file;
+  try {
+    return RunConvert(args, out, err, files, file);
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemoryMessage << "\n" << file << "\n";
+    return kExitFailed;
+  }
+}
+
+namespace {
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file) {
   Options options;
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -276,6 +296,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
   data.DstFileName = options.files[1];
+  file = data.SrcFileName;
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitFailed;
 
   if (options.columns) {
@@ -285,11 +306,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
-  if (data.SrcLineCount() > 0) {
-    ShowRecord(data, 1, fields);
-  } else {
-    fields.Append(std::string(kNoSourceEntry));
-  }
+  ListFirstRecordFields(data, fields);
   if (format) {
     LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
@@ -298,5 +315,7 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, files);
   return report.ok() ? kExitOk : kExitFailed;
 }
+
+}  // namespace
 
 }  // namespace mirn

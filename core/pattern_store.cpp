@@ -137,6 +137,21 @@ void ReadPatterns(SharedData& data, TextList& names, FileStore& files) {
   data.Patterns.Read(files, data.IniFileName, names);
 }
 
+std::optional<std::string> UnreadableStoreMessage(const SharedData& data) {
+  const std::string file = "\n" + data.IniFileName;
+  switch (data.Patterns.PatternFile) {
+    case PatternFileState::kNotRegular:
+      return "設定ファイルが通常のファイルではないため、書式を読み込めません。" + file;
+    case PatternFileState::kUnreadable:
+      return "設定ファイルを読めないため、書式を読み込めません。\n" +
+             DescribeFileError(data.Patterns.read_error()) + file;
+    case PatternFileState::kOutOfMemory:
+      return "メモリが足りません。設定ファイルの書式を読み込めません。" + file;
+    default:
+      return std::nullopt;
+  }
+}
+
 void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
   data.Patterns.Read(files, data.IniFileName, names);
   if (!data.Patterns.file_exists()) {

@@ -61,6 +61,11 @@ std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t en
 // PatternFile says so.
 void ReadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
 
+// What keeps the store from being read at all (a settings file that is no
+// regular file, cannot be read, or is too large for the memory), as the
+// message that says so and names the file; nothing when it was read.
+std::optional<std::string> UnreadableStoreMessage(const SharedData& data);
+
 // ReadPatterns, after creating the file with "titles=00" when it is missing.
 void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/command_run.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
@@ -12,6 +16,7 @@ namespace mirn {
 namespace {
 
 using testing::CommandRun;
+using testing::FaultyFileStore;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
@@ -114,6 +119,105 @@ TEST(ConvertCommand, HundredThousandLines) {
   const std::string written = ReadBytes(out);
   EXPECT_EQ(written.size(), expected.size());
   EXPECT_TRUE(written == expected);
+}
+
+// Converting a file onto itself (by its name, a hard link or a symbolic
+// link) with a write that fails: the source is left byte for byte, one
+// message, status 1, and no new file beside it.
+TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += std::to_string(i) + ",\"a, b\"\r\n";
+  for (const char* name : {"same", "hard link", "symbolic link"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string file = dir.Write("in.csv", source);
+    std::string dest = file;
+    if (std::string(name) == "hard link") {
+      dest = dir.File("hard.csv");
+      ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
+    } else if (std::string(name) == "symbolic link") {
+      dest = dir.File("soft.csv");
+      ASSERT_EQ(::symlink(file.c_str(), dest.c_str()), 0);
+    }
+    FaultyFileStore counting(SystemFileStore());
+    std::ostringstream out, err;
+    ASSERT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, out, err, counting), 0)
+        << err.str();
+    std::vector<std::size_t> writes;
+    for (std::size_t i = 0; i < counting.calls.size(); ++i) {
+      if (counting.calls[i].rfind("WriteSome", 0) == 0) writes.push_back(i + 1);
+    }
+    ASSERT_GE(writes.size(), 2u);
+    for (const std::size_t fail_at : {writes.front(), writes.back()}) {
+      dir.Write("in.csv", source);
+      if (std::string(name) == "hard link") {
+        std::filesystem::remove(dest);
+        ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
+      }
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      std::ostringstream ignored, failed;
+      EXPECT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, ignored, failed, failing),
+                kExitFailed);
+      EXPECT_TRUE(ReadBytes(file) == source);
+      EXPECT_TRUE(ReadBytes(dest) == source);
+      EXPECT_EQ(failed.str(), "変換先ファイルは置き換えませんでした（元のままです）。\n"
+                              "ディスクの空き容量が足りません。\n" + dest + "\n");
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, std::string(name) == "same" ? 1u : 2u);
+    }
+  }
+}
+
+TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
+  // Reading the source asks for more memory than there is.
+  struct Huge : testing::FaultyFileStore {
+    using FaultyFileStore::FaultyFileStore;
+    int Status(const std::string& name, FileStatus* status) override {
+      const int error = FaultyFileStore::Status(name, status);
+      status->size = std::uint64_t{1} << 62;
+      return error;
+    }
+  } files(SystemFileStore());
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a\r\n");
+  const std::string dest = dir.Write("out.csv", "old");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunConvertCommand({source, dest}, out, err, files), kExitFailed);
+  EXPECT_EQ(err.str(), "メモリが足りません。\n" + source + "\n");
+  EXPECT_EQ(ReadBytes(dest), "old");
+}
+
+// The settings file is read once; a failure of any read call is a failure of
+// the command, never an empty store.
+TEST(ConvertCommand, ASettingsFileThatCannotBeReadFailsTheCommand) {
+  ScratchDir dir;
+  const std::string ini = dir.Write("Mirn.ini", Sjis("[Mirn]\r\ntitles=0405" "00A社\r\n00=a         01\r\n"));
+  const std::string source = dir.Write("in.csv", "x\r\n");
+  FaultyFileStore counting(SystemFileStore());
+  std::ostringstream out, err;
+  ASSERT_EQ(RunConvertCommand({"--list-formats", "--settings", ini}, out, err, counting), 0);
+  ASSERT_EQ(out.str(), "A社\n");
+  for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+    const std::string& call = counting.calls[fail_at - 1];
+    if (call.rfind("OpenForReading", 0) != 0 && call.rfind("ReadSome", 0) != 0) continue;
+    SCOPED_TRACE("failing " + call);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list-formats", "--settings", ini},
+          std::vector<std::string>{"--format", "A社", "--settings", ini, source, dir.File("o")}}) {
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      failing.fail_error = EIO;
+      std::ostringstream listed, failed;
+      EXPECT_EQ(RunConvertCommand(args, listed, failed, failing), kExitFailed);
+      EXPECT_EQ(listed.str(), "");
+      EXPECT_EQ(failed.str(), "mirn-convert: cannot read the settings file " + ini + "\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o")));
 }
 
 }  // namespace

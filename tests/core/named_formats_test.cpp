@@ -121,6 +121,7 @@ TEST(NamedFormats, ByteOrderMarkAndCrLineEndsReadAsTheyStand) {
     const std::string ini = dir.Write("Mirn.ini", file);
     Window window(ini);
     EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(UnreadableStoreMessage(window.data), std::nullopt);
     EXPECT_EQ(window.names.Texts(), std::vector<std::string>{"X"});
     EXPECT_EQ(window.data.Patterns.PatternItems, std::vector<std::string>{kDefX});
 
@@ -216,6 +217,11 @@ TEST(NamedFormats, WhatIsNoRegularFileIsRefused) {
                                                     ? PatternFileState::kUnreadable
                                                     : PatternFileState::kNotRegular);
     EXPECT_EQ(window.names.Count(), 0u);
+    // Said when the formats dialog opens, and again when a save is refused.
+    const std::optional<std::string> trouble = UnreadableStoreMessage(window.data);
+    ASSERT_TRUE(trouble.has_value());
+    EXPECT_NE(trouble->find("書式を読み込めません"), std::string::npos);
+    EXPECT_NE(trouble->find(ini), std::string::npos);
     window.Register("N");
     ASSERT_EQ(window.desktop.messages.size(), 1u);
     EXPECT_NE(window.desktop.messages[0].text.find(ini), std::string::npos);
