@@ -94,7 +94,7 @@ WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::st
           ++report.error_count;
           report.last_error = std::to_string(r) + " 行目に " + std::to_string(c) +
                               " 列目がありません。空の値を書き込みました。";
-        } else {
+        } else if (c != kPastListedColumn) {
           buffer.append(fields[c]);
         }
         buffer.push_back('"');

@@ -21,7 +21,8 @@ struct WriteReport {
 // but the last, the end marker) into `file_name`, replacing the file, under
 // the hourglass. Values are written byte for byte as the fields hold them.
 // Errors do not stop the writing: a column more than one past a record's
-// last field gives an empty value and counts as an error of that record, and
+// last field gives an empty value and counts as an error of that record
+// (kPastListedColumn on a wider record is empty without an error), and
 // a failed write is counted and the next one still attempted. Only the last
 // error is reported, once, after the file is closed and the pointer restored.
 // Afterwards data.SrcFields holds the last record written.
