@@ -1,18 +1,30 @@
-// Throughput of a whole conversion on a generated CP932 address list:
-// indexing the records, splitting every record, writing the destination.
-// Prints figures; asserts nothing.
+// The batch command's work on a generated address list, beside a bare
+// read+write copy of the same file timed in the same run: reading, indexing,
+// converting and writing, MB/s, the ratio to the copy, peak memory and the
+// threads used. The job is the one of the comparison with other tools:
+// columns 2,1,5,3,7. Prints figures; asserts nothing.
 //
-//   convert_bench [RECORDS] [DEST]     (defaults: 1000000, a file in /tmp)
+//   convert_bench [--tab] [--mb N] [--threads T] [--rounds R] [SOURCE]
+//
+// Without SOURCE a list of N MB (default 200) is generated in a scratch
+// directory under /tmp and removed afterwards.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "core/fixed_texts.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
+#include "bench/address_list.h"
+#include "core/column_plan.h"
+#include "core/convert_records.h"
+#include "core/read_whole_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
 
@@ -30,49 +42,149 @@ class SilentDesktop : public mirn::Desktop {
   void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The physical limit of one pass: 128 KiB reads, each written at once.
+double TimeCopy(const std::string& source, const std::string& dest) {
+  const auto start = Clock::now();
+  const int in = ::open(source.c_str(), O_RDONLY);
+  const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> buffer(128 << 10);
+  ssize_t n;
+  while ((n = ::read(in, buffer.data(), buffer.size())) > 0) {
+    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+  }
+  ::close(in);
+  ::close(out);
+  return Since(start);
+}
+
+struct Phases {
+  double read = 0, index = 0, convert_only = 0, write = 0, total = 0;
+  std::size_t threads = 0;
+  double peak_mb = 0;
+};
+
+class NullSink : public mirn::ByteSink {
+ public:
+  void Append(std::string_view bytes) override { size_ += bytes.size(); }
+  std::size_t size_ = 0;
+};
+
+// One conversion in a child process, so that its peak memory is its own:
+// the source read and indexed, the records converted once into nothing (to
+// see the conversion alone and its threads), then the destination written
+// by WriteDestFile as the batch command does.
+Phases TimeConversion(const std::string& source, const std::string& dest, bool tab,
+                      std::size_t threads) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Phases p;
+    const auto start = Clock::now();
+    int error = 0;
+    mirn::ReadFileResult file = mirn::ReadAndClose(mirn::OpenForReading(source, &error));
+    p.read = Since(start);
+    auto at = Clock::now();
+    mirn::SharedData data;
+    data.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
+    data.SrcLines = mirn::SourceLines::FromBytes(std::move(file.bytes));
+    p.index = Since(at);
+    const mirn::ColumnPlan plan = mirn::PlanFromColumns({2, 1, 5, 3, 7});
+    at = Clock::now();
+    NullSink sink;
+    mirn::ConvertOptions options;
+    options.threads = threads;
+    p.threads = mirn::ConvertRecords(data.SrcLines, tab ? '\t' : ',', plan, sink, options).threads;
+    p.convert_only = Since(at);
+    at = Clock::now();
+    SilentDesktop desktop;
+    mirn::WriteDestFile(data, plan, dest, desktop);
+    p.write = Since(at);
+    p.total = p.read + p.index + p.write;
+    if (::write(pipe_fds[1], &p, sizeof p) != sizeof p) _exit(1);
+    _exit(0);
+  }
+  Phases p;
+  ::close(pipe_fds[1]);
+  if (::read(pipe_fds[0], &p, sizeof p) != sizeof p) p = {};
+  ::close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  p.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return p;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const std::string dest = argc > 2 ? argv[2] : "/tmp/mirn_convert_bench.mrs";
-
-  // ｲﾉｳｴ ｻｸﾗ,井上　さくら,様,719-7766,"岡山県倉敷市大手町2-20-1",,086-406-2467
-  const std::string line =
-      "\xB2\xC9\xB3\xB4 \xBB\xB8\xD7,\x88\xE4\x8F\xE3\x81\x40\x82\xB3\x82\xAD\x82\xE7,"
-      "\x97\x6C,719-7766,\"\x89\xAA\x8E\x52\x8C\xA7\x91\x71\x95\x7E\x8E\x73 2-20-1, A\",,"
-      "086-406-2467\r\n";
+  bool tab = false;
+  double megabytes = 200;
+  std::size_t threads = 0;
+  int rounds = 3;
   std::string source;
-  source.reserve(line.size() * static_cast<std::size_t>(records));
-  for (long i = 0; i < records; ++i) source += line;
-  const double megabytes = static_cast<double>(source.size()) / 1e6;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--tab") tab = true;
+    else if (arg == "--mb" && i + 1 < argc) megabytes = std::atof(argv[++i]);
+    else if (arg == "--threads" && i + 1 < argc) threads = std::strtoul(argv[++i], nullptr, 10);
+    else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    else source = arg;
+  }
+  char scratch_template[] = "/tmp/mirn_convert_bench.XXXXXX";
+  const char* scratch = ::mkdtemp(scratch_template);
+  if (scratch == nullptr) return 1;
+  const std::string dir = scratch;
+  const bool generated = source.empty();
+  if (generated) {
+    source = dir + (tab ? "/list.tsv" : "/list.csv");
+    if (!mirn::bench::WriteAddressList(source, megabytes, tab)) return 1;
+  }
+  const std::string dest = dir + "/out.mrs";
+  struct stat st {};
+  ::stat(source.c_str(), &st);
+  const double mb = static_cast<double>(st.st_size) / 1e6;
 
-  mirn::SharedData data;
-  auto start = std::chrono::steady_clock::now();
-  data.SrcLines = mirn::SourceLines::FromBytes(std::move(source));
-  const double index_seconds = Seconds(start);
-
-  mirn::VectorTextList fields, items;
-  mirn::ShowRecord(data, 1, fields);
-  mirn::FillItemList(fields, items);
-  items.Insert(0, std::string(mirn::kNewItemText));
-
-  SilentDesktop desktop;
-  start = std::chrono::steady_clock::now();
-  const mirn::WriteReport report = mirn::WriteDestFile(data, items, dest, desktop);
-  const double write_seconds = Seconds(start);
-
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("records            %ld (%.1f MB)\n", records, megabytes);
-  std::printf("index lines        %.3f s  (%.0f MB/s)\n", index_seconds, megabytes / index_seconds);
-  std::printf("split and write    %.3f s  (%.0f MB/s, %.0f records/s)\n", write_seconds,
-              megabytes / write_seconds, static_cast<double>(records) / write_seconds);
-  std::printf("errors             %zu\n", report.error_count);
-  std::printf("peak memory        %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::vector<double> copy, total, read, index, convert_only, write, peak;
+  std::size_t used_threads = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::remove(dest.c_str());
+    copy.push_back(TimeCopy(source, dest));
+    std::remove(dest.c_str());
+    const Phases p = TimeConversion(source, dest, tab, threads);
+    total.push_back(p.total);
+    read.push_back(p.read);
+    index.push_back(p.index);
+    convert_only.push_back(p.convert_only);
+    write.push_back(p.write);
+    peak.push_back(p.peak_mb);
+    used_threads = p.threads;
+  }
+  const double copy_s = Median(copy), total_s = Median(total);
+  std::printf("source               %s, %.1f MB (%s)\n", tab ? "TAB" : "comma", mb,
+              generated ? "generated" : source.c_str());
+  std::printf("read+write copy      %.3f s  %6.0f MB/s\n", copy_s, mb / copy_s);
+  std::printf("conversion           %.3f s  %6.0f MB/s  %.2f x copy\n", total_s, mb / total_s,
+              total_s / copy_s);
+  std::printf("  read               %.3f s\n", Median(read));
+  std::printf("  line index         %.3f s\n", Median(index));
+  std::printf("  convert and write  %.3f s\n", Median(write));
+  std::printf("  (convert alone     %.3f s, %zu threads)\n", Median(convert_only), used_threads);
+  std::printf("peak memory          %.0f MB  (%.2f x source)\n", Median(peak), Median(peak) / mb);
+  std::printf("medians of %d rounds\n", rounds);
   std::remove(dest.c_str());
+  if (generated) std::remove(source.c_str());
+  ::rmdir(dir.c_str());
   return 0;
 }

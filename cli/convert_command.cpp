@@ -7,6 +7,7 @@
 
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
+#include "core/column_plan.h"
 #include "core/file_store.h"
 #include "core/fixed_texts.h"
 #include "core/ini_file_name.h"
@@ -264,6 +265,11 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   data.DstFileName = options.files[1];
   if (!ReadSourceFile(data, data.SrcFileName, desktop)) return kExitFailed;
 
+  if (options.columns) {
+    const WriteReport report =
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop);
+    return report.ok() ? kExitOk : kExitFailed;
+  }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
   if (data.SrcLineCount() > 0) {

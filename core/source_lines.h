@@ -1,6 +1,6 @@
 // The records of a source file: the whole file in one buffer that the program
-// owns, with an index of where each line starts and ends. A record is a view
-// into the buffer, without its line terminator, bytes exactly as in the file.
+// owns, with an index of where each line starts. A record is a view into the
+// buffer, without its line terminator, bytes exactly as in the file.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +18,35 @@ class SourceLines {
   // lone LF or a lone CR; a last line without a terminator is still a
   // record, and the terminator after the last line makes no empty record.
   // One 0x1A byte at the very end of the file is the old end-of-file marker
-  // and is dropped; a 0x1A anywhere else is data.
+  // and is dropped; a 0x1A anywhere else is data. A large buffer is indexed
+  // on several cores.
   static SourceLines FromBytes(std::string bytes);
 
   // The number of records (SrcLineCount).
-  std::size_t count() const { return spans_.size(); }
+  std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+
+  // The bytes of the records with their terminators (the file less a final
+  // 0x1A).
+  std::size_t byte_count() const { return starts_.empty() ? 0 : starts_.back(); }
 
   // Record `index`, counting from 1 (SrcLines(index)).
   // REQUIRES: 1 <= index <= count().
   std::string_view operator[](std::size_t index) const {
-    const Span& s = spans_[index - 1];
-    return std::string_view(bytes_).substr(s.begin, s.end - s.begin);
+    const std::size_t begin = starts_[index - 1];
+    std::size_t end = starts_[index];
+    // A record holds no CR or LF, so whatever of them precedes the next
+    // start is the terminator: LF, CR or CR LF (or nothing at the very end).
+    const char* data = bytes_.data();
+    if (end > begin && data[end - 1] == '\n') --end;
+    if (end > begin && data[end - 1] == '\r') --end;
+    return std::string_view(data + begin, end - begin);
   }
 
  private:
-  struct Span {
-    std::size_t begin;
-    std::size_t end;
-  };
   std::string bytes_;
-  std::vector<Span> spans_;
+  // Where each record starts, then the end of the last one; empty when there
+  // are no records.
+  std::vector<std::size_t> starts_;
 };
 
 }  // namespace mirn

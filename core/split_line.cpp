@@ -14,57 +14,47 @@ void SplitCsvLine(std::string_view line, FieldList& fields) {
   fields.Clear();
   std::string& text = fields.text_;
   std::vector<std::size_t>& ends = fields.ends_;
-  // The field being built is the tail of `text` after the last end.
-  auto close_field = [&] { ends.push_back(text.size()); };
-  bool in_quotes = false;
-  const std::size_t size = line.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      if (!in_quotes) {
-        in_quotes = true;
-      } else if (i + 1 == size) {
-        close_field();
-        in_quotes = false;
-      } else if (line[i + 1] == ',') {
-        close_field();
-        in_quotes = false;
-        ++i;  // the comma after the closing quote
-      } else {
-        text.push_back('"');
-      }
-    } else if (in_quotes) {
-      text.push_back(c);
-    } else if (c == ',') {
-      close_field();
-    } else {
-      text.push_back(c);
-    }
-  }
-  const std::size_t field_start = ends.empty() ? 0 : ends.back();
-  if (text.size() > field_start) close_field();
+  ScanCsvFields(line, kAllFields, [&](std::string_view prefix, std::string_view quoted) {
+    text.append(prefix);
+    text.append(quoted);
+    ends.push_back(text.size());
+  });
 }
 
 void SplitTabLine(std::string_view line, FieldList& fields) {
   fields.Clear();
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      fields.Add(line.substr(start));
-      return;
-    }
-    fields.Add(line.substr(start, tab - start));
-    start = tab + 1;
-  }
+  ScanTabFields(line, kAllFields, [&](std::string_view field) { fields.Add(field); });
 }
 
 void SplitLine(std::string_view line, char separator, FieldList& fields) {
-  if (separator == '\t' || line.find('\t') != std::string_view::npos) {
+  if (separator == '\t' || HasTab(line)) {
     SplitTabLine(line, fields);
   } else {
     SplitCsvLine(line, fields);
   }
+}
+
+void FieldViews::Split(std::string_view line, char separator, std::size_t limit) {
+  views_.clear();
+  if (limit == 0) return;
+  if (separator == '\t' || HasTab(line)) {
+    ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
+    return;
+  }
+  // Joined fields are parts of the line, so the buffer never grows past its
+  // size and the views into it stay valid.
+  joined_.clear();
+  joined_.reserve(line.size());
+  ScanCsvFields(line, limit, [&](std::string_view prefix, std::string_view quoted) {
+    if (prefix.empty() || quoted.empty()) {
+      views_.push_back(prefix.empty() ? quoted : prefix);
+      return;
+    }
+    const std::size_t at = joined_.size();
+    joined_.append(prefix);
+    joined_.append(quoted);
+    views_.push_back(std::string_view(joined_).substr(at));
+  });
 }
 
 std::vector<std::string> SplitCsvLine(std::string_view line) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_scan.h"
+
 namespace mirn {
 
 // The fields of the record split last (SrcFields / SrcFieldCount). Field 0
@@ -56,6 +58,93 @@ void SplitTabLine(std::string_view line, FieldList& fields);
 // A line holding a TAB is split by the TAB rules whatever `separator` is;
 // otherwise a TAB separator means the TAB rules and any other the comma rules.
 void SplitLine(std::string_view line, char separator, FieldList& fields);
+
+// A limit that keeps every field.
+inline constexpr std::size_t kAllFields = static_cast<std::size_t>(-1);
+
+// The comma rules as one scan that jumps from quote or comma to the next:
+// calls on_field(prefix, quoted) for each field in order, the field's value
+// being the two runs of the line joined (the run before an opening quote and
+// the run inside the quotes; either may be empty). Stops after `limit` fields:
+// the fields before them do not depend on what follows. Returns the number of
+// fields found, which is the whole count when it is below `limit`.
+template <typename OnField>
+std::size_t ScanCsvFields(std::string_view line, std::size_t limit, OnField&& on_field) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* pos = begin;
+  std::size_t count = 0;
+  while (count < limit && pos < end) {
+    const char* stop = FindEither(pos, end, '"', ',');
+    if (stop == end) {  // the last field, without quotes
+      on_field(std::string_view(pos, static_cast<std::size_t>(end - pos)), std::string_view());
+      return count + 1;
+    }
+    const std::string_view prefix(pos, static_cast<std::size_t>(stop - pos));
+    if (*stop == ',') {
+      on_field(prefix, std::string_view());
+      ++count;
+      pos = stop + 1;
+      continue;
+    }
+    // In quotes: a quote ends them only before a comma or at the end of the
+    // line; any other quote is data.
+    const char* const open = stop + 1;
+    const char* close = FindByte(open, end, '"');
+    while (close != end && close + 1 != end && close[1] != ',') close = FindByte(close + 1, end, '"');
+    const std::string_view quoted(open, static_cast<std::size_t>(close - open));
+    if (close == end) {  // unclosed: the field runs to the end, kept if not empty
+      if (prefix.empty() && quoted.empty()) return count;
+      on_field(prefix, quoted);
+      return count + 1;
+    }
+    on_field(prefix, quoted);
+    ++count;
+    pos = close + 2;  // past the quote and the comma after it
+  }
+  return count;
+}
+
+// The TAB rules as a scan: on_field(value) for each field, at most `limit`.
+template <typename OnField>
+std::size_t ScanTabFields(std::string_view line, std::size_t limit, OnField&& on_field) {
+  const char* pos = line.data();
+  const char* const end = pos + line.size();
+  std::size_t count = 0;
+  while (count < limit) {
+    const char* tab = FindByte(pos, end, '\t');
+    on_field(std::string_view(pos, static_cast<std::size_t>(tab - pos)));
+    ++count;
+    if (tab == end) break;
+    pos = tab + 1;
+  }
+  return count;
+}
+
+inline bool HasTab(std::string_view line) {
+  return FindByte(line.data(), line.data() + line.size(), '\t') != line.data() + line.size();
+}
+
+// The fields of a record as views into the line, for the writer's hot path:
+// a field joined from two runs is kept in a buffer of the list's own. The
+// views live until the next split or until the line goes.
+class FieldViews {
+ public:
+  std::size_t count() const { return views_.size(); }
+
+  // Field `index` counting from 1; 0 and any index past the end read empty.
+  std::string_view operator[](std::size_t index) const {
+    return index == 0 || index > views_.size() ? std::string_view() : views_[index - 1];
+  }
+
+  // Splits `line` by the rules of SplitLine, keeping at most `limit` fields;
+  // count() is then exact whenever it is below `limit`.
+  void Split(std::string_view line, char separator, std::size_t limit);
+
+ private:
+  std::vector<std::string_view> views_;
+  std::string joined_;
+};
 
 // Convenience for callers that want values: the same rules, fields 1..count.
 std::vector<std::string> SplitCsvLine(std::string_view line);

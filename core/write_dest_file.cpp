@@ -4,19 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <vector>
-
+#include "core/convert_records.h"
 #include "core/file_errors.h"
-#include "core/item_texts.h"
 #include "core/split_record.h"
 
 namespace mirn {
 namespace {
 
-constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-
 // The destination file as a descriptor that remembers its errors.
-class DestFile {
+class DestFile : public ByteSink {
  public:
   DestFile(const std::string& file_name, WriteReport& report)
       : file_name_(file_name), report_(report) {
@@ -28,21 +24,19 @@ class DestFile {
     if (fd_ < 0) Fail(errno);
   }
 
-  // Writes and empties `buffer`; a failure is counted and the bytes dropped.
-  void Write(std::string& buffer) {
-    if (fd_ >= 0) {
-      std::size_t done = 0;
-      while (done < buffer.size()) {
-        const ssize_t n = ::write(fd_, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          Fail(n < 0 ? errno : EIO);
-          break;
-        }
-        done += static_cast<std::size_t>(n);
+  // Writes `bytes`; a failure is counted and the bytes dropped.
+  void Append(std::string_view bytes) override {
+    if (fd_ < 0) return;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Fail(n < 0 ? errno : EIO);
+        break;
       }
+      done += static_cast<std::size_t>(n);
     }
-    buffer.clear();
   }
 
   void Close() {
@@ -54,56 +48,66 @@ class DestFile {
   void Fail(int errnum) { Fail(DescribeFileError(errnum)); }
   void Fail(const std::string& description) {
     ++report_.error_count;
-    report_.last_error = description + "\n" + file_name_;
+    last_error_ = description + "\n" + file_name_;
   }
+
+ public:
+  const std::string& last_error() const { return last_error_; }
+
+ private:
 
   std::string file_name_;
   WriteReport& report_;
   int fd_ = -1;
+  std::string last_error_;
 };
+
+std::string MissingColumnMessage(const MissingColumn& missing) {
+  return std::to_string(missing.record) + " 行目に " + std::to_string(missing.column) +
+         " 列目がありません。空の値を書き込みました。";
+}
 
 }  // namespace
 
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
                           Desktop& desktop) {
+  return WriteDestFile(data, PlanFromItems(items), file_name, desktop);
+}
+
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
+                          Desktop& desktop) {
   WriteReport report;
   {
     DestFile file(file_name, report);
     BusyPointer busy(desktop);
-
-    // The column of each destination item, read once; 0 is an empty value.
-    const std::size_t k = items.Count() > 0 ? items.Count() - 1 : 0;
-    std::vector<std::size_t> columns(k);
-    for (std::size_t j = 0; j < k; ++j) {
-      const std::string text = items.Text(j);
-      if (ItemMarker(text) == kNoSourceMarker) continue;
-      const int c = ItemSourceColumn(text, 0);
-      columns[j] = c > 0 ? static_cast<std::size_t>(c) : 0;
-    }
-
-    std::string buffer;
-    buffer.reserve(kFlushSize + 4096);
-    for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-      SplitRecord(data, data.SrcLines[r]);
-      const FieldList& fields = data.SrcFields;
-      for (std::size_t j = 0; j < k; ++j) {
-        if (j > 0) buffer.push_back(',');
-        buffer.push_back('"');
-        const std::size_t c = columns[j];
-        if (c > fields.count() + 1) {
-          ++report.error_count;
-          report.last_error = std::to_string(r) + " 行目に " + std::to_string(c) +
-                              " 列目がありません。空の値を書き込みました。";
-        } else if (c != kPastListedColumn) {
-          buffer.append(fields[c]);
-        }
-        buffer.push_back('"');
+    // A write fails after the records it was writing: note the last record
+    // of the block during which the last file error occurred. An error on
+    // opening comes before every record, one on closing after all of them.
+    std::size_t file_errors_seen = report.error_count;
+    std::size_t file_error_after = 0;
+    ConvertOptions options;
+    options.progress = [&](std::size_t records_done) {
+      if (report.error_count != file_errors_seen) {
+        file_errors_seen = report.error_count;
+        file_error_after = records_done;
       }
-      buffer.append("\r\n");
-      if (buffer.size() >= kFlushSize) file.Write(buffer);
-    }
-    file.Write(buffer);
+      return true;
+    };
+    const ConvertReport converted = ConvertRecords(
+        data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
     file.Close();
+    if (report.error_count != file_errors_seen) file_error_after = data.SrcLineCount() + 1;
+    if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
+
+    // The error reported is the one that occurred last.
+    const MissingColumn& last = converted.last_missing;
+    const bool file_failed = report.error_count > 0;
+    report.error_count += converted.missing_values;
+    if (last.record != 0 && (!file_failed || file_error_after < last.record)) {
+      report.last_error = MissingColumnMessage(last);
+    } else {
+      report.last_error = file.last_error();
+    }
   }
   if (!report.ok()) {
     desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/column_plan.h"
 #include "core/desktop.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"
@@ -27,6 +28,11 @@ struct WriteReport {
 // error is reported, once, after the file is closed and the pointer restored.
 // Afterwards data.SrcFields holds the last record written.
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
+                          Desktop& desktop);
+
+// The same with the destination items given as their plan of columns, for a
+// caller that has no item texts (the batch command's --columns).
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
                           Desktop& desktop);
 
 }  // namespace mirn

@@ -99,5 +99,65 @@ TEST(FieldList, ReusesItsStorageAcrossSplits) {
   EXPECT_EQ(fields[3], "");
 }
 
+Values ViewValues(const FieldViews& fields) {
+  Values values;
+  for (std::size_t i = 1; i <= fields.count(); ++i) values.emplace_back(fields[i]);
+  return values;
+}
+
+// The writer's split stops after the highest column it needs; the fields it
+// keeps are those of the whole split, and the count is exact below the limit.
+TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
+  struct LimitCase {
+    const char* name;
+    std::string_view line;
+    char separator;
+    std::size_t limit;
+    Values expected;
+  };
+  const LimitCase cases[] = {
+      {"stops at the limit", "a,b,c,d", ',', 2, {"a", "b"}},
+      {"limit past the fields", "a,b", ',', 5, {"a", "b"}},
+      {"no fields wanted", "a,b", ',', 0, {}},
+      {"quoted field with a comma", "\"a,b\",c,d", ',', 2, {"a,b", "c"}},
+      {"quote opens mid-field, joined", "x,ab\"c,d", ',', 2, {"x", "abc,d"}},
+      {"doubled quote kept", "\"a\"\"b\",c", ',', 1, {"a\"\"b"}},
+      {"closing quote before the end of the line", "a,\"b\"", ',', 3, {"a", "b"}},
+      {"unclosed quote runs to the end", "a,\"b,c", ',', 3, {"a", "b,c"}},
+      {"lone quote at the end is no field", "a,\"", ',', 3, {"a"}},
+      {"trailing empty field dropped", "a,", ',', 3, {"a"}},
+      {"TAB in comma mode", "a,b\tc\td", ',', 2, {"a,b", "c"}},
+      {"TAB past the limit still chooses the TAB rules", "a,b,c\td", ',', 1, {"a,b,c"}},
+      {"TAB mode", "\"a\"\tb\t", '\t', 5, {"\"a\"", "b", ""}},
+      {"TAB mode, empty line", "", '\t', 2, {""}},
+  };
+  FieldViews fields;
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fields.Split(c.line, c.separator, c.limit);
+    EXPECT_EQ(ViewValues(fields), c.expected);
+    EXPECT_EQ(fields[0], "");
+    EXPECT_EQ(fields[fields.count() + 1], "");
+    if (c.limit > 0 && fields.count() < c.limit) {
+      EXPECT_EQ(ViewValues(fields), SplitLine(c.line, c.separator)) << "the whole split";
+    }
+  }
+}
+
+TEST(FieldViews, JoinedFieldsStayValidWhileTheLineIsSplit) {
+  // Many joined fields: the buffer that holds them must not move under the
+  // views taken before.
+  std::string line;
+  Values expected;
+  for (int i = 0; i < 200; ++i) {
+    line += "p" + std::to_string(i) + "\"q,r\",";
+    expected.push_back("p" + std::to_string(i) + "q,r");
+  }
+  FieldViews fields;
+  fields.Split("short\"one\"", ',', 5);
+  fields.Split(line, ',', 500);
+  EXPECT_EQ(ViewValues(fields), expected);
+}
+
 }  // namespace
 }  // namespace mirn

@@ -1,0 +1,29 @@
+#include "core/usable_cores.h"
+
+#include <sched.h>
+
+#include <thread>
+#include <vector>
+
+namespace mirn {
+
+std::size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(parts > 0 ? parts - 1 : 0);
+  for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+  if (parts > 0) work(0);
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace mirn
