@@ -88,7 +88,8 @@ class BlockConverter {
         short_record = true;
       } else if (c != kPastListedColumn) {
         const std::string_view value = fields_[c];
-        std::memcpy(out, value.data(), value.size());
+        // An empty view may hold no pointer, which memcpy must never be given.
+        if (!value.empty()) std::memcpy(out, value.data(), value.size());
         out += value.size();
       }
       *out++ = '"';
