@@ -123,10 +123,18 @@ void AppendLine(std::string& out, std::string_view content) {
 }
 
 // A kept line as it was; the last line of a file may lack its end, and gets
-// one when a line follows it.
+// one when a line follows it. A last line ending in a bare CR gets only the
+// LF: a second CR would become part of the line ("[Mirn]\r" is no longer
+// the section "Mirn").
 void AppendKeptLine(std::string& out, const Line& line) {
   out.append(line.whole);
-  if (line.whole.empty() || line.whole.back() != '\n') out.append("\r\n");
+  if (line.whole.empty()) {
+    out.append("\r\n");
+  } else if (line.whole.back() == '\r') {
+    out.push_back('\n');
+  } else if (line.whole.back() != '\n') {
+    out.append("\r\n");
+  }
 }
 
 }  // namespace
