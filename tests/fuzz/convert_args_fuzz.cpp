@@ -130,12 +130,11 @@ void CheckCommandLine(const std::vector<std::string>& args) {
     FUZZ_CHECK(out.str().empty());
   }
   if (status == mirn::kExitFailed) FUZZ_CHECK(!err.str().empty());
-  // The source is replaced only when it is also the destination.
-  bool source_is_dest = false;
-  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == "in.csv" && args[i + 1] == "in.csv") source_is_dest = true;
-  }
-  if (!source_is_dest) FUZZ_CHECK(Read(Scratch() / "in.csv") == SourceBytes());
+  // The source is replaced only when it may also be the destination (named
+  // twice: the files are the arguments left over by the options).
+  std::size_t source_named = 0;
+  for (const std::string& arg : args) source_named += arg == "in.csv" ? 1 : 0;
+  if (source_named < 2) FUZZ_CHECK(Read(Scratch() / "in.csv") == SourceBytes());
   FUZZ_CHECK(Read(Scratch() / "Mirn.ini") == kSettings);
 }
 

@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool saved =
       mirn::SavePatterns(shared, names, mode, selected, items, fields, desktop, files);
   files.fail_at = 0;
+  for (const auto& [name, bytes] : files.files) {
+    if (name != kFile) std::fprintf(stderr, "left behind: %s\n", name.c_str());
+  }
   FUZZ_CHECK(files.files.size() == 1);  // no scratch file left, whatever happened
   if (!saved) {
     FUZZ_CHECK(files.files[kFile] == old_bytes);
