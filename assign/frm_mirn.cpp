@@ -39,7 +39,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   VectorTextList names;  // the named formats dialog is not open yet
   LoadPatterns(data_, names);
   // "00" is a store never rewritten since it was made empty.
-  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.PatternTitles).substr(0, 2)) != 0);
+  cmd_read_button_->setEnabled(ParseLeadingNumber(std::string_view(data_.Patterns.PatternTitles).substr(0, 2)) != 0);
 
   pnl_henkan_moto_->setCaption(FromFileName(data_.SrcFileName));
   pnl_henkan_saki_->setCaption(FromFileName(data_.DstFileName));

@@ -87,8 +87,7 @@ Phases TimeConversion(const std::string& source, const std::string& dest, bool t
   if (child == 0) {
     Phases p;
     const auto start = Clock::now();
-    int error = 0;
-    mirn::ReadFileResult file = mirn::ReadAndClose(mirn::OpenForReading(source, &error));
+    mirn::ReadFileResult file = mirn::ReadWholeFile(mirn::SystemFileStore(), source, false);
     p.read = Since(start);
     auto at = Clock::now();
     mirn::SharedData data;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 
 #include "cli/stream_desktop.h"
@@ -164,18 +165,17 @@ std::string ProgramDirectory() {
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
-bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err) {
+bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
+               FileStore& files) {
   data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
-  ReadPatterns(data, names);
+  ReadPatterns(data, names, files);
   const std::string& file = data.IniFileName;
-  switch (data.PatternFile) {
-    case PatternFileState::kWhole: {
-      std::string bytes;
-      if (SystemFileStore().Read(file, &bytes) == ENOENT) {
+  switch (data.Patterns.PatternFile) {
+    case PatternFileState::kWhole:
+      if (!data.Patterns.file_exists()) {
         err << "mirn-convert: no settings file at " << file << " (no formats stored)\n";
       }
       break;
-    }
     case PatternFileState::kTooManyFormats:
       err << "mirn-convert: warning: " << file << " describes more than " << kMaxPatterns
           << " formats; only the first " << kMaxPatterns << " are read\n";
@@ -184,6 +184,16 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
       err << "mirn-convert: warning: the list of formats in " << file
           << " is damaged; only the formats before the damage are read\n";
       break;
+    case PatternFileState::kUnplacedLines:
+      err << "mirn-convert: warning: " << file
+          << " holds lines that are not in the layout of the formats; they are left out\n";
+      break;
+    case PatternFileState::kNotRegular:
+      err << "mirn-convert: the settings file " << file << " is not a regular file\n";
+      return false;
+    case PatternFileState::kOutOfMemory:
+      err << "メモリが足りません。\n" << file << "\n";
+      return false;
     case PatternFileState::kUnreadable:
       err << "mirn-convert: cannot read the settings file " << file << "\n";
       return false;
@@ -222,9 +232,32 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
   items.Append(std::string(kEndMarker));
 }
 
+// The command; `file` is kept naming the file being worked on, for the
+// message when memory runs out.
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file);
+
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunConvertCommand(args, out, err, SystemFileStore());
+}
+
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      FileStore& files) {
+  std::string file;
+  try {
+    return RunConvert(args, out, err, files, file);
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemoryMessage << "\n" << file << "\n";
+    return kExitFailed;
+  }
+}
+
+namespace {
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileStore& files, std::string& file) {
   Options options;
   std::string error;
   if (!ParseOptions(args, &options, &error)) {
@@ -239,13 +272,13 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
   if (options.list_formats) {
-    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
     for (std::size_t i = 0; i < names.Count(); ++i) out << Utf8FromCp932(names.Text(i)) << '\n';
     return kExitOk;
   }
   std::optional<std::size_t> format;
   if (options.format) {
-    if (!ReadStore(options, data, names, err)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
     format = FindName(names, *options.format);
     if (!format) {
       err << "mirn-convert: no format named \"" << *options.format << "\" in "
@@ -263,11 +296,12 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = options.files[0];
   data.DstFileName = options.files[1];
-  if (!ReadSourceFile(data, data.SrcFileName, desktop)) return kExitFailed;
+  file = data.SrcFileName;
+  if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitFailed;
 
   if (options.columns) {
     const WriteReport report =
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop);
+        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop, files);
     return report.ok() ? kExitOk : kExitFailed;
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -278,12 +312,14 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     fields.Append(std::string(kNoSourceEntry));
   }
   if (format) {
-    LoadFormat(data.PatternItems[*PatternOfEntry(data, *format)], fields, items);
+    LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {
     BuildItems(options, fields, items);
   }
-  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop);
+  const WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, files);
   return report.ok() ? kExitOk : kExitFailed;
 }
+
+}  // namespace
 
 }  // namespace mirn

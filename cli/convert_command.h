@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_store.h"
+
 namespace mirn {
 
 // Exit statuses.
@@ -15,5 +17,9 @@ inline constexpr int kExitUsage = 2;
 
 // `args` are the arguments after the program name.
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The same with every file call going through `files` (the tests fail them).
+int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      FileStore& files);
 
 }  // namespace mirn

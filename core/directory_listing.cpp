@@ -1,37 +1,26 @@
 #include "core/directory_listing.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "core/file_errors.h"
 #include "core/file_pattern.h"
 
 namespace mirn {
 
-namespace fs = std::filesystem;
-
-DirectoryListing ReadDirectoryListing(const std::string& directory) {
+DirectoryListing ReadDirectoryListing(const std::string& directory, FileStore& files) {
   DirectoryListing listing;
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(directory), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    std::error_code status_ec;
-    const fs::file_status status = it->status(status_ec);  // follows links
-    if (status_ec) continue;
-    if (fs::is_directory(status)) {
-      listing.subdirectories.push_back(name);
-    } else if (fs::is_regular_file(status)) {
-      listing.files.push_back(name);
-    }
-  }
-  if (ec) {
-    listing.error = ec.value();
-    listing.subdirectories.clear();
-    listing.files.clear();
+  std::vector<DirectoryEntry> entries;
+  if (const int error = files.ListDirectory(directory, &entries); error != 0) {
+    listing.error = error;
     return listing;
+  }
+  for (DirectoryEntry& entry : entries) {
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    if (entry.kind == FileKind::kDirectory) {
+      listing.subdirectories.push_back(std::move(entry.name));
+    } else if (entry.kind == FileKind::kRegular) {
+      listing.files.push_back(std::move(entry.name));
+    }
   }
   std::sort(listing.subdirectories.begin(), listing.subdirectories.end(), FileNameLess);
   std::sort(listing.files.begin(), listing.files.end(), FileNameLess);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_store.h"
+
 namespace mirn {
 
 struct DirectoryListing {
@@ -19,7 +21,8 @@ struct DirectoryListing {
 // Reads `directory` whole. A link counts as what it points to; a broken link,
 // a socket or a device is neither a file nor a directory here. Names sort
 // without regard to the case of ASCII letters.
-DirectoryListing ReadDirectoryListing(const std::string& directory);
+DirectoryListing ReadDirectoryListing(const std::string& directory,
+                                      FileStore& files = SystemFileStore());
 
 // The names of `files` that match `pattern` (see MatchesFilePattern), in order.
 std::vector<std::string> MatchingFiles(const std::vector<std::string>& files,

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_store.h"
+
 namespace mirn {
 
 std::string DescribeFileError(int errnum) {
@@ -22,6 +24,8 @@ std::string DescribeFileError(int errnum) {
     case ENFILE: return "開いているファイルが多すぎます。";
     case ETXTBSY: return "ファイルが使用中です。";
     case ELOOP: return "シンボリックリンクが多すぎます。";
+    case ENOMEM: return "メモリが足りません。";
+    case kNotRegularFile: return "通常のファイルではありません。";
     default: break;
   }
   return std::strerror(errnum);

@@ -1,8 +1,11 @@
 #include "core/file_store.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/read_whole_file.h"
@@ -10,36 +13,125 @@
 namespace mirn {
 namespace {
 
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
+}
+
+FileStatus StatusOf(const struct stat& st) {
+  FileStatus status;
+  status.kind = KindOf(st.st_mode);
+  status.mode = static_cast<unsigned>(st.st_mode & 07777);
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
+  return status;
+}
+
 class PosixFileStore : public FileStore {
  public:
-  int Read(const std::string& name, std::string* bytes) override {
-    int error = 0;
-    const int fd = OpenForReading(name, &error);
-    if (fd < 0) return error;
-    ReadFileResult file = ReadAndClose(fd);
-    if (!file.ok) return file.error;
-    *bytes = std::move(file.bytes);
+  int Status(const std::string& name, FileStatus* status) override {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return errno;
+    *status = StatusOf(st);
     return 0;
   }
 
-  int Write(const std::string& name, std::string_view bytes) override {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int error = 0;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : EIO;
-        break;
+  int ResolveLinks(const std::string& name, std::string* target) override {
+    std::string path = name;
+    // As many links as the system follows itself before ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) break;  // a missing file (or a dangling link's target) is created
+        return errno;
       }
-      done += static_cast<std::size_t>(n);
+      if (!S_ISLNK(st.st_mode)) break;
+      char link[PATH_MAX];
+      const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) == sizeof link) return ENAMETOOLONG;
+      std::string next(link, static_cast<std::size_t>(n));
+      if (next.empty()) return ENOENT;
+      if (next.front() != '/') {
+        const std::string dir = DirectoryOf(path);
+        next = (dir == "/" ? dir : dir + "/") + next;
+      }
+      path = std::move(next);
+      if (hops == 39) return ELOOP;
     }
-    // The data must be on the disk before a rename makes it the settings file.
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
+    *target = path;
+    return 0;
+  }
+
+  int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) override {
+    if (name.empty()) return ENOENT;
+    // Non-blocking first: opening a FIFO would otherwise wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+      ::close(fd);
+      return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    }
+    if (regular_only) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    *file = fd;
+    return 0;
+  }
+
+  int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+    const ssize_t n = ::read(file, buffer, size);
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+
+  int OpenForWriting(const std::string& name, FileHandle* file) override {
+    if (name.empty()) return ENOENT;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+
+  int WriteSome(FileHandle file, const char* bytes, std::size_t size,
+                std::size_t* written) override {
+    const ssize_t n = ::write(file, bytes, size);
+    if (n < 0) return errno;
+    *written = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int SetMode(FileHandle file, unsigned mode) override {
+    return ::fchmod(file, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int Sync(FileHandle file) override {
+    if (::fsync(file) == 0) return 0;
+    // A terminal or a pipe cannot be synced, and need not be.
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  }
+
+  int Close(FileHandle file) override {
+    if (::close(file) == 0) return 0;
+    return errno == EINTR ? 0 : errno;  // the descriptor is gone either way
   }
 
   int Rename(const std::string& from, const std::string& to) override {
@@ -49,13 +141,65 @@ class PosixFileStore : public FileStore {
   int Remove(const std::string& name) override {
     return ::unlink(name.c_str()) == 0 ? 0 : errno;
   }
+
+  int SyncDirectory(const std::string& directory) override {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    if (error == EINVAL) error = 0;  // a file system that cannot sync directories
+    ::close(fd);
+    return error;
+  }
+
+  int MakeDirectory(const std::string& name, unsigned mode) override {
+    return ::mkdir(name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return errno;
+    std::vector<DirectoryEntry> found;
+    int error = 0;
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      DirectoryEntry item{name, FileKind::kOther};
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0) item.kind = KindOf(st.st_mode);
+      found.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    if (error != 0) return error;
+    *entries = std::move(found);
+    return 0;
+  }
 };
 
 }  // namespace
 
+int FileStore::Read(const std::string& name, std::string* bytes) {
+  ReadFileResult file = ReadWholeFile(*this, name, false);
+  if (file.error != 0) return file.error;
+  bytes->assign(file.bytes.data(), file.bytes.size());
+  return 0;
+}
+
 FileStore& SystemFileStore() {
   static PosixFileStore store;
   return store;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 }  // namespace mirn

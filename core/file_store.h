@@ -1,32 +1,97 @@
-// The few file operations the settings file needs, behind an interface so
-// that the tests can fail any one of them and see what is left on disk. The
-// program uses SystemFileStore(); the tests an in-memory store.
+// Every file operation of the core, behind one interface, so that the tests
+// can fail any single call and see what is left on disk. The program uses
+// SystemFileStore(); the tests wrap it, or use an in-memory store.
+//
+// Each call returns 0, or the errno of the failure. The calls are the
+// system's own, one each: loops (retrying an interrupted write, reading to
+// the end) belong to the callers, so that a test can fail the third write of
+// a file and nothing else.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirn {
+
+// A file is reached through a handle the store hands out.
+using FileHandle = int;
+
+enum class FileKind { kRegular, kDirectory, kOther };  // other: FIFO, terminal, device, socket
+
+struct FileStatus {
+  FileKind kind = FileKind::kOther;
+  unsigned mode = 0;  // permission bits (07777)
+  std::uint64_t size = 0;
+  // Which file it is: two names with the same device and inode are one file.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// A file that a caller wants regular and is not (a FIFO, a device, a
+// directory): not an errno of the system, so it cannot be mistaken for one.
+inline constexpr int kNotRegularFile = 1 << 20;
+
+struct DirectoryEntry {
+  std::string name;
+  FileKind kind = FileKind::kOther;  // of what a link points to; a broken link is kOther
+};
 
 class FileStore {
  public:
   virtual ~FileStore() = default;
 
-  // Each returns 0, or the errno of the failure.
+  // What `name` is, following links. A missing file gives ENOENT.
+  virtual int Status(const std::string& name, FileStatus* status) = 0;
+  // The file a chain of symbolic links at `name` ends in: `name` itself when
+  // it is no link (or is missing). A relative link is taken from the
+  // directory of the link.
+  virtual int ResolveLinks(const std::string& name, std::string* target) = 0;
 
-  // The whole file into *bytes. A missing file gives ENOENT, a directory
-  // EISDIR.
-  virtual int Read(const std::string& name, std::string* bytes) = 0;
-  // Creates or truncates `name` and writes `bytes`, flushed to the disk. Not
-  // atomic: a failure may leave part of the bytes; callers that replace a
-  // file write a scratch file and Rename it.
-  virtual int Write(const std::string& name, std::string_view bytes) = 0;
+  // Opens `name` for reading. With `regular_only` anything but a regular file
+  // is refused (kNotRegularFile) without waiting on it, as a FIFO would make
+  // a plain open wait. A directory is always refused (EISDIR).
+  virtual int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) = 0;
+  // One read of at most `size` bytes into `buffer`; *got is 0 at the end.
+  virtual int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) = 0;
+
+  // Creates `name` for writing; fails with EEXIST when anything is there,
+  // a symbolic link included (never followed). `mode` before the umask.
+  virtual int CreateNew(const std::string& name, unsigned mode, FileHandle* file) = 0;
+  // Opens an existing `name` for writing without truncating it: for a
+  // destination that is no regular file (a FIFO, a terminal, /dev/null).
+  virtual int OpenForWriting(const std::string& name, FileHandle* file) = 0;
+  // One write of at most `size` bytes; *written may be less than asked.
+  // An interrupted call gives EINTR.
+  virtual int WriteSome(FileHandle file, const char* bytes, std::size_t size,
+                        std::size_t* written) = 0;
+  // Sets the permission bits, regardless of the umask.
+  virtual int SetMode(FileHandle file, unsigned mode) = 0;
+  // Flushes the file's bytes to the disk.
+  virtual int Sync(FileHandle file) = 0;
+  // Closes the handle; it is gone even when this fails.
+  virtual int Close(FileHandle file) = 0;
+
   // Replaces `to` with `from` in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& name) = 0;
+  // Flushes a directory's entries, so that a rename in it survives a crash.
+  virtual int SyncDirectory(const std::string& directory) = 0;
+  virtual int MakeDirectory(const std::string& name, unsigned mode) = 0;
+  // Every entry of `directory` but "." and "..", in the system's order.
+  virtual int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) = 0;
+
+  // The whole file into *bytes through OpenForReading and ReadSome (see
+  // ReadWholeFile in core/read_whole_file.h for the rules).
+  int Read(const std::string& name, std::string* bytes);
 };
 
 // The real file system.
 FileStore& SystemFileStore();
+
+// The directory part of `path` ("." when it has none; "/" for a file in the root).
+std::string DirectoryOf(const std::string& path);
 
 }  // namespace mirn

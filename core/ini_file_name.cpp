@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/shared_data.h"
@@ -11,17 +10,21 @@
 namespace mirn {
 namespace {
 
-bool CanCreateFilesIn(const std::string& dir) {
-  struct stat st {};
-  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+bool CanCreateFilesIn(const std::string& dir, FileStore& files) {
+  FileStatus status;
+  if (dir.empty() || files.Status(dir, &status) != 0 || status.kind != FileKind::kDirectory) {
+    return false;
+  }
+  // Whether this process may write there, as the system judges it.
   return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Makes `dir` and its missing parents; existing ones are left as they are.
-void MakeDirectories(const std::string& dir) {
+void MakeDirectories(const std::string& dir, FileStore& files) {
   for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
     const std::string prefix = dir.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
+    const int error = files.MakeDirectory(prefix, 0700);
+    if (error != 0 && error != EEXIST) return;
     if (slash == std::string::npos) return;
   }
 }
@@ -50,11 +53,11 @@ std::string UserConfigDir(const std::string& xdg_config_home, const std::string&
 }
 
 std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
-                        const std::string& home) {
-  if (CanCreateFilesIn(app_dir)) return IniFileNameIn(app_dir);
+                        const std::string& home, FileStore& files) {
+  if (CanCreateFilesIn(app_dir, files)) return IniFileNameIn(app_dir);
   const std::string config_dir = UserConfigDir(xdg_config_home, home);
   if (config_dir.empty()) return IniFileNameIn(app_dir);
-  MakeDirectories(config_dir);
+  MakeDirectories(config_dir, files);
   return IniFileNameIn(config_dir);
 }
 

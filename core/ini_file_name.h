@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/file_store.h"
+
 namespace mirn {
 
 // `dir`, then "/" unless `dir` already ends with one, then "Mirn.ini".
@@ -23,7 +25,7 @@ std::string UserConfigDir(const std::string& xdg_config_home, const std::string&
 // UserConfigDir(), whose directory is made (mode 0700) when missing. With no
 // configuration directory known, the program's directory is kept.
 std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
-                        const std::string& home);
+                        const std::string& home, FileStore& files = SystemFileStore());
 
 // The same with the environment's XDG_CONFIG_HOME and HOME.
 std::string IniFileName(const std::string& app_dir);

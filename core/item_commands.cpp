@@ -1,6 +1,6 @@
 #include "core/item_commands.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
@@ -53,15 +53,15 @@ void SelectItem(TextList& items, const TextList& fields) {
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
 }
 
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop) {
-  struct stat st {};
-  if (!data.DstFileName.empty() && ::stat(data.DstFileName.c_str(), &st) == 0) {
+bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop, FileStore& files) {
+  FileStatus status;
+  if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
     if (desktop.ShowMessage(kOverwriteQuestion, MessageIcon::kQuestion,
                             MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
       return false;
     }
   }
-  WriteDestFile(data, items, data.DstFileName, desktop);
+  WriteDestFile(data, items, data.DstFileName, desktop, files);
   return true;
 }
 

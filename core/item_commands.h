@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/desktop.h"
+#include "core/file_store.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"
 
@@ -41,8 +42,10 @@ void FindItem(const TextList& items, TextList& fields);
 // first selected entry is the end marker.
 void SelectItem(TextList& items, const TextList& fields);
 
-// "確　定": asks "上書きしますか" before replacing an existing destination,
-// then writes the whole file. Returns false when the user declined.
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop);
+// "確　定": asks "上書きしますか" before replacing an existing destination
+// (also when whether one exists cannot be learnt), then writes the whole
+// file. Returns false when the user declined.
+bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                  FileStore& files = SystemFileStore());
 
 }  // namespace mirn

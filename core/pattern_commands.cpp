@@ -8,10 +8,10 @@ void DeleteSelectedPattern(SharedData& data, TextList& names) {
   const std::optional<std::size_t> entry = FirstSelected(names);
   if (!entry) return;
   if (const std::optional<std::size_t> format = PatternOfEntry(data, *entry)) {
-    if (*format >= data.PatternDeleted.size()) data.PatternDeleted.resize(*format + 1, false);
-    data.PatternDeleted[*format] = true;
+    if (*format >= data.Patterns.PatternDeleted.size()) data.Patterns.PatternDeleted.resize(*format + 1, false);
+    data.Patterns.PatternDeleted[*format] = true;
   }
-  data.PatternDirty = true;
+  data.Patterns.PatternDirty = true;
   names.Remove(*entry);
 }
 
@@ -23,7 +23,7 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
                         MessageButtons::kOk);
     return false;
   }
-  if (data.PatternDirty) {
+  if (data.Patterns.PatternDirty) {
     SavePatterns(data, names, choice.mode, FirstSelected(names), items, fields, desktop, files);
   }
   if (choice.mode == PatternMode::kRegister) {
@@ -33,7 +33,7 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
       names.Append(*choice.typed_name);
       selected = names.Count() - 1;
       names.SetSelected(*selected, true);
-      ++data.PatternCount;
+      ++data.Patterns.PatternCount;
     }
     // "読込" has something to load only when the format was stored.
     if (SavePatterns(data, names, PatternMode::kRegister, selected, items, fields, desktop, files)) {
@@ -44,8 +44,8 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
   const std::optional<std::size_t> selected = FirstSelected(names);
   if (!selected) return true;
   const std::optional<std::size_t> format = PatternOfEntry(data, *selected);
-  if (format && *format < data.PatternItems.size()) {
-    LoadFormat(data.PatternItems[*format], fields, items);
+  if (format && *format < data.Patterns.PatternItems.size()) {
+    LoadFormat(data.Patterns.PatternItems[*format], fields, items);
   }
   return true;
 }

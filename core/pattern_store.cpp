@@ -10,10 +10,6 @@
 namespace mirn {
 namespace {
 
-constexpr const char* kTitlesKey = "titles";
-constexpr const char* kEmptyTitles = "00";
-constexpr const char* kMissingItems = "  ";  // what a missing numbered key reads as
-
 bool ReadTwoDigits(std::string_view text, std::size_t at, std::size_t* value) {
   if (at + 2 > text.size()) return false;
   const char a = text[at], b = text[at + 1];
@@ -32,14 +28,15 @@ std::vector<std::string> Entries(const TextList& list) {
 }
 
 bool IsDeleted(const SharedData& data, std::size_t i) {
-  return i < data.PatternDeleted.size() && data.PatternDeleted[i];
+  const std::vector<bool>& deleted = data.Patterns.PatternDeleted;
+  return i < deleted.size() && deleted[i];
 }
 
 // The stored formats not deleted, in order: entry k of the name list stands
 // for the k-th of them.
 std::vector<std::size_t> KeptPatterns(const SharedData& data) {
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < data.PatternCount; ++i) {
+  for (std::size_t i = 0; i < data.Patterns.PatternCount; ++i) {
     if (!IsDeleted(data, i)) kept.push_back(i);
   }
   return kept;
@@ -51,8 +48,14 @@ std::optional<std::string> Refusal(const SharedData& data,
                                    std::size_t kept_count, const std::string& titles,
                                    const std::optional<std::string>& current) {
   const std::string file = "\n" + data.IniFileName;
-  switch (data.PatternFile) {
+  switch (data.Patterns.PatternFile) {
     case PatternFileState::kWhole: break;
+    case PatternFileState::kUnplacedLines:
+      return "設定ファイルに読み取れない行があるため、設定ファイルを書き換えません。" + file;
+    case PatternFileState::kNotRegular:
+      return "設定ファイルが通常のファイルではないため、読み書きしません。" + file;
+    case PatternFileState::kOutOfMemory:
+      return "メモリが足りません。設定ファイルを読み込めないため、書き換えません。" + file;
     case PatternFileState::kTooManyFormats:
       return "設定ファイルに１１個を超える書式があるため、設定ファイルを書き換えません。" + file;
     case PatternFileState::kDamaged:
@@ -131,47 +134,20 @@ std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t en
 }
 
 void ReadPatterns(SharedData& data, TextList& names, FileStore& files) {
-  names.Clear();
-  data.PatternDirty = false;
-  data.PatternDeleted.assign(kMaxPatterns, false);
-  data.PatternItems.clear();
-  data.PatternCount = 0;
-  data.PatternFile = PatternFileState::kWhole;
-
-  const std::string& ini = data.IniFileName;
-  std::string probe;
-  if (const int error = files.Read(ini, &probe); error != 0 && error != ENOENT) {
-    data.PatternTitles = kEmptyTitles;
-    data.PatternFile = PatternFileState::kUnreadable;
-    return;
-  }
-  GetPrivateProfileString(kIniSection, kTitlesKey, kEmptyTitles, &data.PatternTitles, ini, files);
-
-  TitlesValue titles = ParseTitlesValue(data.PatternTitles);
-  if (!titles.whole) data.PatternFile = PatternFileState::kDamaged;
-  if (titles.names.size() > kMaxPatterns) {
-    titles.names.resize(kMaxPatterns);
-    if (titles.whole) data.PatternFile = PatternFileState::kTooManyFormats;
-  }
-  for (std::size_t i = 0; i < titles.names.size(); ++i) {
-    std::string assignment;
-    GetPrivateProfileString(kIniSection, Key(i), kMissingItems, &assignment, ini, files);
-    data.PatternItems.push_back(std::move(assignment));
-    names.Append(titles.names[i]);
-  }
-  data.PatternCount = titles.names.size();
+  data.Patterns.Read(files, data.IniFileName, names);
 }
 
 void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
-  std::string probe;
-  if (files.Read(data.IniFileName, &probe) == ENOENT) {
+  data.Patterns.Read(files, data.IniFileName, names);
+  if (!data.Patterns.file_exists()) {
     // A store that cannot be created stays empty; registering reports it.
-    WritePrivateProfileString(kIniSection, kTitlesKey, kEmptyTitles, data.IniFileName, files);
+    if (data.Patterns.Rewrite(files, data.IniFileName, "00", {}) == 0) {
+      data.Patterns.Read(files, data.IniFileName, names);
+    }
   }
-  ReadPatterns(data, names, files);
 }
 
-bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
+bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
                   std::optional<std::size_t> selected, const TextList& items,
                   const TextList& fields, Desktop& desktop, FileStore& files) {
   const std::vector<std::size_t> kept = KeptPatterns(data);
@@ -188,31 +164,21 @@ bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mod
     return false;
   }
 
-  // The new store goes into a file of its own; the settings file is replaced
-  // only when every key was written, so a failure half-way loses nothing.
-  const std::string& ini = data.IniFileName;
-  const std::string scratch = ini + ".new";
-  int error = files.Remove(scratch);  // left by an earlier failure, or not there
-  if (error == ENOENT) error = 0;
-  if (error == 0) {
-    error = WritePrivateProfileString(kIniSection, kTitlesKey, titles, scratch, files);
+  std::vector<std::string> values;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    values.push_back(k == takes_current ? *current : data.Patterns.StoredItems(kept[k]));
   }
-  for (std::size_t k = 0; error == 0 && k < kept.size(); ++k) {
-    const std::size_t i = kept[k];
-    std::string value = kMissingItems;
-    if (k == takes_current) {
-      value = *current;
-    } else if (i < data.PatternItems.size()) {
-      value = data.PatternItems[i];
-    }
-    error = WritePrivateProfileString(kIniSection, Key(k), value, scratch, files);
-  }
-  if (error == 0) error = files.Rename(scratch, ini);
+  // The settings file is replaced only when every byte was written, so a
+  // failure half-way loses nothing; the store is kept as it was read.
+  const int error = data.Patterns.Rewrite(files, data.IniFileName, titles, values);
   if (error == 0) return true;
 
-  files.Remove(scratch);
-  desktop.ShowMessage("書式を保存できませんでした。設定ファイルは元のままです。\n" +
-                          DescribeFileError(error) + "\n" + ini,
+  std::string reason = DescribeFileError(error);
+  if (error == kSettingsChanged) {
+    reason = "設定ファイルが読み込んだ後で書き換えられています。書式の画面を開き直してください。";
+  }
+  desktop.ShowMessage("書式を保存できませんでした。設定ファイルは元のままです。\n" + reason +
+                          "\n" + data.IniFileName,
                       MessageIcon::kExclamation, MessageButtons::kOk);
   return false;
 }

@@ -1,17 +1,7 @@
-// The named formats store: every named format ("書式") is kept in the
-// settings file, section "Mirn", read and written only through the
-// initialization-file functions.
-//
-//   titles=<header><names>  header: 2 + 2n as two digits, then for each of
-//                           the n formats 2 + the length of its name in bytes,
-//                           two digits; names: for each format its index as
-//                           two digits followed by its name
-//   00=, 01=, ...           the assignment string of format 0, 1, ...: for
-//                           each destination item 12 bytes, its 10-byte name
-//                           and its source column as two digits
-//
-// «A社» and «得意先» give titles=«060508» «00A社» «01得意先»; an empty store
-// reads "00" as created and "02" as rewritten.
+// The named formats store's commands under the names of the design:
+// LoadPatterns reads the store into memory and into the name list of the
+// named formats dialog, SavePatterns rewrites it from that list. The store
+// itself, its file layout and its rules are in core/named_formats.h.
 #pragma once
 
 #include <cstddef>
@@ -63,12 +53,12 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
 // Nothing when the entry stands for none.
 std::optional<std::size_t> PatternOfEntry(const SharedData& data, std::size_t entry);
 
-// Reads the store at data.IniFileName into the shared data and the dialog's
-// name list `names` (cleared first): PatternTitles, PatternItems,
+// Reads the store at data.IniFileName, once, into data.Patterns and the
+// dialog's name list `names` (cleared first): PatternTitles, PatternItems,
 // PatternCount, all deletion marks and PatternDirty cleared, PatternFile.
 // A missing file reads as an empty store; nothing is written and nothing is
-// shown. Formats past kMaxPatterns, or past damage in the titles value, are
-// not held, and PatternFile says so.
+// shown. Formats past kMaxPatterns, or past damage, are not held, and
+// PatternFile says so.
 void ReadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
 
 // ReadPatterns, after creating the file with "titles=00" when it is missing.
@@ -78,15 +68,16 @@ void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFi
 // formats not deleted (entry k of `names` stands for the k-th of them) and,
 // in register mode, the current assignment (`items`, `fields`) for the entry
 // `selected`. The keys "titles", "00", "01", ... are written in this order
-// into a new file beside the settings file, which replaces it only when
-// all was written. A store that could not be read back whole (too many
-// formats, a name or titles value too long, an assignment string past 255
-// bytes, a store that was not read whole) is refused before anything is
-// written. A refusal or a failed write is shown to the user, and the
+// in the place of the old ones, every other line kept (NamedFormats::
+// Rewrite); a kept format keeps its stored bytes. A store that could not be
+// read back as it was meant (too many formats, a name or titles value too
+// long, a new assignment string past 255 bytes) or that was not read whole
+// and understood is refused before anything is written, with a message
+// naming the file. A refusal or a failed write is shown to the user, and the
 // settings file stays as it was. Returns true when the store was rewritten.
 // PatternItems and PatternTitles are not updated: the next LoadPatterns
 // reads the file again.
-bool SavePatterns(const SharedData& data, const TextList& names, PatternMode mode,
+bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
                   std::optional<std::size_t> selected, const TextList& items,
                   const TextList& fields, Desktop& desktop,
                   FileStore& files = SystemFileStore());

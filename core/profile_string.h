@@ -1,7 +1,7 @@
 // Stand-ins for the Windows initialization-file functions, over a file of the
 // same layout: "[section]" lines, each followed by its "key=value" lines.
 // Bytes only (CP932 in this program). Lines are written with CR LF ends; a
-// file with LF ends reads the same. Section and key names match without
+// file with LF or CR ends reads the same (see core/ini_lines.h). Section and key names match without
 // regard to the case of their ASCII letters, and blanks around a name do not
 // count. A value is every byte after the first "=" of its line, as it stands:
 // the store's values may begin or end with the blanks of a padded name.
@@ -35,6 +35,12 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
 // and renamed over it, so a failure leaves the file as it was. A value or
 // name holding a line break cannot be stored (EINVAL); a file that exists but
 // cannot be read is not replaced. Returns 0, or the errno of the failure.
+// The bytes of an initialization file `bytes` with `key` of `section` set to
+// `value` by the rules of WritePrivateProfileString; every other line as it
+// was. REQUIRES: no line break in section, key or value.
+std::string SetIniKey(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value);
+
 int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, const std::string& file_name,
                               FileStore& files = SystemFileStore());

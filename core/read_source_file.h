@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/desktop.h"
+#include "core/file_store.h"
 #include "core/shared_data.h"
 
 namespace mirn {
@@ -11,6 +12,9 @@ namespace mirn {
 // The messages of the reader; the file name follows them directly.
 inline constexpr const char* kCannotOpenMessage = "ファイルが開けません．";
 inline constexpr const char* kCannotReadMessage = "ファイルを最後まで読めません．";
+// Memory ran out for the file's bytes or its records; the file name follows
+// on a line of its own.
+inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません。";
 
 // Reads the whole file into data.SrcLines, under the hourglass. A file that
 // cannot be opened (missing, no access, a directory) shows
@@ -18,7 +22,10 @@ inline constexpr const char* kCannotReadMessage = "ファイルを最後まで�
 // records read before. A read error after the file was opened is treated the
 // same way, with its own message: a part of a file never passes for the
 // whole of it. A successful read leaves SrcOpenFailed as it was.
+// A source too large for the memory is refused the same way with
+// "メモリが足りません。". Every file call goes through `files`.
 // Returns true when the records were replaced.
-bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop);
+bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
+                    FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -1,21 +1,29 @@
-// Reading a whole file into memory with the system's own error code.
+// Reading a whole file into memory through the file store: one buffer sized
+// from the file, large reads straight into it, no copy.
 #pragma once
 
 #include <string>
 
+#include "core/byte_buffer.h"
+#include "core/file_store.h"
+
 namespace mirn {
 
-// Opens `file_name` for reading. Returns a descriptor, or -1 with the errno in
-// *error; a directory counts as a file that cannot be opened (EISDIR).
-int OpenForReading(const std::string& file_name, int* error);
-
 struct ReadFileResult {
-  bool ok = true;
-  int error = 0;  // errno of a failed read
-  std::string bytes;
+  int error = 0;  // errno of the failed open or read; ENOMEM when memory ran out
+  bool opened = false;  // the file was opened (so a failure came after)
+  ByteBuffer bytes;
+  bool ok() const { return error == 0; }
 };
 
-// Reads everything from `fd` and closes it.
-ReadFileResult ReadAndClose(int fd);
+// Reads `file_name` to its end. A file that grows meanwhile is still read
+// whole; a failed read gives its error and no bytes, never a part of the
+// file. With `regular_only` anything but a regular file is refused at once
+// (kNotRegularFile). Memory running out is an error (ENOMEM), not a crash.
+ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only);
+
+// The same for a file already opened with files.OpenForReading, which it
+// closes.
+ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name);
 
 }  // namespace mirn

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/named_formats.h"
 #include "core/source_lines.h"
 #include "core/split_line.h"
 
@@ -26,18 +27,6 @@ inline constexpr std::size_t kItemNameWidth = 10;
 inline constexpr const char* kHelpBaseName = "Mirn";
 inline constexpr const char* kIniSection = "Mirn";
 
-// The named formats kept in memory: at most this many.
-inline constexpr std::size_t kMaxPatterns = 11;
-
-// What the last reading of the settings file found. Only a store read whole
-// may be rewritten: a rewrite of anything else would lose formats.
-enum class PatternFileState {
-  kWhole,           // read whole (or missing: an empty store)
-  kTooManyFormats,  // more formats than kMaxPatterns; the first ones are held
-  kDamaged,         // the titles value is out of its layout; what comes before is held
-  kUnreadable,      // the file exists but cannot be read
-};
-
 struct SharedData {
   int ConvMode = kCommaMode;
   std::string SrcFileName;  // as the file chooser returned it
@@ -55,16 +44,11 @@ struct SharedData {
   // The directory that holds the program file (the application directory).
   std::string AppDir;
 
-  // The named formats store, as the last LoadPatterns read it. PatternItems
-  // holds the assignment string of each stored format (PatternCount of them
-  // after loading); PatternDeleted always has kMaxPatterns marks.
+  // The settings file, and the named formats store as the last LoadPatterns
+  // read it from there (PatternTitles, PatternItems, PatternDeleted,
+  // PatternDirty, PatternCount are its members).
   std::string IniFileName;
-  std::string PatternTitles;
-  std::vector<std::string> PatternItems;
-  std::vector<bool> PatternDeleted = std::vector<bool>(kMaxPatterns, false);
-  bool PatternDirty = false;
-  std::size_t PatternCount = 0;
-  PatternFileState PatternFile = PatternFileState::kWhole;
+  NamedFormats Patterns;
 };
 
 }  // namespace mirn

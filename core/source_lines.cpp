@@ -30,7 +30,11 @@ void ForEachStart(const char* data, std::size_t size, std::size_t from, std::siz
 
 }  // namespace
 
-SourceLines SourceLines::FromBytes(std::string bytes) {
+SourceLines SourceLines::FromBytes(std::string_view bytes) {
+  return FromBytes(ByteBuffer(bytes.begin(), bytes.end()));
+}
+
+SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
   SourceLines lines;
   std::size_t size = bytes.size();
   if (size > 0 && bytes[size - 1] == '\x1A') --size;

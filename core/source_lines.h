@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
+
 namespace mirn {
 
 class SourceLines {
@@ -20,7 +22,9 @@ class SourceLines {
   // One 0x1A byte at the very end of the file is the old end-of-file marker
   // and is dropped; a 0x1A anywhere else is data. A large buffer is indexed
   // on several cores.
-  static SourceLines FromBytes(std::string bytes);
+  static SourceLines FromBytes(ByteBuffer bytes);
+  // The same from a copy of `bytes`.
+  static SourceLines FromBytes(std::string_view bytes);
 
   // The number of records (SrcLineCount).
   std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
@@ -43,7 +47,7 @@ class SourceLines {
   }
 
  private:
-  std::string bytes_;
+  ByteBuffer bytes_;
   // Where each record starts, then the end of the last one; empty when there
   // are no records.
   std::vector<std::size_t> starts_;

@@ -1,112 +1,96 @@
 #include "core/write_dest_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <new>
+#include <stdexcept>
 
-#include "core/convert_records.h"
 #include "core/file_errors.h"
+#include "core/replace_file.h"
 #include "core/split_record.h"
 
 namespace mirn {
 namespace {
 
-// The destination file as a descriptor that remembers its errors.
+// The converted blocks go to the new destination file; the first failure
+// stops every later write (a file with a block missing is no file).
 class DestFile : public ByteSink {
  public:
-  DestFile(const std::string& file_name, WriteReport& report)
-      : file_name_(file_name), report_(report) {
-    if (file_name.empty()) {
-      Fail("ファイル名が指定されていません。");
-      return;
-    }
-    fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) Fail(errno);
-  }
+  DestFile(FileStore& files, const std::string& file_name) : out_(files, file_name) {}
 
-  // Writes `bytes`; a failure is counted and the bytes dropped.
-  void Append(std::string_view bytes) override {
-    if (fd_ < 0) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Fail(n < 0 ? errno : EIO);
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  void Append(std::string_view bytes) override { out_.Append(bytes); }
 
-  void Close() {
-    if (fd_ >= 0 && ::close(fd_) != 0) Fail(errno);
-    fd_ = -1;
-  }
+  ReplaceFile& out() { return out_; }
 
  private:
-  void Fail(int errnum) { Fail(DescribeFileError(errnum)); }
-  void Fail(const std::string& description) {
-    ++report_.error_count;
-    last_error_ = description + "\n" + file_name_;
-  }
-
- public:
-  const std::string& last_error() const { return last_error_; }
-
- private:
-
-  std::string file_name_;
-  WriteReport& report_;
-  int fd_ = -1;
-  std::string last_error_;
+  ReplaceFile out_;
 };
 
-std::string MissingColumnMessage(const MissingColumn& missing) {
-  return std::to_string(missing.record) + " 行目に " + std::to_string(missing.column) +
-         " 列目がありません。空の値を書き込みました。";
+// One message for a failed file: what is left, why, and which file.
+std::string FileFailedMessage(const ReplaceFile& out, int error, const std::string& file_name) {
+  std::string headline;
+  if (out.direct()) {
+    headline = "変換先に最後まで書き込めませんでした。";
+  } else if (out.replaces_existing()) {
+    headline = "変換先ファイルは置き換えませんでした（元のままです）。";
+  } else {
+    headline = "変換先ファイルは作成しませんでした。";
+  }
+  return headline + "\n" + DescribeFileError(error) + "\n" + file_name;
 }
 
 }  // namespace
 
+std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first) {
+  return std::to_string(short_records) + " 件のレコードで列が不足しています（最初は " +
+         std::to_string(first.record) + " 行目の " + std::to_string(first.column) +
+         " 列目）。空の値を書き込みました。";
+}
+
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop) {
-  return WriteDestFile(data, PlanFromItems(items), file_name, desktop);
+                          Desktop& desktop, FileStore& files) {
+  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, files);
 }
 
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop) {
+                          Desktop& desktop, FileStore& files) {
   WriteReport report;
+  if (file_name.empty()) {
+    report.error_count = 1;
+    report.file_error = ENOENT;
+    report.last_error = "ファイル名が指定されていません。\n";
+    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
+    return report;
+  }
   {
-    DestFile file(file_name, report);
     BusyPointer busy(desktop);
-    // A write fails after the records it was writing: note the last record
-    // of the block during which the last file error occurred. An error on
-    // opening comes before every record, one on closing after all of them.
-    std::size_t file_errors_seen = report.error_count;
-    std::size_t file_error_after = 0;
-    ConvertOptions options;
-    options.progress = [&](std::size_t records_done) {
-      if (report.error_count != file_errors_seen) {
-        file_errors_seen = report.error_count;
-        file_error_after = records_done;
+    DestFile file(files, file_name);
+    ReplaceFile& out = file.out();
+    ConvertReport converted;
+    if (out.error() == 0) {
+      try {
+        converted = ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan,
+                                   file);
+      } catch (const std::bad_alloc&) {
+        out.Abandon();
+        report.file_error = ENOMEM;
+      } catch (const std::length_error&) {
+        out.Abandon();
+        report.file_error = ENOMEM;
       }
-      return true;
-    };
-    const ConvertReport converted = ConvertRecords(
-        data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
-    file.Close();
-    if (report.error_count != file_errors_seen) file_error_after = data.SrcLineCount() + 1;
+    }
+    if (report.file_error == 0) report.file_error = out.Commit();
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
 
-    // The error reported is the one that occurred last.
-    const MissingColumn& last = converted.last_missing;
-    const bool file_failed = report.error_count > 0;
-    report.error_count += converted.missing_values;
-    if (last.record != 0 && (!file_failed || file_error_after < last.record)) {
-      report.last_error = MissingColumnMessage(last);
-    } else {
-      report.last_error = file.last_error();
+    // A file that was not written is the one error: the values it would have
+    // held do not matter.
+    if (report.file_error != 0) {
+      report.error_count = 1;
+      report.last_error = FileFailedMessage(out, report.file_error, file_name);
+    } else if (converted.short_records > 0) {
+      report.error_count = converted.missing_values;
+      report.short_records = converted.short_records;
+      report.first_missing = converted.first_missing;
+      report.last_error = MissingColumnsMessage(converted.short_records, converted.first_missing);
     }
   }
   if (!report.ok()) {

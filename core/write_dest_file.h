@@ -6,33 +6,46 @@
 #include <string>
 
 #include "core/column_plan.h"
+#include "core/convert_records.h"
 #include "core/desktop.h"
+#include "core/file_store.h"
 #include "core/shared_data.h"
 #include "core/text_list.h"
 
 namespace mirn {
 
 struct WriteReport {
-  std::size_t error_count = 0;
-  std::string last_error;  // the message shown, empty when no error occurred
+  std::size_t error_count = 0;  // file errors and values written empty
+  std::string last_error;       // the message shown, empty when no error occurred
+  // The errno of the file's failure (ENOMEM when memory ran out); 0 when the
+  // file was written. When it is not 0 the old destination is as it was.
+  int file_error = 0;
+  std::size_t short_records = 0;  // records that lack an assigned column
+  MissingColumn first_missing;    // the first of them, and its first missing column
   bool ok() const { return error_count == 0; }
 };
 
+// The message of values written empty: "12 件のレコードで列が不足しています
+// （最初は 5 行目の 3 列目）。空の値を書き込みました。"
+std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first);
+
 // Writes every record through the destination items of `items` (every entry
-// but the last, the end marker) into `file_name`, replacing the file, under
-// the hourglass. Values are written byte for byte as the fields hold them.
-// Errors do not stop the writing: a column more than one past a record's
-// last field gives an empty value and counts as an error of that record
-// (kPastListedColumn on a wider record is empty without an error), and
-// a failed write is counted and the next one still attempted. Only the last
-// error is reported, once, after the file is closed and the pointer restored.
-// Afterwards data.SrcFields holds the last record written.
+// but the last, the end marker) into `file_name`, under the hourglass.
+// Values are written byte for byte as the fields hold them. The file is
+// replaced only when every byte was written (see core/replace_file.h): any
+// failure of the file leaves the old destination byte for byte (a source
+// chosen as destination too) and is the one error shown, saying that nothing
+// was replaced and why. Otherwise a column more than one past a record's
+// last field gives an empty value (kPastListedColumn on a wider record is
+// empty and no error), and the records that lack one are
+// reported once, with the first of them. Nothing is shown when no error
+// occurred. Afterwards data.SrcFields holds the last record.
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
-                          Desktop& desktop);
+                          Desktop& desktop, FileStore& files = SystemFileStore());
 
 // The same with the destination items given as their plan of columns, for a
 // caller that has no item texts (the batch command's --columns).
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop);
+                          Desktop& desktop, FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/command_run.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
@@ -12,6 +16,7 @@ namespace mirn {
 namespace {
 
 using testing::CommandRun;
+using testing::FaultyFileStore;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
@@ -80,7 +85,8 @@ TEST(ConvertCommand, ErrorsGiveStatusOneWithTheMessageText) {
   const std::string source = dir.Write("in.csv", "a,b,c\r\nd\r\n");
   run = RunCommand({"--columns", "3", source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
-  EXPECT_EQ(run.err, "2 行目に 3 列目がありません。空の値を書き込みました。\n");
+  EXPECT_EQ(run.err,
+            "1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。空の値を書き込みました。\n");
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"c\"\r\n\"\"\r\n");
 }
 
@@ -113,6 +119,76 @@ TEST(ConvertCommand, HundredThousandLines) {
   const std::string written = ReadBytes(out);
   EXPECT_EQ(written.size(), expected.size());
   EXPECT_TRUE(written == expected);
+}
+
+// Converting a file onto itself (by its name, a hard link or a symbolic
+// link) with a write that fails: the source is left byte for byte, one
+// message, status 1, and no new file beside it.
+TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += std::to_string(i) + ",\"a, b\"\r\n";
+  for (const char* name : {"same", "hard link", "symbolic link"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string file = dir.Write("in.csv", source);
+    std::string dest = file;
+    if (std::string(name) == "hard link") {
+      dest = dir.File("hard.csv");
+      ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
+    } else if (std::string(name) == "symbolic link") {
+      dest = dir.File("soft.csv");
+      ASSERT_EQ(::symlink(file.c_str(), dest.c_str()), 0);
+    }
+    FaultyFileStore counting(SystemFileStore());
+    std::ostringstream out, err;
+    ASSERT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, out, err, counting), 0)
+        << err.str();
+    std::vector<std::size_t> writes;
+    for (std::size_t i = 0; i < counting.calls.size(); ++i) {
+      if (counting.calls[i].rfind("WriteSome", 0) == 0) writes.push_back(i + 1);
+    }
+    ASSERT_GE(writes.size(), 2u);
+    for (const std::size_t fail_at : {writes.front(), writes.back()}) {
+      dir.Write("in.csv", source);
+      if (std::string(name) == "hard link") {
+        std::filesystem::remove(dest);
+        ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
+      }
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      std::ostringstream ignored, failed;
+      EXPECT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, ignored, failed, failing),
+                kExitFailed);
+      EXPECT_TRUE(ReadBytes(file) == source);
+      EXPECT_TRUE(ReadBytes(dest) == source);
+      EXPECT_EQ(failed.str(), "変換先ファイルは置き換えませんでした（元のままです）。\n"
+                              "ディスクの空き容量が足りません。\n" + dest + "\n");
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, std::string(name) == "same" ? 1u : 2u);
+    }
+  }
+}
+
+TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
+  // Reading the source asks for more memory than there is.
+  struct Huge : testing::FaultyFileStore {
+    using FaultyFileStore::FaultyFileStore;
+    int Status(const std::string& name, FileStatus* status) override {
+      const int error = FaultyFileStore::Status(name, status);
+      status->size = std::uint64_t{1} << 62;
+      return error;
+    }
+  } files(SystemFileStore());
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a\r\n");
+  const std::string dest = dir.Write("out.csv", "old");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunConvertCommand({source, dest}, out, err, files), kExitFailed);
+  EXPECT_EQ(err.str(), "メモリが足りません。\n" + source + "\n");
+  EXPECT_EQ(ReadBytes(dest), "old");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -52,6 +53,19 @@ TEST(ReadDirectoryListing, ADirectoryThatCannotBeReadSaysWhy) {
     EXPECT_TRUE(listing.subdirectories.empty());
     EXPECT_TRUE(listing.files.empty());
   }
+}
+
+TEST(ReadDirectoryListing, AFailedListingThroughTheFileStore) {
+  ScratchDir dir;
+  dir.Write("file.csv", "x");
+  testing::FaultyFileStore files(SystemFileStore());
+  files.fail_at = 1;
+  files.fail_error = EIO;
+  const DirectoryListing listing = ReadDirectoryListing(dir.path().string(), files);
+  EXPECT_EQ(files.calls, std::vector<std::string>{"ListDirectory " + dir.path().string()});
+  EXPECT_FALSE(listing.ok);
+  EXPECT_EQ(listing.error, EIO);
+  EXPECT_TRUE(listing.files.empty());
 }
 
 TEST(ReadDirectoryListing, NoPermission) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -75,6 +76,28 @@ TEST(IniFileName, UserConfigDirWhenTheProgramDirectoryCannotBeWritten) {
   EXPECT_EQ(IniFileName(dir.File("gone"), "", home), home + "/.config/mirn/Mirn.ini");
   EXPECT_TRUE(fs::is_directory(home + "/.config/mirn"));
   EXPECT_EQ(IniFileName(dir.File("gone"), "", ""), dir.File("gone") + "/Mirn.ini");
+}
+
+// The configuration directory is made through the file store: a failure to
+// make it stops the making (the file is then reported when it is written).
+TEST(IniFileName, MakingTheDirectoryGoesThroughTheFileStore) {
+  ScratchDir dir;
+  const std::string config = dir.File("config");
+  // Which call makes the directory "config": the same one fails below.
+  testing::FaultyFileStore counting(SystemFileStore());
+  ScratchDir other;
+  IniFileName(other.File("gone"), other.File("config"), "", counting);
+  std::size_t make_config = 0;
+  for (std::size_t i = 0; i < counting.calls.size(); ++i) {
+    if (counting.calls[i] == "MakeDirectory " + other.File("config")) make_config = i + 1;
+  }
+  ASSERT_NE(make_config, 0u);
+  testing::FaultyFileStore files(SystemFileStore());
+  files.fail_error = EACCES;
+  files.fail_at = make_config;
+  EXPECT_EQ(IniFileName(dir.File("gone"), config, "", files), config + "/mirn/Mirn.ini");
+  EXPECT_FALSE(fs::exists(config));
+  EXPECT_EQ(files.calls.size(), make_config) << "nothing made after the failure";
 }
 
 }  // namespace

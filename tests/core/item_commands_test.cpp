@@ -5,6 +5,7 @@
 #include "core/fixed_texts.h"
 #include "core/item_lists.h"
 #include "core/item_texts.h"
+#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -207,6 +208,29 @@ TEST(ConfirmWrite, AsksOnlyBeforeReplacingAFile) {
   EXPECT_TRUE(ConfirmWrite(data, items, desktop));
   EXPECT_EQ(desktop.messages.size(), 2u);
   EXPECT_EQ(ReadBytes(data.DstFileName), "\r\n");
+}
+
+// The existence check goes through the file store: a check that fails for
+// another reason than a missing file asks, rather than replace unasked.
+TEST(ConfirmWrite, AnExistenceCheckThatFailsAsks) {
+  struct Failing : testing::MemoryFileStore {
+    int status_error = EACCES;
+    int Status(const std::string& name, FileStatus* status) override {
+      return name == "/d/out.mrs" ? status_error : MemoryFileStore::Status(name, status);
+    }
+  } files;
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a\r\n");
+  data.DstFileName = "/d/out.mrs";
+  RecordingDesktop desktop;
+  desktop.answers.push_back(MessageAnswer::kCancel);
+  EXPECT_FALSE(ConfirmWrite(data, Items(1), desktop, files));
+  EXPECT_EQ(desktop.MessageTexts(), std::vector<std::string>{"上書きしますか"});
+  EXPECT_TRUE(files.files.empty());
+
+  files.status_error = ENOENT;
+  EXPECT_TRUE(ConfirmWrite(data, Items(1), desktop, files));
+  EXPECT_EQ(desktop.messages.size(), 1u) << "a missing file is written without a question";
 }
 
 }  // namespace

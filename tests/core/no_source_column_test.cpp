@@ -89,7 +89,8 @@ TEST(NoSourceColumn, OnANarrowerRecordThePastListedColumnIsStillAMissingColumn) 
 
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"\"\r\n\"\"\r\n\"\"\r\n");
   EXPECT_EQ(report.error_count, 1u);
-  EXPECT_EQ(report.last_error, "3 行目に 99 列目がありません。空の値を書き込みました。");
+  EXPECT_EQ(report.last_error,
+            "1 件のレコードで列が不足しています（最初は 3 行目の 99 列目）。空の値を書き込みました。");
 }
 
 }  // namespace

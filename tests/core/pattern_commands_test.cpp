@@ -66,8 +66,8 @@ TEST(ConfirmPatterns, AfterADeletionATwelfthNameFits) {
   ASSERT_EQ(names.Count(), 11u);
   EXPECT_EQ(names.Text(3), "F04");
   EXPECT_EQ(names.Text(10), "new");
-  EXPECT_EQ(reread.PatternItems[3], "item      01");
-  EXPECT_EQ(reread.PatternItems[10], "x         01");
+  EXPECT_EQ(reread.Patterns.PatternItems[3], "item      01");
+  EXPECT_EQ(reread.Patterns.PatternItems[10], "x         01");
 }
 
 TEST(ConfirmPatterns, LoadModeOnlyCarriesOutDeletions) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
@@ -78,14 +79,14 @@ struct Store {
   }
   // What the dialog does to delete entry `index`, standing for format `format`.
   void Delete(std::size_t index, std::size_t format) {
-    data.PatternDeleted[format] = true;
-    data.PatternDirty = true;
+    data.Patterns.PatternDeleted[format] = true;
+    data.Patterns.PatternDirty = true;
     names.Remove(index);
   }
   // What the dialog does to register a new name.
   std::size_t AddName(const std::string& name) {
     names.Append(name);
-    ++data.PatternCount;
+    ++data.Patterns.PatternCount;
     return names.Count() - 1;
   }
 };
@@ -174,13 +175,13 @@ TEST(LoadPatterns, FirstStartCreatesAnEmptyStore) {
   SharedData data;
   data.IniFileName = dir.File("Mirn.ini");
   VectorTextList names({"stale"});
-  data.PatternCount = 3;  // left by an earlier window
+  data.Patterns.PatternCount = 3;  // left by an earlier window
   LoadPatterns(data, names);
   EXPECT_EQ(ReadBytes(data.IniFileName), "[Mirn]\r\ntitles=00\r\n");
-  EXPECT_EQ(data.PatternTitles, "00");
+  EXPECT_EQ(data.Patterns.PatternTitles, "00");
   EXPECT_EQ(names.Count(), 0u);
-  EXPECT_EQ(data.PatternCount, 0u);
-  EXPECT_EQ(data.PatternFile, PatternFileState::kWhole);
+  EXPECT_EQ(data.Patterns.PatternCount, 0u);
+  EXPECT_EQ(data.Patterns.PatternFile, PatternFileState::kWhole);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
@@ -199,16 +200,16 @@ TEST(LoadPatterns, ReadsAWindowsSettingsFileAsItStands) {
                                 "\n01=" + def1 + "\n";
   for (const std::string& file : {windows, unix_like}) {
     Store store(file);
-    store.data.PatternDeleted[1] = true;  // marks of an earlier dialog
-    store.data.PatternDirty = true;
+    store.data.Patterns.PatternDeleted[1] = true;  // marks of an earlier dialog
+    store.data.Patterns.PatternDirty = true;
     store.Load();
-    EXPECT_EQ(store.data.PatternTitles, titles);
+    EXPECT_EQ(store.data.Patterns.PatternTitles, titles);
     EXPECT_EQ(store.names.Texts(), (std::vector<std::string>{Sjis("A社"), Sjis("得意先")}));
-    EXPECT_EQ(store.data.PatternItems, (std::vector<std::string>{def0, def1}));
-    EXPECT_EQ(store.data.PatternCount, 2u);
-    EXPECT_EQ(store.data.PatternDeleted, std::vector<bool>(kMaxPatterns, false));
-    EXPECT_FALSE(store.data.PatternDirty);
-    EXPECT_EQ(store.data.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(store.data.Patterns.PatternItems, (std::vector<std::string>{def0, def1}));
+    EXPECT_EQ(store.data.Patterns.PatternCount, 2u);
+    EXPECT_EQ(store.data.Patterns.PatternDeleted, std::vector<bool>(kMaxPatterns, false));
+    EXPECT_FALSE(store.data.Patterns.PatternDirty);
+    EXPECT_EQ(store.data.Patterns.PatternFile, PatternFileState::kWhole);
     EXPECT_EQ(store.files.files[kIni], file) << "reading writes nothing";
   }
 }
@@ -233,12 +234,12 @@ TEST(LoadPatterns, EmptyAndMissingParts) {
     SCOPED_TRACE(c.name);
     Store store(c.file);
     store.names.Append("stale");
-    store.data.PatternCount = 5;
+    store.data.Patterns.PatternCount = 5;
     store.Load();
     EXPECT_EQ(store.names.Texts(), c.names);
-    EXPECT_EQ(store.data.PatternItems, c.items);
-    EXPECT_EQ(store.data.PatternCount, c.names.size());
-    EXPECT_EQ(store.data.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(store.data.Patterns.PatternItems, c.items);
+    EXPECT_EQ(store.data.Patterns.PatternCount, c.names.size());
+    EXPECT_EQ(store.data.Patterns.PatternFile, PatternFileState::kWhole);
   }
 }
 
@@ -249,7 +250,7 @@ TEST(SavePatterns, RegisteringOneFormatOnAnEmptyStore) {
   VectorTextList names(VectorTextList::Selection::kSingle);
   LoadPatterns(data, names);
   names.Append("X");
-  ++data.PatternCount;
+  ++data.Patterns.PatternCount;
   const VectorTextList fields = Fields({"a", "b", "c"});
   const VectorTextList items =
       Items({{Sjis("項目01"), 1}, {Sjis("項目03"), 3}, {Sjis("新規項目"), 0}});
@@ -258,14 +259,16 @@ TEST(SavePatterns, RegisteringOneFormatOnAnEmptyStore) {
   EXPECT_TRUE(desktop.messages.empty());
   const std::string def = Sjis("項目01    01項目03    03新規項目  04");
   EXPECT_EQ(ReadBytes(data.IniFileName), "[Mirn]\r\ntitles=0403" "00X\r\n00=" + def + "\r\n");
+  EXPECT_EQ(ReadBytes(data.IniFileName + ".bak"), "[Mirn]\r\ntitles=00\r\n")
+      << "the previous file is kept";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
-            1)
+            2)
       << "no scratch file is left";
 
   LoadPatterns(data, names);
   EXPECT_EQ(names.Texts(), std::vector<std::string>{"X"});
-  EXPECT_EQ(data.PatternItems, std::vector<std::string>{def});
+  EXPECT_EQ(data.Patterns.PatternItems, std::vector<std::string>{def});
 }
 
 TEST(SavePatterns, DeletingAndRewriting) {
@@ -317,8 +320,8 @@ TEST(SavePatterns, DeletingAndRewriting) {
     ASSERT_TRUE(store.Save(PatternMode::kLoad, std::nullopt, current, fields));
     EXPECT_EQ(store.files.files[kIni], Ini("02", {}));
     store.Load();
-    EXPECT_EQ(store.data.PatternTitles, "02");
-    EXPECT_EQ(store.data.PatternCount, 0u);
+    EXPECT_EQ(store.data.Patterns.PatternTitles, "02");
+    EXPECT_EQ(store.data.Patterns.PatternCount, 0u);
   }
   {
     SCOPED_TRACE("the settings file removed meanwhile");
@@ -330,14 +333,18 @@ TEST(SavePatterns, DeletingAndRewriting) {
     EXPECT_EQ(store.files.files[kIni], Ini("060303" "00B01C", {b, c}));
   }
   {
-    SCOPED_TRACE("a scratch file left by an earlier failure is not taken in");
+    SCOPED_TRACE("a file under an old scratch name is neither taken in nor touched");
     Store store(three);
     store.files.files[std::string(kIni) + ".new"] = "[Mirn]\r\n05=old\r\n";
     store.Load();
     store.Delete(0, 0);
     ASSERT_TRUE(store.Save(PatternMode::kLoad, std::nullopt, current, fields));
     EXPECT_EQ(store.files.files[kIni], Ini("060303" "00B01C", {b, c}));
-    EXPECT_EQ(store.files.files.size(), 1u);
+    EXPECT_EQ(store.files.files,
+              (std::map<std::string, std::string>{
+                  {kIni, Ini("060303" "00B01C", {b, c})},
+                  {std::string(kIni) + ".bak", three},
+                  {std::string(kIni) + ".new", "[Mirn]\r\n05=old\r\n"}}));
   }
 }
 
@@ -466,10 +473,10 @@ TEST(SavePatterns, DamagedFilesLoadWhatTheyCanAndAreNeverRewritten) {
     SCOPED_TRACE(c.name);
     Store store(c.file);
     store.Load();
-    EXPECT_EQ(store.data.PatternFile, c.state);
+    EXPECT_EQ(store.data.Patterns.PatternFile, c.state);
     EXPECT_EQ(store.names.Texts(), c.names);
-    EXPECT_EQ(store.data.PatternItems, c.items);
-    EXPECT_EQ(store.data.PatternCount, c.names.size());
+    EXPECT_EQ(store.data.Patterns.PatternItems, c.items);
+    EXPECT_EQ(store.data.Patterns.PatternCount, c.names.size());
     if (!c.names.empty()) store.Delete(0, 0);
     EXPECT_FALSE(store.Save(PatternMode::kLoad, std::nullopt, Items({}), Fields({})));
     EXPECT_EQ(store.desktop.MessageTexts(), std::vector<std::string>{c.message});
@@ -480,8 +487,8 @@ TEST(SavePatterns, DamagedFilesLoadWhatTheyCanAndAreNeverRewritten) {
   Store unreadable(Ini("0403" "00X", {"x"}));
   unreadable.files.unreadable.insert(kIni);
   unreadable.Load();
-  EXPECT_EQ(unreadable.data.PatternFile, PatternFileState::kUnreadable);
-  EXPECT_EQ(unreadable.data.PatternTitles, "00");
+  EXPECT_EQ(unreadable.data.Patterns.PatternFile, PatternFileState::kUnreadable);
+  EXPECT_EQ(unreadable.data.Patterns.PatternTitles, "00");
   EXPECT_EQ(unreadable.names.Count(), 0u);
   const std::size_t added = unreadable.AddName("Y");
   EXPECT_FALSE(unreadable.Save(PatternMode::kRegister, added, Items({{"a", 1}}), Fields({"v"})));
@@ -515,7 +522,12 @@ TEST(SavePatterns, AFailedRewriteLeavesTheOldFile) {
     store.files.fail_at = fail_at;
     EXPECT_FALSE(store.Save(PatternMode::kRegister, 2, items, fields));
     EXPECT_EQ(store.files.files[kIni], old_file);
-    EXPECT_EQ(store.files.files.size(), 1u);
+    // The backup is written first: when it is there, it holds the old file.
+    const std::string backup = std::string(kIni) + ".bak";
+    if (store.files.files.count(backup)) {
+      EXPECT_EQ(store.files.files[backup], old_file);
+    }
+    EXPECT_EQ(store.files.files.size(), 1u + store.files.files.count(backup));
     EXPECT_EQ(store.desktop.MessageTexts(),
               std::vector<std::string>{
                   "書式を保存できませんでした。設定ファイルは元のままです。\n"
@@ -536,12 +548,12 @@ TEST(SavePatterns, AFailedRewriteOnDisk) {
   data.IniFileName = dir.File("Mirn.ini");
   const std::string old_file = Ini("0403" "00X", {Definition(1)});
   dir.Write("Mirn.ini", old_file);
-  // The new file cannot be made: a directory stands where it would go.
-  std::filesystem::create_directory(data.IniFileName + ".new");
+  // The previous file cannot be kept: a directory stands where it would go.
+  std::filesystem::create_directory(data.IniFileName + ".bak");
   VectorTextList names(VectorTextList::Selection::kSingle);
   LoadPatterns(data, names);
   names.Append("Y");
-  ++data.PatternCount;
+  ++data.Patterns.PatternCount;
   RecordingDesktop desktop;
   EXPECT_FALSE(SavePatterns(data, names, PatternMode::kRegister, 1, Items({{"a", 1}}),
                             Fields({"v"}), desktop));

@@ -1,11 +1,17 @@
 #include "core/write_dest_file.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -13,6 +19,8 @@
 namespace mirn {
 namespace {
 
+using testing::FaultyFileStore;
+using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
 using testing::ScratchDir;
@@ -97,8 +105,13 @@ TEST(WriteDestFile, AMissingColumnIsEmptyAndReportedOnceAfterwards) {
 
   EXPECT_EQ(ReadBytes(out), "\"c\",\"a\"\r\n\"\",\"d\"\r\n\"g\",\"e\"\r\n\"\",\"h\"\r\n");
   EXPECT_EQ(report.error_count, 2u);
+  EXPECT_EQ(report.file_error, 0);
+  EXPECT_EQ(report.short_records, 2u);
+  EXPECT_EQ(report.first_missing.record, 2u);
+  EXPECT_EQ(report.first_missing.column, 3u);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].text, "4 行目に 3 列目がありません。空の値を書き込みました。");
+  EXPECT_EQ(desktop.messages[0].text,
+            "2 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。空の値を書き込みました。");
   EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(desktop.messages[0].title, "Mirn");
   EXPECT_FALSE(desktop.busy_when_shown[0]) << "reported after the pointer is restored";
@@ -115,13 +128,17 @@ TEST(WriteDestFile, AFileThatCannotBeCreatedIsReportedOnce) {
   std::vector<Case> cases = {
       {"empty name", "", "ファイル名が指定されていません。\n"},
       {"missing directory", dir.File("nowhere/out.mrs"),
-       "指定されたディレクトリが見つかりません。\n" + dir.File("nowhere/out.mrs")},
-      {"a directory", dir.File("sub"), "同じ名前のディレクトリがあります。\n" + dir.File("sub")},
+       "変換先ファイルは作成しませんでした。\n指定されたディレクトリが見つかりません。\n" +
+           dir.File("nowhere/out.mrs")},
+      {"a directory", dir.File("sub"),
+       "変換先ファイルは置き換えませんでした（元のままです）。\n同じ名前のディレクトリがあります。\n" +
+           dir.File("sub")},
   };
   if (::geteuid() != 0) {
     ::mkdir(dir.File("ro").c_str(), 0555);
     cases.push_back({"no permission", dir.File("ro/out.mrs"),
-                     "アクセスが拒否されました。\n" + dir.File("ro/out.mrs")});
+                     "変換先ファイルは作成しませんでした。\nアクセスが拒否されました。\n" +
+                         dir.File("ro/out.mrs")});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +161,8 @@ TEST(WriteDestFile, AFullDiskIsReported) {
   const WriteReport report = WriteDestFile(data, Items({1}), "/dev/full", desktop);
   EXPECT_GE(report.error_count, 1u);
   EXPECT_EQ(desktop.MessageTexts(),
-            (std::vector<std::string>{"ディスクの空き容量が足りません。\n/dev/full"}));
+            (std::vector<std::string>{
+                "変換先に最後まで書き込めませんでした。\nディスクの空き容量が足りません。\n/dev/full"}));
 }
 
 TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
@@ -162,8 +180,111 @@ TEST(WriteDestFile, TheSourceFileItselfIsConvertedWhole) {
 
   std::string expected;
   for (int i = 0; i < 50000; ++i) expected += "\"x, y\",\"" + std::to_string(i) + "\"\r\n";
-  EXPECT_EQ(ReadBytes(file), expected);
+  // The name written is replaced as a whole; the other name of the old file
+  // keeps the old bytes (a replacement is a new file, not the old one
+  // rewritten in place).
+  EXPECT_TRUE(ReadBytes(other_name) == expected);
+  EXPECT_TRUE(ReadBytes(file) == source);
   EXPECT_TRUE(desktop.messages.empty());
+
+  // The very file read as the source, written over.
+  WriteDestFile(data, Items({2, 1}), file, desktop);
+  EXPECT_TRUE(ReadBytes(file) == expected);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+// A source large enough to be written in several blocks, with a record short
+// of the assigned column, so that a column error is there to be hidden.
+std::string LargeSource() {
+  std::string source;
+  for (int i = 0; i < 300000; ++i) source += std::to_string(i) + ",\"value " + std::to_string(i) + "\"\r\n";
+  return source + "short\r\n";
+}
+
+// Every file call of a destination write fails in turn, onto an existing
+// destination and onto the source itself: the old file stays byte for byte,
+// nothing else is left beside it, one message says nothing was replaced.
+TEST(WriteDestFile, EveryFailedStepLeavesTheOldDestination) {
+  const std::string source = LargeSource();
+  for (const bool onto_source : {false, true}) {
+    SCOPED_TRACE(onto_source ? "onto the source" : "onto an old destination");
+    ScratchDir dir;
+    const std::string old_bytes = onto_source ? source : "\"old\"\r\n";
+    const std::string dest = dir.Write("dest.csv", old_bytes);
+    ::chmod(dest.c_str(), 0640);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes(source);
+
+    RecordingDesktop counting_desktop;
+    FaultyFileStore counting(SystemFileStore());
+    WriteDestFile(data, Items({2, 1, 3}), dest, counting_desktop, counting);
+    const std::string written = ReadBytes(dest);
+    ASSERT_EQ(counting_desktop.MessageTexts().size(), 1u);  // the short record
+    std::size_t writes = 0;
+    for (const std::string& call : counting.calls) writes += call.rfind("WriteSome", 0) == 0;
+    ASSERT_GE(writes, 2u) << "written in several blocks";
+
+    // The directory sync comes after the rename and cannot undo it.
+    for (std::size_t fail_at = 1; fail_at < counting.calls.size(); ++fail_at) {
+      SCOPED_TRACE("failing " + counting.calls[fail_at - 1]);
+      dir.Write("dest.csv", old_bytes);
+      RecordingDesktop desktop;
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      const WriteReport report = WriteDestFile(data, Items({2, 1, 3}), dest, desktop, failing);
+      const bool status_hint = counting.calls[fail_at - 1].rfind("Status", 0) == 0 &&
+                               report.file_error == 0;
+      if (status_hint) continue;  // a size hint only; see below
+      EXPECT_EQ(report.file_error, ENOSPC);
+      EXPECT_TRUE(ReadBytes(dest) == old_bytes);
+      EXPECT_EQ(std::filesystem::status(dest).permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read);
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, 1u) << "no new file left";
+      EXPECT_EQ(desktop.MessageTexts(),
+                std::vector<std::string>{
+                    "変換先ファイルは置き換えませんでした（元のままです）。\n"
+                    "ディスクの空き容量が足りません。\n" + dest});
+    }
+    EXPECT_EQ(std::filesystem::status(dest).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_NE(written, old_bytes);
+  }
+}
+
+TEST(WriteDestFile, MemoryRunningOutLeavesTheOldDestination) {
+  // A store whose writing throws as an allocation would.
+  struct Exhausted : MemoryFileStore {
+    int WriteSome(FileHandle, const char*, std::size_t, std::size_t*) override {
+      throw std::bad_alloc();
+    }
+  } files;
+  files.files["/d/dest.csv"] = "old";
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a\r\n");
+  RecordingDesktop desktop;
+  const WriteReport report = WriteDestFile(data, Items({1}), "/d/dest.csv", desktop, files);
+  EXPECT_EQ(report.file_error, ENOMEM);
+  EXPECT_EQ(files.files, (std::map<std::string, std::string>{{"/d/dest.csv", "old"}}));
+  EXPECT_EQ(desktop.MessageTexts(),
+            std::vector<std::string>{
+                "変換先ファイルは置き換えませんでした（元のままです）。\nメモリが足りません。\n/d/dest.csv"});
+}
+
+TEST(WriteDestFile, ANonRegularDestinationIsWrittenDirectly) {
+  MemoryFileStore files;
+  files.others["/dev/pipe"] = "";
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b\r\n");
+  RecordingDesktop desktop;
+  EXPECT_TRUE(WriteDestFile(data, Items({2, 1}), "/dev/pipe", desktop, files).ok());
+  EXPECT_EQ(files.others["/dev/pipe"], "\"b\",\"a\"\r\n");
+  EXPECT_TRUE(files.files.empty());
 }
 
 }  // namespace

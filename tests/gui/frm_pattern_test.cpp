@@ -241,9 +241,12 @@ class FrmPatternTest : public QObject {
     std::ostringstream ignored_out, err;
     const int status = RunConvertCommand(args, ignored_out, err);
 
-    // The empty last record lacks column 3: both report it the same way.
+    // The empty last record lacks column 3 (in comma mode, with no field at
+    // all, column 2 first): both report it the same way.
+    const std::string first_missing = mode == kTabMode ? "3 行目の 3 列目" : "3 行目の 2 列目";
     QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{"3 行目に 3 列目がありません。空の値を書き込みました。"}));
+             (std::vector<std::string>{"1 件のレコードで列が不足しています（最初は " +
+                                       first_missing + "）。空の値を書き込みました。"}));
     QCOMPARE(status, kExitFailed);
     QCOMPARE(err.str(), desktop_.messages[0].text + "\n");
 

@@ -1,12 +1,17 @@
 // An in-memory file store for the settings file tests. It can fail the n-th
-// change (write, rename or remove) with an errno, and a failing write leaves
-// half of its bytes, as a full disk would.
+// change (creating, writing, setting the mode, syncing, closing a written
+// file, renaming, removing, making a directory) with an errno, and a failing
+// write leaves half of its bytes, as a full disk would. Files are written in
+// place as the calls come, so a test sees what a crash would leave.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/file_store.h"
 
@@ -14,42 +19,143 @@ namespace mirn::testing {
 
 class MemoryFileStore : public FileStore {
  public:
-  int Read(const std::string& name, std::string* bytes) override {
-    if (unreadable.count(name)) return EACCES;
+  int Status(const std::string& name, FileStatus* status) override {
+    if (directories.count(name)) {
+      *status = FileStatus{FileKind::kDirectory, 0755, 0, 0, 1};
+      return 0;
+    }
+    if (others.count(name)) {
+      *status = FileStatus{FileKind::kOther, 0666, 0, 0, 2};
+      return 0;
+    }
     const auto it = files.find(name);
     if (it == files.end()) return ENOENT;
-    *bytes = it->second;
+    *status = FileStatus{FileKind::kRegular, ModeOf(name), it->second.size(), 0,
+                         std::hash<std::string>{}(name)};
     return 0;
   }
-  int Write(const std::string& name, std::string_view bytes) override {
-    if (Fails()) {
-      files[name] = std::string(bytes.substr(0, bytes.size() / 2));
-      return fail_error;
-    }
-    files[name] = std::string(bytes);
+  int ResolveLinks(const std::string& name, std::string* target) override {
+    *target = name;
     return 0;
+  }
+  int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) override {
+    if (unreadable.count(name)) return EACCES;
+    if (directories.count(name)) return EISDIR;
+    if (others.count(name)) return regular_only ? kNotRegularFile : EACCES;
+    if (!files.count(name)) return ENOENT;
+    *file = NewHandle(name, false);
+    return 0;
+  }
+  int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+    Open& open = handles.at(file);
+    const std::string& bytes = files[open.name];
+    const std::size_t n = std::min(size, bytes.size() - std::min(open.at, bytes.size()));
+    if (n > 0) std::memcpy(buffer, bytes.data() + open.at, n);
+    open.at += n;
+    *got = n;
+    return 0;
+  }
+  int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
+    if (Fails()) return fail_error;
+    if (files.count(name) || directories.count(name) || others.count(name)) return EEXIST;
+    files[name];
+    modes[name] = mode & ~umask;
+    *file = NewHandle(name, true);
+    return 0;
+  }
+  int OpenForWriting(const std::string& name, FileHandle* file) override {
+    if (!others.count(name) && !files.count(name)) return ENOENT;
+    *file = NewHandle(name, true);
+    return 0;
+  }
+  int WriteSome(FileHandle file, const char* bytes, std::size_t size,
+                std::size_t* written) override {
+    const std::string& name = handles.at(file).name;
+    const bool fails = Fails();
+    const std::size_t n = fails ? size / 2 : size;
+    if (others.count(name)) {
+      others[name].append(bytes, n);
+    } else {
+      files[name].append(bytes, n);
+    }
+    if (fails) return fail_error;
+    *written = n;
+    return 0;
+  }
+  int SetMode(FileHandle file, unsigned mode) override {
+    if (Fails()) return fail_error;
+    modes[handles.at(file).name] = mode;
+    return 0;
+  }
+  int Sync(FileHandle) override { return Fails() ? fail_error : 0; }
+  int Close(FileHandle file) override {
+    const bool written = handles.at(file).writing;
+    handles.erase(file);
+    return written && Fails() ? fail_error : 0;
   }
   int Rename(const std::string& from, const std::string& to) override {
     if (Fails()) return fail_error;
     const auto it = files.find(from);
     if (it == files.end()) return ENOENT;
+    if (directories.count(to)) return EISDIR;
     files[to] = it->second;
+    modes[to] = ModeOf(from);
     files.erase(from);
+    modes.erase(from);
     return 0;
   }
   int Remove(const std::string& name) override {
     if (Fails()) return fail_error;
+    modes.erase(name);
     return files.erase(name) ? 0 : ENOENT;
+  }
+  int SyncDirectory(const std::string&) override { return 0; }
+  int MakeDirectory(const std::string& name, unsigned) override {
+    if (Fails()) return fail_error;
+    if (directories.count(name) || files.count(name)) return EEXIST;
+    directories.insert(name);
+    return 0;
+  }
+  int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
+    if (!directories.count(directory)) return ENOENT;
+    entries->clear();
+    const std::string prefix = directory == "/" ? directory : directory + "/";
+    for (const auto& [name, bytes] : files) {
+      if (name.rfind(prefix, 0) == 0 && name.find('/', prefix.size()) == std::string::npos) {
+        entries->push_back({name.substr(prefix.size()), FileKind::kRegular});
+      }
+    }
+    return 0;
+  }
+
+  unsigned ModeOf(const std::string& name) const {
+    const auto it = modes.find(name);
+    return it == modes.end() ? 0644 : it->second;
   }
 
   std::map<std::string, std::string> files;
+  std::map<std::string, unsigned> modes;      // of files; 0644 when not set
+  std::set<std::string> directories;          // only those a test names
+  std::map<std::string, std::string> others;  // FIFOs and devices, with what was written to them
   std::set<std::string> unreadable;
+  unsigned umask = 022;
   int changes = 0;  // changes asked for so far
   int fail_at = 0;  // the change that fails (1 for the first); 0 for none
   int fail_error = ENOSPC;
 
  private:
+  struct Open {
+    std::string name;
+    bool writing = false;
+    std::size_t at = 0;
+  };
   bool Fails() { return ++changes == fail_at; }
+  FileHandle NewHandle(const std::string& name, bool writing) {
+    handles[next_handle_] = Open{name, writing, 0};
+    return next_handle_++;
+  }
+  std::map<FileHandle, Open> handles;
+  FileHandle next_handle_ = 3;
 };
 
 }  // namespace mirn::testing

@@ -1,0 +1,227 @@
+#include "core/named_formats.h"
+
+#include <cerrno>
+#include <map>
+#include <new>
+#include <stdexcept>
+
+#include "core/ini_lines.h"
+#include "core/number_forms.h"
+#include "core/pattern_store.h"
+#include "core/profile_string.h"
+#include "core/settings_file.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::string_view kTitlesKey = "titles";
+constexpr const char* kEmptyTitles = "00";
+const std::string kMissingItems = "  ";  // what a missing numbered key reads as
+
+bool IsIndexKey(std::string_view name) {
+  return name.size() == 2 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' && name[1] <= '9';
+}
+
+bool IsBlankOrComment(std::string_view content) {
+  const std::string_view text = TrimIniBlanks(content);
+  return text.empty() || text.front() == ';';
+}
+
+// What the file holds of the store, found in one pass over its lines.
+struct StoreLines {
+  std::vector<IniLine> lines;
+  std::optional<std::size_t> header;  // the line "[Mirn]"
+  std::size_t end = 0;                // the line after the section
+  std::vector<bool> owned;            // per line: "titles" or a numbered key of the section
+  std::optional<std::string_view> titles;
+  std::map<std::size_t, std::string_view> items;  // by index, the first of each
+  bool unplaced = false;
+};
+
+StoreLines FindStoreLines(std::string_view bytes) {
+  StoreLines store;
+  store.lines = SplitIniLines(bytes);
+  const std::vector<IniLine>& lines = store.lines;
+  store.owned.assign(lines.size(), false);
+  bool in_any_section = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const IniLine& line = lines[i];
+    if (line.kind == IniLine::Kind::kSection) {
+      in_any_section = true;
+      if (SameIniName(line.name, kIniSection)) {
+        if (store.header) {
+          store.unplaced = true;  // a second "[Mirn]": which one holds the formats?
+        } else {
+          store.header = i;
+          store.end = i + 1;
+          while (store.end < lines.size() && lines[store.end].kind != IniLine::Kind::kSection) {
+            ++store.end;
+          }
+          if (line.whole.find('\0') != std::string_view::npos) store.unplaced = true;
+        }
+      }
+      continue;
+    }
+    // Before the first section a line belongs to no section at all.
+    if (!in_any_section) {
+      if (!IsBlankOrComment(line.content)) store.unplaced = true;
+      continue;
+    }
+    if (!store.header || i >= store.end) continue;  // another section's line: not ours
+    if (line.whole.find('\0') != std::string_view::npos) store.unplaced = true;
+    if (line.kind != IniLine::Kind::kKey) {
+      if (!IsBlankOrComment(line.content)) store.unplaced = true;
+      continue;
+    }
+    if (SameIniName(line.name, kTitlesKey)) {
+      store.owned[i] = true;
+      if (store.titles) {
+        store.unplaced = true;
+      } else {
+        store.titles = line.value;
+      }
+    } else if (IsIndexKey(line.name)) {
+      store.owned[i] = true;
+      const std::size_t index = static_cast<std::size_t>((line.name[0] - '0') * 10 + (line.name[1] - '0'));
+      if (!store.items.emplace(index, line.value).second) store.unplaced = true;
+    }
+  }
+  return store;
+}
+
+// The store's own lines, to tell whether another program changed them.
+std::string OwnedText(const StoreLines& store) {
+  std::string text = store.header ? "[section]\n" : "";
+  for (std::size_t i = 0; i < store.lines.size(); ++i) {
+    if (!store.owned[i]) continue;
+    text.append(store.lines[i].content);
+    text += '\n';
+  }
+  return text;
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
+                              const std::vector<std::string>& values) {
+  const StoreLines store = FindStoreLines(file);
+  std::string own;
+  AppendNewIniLine(own, std::string(kTitlesKey) + "=" + titles);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    AppendNewIniLine(own, FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + values[k]);
+  }
+
+  std::string out;
+  out.reserve(file.size() + own.size() + 16);
+  const std::vector<IniLine>& lines = store.lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (store.owned[i]) continue;
+    if (store.header && i == *store.header) {
+      AppendKeptIniLine(out, lines[i]);
+      out += own;
+      continue;
+    }
+    out.append(lines[i].whole);
+  }
+  if (!store.header) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
+    out += "[";
+    out += kIniSection;
+    out += "]\r\n";
+    out += own;
+  }
+  return out;
+}
+
+void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList& names) {
+  names.Clear();
+  PatternTitles = kEmptyTitles;
+  PatternItems.clear();
+  PatternDeleted.assign(kMaxPatterns, false);
+  PatternDirty = false;
+  PatternCount = 0;
+  PatternFile = PatternFileState::kWhole;
+  stored_items_.clear();
+  owned_lines_.clear();
+  file_exists_ = false;
+  read_error_ = 0;
+
+  const SettingsBytes file = ReadSettingsFile(files, file_name);
+  if (file.error == ENOENT) return;  // an empty store
+  file_exists_ = true;
+  if (file.error != 0) {
+    read_error_ = file.error;
+    PatternFile = file.error == kNotRegularFile ? PatternFileState::kNotRegular
+                  : file.error == ENOMEM        ? PatternFileState::kOutOfMemory
+                                                : PatternFileState::kUnreadable;
+    return;
+  }
+  try {
+    const StoreLines store = FindStoreLines(file.bytes);
+    owned_lines_ = OwnedText(store);
+    if (store.unplaced) PatternFile = PatternFileState::kUnplacedLines;
+    // The titles are read as the 256-byte buffer of the design reads them:
+    // a longer value does not parse, and the store is then not rewritten.
+    PatternTitles = std::string(store.titles.value_or(kEmptyTitles).substr(0, kProfileValueMax));
+    TitlesValue titles = ParseTitlesValue(PatternTitles);
+    if (!titles.whole && PatternFile == PatternFileState::kWhole) {
+      PatternFile = PatternFileState::kDamaged;
+    }
+    if (titles.names.size() > kMaxPatterns) {
+      titles.names.resize(kMaxPatterns);
+      if (PatternFile == PatternFileState::kWhole) PatternFile = PatternFileState::kTooManyFormats;
+    }
+    for (std::size_t i = 0; i < titles.names.size(); ++i) {
+      const auto it = store.items.find(i);
+      stored_items_.push_back(it == store.items.end() ? kMissingItems : std::string(it->second));
+      PatternItems.push_back(stored_items_.back().substr(0, kProfileValueMax));
+      names.Append(titles.names[i]);
+    }
+    PatternCount = titles.names.size();
+  } catch (const std::bad_alloc&) {
+    names.Clear();
+    PatternItems.clear();
+    stored_items_.clear();
+    PatternCount = 0;
+    PatternTitles = kEmptyTitles;
+    read_error_ = ENOMEM;
+    PatternFile = PatternFileState::kOutOfMemory;
+  }
+}
+
+const std::string& NamedFormats::StoredItems(std::size_t i) const {
+  return i < stored_items_.size() ? stored_items_[i] : kMissingItems;
+}
+
+int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                          const std::string& titles, const std::vector<std::string>& values) {
+  if (HoldsLineBreakOrNul(titles)) return EINVAL;
+  for (const std::string& value : values) {
+    if (HoldsLineBreakOrNul(value)) return EINVAL;
+  }
+  try {
+    const SettingsBytes file = ReadSettingsFile(files, file_name);
+    if (file.error != 0 && file.error != ENOENT) return file.error;
+    // A file removed meanwhile loses nothing: the store is all in memory.
+    const bool exists = file.error == 0;
+    if (exists && OwnedText(FindStoreLines(file.bytes)) != owned_lines_) return kSettingsChanged;
+    const std::string bytes = ReplaceStoreLines(file.bytes, titles, values);
+    const int error = SaveSettingsFile(
+        files, file_name, exists ? std::optional<std::string>(file.bytes) : std::nullopt, bytes);
+    if (error != 0) return error;
+    owned_lines_ = OwnedText(FindStoreLines(bytes));
+    file_exists_ = true;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (const std::length_error&) {
+    return ENOMEM;
+  }
+}
+
+}  // namespace mirn

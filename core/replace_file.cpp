@@ -1,0 +1,154 @@
+#include "core/replace_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <unistd.h>
+
+namespace mirn {
+namespace {
+
+// How often a taken scratch name is tried again with another.
+constexpr int kNameAttempts = 100;
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name no one can guess beforehand, so that a file planted in the
+// directory cannot be waiting under it.
+std::string UniqueSuffix() {
+  static std::atomic<unsigned long> counter{0};
+  static const unsigned long seed = [] {
+    std::random_device device;
+    return (static_cast<unsigned long>(device()) << 16) ^ static_cast<unsigned long>(::getpid());
+  }();
+  unsigned long value = seed + 0x9E3779B97F4A7C15UL * ++counter;
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix += kDigits[value % 36];
+    value /= 36;
+  }
+  return suffix;
+}
+
+}  // namespace
+
+ReplaceFile::ReplaceFile(FileStore& files, const std::string& target) : files_(files) {
+  Begin(target);
+}
+
+ReplaceFile::~ReplaceFile() {
+  if (!done_) Abandon();
+}
+
+void ReplaceFile::Begin(const std::string& target) {
+  if (target.empty()) {
+    existed_ = false;
+    return Fail(ENOENT);
+  }
+  if (const int error = files_.ResolveLinks(target, &path_); error != 0) return Fail(error);
+
+  FileStatus status;
+  const int status_error = files_.Status(path_, &status);
+  // Unless it is known to be missing, a file may be there to keep.
+  existed_ = status_error != ENOENT;
+  if (status_error != 0 && status_error != ENOENT) return Fail(status_error);
+  if (existed_ && status.kind == FileKind::kDirectory) return Fail(EISDIR);
+  if (existed_ && status.kind == FileKind::kOther) {
+    direct_ = true;
+    if (const int error = files_.OpenForWriting(path_, &file_); error != 0) return Fail(error);
+    open_ = true;
+    return;
+  }
+
+  // A new file gets the mode of any new file (0666 less the umask); a
+  // replacement the mode of the file it replaces, set once it is ours alone.
+  const std::string directory = DirectoryOf(path_);
+  const std::string prefix = (directory == "/" ? directory : directory + "/") + "." +
+                             BaseNameOf(path_) + ".";
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+    scratch_ = prefix + UniqueSuffix() + ".new";
+    error = files_.CreateNew(scratch_, existed_ ? 0600 : 0666, &file_);
+  }
+  if (error != 0) {
+    scratch_.clear();
+    return Fail(error);
+  }
+  open_ = true;
+  if (existed_) {
+    if (const int mode_error = files_.SetMode(file_, status.mode); mode_error != 0) {
+      return Fail(mode_error);
+    }
+  }
+}
+
+void ReplaceFile::Fail(int error) {
+  if (error_ == 0) error_ = error;
+}
+
+int ReplaceFile::Append(std::string_view bytes) {
+  // The program's one write loop: an interrupted or short write goes on
+  // with what is left.
+  while (error_ == 0 && !bytes.empty()) {
+    std::size_t written = 0;
+    const int error = files_.WriteSome(file_, bytes.data(), bytes.size(), &written);
+    if (error == EINTR) continue;
+    if (error != 0) {
+      Fail(error);
+    } else if (written == 0) {
+      Fail(EIO);  // no progress and no reason given
+    } else {
+      bytes.remove_prefix(written);
+    }
+  }
+  return error_;
+}
+
+int ReplaceFile::Commit() {
+  if (done_) return error_;
+  if (error_ != 0) {
+    Abandon();
+    return error_;
+  }
+  // Only bytes on the disk may become the file.
+  Fail(files_.Sync(file_));
+  const int close_error = files_.Close(file_);
+  open_ = false;
+  Fail(close_error);
+  if (error_ == 0 && !direct_) {
+    Fail(files_.Rename(scratch_, path_));
+    if (error_ == 0) {
+      // The rename has replaced the file; a directory that cannot be synced
+      // leaves it replaced all the same, so this is no failure to report.
+      files_.SyncDirectory(DirectoryOf(path_));
+      scratch_.clear();
+    }
+  }
+  if (error_ != 0) {
+    Abandon();
+    return error_;
+  }
+  done_ = true;
+  return 0;
+}
+
+void ReplaceFile::Abandon() {
+  if (open_) files_.Close(file_);
+  open_ = false;
+  if (!scratch_.empty()) files_.Remove(scratch_);
+  scratch_.clear();
+  if (error_ == 0) error_ = ECANCELED;
+  done_ = true;
+}
+
+int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes) {
+  ReplaceFile out(files, target);
+  out.Append(bytes);
+  return out.Commit();
+}
+
+}  // namespace mirn

@@ -1,0 +1,68 @@
+#include "core/settings_file.h"
+
+#include <cerrno>
+
+#include "core/ini_lines.h"
+#include "core/profile_string.h"
+#include "core/read_whole_file.h"
+#include "core/replace_file.h"
+#include "core/shared_data.h"
+
+namespace mirn {
+
+std::string SettingsBackupName(const std::string& settings_file) { return settings_file + ".bak"; }
+
+SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file) {
+  SettingsBytes result;
+  ReadFileResult file = ReadWholeFile(files, settings_file, true);
+  result.error = file.error;
+  if (result.error != 0) return result;
+  try {
+    result.bytes.assign(file.bytes.data(), file.bytes.size());
+  } catch (const std::bad_alloc&) {
+    result.error = ENOMEM;
+  }
+  return result;
+}
+
+int SaveSettingsFile(FileStore& files, const std::string& settings_file,
+                     const std::optional<std::string>& old_bytes, std::string_view bytes) {
+  if (old_bytes) {
+    if (const int error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes);
+        error != 0) {
+      return error;
+    }
+  }
+  return ReplaceFileWith(files, settings_file, bytes);
+}
+
+std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& settings_file,
+                                           std::string_view section, std::string_view key) {
+  const SettingsBytes file = ReadSettingsFile(files, settings_file);
+  if (file.error != 0) return std::nullopt;
+  const std::vector<IniLine> lines = SplitIniLines(file.bytes);
+  const auto span = FindIniSection(lines, section);
+  if (!span) return std::nullopt;
+  const auto at = FindIniKey(lines, *span, key);
+  if (!at) return std::nullopt;
+  return std::string(lines[*at].value);
+}
+
+int WriteSettingsKey(FileStore& files, const std::string& settings_file, std::string_view section,
+                     std::string_view key, std::string_view value) {
+  const auto breaks = [](std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+  };
+  if (SameIniName(TrimIniBlanks(section), kIniSection) || breaks(section) || breaks(key) ||
+      breaks(value)) {
+    return EINVAL;
+  }
+  const SettingsBytes file = ReadSettingsFile(files, settings_file);
+  if (file.error != 0 && file.error != ENOENT) return file.error;
+  const std::optional<std::string> old_bytes =
+      file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
+  return SaveSettingsFile(files, settings_file, old_bytes,
+                          SetIniKey(file.bytes, section, key, value));
+}
+
+}  // namespace mirn

@@ -1,0 +1,317 @@
+#include "core/named_formats.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <new>
+#include <set>
+
+#include "core/fixed_texts.h"
+#include "core/item_texts.h"
+#include "core/pattern_commands.h"
+#include "core/pattern_store.h"
+#include "core/settings_file.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FaultyFileStore;
+using testing::MemoryFileStore;
+using testing::ReadBytes;
+using testing::RecordingDesktop;
+using testing::ScratchDir;
+
+// The field assignment window's lists, with one destination item.
+struct Window {
+  SharedData data;
+  VectorTextList names{VectorTextList::Selection::kSingle};
+  VectorTextList items{{DestItemText("new", 1, "v"), std::string(kEndMarker)}};
+  VectorTextList fields{{"[ 1] : v", std::string(kNoSourceEntry)}};
+  RecordingDesktop desktop;
+
+  explicit Window(const std::string& ini, FileStore& files = SystemFileStore()) : files_(files) {
+    data.IniFileName = ini;
+    LoadPatterns(data, names, files_);
+  }
+  // Registers `name` as a new format, as the dialog's OK does.
+  void Register(const std::string& name) {
+    for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
+    ConfirmPatterns(data, names, {PatternMode::kRegister, name}, items, fields, desktop, [] {},
+                    files_);
+  }
+  // Deletes entry `entry` and confirms in load mode.
+  void Delete(std::size_t entry) {
+    names.SetSelected(entry, true);
+    DeleteSelectedPattern(data, names);
+    ConfirmPatterns(data, names, {PatternMode::kLoad, ""}, items, fields, desktop, [] {}, files_);
+  }
+
+ private:
+  FileStore& files_;
+};
+
+std::set<std::string> Names(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+const std::string kDefX = "x         01";
+const std::string kDefY = "y         02";
+
+// Files the store cannot wholly place: they load what can be placed, each
+// name with its own format, and no register or delete rewrites them.
+TEST(NamedFormats, FilesWithLinesItCannotPlaceAreNeverRewritten) {
+  const std::string two = "titles=060303" "00X01Y\r\n00=" + kDefX + "\r\n01=" + kDefY + "\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> names;  // loaded
+    std::vector<std::string> items;  // their formats
+  };
+  const Case cases[] = {
+      {"no section line", two, {}, {}},
+      {"binary garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 20), {}, {}},
+      {"a NUL inside the section", "[Mirn]\r\n" + two + std::string("02=z\0z\r\n", 8),
+       {"X", "Y"}, {kDefX, kDefY}},
+      {"a second [Mirn] section", "[Mirn]\r\n" + two + "[Other]\r\na=1\r\n[Mirn]\r\n02=z\r\n",
+       {"X", "Y"}, {kDefX, kDefY}},
+      {"a bare CR inside a value",
+       "[Mirn]\r\ntitles=060303" "00X01Y\r\n00=x   \r      01\r\n01=" + kDefY + "\r\n",
+       {"X", "Y"}, {"x   ", kDefY}},
+      {"a key twice", "[Mirn]\r\n" + two + "01=" + kDefX + "\r\n", {"X", "Y"}, {kDefX, kDefY}},
+      {"a line of the section that is no key", "[Mirn]\r\n" + two + "stray text\r\n", {"X", "Y"},
+       {kDefX, kDefY}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", c.file);
+    Window window(ini);
+    EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kUnplacedLines);
+    EXPECT_EQ(window.names.Texts(), c.names);
+    EXPECT_EQ(window.data.Patterns.PatternItems, c.items);
+
+    window.Register("NEW");
+    if (!c.names.empty()) window.Delete(0);
+    const std::string refusal =
+        "設定ファイルに読み取れない行があるため、設定ファイルを書き換えません。\n" + ini;
+    EXPECT_EQ(window.desktop.MessageTexts(),
+              std::vector<std::string>(c.names.empty() ? 1 : 2, refusal));
+    EXPECT_TRUE(ReadBytes(ini) == c.file);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"Mirn.ini"});
+  }
+}
+
+// A byte-order mark and CR-only line ends are what they plainly are: the
+// file reads whole, and a register keeps them and every format.
+TEST(NamedFormats, ByteOrderMarkAndCrLineEndsReadAsTheyStand) {
+  const std::string bom = "\xEF\xBB\xBF[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n";
+  const std::string cr = "[Mirn]\rtitles=0403" "00X\r00=" + kDefX + "\r";
+  for (const std::string& file : {bom, cr}) {
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", file);
+    Window window(ini);
+    EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(window.names.Texts(), std::vector<std::string>{"X"});
+    EXPECT_EQ(window.data.Patterns.PatternItems, std::vector<std::string>{kDefX});
+
+    window.Register("N");
+    EXPECT_TRUE(window.desktop.messages.empty());
+    Window reread(ini);
+    EXPECT_EQ(reread.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(reread.names.Texts(), (std::vector<std::string>{"X", "N"}));
+    EXPECT_EQ(reread.data.Patterns.PatternItems,
+              (std::vector<std::string>{kDefX, PadItemName("new") + "01"}));
+    EXPECT_EQ(ReadBytes(ini).substr(0, 3), file.substr(0, 3)) << "the start stays as it was";
+    EXPECT_EQ(ReadBytes(ini + ".bak"), file);
+  }
+}
+
+// A rewrite changes the store's own lines only: other sections, comments,
+// unknown keys, line ends, a missing last line end and a format longer than
+// 255 bytes stay byte for byte.
+TEST(NamedFormats, ARewriteKeepsEveryLineItDoesNotOwn) {
+  std::string long_def;
+  for (int i = 1; i <= 25; ++i) long_def += PadItemName("I" + std::to_string(i)) + "01";
+  ASSERT_GT(long_def.size(), 255u);
+  const std::string before = "[Recent]\r\nfile1=a.csv\r\n\r\n[Mirn]\r\n; kept\r\ntitles=08030303" "00A01B02C\r\n"
+                             "00=" + long_def + "\r\n01=" + kDefX + "\r\nextra=keep\n02=" + kDefY +
+                             "\r\n\r\n[Options]\nheading=1";
+  ScratchDir dir;
+  const std::string ini = dir.Write("Mirn.ini", before);
+  Window window(ini);
+  ASSERT_EQ(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+  EXPECT_EQ(window.data.Patterns.PatternItems[0], long_def.substr(0, 255))
+      << "a format is loaded as the design reads it";
+  window.Delete(1);  // B
+  EXPECT_TRUE(window.desktop.messages.empty());
+  const std::string after = "[Recent]\r\nfile1=a.csv\r\n\r\n[Mirn]\r\ntitles=060303" "00A01C\r\n"
+                            "00=" + long_def + "\r\n01=" + kDefY + "\r\n; kept\r\nextra=keep\n"
+                            "\r\n[Options]\nheading=1";
+  EXPECT_EQ(ReadBytes(ini), after);
+  EXPECT_EQ(ReadBytes(ini + ".bak"), before);
+
+  // A store that has no section of its own yet gets one at the end.
+  const std::string others = "[Recent]\r\nfile1=a.csv";
+  dir.Write("Mirn.ini", others);
+  Window fresh(ini);
+  EXPECT_EQ(fresh.data.Patterns.PatternFile, PatternFileState::kWhole);
+  fresh.Register("N");
+  EXPECT_EQ(ReadBytes(ini), others + "\r\n[Mirn]\r\ntitles=0403" "00N\r\n00=" +
+                                PadItemName("new") + "01\r\n");
+}
+
+TEST(NamedFormats, KeysOfOtherSectionsGoThroughTheSameSave) {
+  ScratchDir dir;
+  const std::string damaged = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\rstray\r\n";
+  const std::string ini = dir.Write("Mirn.ini", damaged);
+  FileStore& files = SystemFileStore();
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a.csv"), 0);
+  EXPECT_EQ(ReadBytes(ini), damaged + "[Recent]\r\nfile1=a.csv\r\n") << "[Mirn] as it was";
+  EXPECT_EQ(ReadBytes(ini + ".bak"), damaged);
+  EXPECT_EQ(ReadSettingsKey(files, ini, "recent", "FILE1"), "a.csv");
+  EXPECT_EQ(ReadSettingsKey(files, ini, "Recent", "file2"), std::nullopt);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Mirn", "titles", "02"), EINVAL);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a\r\nb"), EINVAL);
+
+  // Written while the formats are loaded, the key survives their rewrite,
+  // and a change to the formats' own lines stops it.
+  dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n");
+  Window window(ini);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Options", "heading", "1"), 0);
+  window.Register("N");
+  EXPECT_TRUE(window.desktop.messages.empty());
+  EXPECT_EQ(ReadSettingsKey(files, ini, "Options", "heading"), "1");
+  EXPECT_EQ(window.names.Texts(), (std::vector<std::string>{"X", "N"}));
+
+  Window stale(ini);
+  const std::string changed = ReadBytes(ini) + "";
+  dir.Write("Mirn.ini", "[Mirn]\r\ntitles=02\r\n");
+  stale.Register("M");
+  ASSERT_EQ(stale.desktop.messages.size(), 1u);
+  EXPECT_NE(stale.desktop.messages[0].text.find("設定ファイルが読み込んだ後で書き換えられています"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(ini), "[Mirn]\r\ntitles=02\r\n");
+}
+
+// Only a regular file is the settings file: anything else is refused at
+// once, never waited on, and never written.
+TEST(NamedFormats, WhatIsNoRegularFileIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder");
+  for (const std::string& ini : {dir.File("fifo"), dir.File("folder"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(ini);
+    Window window(ini);
+    EXPECT_EQ(window.data.Patterns.PatternFile, ini == dir.File("folder")
+                                                    ? PatternFileState::kUnreadable
+                                                    : PatternFileState::kNotRegular);
+    EXPECT_EQ(window.names.Count(), 0u);
+    window.Register("N");
+    ASSERT_EQ(window.desktop.messages.size(), 1u);
+    EXPECT_NE(window.desktop.messages[0].text.find(ini), std::string::npos);
+  }
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"fifo", "folder"}));
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
+}
+
+TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
+  // A settings file larger than the memory: its size cannot be allocated.
+  struct Huge : MemoryFileStore {
+    int Status(const std::string& name, FileStatus* status) override {
+      const int error = MemoryFileStore::Status(name, status);
+      status->size = std::uint64_t{1} << 62;
+      return error;
+    }
+  } files;
+  files.files["/app/Mirn.ini"] = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\r\n";
+  Window window("/app/Mirn.ini", files);
+  EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kOutOfMemory);
+  EXPECT_EQ(window.data.Patterns.read_error(), ENOMEM);
+  window.Register("N");
+  EXPECT_EQ(window.desktop.MessageTexts(),
+            std::vector<std::string>{
+                "メモリが足りません。設定ファイルを読み込めないため、書き換えません。\n/app/Mirn.ini"});
+  EXPECT_EQ(files.changes, 0);
+}
+
+// A save keeps the mode of the settings file and writes a link through.
+TEST(NamedFormats, ASaveKeepsModeAndLink) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "real");
+  const std::string target = dir.Write("real/Mirn.ini", "[Mirn]\r\ntitles=00\r\n");
+  ::chmod(target.c_str(), 0600);
+  fs::create_symlink("real/Mirn.ini", dir.path() / "Mirn.ini");
+  Window window(dir.File("Mirn.ini"));
+  window.Register("N");
+  EXPECT_TRUE(window.desktop.messages.empty());
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "Mirn.ini"));
+  EXPECT_EQ(ReadBytes(target).substr(0, 26), "[Mirn]\r\ntitles=0403" "00N\r\n00");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"Mirn.ini", "Mirn.ini.bak", "real"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "real"), fs::directory_iterator()), 1);
+}
+
+// Every call of a save on disk fails in turn: the settings file stays byte
+// for byte, one message, no new file left (a backup, when made, is the old
+// file).
+TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
+  const std::string old_file = "[Other]\r\nk=v\r\n[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n";
+  ScratchDir dir;
+  const std::string ini = dir.Write("Mirn.ini", old_file);
+  FaultyFileStore counting(SystemFileStore());
+  {
+    Window window(ini, counting);
+    counting.calls.clear();
+    window.Register("N");
+    ASSERT_TRUE(window.desktop.messages.empty());
+  }
+  const std::vector<std::string> calls = counting.calls;
+  const std::string new_file = ReadBytes(ini);
+  ASSERT_NE(new_file, old_file);
+
+  for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
+    const std::string& call = calls[fail_at - 1];
+    // Calls whose failure cannot harm the file: the directory sync after a
+    // rename, the size of a file being read (it only sizes the buffer), and
+    // closing a file that was read.
+    if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + ini ||
+        (call.rfind("Status", 0) == 0 && fail_at >= 2 &&
+         calls[fail_at - 2].rfind("OpenForReading", 0) == 0)) {
+      continue;
+    }
+    SCOPED_TRACE("failing " + calls[fail_at - 1]);
+    fs::remove(ini + ".bak");
+    dir.Write("Mirn.ini", old_file);
+    FaultyFileStore failing(SystemFileStore());
+    Window window(ini, failing);
+    failing.calls.clear();
+    failing.fail_at = fail_at;
+    window.Register("N");
+    EXPECT_EQ(ReadBytes(ini), old_file);
+    ASSERT_EQ(window.desktop.messages.size(), 1u);
+    EXPECT_EQ(window.desktop.messages[0].text.rfind(
+                  "書式を保存できませんでした。設定ファイルは元のままです。\n", 0),
+              0u);
+    const std::set<std::string> left = Names(dir);
+    EXPECT_TRUE(left == std::set<std::string>{"Mirn.ini"} ||
+                left == (std::set<std::string>{"Mirn.ini", "Mirn.ini.bak"}));
+    if (left.count("Mirn.ini.bak")) {
+      EXPECT_EQ(ReadBytes(ini + ".bak"), old_file);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirn

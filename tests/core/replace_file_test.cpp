@@ -1,0 +1,191 @@
+#include "core/replace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "core/file_errors.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/scratch_dir.h"
+
+namespace mirn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FaultyFileStore;
+using testing::MemoryFileStore;
+using testing::ReadBytes;
+using testing::ScratchDir;
+
+std::set<std::string> Names(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+unsigned ModeOf(const std::string& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// Three blocks, so that a failure can come between writes.
+int WriteBlocks(FileStore& files, const std::string& target) {
+  ReplaceFile out(files, target);
+  out.Append("new one,");
+  out.Append(std::string(70000, 'x'));
+  out.Append("end\r\n");
+  return out.Commit();
+}
+
+const std::string kNewBytes = "new one," + std::string(70000, 'x') + "end\r\n";
+
+TEST(ReplaceFile, ReplacesKeepingModeAndLinks) {
+  ScratchDir dir;
+  const std::string file = dir.Write("dest.csv", "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(WriteBlocks(SystemFileStore(), file), 0);
+  EXPECT_TRUE(ReadBytes(file) == kNewBytes);
+  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"dest.csv"}));
+
+  // A link is written through: the file it names is replaced, the link stays.
+  fs::create_directory(dir.path() / "real");
+  const std::string target = dir.Write("real/target.csv", "old");
+  fs::create_symlink("real/target.csv", dir.path() / "link.csv");
+  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("link.csv"), "through"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.csv"));
+  EXPECT_EQ(ReadBytes(target), "through");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"dest.csv", "link.csv", "real"}));
+
+  // A new file gets the mode of any new file.
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("fresh.csv"), ""), 0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(dir.File("fresh.csv")), 0644u);
+  EXPECT_EQ(ReadBytes(dir.File("fresh.csv")), "");
+}
+
+// Each call of a replacement fails in turn: the old file stays byte for byte
+// and nothing else is left in the directory.
+TEST(ReplaceFile, EveryFailedStepLeavesTheOldFile) {
+  ScratchDir dir;
+  const std::string file = dir.Write("dest.csv", "old bytes\r\n");
+  FaultyFileStore counting(SystemFileStore());
+  ASSERT_EQ(WriteBlocks(counting, file), 0);
+  const std::vector<std::string> calls = counting.calls;
+  std::size_t writes = 0;
+  for (const std::string& call : calls) writes += call.rfind("WriteSome", 0) == 0;
+  ASSERT_GE(writes, 3u);
+  ASSERT_EQ(calls.back().rfind("SyncDirectory", 0), 0u);
+
+  for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
+    SCOPED_TRACE("failing " + calls[fail_at - 1]);
+    dir.Write("dest.csv", "old bytes\r\n");
+    FaultyFileStore failing(SystemFileStore());
+    failing.fail_at = fail_at;
+    const int error = WriteBlocks(failing, file);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"dest.csv"});
+    if (fail_at == calls.size()) {
+      // Once renamed the file is replaced; an unsynced directory does not undo it.
+      EXPECT_EQ(error, 0);
+      EXPECT_TRUE(ReadBytes(file) == kNewBytes);
+    } else {
+      EXPECT_EQ(error, ENOSPC);
+      EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
+    }
+  }
+}
+
+TEST(ReplaceFile, AnInterruptedWriteGoesOn) {
+  ScratchDir dir;
+  const std::string file = dir.Write("dest.csv", "old");
+  FaultyFileStore counting(SystemFileStore());
+  ASSERT_EQ(WriteBlocks(counting, file), 0);
+  for (std::size_t i = 0; i < counting.calls.size(); ++i) {
+    if (counting.calls[i].rfind("WriteSome", 0) != 0) continue;
+    FaultyFileStore interrupted(SystemFileStore());
+    interrupted.fail_at = i + 1;
+    interrupted.fail_error = EINTR;
+    EXPECT_EQ(WriteBlocks(interrupted, file), 0);
+    EXPECT_TRUE(ReadBytes(file) == kNewBytes);
+  }
+}
+
+TEST(ReplaceFile, WhatCannotBeReplaced) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "folder");
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("folder"), "x"), EISDIR);
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), "", "x"), ENOENT);
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("missing/dest.csv"), "x"), ENOENT);
+  EXPECT_EQ(Names(dir), std::set<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+}
+
+TEST(ReplaceFile, ANonRegularTargetIsWrittenDirectly) {
+  ReplaceFile out(SystemFileStore(), "/dev/null");
+  EXPECT_TRUE(out.direct());
+  EXPECT_EQ(out.Append("bytes"), 0);
+  EXPECT_EQ(out.Commit(), 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  MemoryFileStore memory;
+  memory.others["/pipe"] = "";
+  ASSERT_EQ(ReplaceFileWith(memory, "/pipe", "line\r\n"), 0);
+  EXPECT_EQ(memory.others["/pipe"], "line\r\n");
+  EXPECT_TRUE(memory.files.empty());
+}
+
+// The new file is created exclusively and never through a link planted
+// under its name: the file the link names is left alone.
+TEST(ReplaceFile, NeverCreatesThroughALink) {
+  ScratchDir dir;
+  const std::string victim = dir.Write("victim", "keep");
+  fs::create_symlink(victim, dir.path() / "planted");
+  FileHandle file = -1;
+  EXPECT_EQ(SystemFileStore().CreateNew(dir.File("planted"), 0600, &file), EEXIST);
+  EXPECT_EQ(ReadBytes(victim), "keep");
+
+  // A taken scratch name is passed over for another.
+  MemoryFileStore memory;
+  memory.files["/d/f"] = "old";
+  int taken = 0;
+  struct TakenFirst : MemoryFileStore {
+    int* taken;
+    int CreateNew(const std::string& name, unsigned mode, FileHandle* handle) override {
+      if ((*taken)++ == 0) files[name] = "planted";
+      return MemoryFileStore::CreateNew(name, mode, handle);
+    }
+  } store;
+  store.taken = &taken;
+  store.files["/d/f"] = "old";
+  ASSERT_EQ(ReplaceFileWith(store, "/d/f", "new"), 0);
+  EXPECT_EQ(store.files["/d/f"], "new");
+  EXPECT_EQ(taken, 2);
+  std::size_t planted = 0;
+  for (const auto& [name, bytes] : store.files) planted += bytes == "planted";
+  EXPECT_EQ(planted, 1u);
+}
+
+TEST(ReplaceFile, AbandonedOrDestroyedLeavesNothing) {
+  MemoryFileStore memory;
+  memory.files["/d/f"] = "old";
+  memory.modes["/d/f"] = 0640;
+  {
+    ReplaceFile out(memory, "/d/f");
+    out.Append("half");
+    EXPECT_EQ(memory.files.size(), 2u);
+  }
+  EXPECT_EQ(memory.files, (std::map<std::string, std::string>{{"/d/f", "old"}}));
+  ASSERT_EQ(ReplaceFileWith(memory, "/d/f", "new"), 0);
+  EXPECT_EQ(memory.ModeOf("/d/f"), 0640u);
+}
+
+}  // namespace
+}  // namespace mirn

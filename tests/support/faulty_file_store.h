@@ -1,0 +1,107 @@
+// A file store over another (the real disk, usually) that fails one chosen
+// call: run a task once to learn its calls, then again failing each in turn.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/file_store.h"
+
+namespace mirn::testing {
+
+class FaultyFileStore : public FileStore {
+ public:
+  explicit FaultyFileStore(FileStore& inner) : inner_(inner) {}
+
+  // The calls made so far, one text each ("WriteSome /tmp/x"), in order.
+  std::vector<std::string> calls;
+  // The call that fails (1 for the first); 0 for none.
+  std::size_t fail_at = 0;
+  int fail_error = ENOSPC;
+
+  int Status(const std::string& name, FileStatus* status) override {
+    return Call("Status " + name) ? fail_error : inner_.Status(name, status);
+  }
+  int ResolveLinks(const std::string& name, std::string* target) override {
+    return Call("ResolveLinks " + name) ? fail_error : inner_.ResolveLinks(name, target);
+  }
+  int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) override {
+    if (Call("OpenForReading " + name)) return fail_error;
+    const int error = inner_.OpenForReading(name, regular_only, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
+  int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+    return Call("ReadSome " + NameOf(file)) ? fail_error : inner_.ReadSome(file, buffer, size, got);
+  }
+  int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
+    if (Call("CreateNew " + name)) return fail_error;
+    const int error = inner_.CreateNew(name, mode, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
+  int OpenForWriting(const std::string& name, FileHandle* file) override {
+    if (Call("OpenForWriting " + name)) return fail_error;
+    const int error = inner_.OpenForWriting(name, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
+  int WriteSome(FileHandle file, const char* bytes, std::size_t size,
+                std::size_t* written) override {
+    if (Call("WriteSome " + NameOf(file))) {
+      // A full disk takes part of the bytes before it refuses; an
+      // interrupted call takes none.
+      std::size_t ignored = 0;
+      if (size > 1 && fail_error != EINTR) inner_.WriteSome(file, bytes, size / 2, &ignored);
+      return fail_error;
+    }
+    return inner_.WriteSome(file, bytes, size, written);
+  }
+  int SetMode(FileHandle file, unsigned mode) override {
+    return Call("SetMode " + NameOf(file)) ? fail_error : inner_.SetMode(file, mode);
+  }
+  int Sync(FileHandle file) override {
+    return Call("Sync " + NameOf(file)) ? fail_error : inner_.Sync(file);
+  }
+  int Close(FileHandle file) override {
+    // The handle is gone even when closing fails.
+    const bool fails = Call("Close " + NameOf(file));
+    const int error = inner_.Close(file);
+    return fails ? fail_error : error;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Call("Rename " + from + " " + to) ? fail_error : inner_.Rename(from, to);
+  }
+  int Remove(const std::string& name) override {
+    return Call("Remove " + name) ? fail_error : inner_.Remove(name);
+  }
+  int SyncDirectory(const std::string& directory) override {
+    return Call("SyncDirectory " + directory) ? fail_error : inner_.SyncDirectory(directory);
+  }
+  int MakeDirectory(const std::string& name, unsigned mode) override {
+    return Call("MakeDirectory " + name) ? fail_error : inner_.MakeDirectory(name, mode);
+  }
+  int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
+    return Call("ListDirectory " + directory) ? fail_error : inner_.ListDirectory(directory, entries);
+  }
+
+ private:
+  bool Call(std::string text) {
+    calls.push_back(std::move(text));
+    return calls.size() == fail_at;
+  }
+  void Remember(FileHandle file, const std::string& name) {
+    if (file < 0) return;
+    if (names_.size() <= static_cast<std::size_t>(file)) names_.resize(file + 1);
+    names_[file] = name;
+  }
+  std::string NameOf(FileHandle file) const {
+    return file >= 0 && static_cast<std::size_t>(file) < names_.size() ? names_[file] : "?";
+  }
+  FileStore& inner_;
+  std::vector<std::string> names_;
+};
+
+}  // namespace mirn::testing
