@@ -16,6 +16,7 @@
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/sanitizers.h"
 
 namespace mirn {
 namespace {
@@ -225,6 +226,7 @@ TEST(NamedFormats, WhatIsNoRegularFileIsRefused) {
 }
 
 TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
+  MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // A settings file larger than the memory: its size cannot be allocated.
   struct Huge : MemoryFileStore {
     int Status(const std::string& name, FileStatus* status) override {
