@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "cli/first_record_fields.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
 #include "core/column_plan.h"
@@ -225,9 +226,8 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
       items.Append(UnassignedItemText(InitialItemName(i)));
       continue;
     }
-    const std::string value =
-        *column <= fields.Count() ? std::string(SourceItemValue(fields.Text(*column - 1))) : "";
-    items.Append(DestItemText(InitialItemName(i), *column, value));
+    items.Append(DestItemText(InitialItemName(i), *column,
+                              ListedValue(fields, static_cast<int>(*column))));
   }
   items.Append(std::string(kEndMarker));
 }
@@ -306,11 +306,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
-  if (data.SrcLineCount() > 0) {
-    ShowRecord(data, 1, fields);
-  } else {
-    fields.Append(std::string(kNoSourceEntry));
-  }
+  ListFirstRecordFields(data, fields);
   if (format) {
     LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {

@@ -26,9 +26,16 @@ std::string DescribeFileError(int errnum) {
     case ELOOP: return "シンボリックリンクが多すぎます。";
     case ENOMEM: return "メモリが足りません。";
     case kNotRegularFile: return "通常のファイルではありません。";
+    case EEXIST: return "同じ名前のファイルがあります。";
+    case EBUSY: return "ファイルが使用中です。";
+    case EPIPE: return "書き込み先が閉じられました。";
+    case ENXIO:
+    case ENODEV: return "装置が見つかりません。";
+    case EINVAL: return "この操作はできません。";
     default: break;
   }
-  return std::strerror(errnum);
+  // Still a Japanese sentence, with the system's own words for the rest.
+  return std::string("ファイルの操作に失敗しました（") + std::strerror(errnum) + "）。";
 }
 
 }  // namespace mirn

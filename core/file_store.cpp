@@ -95,6 +95,14 @@ class PosixFileStore : public FileStore {
     return 0;
   }
 
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    const ssize_t n = ::pread(file, buffer, size, static_cast<off_t>(offset));
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
   int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));

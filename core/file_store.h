@@ -8,6 +8,7 @@
 // a file and nothing else.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,13 @@ class FileStore {
   virtual int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) = 0;
   // One read of at most `size` bytes into `buffer`; *got is 0 at the end.
   virtual int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) = 0;
+  // One read of at most `size` bytes at `offset`, leaving the position of
+  // ReadSome as it was, so that several threads can read one file at once;
+  // *got is 0 at the end. ENOSYS from a store that cannot, whose callers then
+  // read with ReadSome.
+  virtual int ReadAt(FileHandle, std::uint64_t, char*, std::size_t, std::size_t*) {
+    return ENOSYS;
+  }
 
   // Creates `name` for writing; fails with EEXIST when anything is there,
   // a symbolic link included (never followed). `mode` before the umask.

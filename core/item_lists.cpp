@@ -36,11 +36,8 @@ void RefreshItemValues(TextList& items, const TextList& fields) {
   for (std::size_t i = 1; i < items.Count(); ++i) {
     const std::string old_text = items.Text(i - 1);
     const int c = ItemSourceColumn(old_text, fields.Count());
-    const std::string value =
-        c >= 1 && static_cast<std::size_t>(c) <= fields.Count()
-            ? std::string(SourceItemValue(fields.Text(static_cast<std::size_t>(c) - 1)))
-            : std::string();
-    items.Replace(i - 1, DestItemText(ItemName(old_text), static_cast<std::size_t>(c), value));
+    items.Replace(i - 1, DestItemText(ItemName(old_text), static_cast<std::size_t>(c),
+                                      ListedValue(fields, c)));
   }
 }
 

@@ -57,4 +57,9 @@ int ItemSourceColumn(const TextList& items, const TextList& fields, std::size_t 
   return ItemSourceColumn(items.Text(position - 1), fields.Count());
 }
 
+std::string ListedValue(const TextList& fields, int column) {
+  if (column < 1 || static_cast<std::size_t>(column) > fields.Count()) return {};
+  return std::string(SourceItemValue(fields.Text(static_cast<std::size_t>(column) - 1)));
+}
+
 }  // namespace mirn

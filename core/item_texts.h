@@ -50,6 +50,13 @@ std::string_view ItemMarker(std::string_view dest_item_text);
 // "--" gives the entry count of `fields` (the column just past the fields
 // shown), anything else its numeric value (not a number gives 0).
 int ItemSourceColumn(const TextList& items, const TextList& fields, std::size_t position);
+
+// The value a destination item shows for column `column` of the source
+// fields list `fields`: the value part of entry `column` (1-based); for the
+// last entry, "[--] : ///新規項目///", its value part; for any column without
+// an entry, nothing. (The writer takes its values from the fields of each
+// record through the column plan instead.)
+std::string ListedValue(const TextList& fields, int column);
 int ItemSourceColumn(std::string_view dest_item_text, std::size_t field_entry_count);
 
 }  // namespace mirn

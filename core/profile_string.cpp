@@ -1,9 +1,10 @@
 #include "core/profile_string.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "core/ini_lines.h"
-#include "core/replace_file.h"
+#include "core/settings_file.h"
 
 namespace mirn {
 namespace {
@@ -17,10 +18,10 @@ bool HoldsLineBreak(std::string_view text) {
 std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view default_value, std::string* returned,
                                     const std::string& file_name, FileStore& files) {
-  std::string bytes;
   std::string_view value = default_value;
-  if (files.Read(file_name, &bytes) == 0) {
-    const std::vector<IniLine> lines = SplitIniLines(bytes);
+  const SettingsBytes file = ReadSettingsFile(files, file_name);
+  if (file.error == 0) {
+    const std::vector<IniLine> lines = SplitIniLines(file.bytes);
     if (const auto span = FindIniSection(lines, section)) {
       if (const auto at = FindIniKey(lines, *span, key)) value = lines[*at].value;
     }
@@ -74,11 +75,11 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, const std::string& file_name,
                               FileStore& files) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return EINVAL;
-  std::string bytes;
-  if (const int error = files.Read(file_name, &bytes); error != 0 && error != ENOENT) {
-    return error;
-  }
-  return ReplaceFileWith(files, file_name, SetIniKey(bytes, section, key, value));
+  const SettingsBytes file = ReadSettingsFile(files, file_name);
+  if (file.error != 0 && file.error != ENOENT) return file.error;
+  const std::optional<std::string> old_bytes =
+      file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
+  return SaveSettingsFile(files, file_name, old_bytes, SetIniKey(file.bytes, section, key, value));
 }
 
 }  // namespace mirn

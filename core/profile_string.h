@@ -21,7 +21,8 @@ inline constexpr std::size_t kProfileValueMax = 255;
 
 // Sets *returned to the value of `key` in the first section named `section`
 // of `file_name`, or to `default_value` when the file, the section or the
-// key is missing (or the file cannot be read); either is cut to 255 bytes.
+// key is missing (or the file cannot be read, or is no regular file); either
+// is cut to 255 bytes.
 // Returns the number of bytes in *returned.
 std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view default_value, std::string* returned,
@@ -31,10 +32,12 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
 // Sets `key` of `section` to `value`, keeping every other line of the file
 // as it was. A missing key is added after the last line of its section that
 // is not blank, a missing section at the end of the file, and a missing file
-// is created with the section. The new file is written beside the old one
-// and renamed over it, so a failure leaves the file as it was. A value or
-// name holding a line break cannot be stored (EINVAL); a file that exists but
-// cannot be read is not replaced. Returns 0, or the errno of the failure.
+// is created with the section. The file is saved as every settings file is
+// (core/settings_file.h): the previous one kept as file_name + ".bak", the
+// new one written beside it and renamed over it, so a failure leaves the
+// file as it was. A value or name holding a line break cannot be stored
+// (EINVAL); a file that exists but cannot be read, or is no regular file, is
+// not replaced. Returns 0, or the errno of the failure.
 // The bytes of an initialization file `bytes` with `key` of `section` set to
 // `value` by the rules of WritePrivateProfileString; every other line as it
 // was. REQUIRES: no line break in section, key or value.

@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/read_in_parts.h"
+
 namespace mirn {
 namespace {
 
@@ -47,7 +49,10 @@ ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::stri
           ? static_cast<std::size_t>(status.size)
           : 0;
   try {
-    result.error = ReadToEnd(files, file, size_hint, result.bytes);
+    result.error = ReadInParts(files, file, size_hint, result.bytes);
+    if (result.error == kReadSequentially) {
+      result.error = ReadToEnd(files, file, size_hint, result.bytes);
+    }
   } catch (const std::bad_alloc&) {
     result.error = ENOMEM;
   } catch (const std::length_error&) {

@@ -1,6 +1,7 @@
 #include "core/source_lines.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/byte_scan.h"
 #include "core/usable_cores.h"
@@ -37,7 +38,7 @@ SourceLines SourceLines::FromBytes(std::string_view bytes) {
 SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
   SourceLines lines;
   std::size_t size = bytes.size();
-  if (size > 0 && bytes[size - 1] == '\x1A') --size;
+  if (size > 0 && bytes.data()[size - 1] == '\x1A') --size;
   lines.bytes_ = std::move(bytes);
   if (size == 0) return lines;
   const char* data = lines.bytes_.data();
@@ -57,12 +58,13 @@ SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
   });
   std::size_t total = 1;  // the first record starts at 0
   for (std::size_t n : counts) total += n;
-  lines.starts_.resize(total + 1);
+  lines.starts_ = std::make_unique_for_overwrite<std::size_t[]>(total + 1);
+  lines.count_ = total;
   lines.starts_[0] = 0;
   lines.starts_[total] = size;
   std::vector<std::size_t> offsets(parts, 1);
   for (std::size_t i = 1; i < parts; ++i) offsets[i] = offsets[i - 1] + counts[i - 1];
-  std::size_t* starts = lines.starts_.data();
+  std::size_t* starts = lines.starts_.get();
   RunParts(parts, [&](std::size_t i) {
     std::size_t* out = starts + offsets[i];
     ForEachStart(data, size, part_begin(i), part_end(i), [&](std::size_t p) { *out++ = p; });

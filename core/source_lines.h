@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/byte_buffer.h"
 
@@ -27,11 +27,11 @@ class SourceLines {
   static SourceLines FromBytes(std::string_view bytes);
 
   // The number of records (SrcLineCount).
-  std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  std::size_t count() const { return count_; }
 
   // The bytes of the records with their terminators (the file less a final
   // 0x1A).
-  std::size_t byte_count() const { return starts_.empty() ? 0 : starts_.back(); }
+  std::size_t byte_count() const { return count_ == 0 ? 0 : starts_[count_]; }
 
   // Record `index`, counting from 1 (SrcLines(index)).
   // REQUIRES: 1 <= index <= count().
@@ -48,9 +48,11 @@ class SourceLines {
 
  private:
   ByteBuffer bytes_;
-  // Where each record starts, then the end of the last one; empty when there
-  // are no records.
-  std::vector<std::size_t> starts_;
+  // Where each record starts, then the end of the last one (count_ + 1
+  // entries; none when there are no records). Filled in parts on several
+  // cores, so not zero-filled first.
+  std::unique_ptr<std::size_t[]> starts_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace mirn

@@ -193,5 +193,34 @@ TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
   EXPECT_EQ(ReadBytes(dest), "old");
 }
 
+// The settings file is read once; a failure of any read call is a failure of
+// the command, never an empty store.
+TEST(ConvertCommand, ASettingsFileThatCannotBeReadFailsTheCommand) {
+  ScratchDir dir;
+  const std::string ini = dir.Write("Mirn.ini", Sjis("[Mirn]\r\ntitles=0405" "00A社\r\n00=a         01\r\n"));
+  const std::string source = dir.Write("in.csv", "x\r\n");
+  FaultyFileStore counting(SystemFileStore());
+  std::ostringstream out, err;
+  ASSERT_EQ(RunConvertCommand({"--list-formats", "--settings", ini}, out, err, counting), 0);
+  ASSERT_EQ(out.str(), "A社\n");
+  for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+    const std::string& call = counting.calls[fail_at - 1];
+    if (call.rfind("OpenForReading", 0) != 0 && call.rfind("ReadSome", 0) != 0) continue;
+    SCOPED_TRACE("failing " + call);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list-formats", "--settings", ini},
+          std::vector<std::string>{"--format", "A社", "--settings", ini, source, dir.File("o")}}) {
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      failing.fail_error = EIO;
+      std::ostringstream listed, failed;
+      EXPECT_EQ(RunConvertCommand(args, listed, failed, failing), kExitFailed);
+      EXPECT_EQ(listed.str(), "");
+      EXPECT_EQ(failed.str(), "mirn-convert: cannot read the settings file " + ini + "\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o")));
+}
+
 }  // namespace
 }  // namespace mirn

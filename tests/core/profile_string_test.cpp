@@ -110,20 +110,33 @@ TEST(WritePrivateProfileString, KeepsTheRestOfTheFile) {
     if (c.before) files.files[kIni] = *c.before;
     EXPECT_EQ(WritePrivateProfileString("Mirn", c.key, c.value, kIni, files), 0);
     EXPECT_EQ(files.files[kIni], c.after);
-    EXPECT_EQ(files.files.size(), 1u) << "no scratch file is left";
+    // The previous file is kept beside it; nothing else is left.
+    if (c.before) {
+      EXPECT_EQ(files.files[std::string(kIni) + ".bak"], *c.before);
+    }
+    EXPECT_EQ(files.files.size(), c.before ? 2u : 1u) << "no scratch file is left";
   }
 }
 
 TEST(WritePrivateProfileString, FailureLeavesTheFileAsItWas) {
   const std::string before = "[Mirn]\r\ntitles=0403" "00X\r\n00=abc\r\n";
-  for (int fail_at = 1; fail_at <= 2; ++fail_at) {  // the scratch write, the rename
+  MemoryFileStore counting;
+  counting.files[kIni] = before;
+  ASSERT_EQ(WritePrivateProfileString("Mirn", "00", "xyz", kIni, counting), 0);
+  ASSERT_GE(counting.changes, 8);  // the backup's steps, then the file's
+  for (int fail_at = 1; fail_at <= counting.changes; ++fail_at) {
     SCOPED_TRACE(fail_at);
     MemoryFileStore files;
     files.files[kIni] = before;
     files.fail_at = fail_at;
     EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "xyz", kIni, files), ENOSPC);
     EXPECT_EQ(files.files[kIni], before);
-    EXPECT_EQ(files.files.size(), 1u);
+    // A backup, once made, holds the old file; nothing else is left.
+    const std::string backup = std::string(kIni) + ".bak";
+    if (files.files.count(backup)) {
+      EXPECT_EQ(files.files[backup], before);
+    }
+    EXPECT_EQ(files.files.size(), 1u + files.files.count(backup));
   }
 
   MemoryFileStore files;
@@ -146,9 +159,11 @@ TEST(ProfileString, RealFilesRoundTrip) {
   std::string value;
   GetPrivateProfileString("Mirn", "00", "", &value, ini);
   EXPECT_EQ(value, "name      01");
+  EXPECT_EQ(testing::ReadBytes(ini + ".bak"), "[Mirn]\r\ntitles=0403" "00X\r\n00=name      01\r\n")
+      << "the file before the last write";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
-            1);
+            2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 
@@ -123,6 +124,42 @@ TEST(ReadSourceFile, ASuccessfulReadLeavesTheFailedFlagAsItWas) {
   EXPECT_TRUE(ReadSourceFile(data, file, desktop));
   EXPECT_TRUE(data.SrcOpenFailed);
   EXPECT_EQ(data.SrcLineCount(), 1u);
+}
+
+// Every read call of a source fails in turn, a small one read in one pass
+// and a large one read in parts: the records read before stay, and the
+// reader says the file could not be read to its end.
+TEST(ReadSourceFile, EveryFailedReadKeepsTheRecordsBefore) {
+  ScratchDir dir;
+  const std::string small = dir.Write("small.csv", "a,b\r\nc,d\r\n");
+  const std::string large = dir.Write("large.csv", std::string(40u << 20, 'x') + "\r\n");
+  for (const std::string& file : {small, large}) {
+    SCOPED_TRACE(file);
+    testing::FaultyFileStore counting(SystemFileStore());
+    SharedData read_whole;
+    RecordingDesktop quiet;
+    ASSERT_TRUE(ReadSourceFile(read_whole, file, quiet, counting));
+    std::vector<std::size_t> reads;
+    for (std::size_t i = 0; i < counting.calls.size(); ++i) {
+      const std::string& call = counting.calls[i];
+      if (call.rfind("ReadSome", 0) == 0 || call.rfind("ReadAt", 0) == 0) reads.push_back(i + 1);
+    }
+    ASSERT_FALSE(reads.empty());
+    const bool in_parts = counting.calls[reads.front() - 1].rfind("ReadAt", 0) == 0;
+    EXPECT_EQ(in_parts, file == large) << "a large source is read in parts";
+    for (const std::size_t fail_at : {reads.front(), reads.back()}) {
+      SharedData data;
+      data.SrcLines = SourceLines::FromBytes("kept\r\n");
+      testing::FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      failing.fail_error = EIO;
+      RecordingDesktop desktop;
+      EXPECT_FALSE(ReadSourceFile(data, file, desktop, failing));
+      EXPECT_EQ(Records(data.SrcLines), Values{"kept"});
+      EXPECT_TRUE(data.SrcOpenFailed);
+      EXPECT_EQ(desktop.MessageTexts(), Values{kCannotReadMessage + file});
+    }
+  }
 }
 
 }  // namespace

@@ -287,5 +287,42 @@ TEST(WriteDestFile, ANonRegularDestinationIsWrittenDirectly) {
   EXPECT_TRUE(files.files.empty());
 }
 
+// Records short of a column in many blocks of the parallel conversion are
+// counted and the first is named, as one thread would; a file that fails is
+// the one error whatever the records hold.
+TEST(WriteDestFile, ShortRecordsOfManyBlocksAndAFailedFileAreReportedOnce) {
+  std::string large;  // 3.6 MB, a short record every 50000
+  for (int i = 1; i <= 200000; ++i) {
+    large += i % 50000 == 0 ? "short\r\n" : "a,b,c,0123456789\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string message;
+  };
+  ScratchDir dir;
+  std::vector<Case> cases = {
+      {"short records in many blocks", dir.File("out.mrs"),
+       "4 件のレコードで列が不足しています（最初は 50000 行目の 3 列目）。"
+       "空の値を書き込みました。"},
+  };
+  if (::access("/dev/full", W_OK) == 0) {
+    cases.push_back({"short records on a full disk", "/dev/full",
+                     "変換先に最後まで書き込めませんでした。\nディスクの空き容量が足りません。\n"
+                     "/dev/full"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes(large);
+    RecordingDesktop desktop;
+
+    const WriteReport report = WriteDestFile(data, Items({3, 1}), c.file_name, desktop);
+
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{c.message}));
+  }
+}
+
 }  // namespace
 }  // namespace mirn

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class FaultyFileStore : public FileStore {
     const int error = inner_.OpenForReading(name, regular_only, file);
     if (error == 0) Remember(*file, name);
     return error;
+  }
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    return Call("ReadAt " + NameOf(file)) ? fail_error
+                                          : inner_.ReadAt(file, offset, buffer, size, got);
   }
   int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
     return Call("ReadSome " + NameOf(file)) ? fail_error : inner_.ReadSome(file, buffer, size, got);
@@ -88,7 +94,9 @@ class FaultyFileStore : public FileStore {
   }
 
  private:
+  // Reads at offsets come from several threads at once.
   bool Call(std::string text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     calls.push_back(std::move(text));
     return calls.size() == fail_at;
   }
@@ -102,6 +110,7 @@ class FaultyFileStore : public FileStore {
   }
   FileStore& inner_;
   std::vector<std::string> names_;
+  std::mutex mutex_;
 };
 
 }  // namespace mirn::testing

@@ -1,0 +1,128 @@
+// The window's open time for a large source: from the chosen name to the
+// field assignment window shown (the source read and indexed, record 1 split,
+// the two lists filled), beside a bare sequential read of the same file
+// timed in the same run. Runs offscreen. Prints figures; asserts nothing.
+//
+//   open_bench [--mb N] [--rounds R] [SOURCE]
+//
+// Without SOURCE a comma-separated list of N MB (default 1000) is generated
+// under /tmp and removed afterwards.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assign/frm_mirn.h"
+#include "bench/address_list.h"
+#include "core/read_source_file.h"
+
+namespace {
+
+class SilentDesktop : public mirn::Desktop {
+ public:
+  mirn::MessageAnswer ShowMessage(const std::string& text, mirn::MessageIcon,
+                                  mirn::MessageButtons, const std::string&) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return mirn::MessageAnswer::kOk;
+  }
+  void SetBusy(bool) override {}
+  mirn::ScreenSize Screen() const override { return {1920 * 15, 1080 * 15}; }
+  void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeBareRead(const std::string& source) {
+  const auto start = Clock::now();
+  const int fd = ::open(source.c_str(), O_RDONLY);
+  std::vector<char> buffer(128 << 10);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+  return Since(start);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  double megabytes = 1000;
+  int rounds = 3;
+  std::string source;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--mb" && i + 1 < argc) megabytes = std::atof(argv[++i]);
+    else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    else source = arg;
+  }
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+
+  char scratch_template[] = "/tmp/mirn_open_bench.XXXXXX";
+  const char* scratch = ::mkdtemp(scratch_template);
+  if (scratch == nullptr) return 1;
+  const std::string dir = scratch;
+  const bool generated = source.empty();
+  if (generated) {
+    source = dir + "/list.csv";
+    if (!mirn::bench::WriteAddressList(source, megabytes, false)) return 1;
+  }
+  struct stat st {};
+  ::stat(source.c_str(), &st);
+  const double mb = static_cast<double>(st.st_size) / 1e6;
+
+  std::vector<double> bare, read_index, shown;
+  std::size_t records = 0;
+  for (int round = 0; round < rounds; ++round) {
+    bare.push_back(TimeBareRead(source));
+    SilentDesktop desktop;
+    auto data = std::make_unique<mirn::SharedData>();
+    data->AppDir = dir;  // the settings file of the window goes there
+    data->SrcFileName = source;
+    data->DstFileName = dir + "/out.mrs";
+    const auto start = Clock::now();
+    mirn::ReadSourceFile(*data, source, desktop);
+    read_index.push_back(Since(start));
+    auto* window = new mirn::FrmMirn(*data, desktop);
+    window->show();
+    QApplication::processEvents();
+    shown.push_back(Since(start));
+    records = data->SrcLineCount();
+    delete window;
+    data.reset();  // the next round starts without the last one's records
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const double bare_s = Median(bare);
+  std::printf("source               %.1f MB, %zu records (%s)\n", mb, records,
+              generated ? "generated" : source.c_str());
+  std::printf("bare read            %.3f s\n", bare_s);
+  std::printf("read and line index  %.3f s  %.2f x bare read\n", Median(read_index),
+              Median(read_index) / bare_s);
+  std::printf("window shown         %.3f s  %.2f x bare read\n", Median(shown),
+              Median(shown) / bare_s);
+  std::printf("peak memory          %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("medians of %d rounds\n", rounds);
+  if (generated) std::remove(source.c_str());
+  std::remove((dir + "/Mirn.ini").c_str());
+  ::rmdir(dir.c_str());
+  return 0;
+}

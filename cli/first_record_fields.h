@@ -1,0 +1,17 @@
+// The source fields list the batch command builds its destination items
+// from. The command shows no list, so the entries carry no values: a record
+// of a hundred megabytes is then held once more while it is converted, not
+// four times (its fields, the list, the items).
+#pragma once
+
+#include "core/shared_data.h"
+#include "core/text_list.h"
+
+namespace mirn {
+
+// Fills `fields` with one entry per field of record 1, each with an empty
+// value, then the "[--]" entry (the entry alone when there are no records),
+// and leaves data.SrcFields empty.
+void ListFirstRecordFields(SharedData& data, TextList& fields);
+
+}  // namespace mirn
