@@ -1,7 +1,8 @@
 // The initialization-file functions against their rules, over any file: a
 // key written reads back as written (cut to 255 bytes), every other key reads
 // as before, a value holding a line break is refused, and a write that fails
-// at any step leaves the file byte for byte as it was, with no scratch file.
+// at any step leaves the file byte for byte as it was; no scratch file is
+// left, only the previous file as Mirn.ini.bak.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -75,11 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool holds_break = value.find_first_of("\r\n") != std::string::npos;
   if (holds_break) FUZZ_CHECK(error == EINVAL);
+  // No scratch file is left, whatever happened; the one other file a write
+  // may leave is the previous settings file, kept whole as "Mirn.ini.bak".
+  const std::string backup = std::string(kFile) + ".bak";
+  for (const auto& [name, bytes] : store.files) {
+    if (name == kFile) continue;
+    FUZZ_CHECK(name == backup);
+    FUZZ_CHECK(file_exists && bytes == before.at(kFile));
+  }
   if (error != 0) {
-    FUZZ_CHECK(store.files == before);
+    FUZZ_CHECK(store.files.count(kFile) == before.count(kFile));
+    if (file_exists) FUZZ_CHECK(store.files.at(kFile) == before.at(kFile));
     return 0;
   }
-  FUZZ_CHECK(store.files.size() == 1);
   FUZZ_CHECK(Get(store, section, key) == value.substr(0, mirn::kProfileValueMax));
   const bool same_key = SameAscii(other_section, section) && SameAscii(other_key, key);
   if (!same_key) FUZZ_CHECK(Get(store, other_section, other_key) == other_before);
