@@ -80,7 +80,7 @@ TEST(NamedFormats, FilesWithLinesItCannotPlaceAreNeverRewritten) {
   };
   const Case cases[] = {
       {"no section line", two, {}, {}},
-      {"binary garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 20), {}, {}},
+      {"binary garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 18), {}, {}},
       {"a NUL inside the section", "[Mirn]\r\n" + two + std::string("02=z\0z\r\n", 8),
        {"X", "Y"}, {kDefX, kDefY}},
       {"a second [Mirn] section", "[Mirn]\r\n" + two + "[Other]\r\na=1\r\n[Mirn]\r\n02=z\r\n",
