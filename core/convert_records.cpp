@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/item_texts.h"
 #include "core/split_line.h"
 #include "core/usable_cores.h"
 
@@ -87,9 +88,10 @@ class BlockConverter {
         if (report.first_missing.record == 0) report.first_missing = {r, c};
         report.last_missing = {r, c};
         short_record = true;
-      } else {
+      } else if (c != kPastListedColumn) {
         const std::string_view value = fields_[c];
-        std::memcpy(out, value.data(), value.size());
+        // An empty view may hold no pointer, which memcpy must never be given.
+        if (!value.empty()) std::memcpy(out, value.data(), value.size());
         out += value.size();
       }
       *out++ = '"';
