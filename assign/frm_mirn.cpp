@@ -13,6 +13,7 @@
 #include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
+#include "core/column_plan.h"
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
 #include "core/item_commands.h"
@@ -257,8 +258,8 @@ void FrmMirn::updatePreview() {
     return;
   }
   const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
-  preview_->showLine(
-      BuildPreviewLine(data_.SrcLines[currentRecord()], separator, ItemColumns(items_)));
+  const ColumnPlan plan = PlanFromItems(items_);
+  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], separator, plan.columns));
 }
 
 template <typename Command>

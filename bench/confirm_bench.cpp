@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/column_plan.h"
 #include "core/item_lists.h"
 #include "core/shared_data.h"
 #include "core/source_check.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   mirn::FillItemList(fields, items);
 
   auto start = std::chrono::steady_clock::now();
-  const mirn::SourceCheck check = mirn::CheckSource(data, mirn::AssignedColumns(items));
+  const mirn::SourceCheck check = mirn::CheckSource(data, mirn::PlanFromItems(items).columns);
   const double check_seconds = Seconds(start);
 
   SilentDesktop desktop;

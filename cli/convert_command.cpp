@@ -372,8 +372,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (options.source.check) {
     const bool assigned = format || options.columns;
-    return RunSourceCheck(data, assigned ? AssignedColumns(items) : std::vector<std::size_t>{},
-                          out);
+    const std::vector<std::size_t> columns =
+        assigned ? PlanFromItems(items).columns : std::vector<std::size_t>{};
+    return RunSourceCheck(data, columns, out);
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,
                               ProgressFor(options.progress, progress), files));

@@ -1,3 +1,4 @@
+#include "core/column_plan.h"
 #include "core/check_before_writing.h"
 
 namespace mirn {
@@ -13,7 +14,7 @@ bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& 
   SourceCheck check;
   {
     BusyPointer busy(desktop);
-    check = CheckSource(data, AssignedColumns(items));
+    check = CheckSource(data, PlanFromItems(items).columns);
   }
   if (check.Safe()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,

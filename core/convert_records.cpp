@@ -6,10 +6,13 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "core/item_texts.h"
 #include "core/split_line.h"
 #include "core/usable_cores.h"
 
@@ -85,9 +88,10 @@ class BlockConverter {
         if (report.first_missing.record == 0) report.first_missing = {r, c};
         report.last_missing = {r, c};
         short_record = true;
-      } else {
+      } else if (c != kPastListedColumn) {
         const std::string_view value = fields_[c];
-        std::memcpy(out, value.data(), value.size());
+        // An empty view may hold no pointer, which memcpy must never be given.
+        if (!value.empty()) std::memcpy(out, value.data(), value.size());
         out += value.size();
       }
       *out++ = '"';
@@ -236,11 +240,18 @@ ConvertReport ConvertOnThreads(const SourceLines& lines, char separator, const C
     return !stop;
   };
 
-  ConvertReport report;
-  report.threads = threads;
+  // The calling thread is the last one. When the system gives fewer threads
+  // than asked, the ones it gave do the work (the calling thread alone, if
+  // need be, since it converts whatever no one has taken).
   std::vector<std::thread> workers;
-  workers.reserve(threads - 1);  // the calling thread is the last one
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  try {
+    workers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  ConvertReport report;
+  report.threads = workers.size() + 1;
   auto halt = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);

@@ -22,6 +22,11 @@ namespace mirn {
 // of the column marker and the two digits of a stored format.
 inline constexpr std::size_t kMaxListedFields = 98;
 
+// The column "[--]" gives on a record wider than the list: one past every
+// field the list offers. On such a record it stands for no field at all, so
+// an item without source writes an empty value whatever the record's width.
+inline constexpr std::size_t kPastListedColumn = kMaxListedFields + 1;
+
 // The column marker of an item without source.
 inline constexpr std::string_view kNoSourceMarker = "--";
 

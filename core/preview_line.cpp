@@ -14,18 +14,6 @@ bool PreviewLine::HasMissing() const {
   return false;
 }
 
-std::vector<std::size_t> ItemColumns(const TextList& items) {
-  const std::size_t k = items.Count() > 0 ? items.Count() - 1 : 0;
-  std::vector<std::size_t> columns(k, 0);
-  for (std::size_t j = 0; j < k; ++j) {
-    const std::string text = items.Text(j);
-    if (ItemMarker(text) == kNoSourceMarker) continue;
-    const int c = ItemSourceColumn(text, 0);
-    columns[j] = c > 0 ? static_cast<std::size_t>(c) : 0;
-  }
-  return columns;
-}
-
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
                              const std::vector<std::size_t>& columns) {
   FieldList fields;

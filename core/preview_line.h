@@ -27,10 +27,6 @@ struct PreviewLine {
   bool HasMissing() const;
 };
 
-// The source column of every destination item of `items` (every entry but
-// the end marker), as the writer takes them: "--" gives 0 (an empty value).
-std::vector<std::size_t> ItemColumns(const TextList& items);
-
 // The line the writer makes of `record` split under `separator` (',' or
 // '\t', with the splitter's rules) for the items' `columns`.
 PreviewLine BuildPreviewLine(std::string_view record, char separator,

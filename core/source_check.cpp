@@ -38,16 +38,6 @@ bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
 }
 
-std::vector<std::size_t> AssignedColumns(const TextList& items) {
-  std::vector<std::size_t> columns;
-  for (std::size_t j = 0; j + 1 < items.Count(); ++j) {
-    const std::string text = items.Text(j);
-    const int c = ItemMarker(text) == kNoSourceMarker ? 0 : ItemSourceColumn(text, 0);
-    columns.push_back(c > 0 ? static_cast<std::size_t>(c) : 0);
-  }
-  return columns;
-}
-
 SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;

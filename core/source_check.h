@@ -63,10 +63,6 @@ struct SourceCheck {
   bool Safe() const;
 };
 
-// The source column each destination item of `items` takes (every entry but
-// the end marker); 0 for an item without source ("--").
-std::vector<std::size_t> AssignedColumns(const TextList& items);
-
 // Checks data.SrcLines under data.ConvMode, with the facts the reading found
 // in data.SrcReading. `assigned_columns` (0 = none) may be empty. Leaves
 // data.SrcFields as it was.

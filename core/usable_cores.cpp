@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,10 +21,17 @@ std::size_t UsableCores() {
 }
 
 void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) {
+  // Parts the system gives no thread for run on the calling thread.
   std::vector<std::thread> threads;
-  threads.reserve(parts > 0 ? parts - 1 : 0);
-  for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+  std::size_t started = 1;
+  try {
+    threads.reserve(parts > 0 ? parts - 1 : 0);
+    for (; started < parts; ++started) threads.emplace_back(work, started);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
   if (parts > 0) work(0);
+  for (std::size_t i = started; i < parts; ++i) work(i);
   for (std::thread& t : threads) t.join();
 }
 

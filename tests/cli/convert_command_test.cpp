@@ -12,6 +12,7 @@
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/sanitizers.h"
 
 namespace mirn {
 namespace {
@@ -172,6 +173,7 @@ TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
 }
 
 TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
+  MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // Reading the source asks for more memory than there is.
   struct Huge : testing::FaultyFileStore {
     using FaultyFileStore::FaultyFileStore;

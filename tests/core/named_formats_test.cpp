@@ -16,6 +16,7 @@
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/sanitizers.h"
 
 namespace mirn {
 namespace {
@@ -79,7 +80,7 @@ TEST(NamedFormats, FilesWithLinesItCannotPlaceAreNeverRewritten) {
   };
   const Case cases[] = {
       {"no section line", two, {}, {}},
-      {"binary garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 20), {}, {}},
+      {"binary garbage", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 18), {}, {}},
       {"a NUL inside the section", "[Mirn]\r\n" + two + std::string("02=z\0z\r\n", 8),
        {"X", "Y"}, {kDefX, kDefY}},
       {"a second [Mirn] section", "[Mirn]\r\n" + two + "[Other]\r\na=1\r\n[Mirn]\r\n02=z\r\n",
@@ -231,6 +232,7 @@ TEST(NamedFormats, WhatIsNoRegularFileIsRefused) {
 }
 
 TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
+  MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // A settings file larger than the memory: its size cannot be allocated.
   struct Huge : MemoryFileStore {
     int Status(const std::string& name, FileStatus* status) override {

@@ -1,3 +1,4 @@
+#include "core/column_plan.h"
 #include "core/preview_line.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,11 @@ TEST(PreviewLineTest, NoteNamesEachMissingColumnOnce) {
             "このレコードには 4, 5 列目がありません（空の値になります）");
 }
 
-TEST(PreviewLineTest, ItemColumnsReadTheItemTexts) {
+TEST(PreviewLineTest, ThePreviewTakesTheWritersColumns) {
   VectorTextList items({DestItemText("a", 3, "x"), UnassignedItemText("b"),
                         DestItemText("c", 0, ""), std::string(kEndMarker)});
-  EXPECT_EQ(ItemColumns(items), (std::vector<std::size_t>{3, 0, 0}));
-  EXPECT_TRUE(ItemColumns(VectorTextList({std::string(kEndMarker)})).empty());
+  EXPECT_EQ(PlanFromItems(items).columns, (std::vector<std::size_t>{3, 0, 0}));
+  EXPECT_TRUE(PlanFromItems(VectorTextList({std::string(kEndMarker)})).columns.empty());
 }
 
 // The preview is the line the writer writes, for every record of a file.
@@ -76,7 +77,8 @@ TEST(PreviewLineTest, SameBytesAsTheWriter) {
   WriteDestFile(data, items, dir.File("out.mrs"), desktop);
   std::string expected;
   for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-    expected += BuildPreviewLine(data.SrcLines[r], ',', ItemColumns(items)).line + "\r\n";
+    const std::vector<std::size_t>& columns = PlanFromItems(items).columns;
+    expected += BuildPreviewLine(data.SrcLines[r], ',', columns).line + "\r\n";
   }
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), expected);
 }

@@ -97,6 +97,8 @@ TEST(WritePrivateProfileString, KeepsTheRestOfTheFile) {
        "[B]\r\ny=2\r\n[Mirn]\r\ntitles=00\r\n"},
       {"a replaced last line gets its end", "[Mirn]\r\ntitles=00", "titles", "02",
        "[Mirn]\r\ntitles=02\r\n"},
+      {"a last line ended by a bare CR keeps its section", "[Mirn]\r", "titles", "00",
+       "[Mirn]\rtitles=00\r\n"},
       {"LF lines that are not rewritten stay LF", "[Mirn]\ntitles=00\n00=a\n", "titles", "02",
        "[Mirn]\ntitles=02\r\n00=a\n"},
       {"other lines kept byte for byte", "; note\r\n[Mirn]\r\nodd line\r\n00 = a \r\n", "00", "b",

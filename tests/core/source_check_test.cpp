@@ -1,3 +1,4 @@
+#include "core/column_plan.h"
 #include "core/source_check.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(AssignedColumns, ReadsTheDestinationItems) {
   items.Append(std::string(kNewItemText));
   items.Append(DestItemText("b", 12, "y"));
   items.Append(std::string(kEndMarker));
-  EXPECT_EQ(AssignedColumns(items), (std::vector<std::size_t>{3, 0, 12}));
+  EXPECT_EQ(PlanFromItems(items).columns, (std::vector<std::size_t>{3, 0, 12}));
 }
 
 }  // namespace

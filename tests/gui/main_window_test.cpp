@@ -26,6 +26,14 @@ int VisibleWindows() {
   return count;
 }
 
+void RestoreEnv(const char* name, const QByteArray& value) {
+  if (value.isNull()) {
+    qunsetenv(name);
+  } else {
+    qputenv(name, value);
+  }
+}
+
 class MainWindowTest : public QObject {
   Q_OBJECT
 
@@ -185,6 +193,61 @@ class MainWindowTest : public QObject {
     QCOMPARE(desktop.messages[0].buttons, MessageButtons::kOk);
     QCOMPARE(desktop.messages[0].title, std::string("Mirn"));
     QVERIFY2(running.TryAcquire(), "the running instance keeps its lock");
+  }
+
+  // A lock that cannot be taken is told as what it is, and the program starts.
+  void anUnusableLockIsReportedAndTheStartGoesOn() {
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath("not-a-directory"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    SharedData data;
+    RecordingDesktop desktop;
+    InstanceLock lock(scratch.filePath("not-a-directory/mirn.lock"));
+    const QString before = QDir::currentPath();
+
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock);
+
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(desktop.messages.size(), std::size_t{1});
+    const QString text = QString::fromStdString(desktop.messages[0].text);
+    QCOMPARE(text.section('\n', 0, 0), QString(kLockUnusableMessage));
+    QCOMPARE(text.section('\n', 1, 1), QString("ロックファイルのディレクトリがありません。"));
+    QCOMPARE(text.section('\n', 2), scratch.filePath("not-a-directory/mirn.lock"));
+    QCOMPARE(desktop.messages[0].icon, MessageIcon::kExclamation);
+    QDir::setCurrent(before);
+  }
+
+  // The default lock: the runtime directory when it is private, else the
+  // user's cache directory; without either, no lock at all (never /tmp).
+  void theDefaultLockLivesInAPlaceOfTheUsersOwn() {
+    const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray saved_cache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray saved_home = qgetenv("HOME");
+    QTemporaryDir runtime, cache;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    {
+      InstanceLock first;
+      QCOMPARE(first.Acquire(), LockState::kHeld);
+      QVERIFY(QFile::exists(cache.filePath("mirn/mirn.lock")));
+      QVERIFY(!QFile::exists(runtime.filePath("mirn.lock")));
+      InstanceLock second;
+      QCOMPARE(second.Acquire(), LockState::kOtherInstance);
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("HOME");
+    InstanceLock nowhere;
+    QCOMPARE(nowhere.Acquire(), LockState::kUnusable);
+    QCOMPARE(QString::fromStdString(nowhere.problem()),
+             QString("ホームディレクトリが分かりません（HOME が設定されていません）。"));
+    RestoreEnv("XDG_RUNTIME_DIR", saved_runtime);
+    RestoreEnv("XDG_CACHE_HOME", saved_cache);
+    RestoreEnv("HOME", saved_home);
   }
 
   void aKilledInstanceDoesNotBlockTheNextStart() {

@@ -15,10 +15,11 @@ class ScratchDir {
     std::string templ = (std::filesystem::temp_directory_path() / "mirn-test-XXXXXX").string();
     path_ = ::mkdtemp(templ.data());
   }
+  // A test may have closed a folder to its owner (mode 000) to see a refusal:
+  // every folder is opened again, from the top down, before the removal.
   ~ScratchDir() {
+    OpenToOwner(path_);
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   ScratchDir(const ScratchDir&) = delete;
@@ -34,6 +35,16 @@ class ScratchDir {
   }
 
  private:
+  static void OpenToOwner(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) OpenToOwner(it->path());
+    }
+  }
+
   std::filesystem::path path_;
 };
 
