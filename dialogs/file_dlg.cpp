@@ -319,11 +319,6 @@ void FileDlg::okAction() {
   accept();  // only hides: the next showing starts here
 }
 
-void FileDlg::reject() {
-  cancelled_ = true;
-  QDialog::reject();
-}
-
 FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent)
     : data_(data), desktop_(desktop), parent_(parent) {}
 
@@ -357,9 +352,8 @@ WindowRect FileDlgChooser::Bounds() const { return mirn::Bounds(dialog()); }
 void FileDlgChooser::MoveTo(int left, int top) { mirn::MoveTo(dialog(), left, top); }
 
 bool FileDlgChooser::ShowModal() {
-  FileDlg& shown = dialog();
-  ExecModal(shown);
-  if (!shown.cancelled()) return true;
+  // OK accepts; cancel, Esc and the close command reject.
+  if (ExecModal(dialog()) == QDialog::Accepted) return true;
   delete dialog_.data();  // unloaded: the next use loads a fresh one
   return false;
 }

@@ -55,12 +55,6 @@ class FileDlg : public QDialog {
   void setFileNameBytes(const std::string& name);
   std::string fileNameBytes() const;
 
-  // True once cancel or the close command ran: the dialog is to be unloaded.
-  bool cancelled() const { return cancelled_; }
-
- public slots:
-  void reject() override;  // the cancel action
-
  private:
   void createControls();
   void applyFileType(int index);
@@ -84,7 +78,6 @@ class FileDlg : public QDialog {
   std::string directory_;          // shown by the lists, the file system's bytes
   std::string pattern_ = "*.txt";  // of the file list
   DirectoryListing listing_;  // of directory_, as last read
-  bool cancelled_ = false;
   // The last name the program put into the name box, with the text shown.
   struct GivenName {
     std::string bytes;
