@@ -116,21 +116,21 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
 }
 
 void FileDlg::createControls() {
-  txtFileName_ = new QLineEdit(QStringLiteral("*.csv"), this);
-  txtFileName_->setObjectName("txtFileName");
-  txtFileName_->setGeometry(TwipsRect(180, 540, 2715, 405));
+  txt_file_name_ = new QLineEdit(QStringLiteral("*.csv"), this);
+  txt_file_name_->setObjectName("txtFileName");
+  txt_file_name_->setGeometry(TwipsRect(180, 540, 2715, 405));
 
   auto* files = new FileList(this);
   files->moved = [this](int row) { pickFile(row); };
-  filFiles_ = files;
-  filFiles_->setObjectName("filFiles");
-  filFiles_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
+  fil_files_ = files;
+  fil_files_->setObjectName("filFiles");
+  fil_files_->setGeometry(TwipsRect(180, 1080, 2715, 2190));
 
-  combFiletype_ = new QComboBox(this);
-  combFiletype_->setObjectName("combFiletype");
-  combFiletype_->setGeometry(TwipsRect(180, 3840, 2715, 390));
+  comb_filetype_ = new QComboBox(this);
+  comb_filetype_->setObjectName("combFiletype");
+  comb_filetype_->setGeometry(TwipsRect(180, 3840, 2715, 390));
 
-  lblCurrentDir_ = AddLabel(this, "lblCurrentDir", "", TwipsRect(3300, 600, 2295, 315), nullptr);
+  lbl_current_dir_ = AddLabel(this, "lblCurrentDir", "", TwipsRect(3300, 600, 2295, 315), nullptr);
 
   auto* tree = new DirectoryTree(this);
   tree->setObjectName("dirDirs");
@@ -140,86 +140,86 @@ void FileDlg::createControls() {
   tree->setItemsExpandable(false);
   tree->setIndentation(Px(150));
   tree->opened = [this](QTreeWidgetItem* item) { openDirectoryEntry(item); };
-  dirDirs_ = tree;
+  dir_dirs_ = tree;
 
   // A single root: choosing it keeps the directory shown, as choosing the
   // drive already shown does.
-  drvDrives_ = new QComboBox(this);
-  drvDrives_->setObjectName("drvDrives");
-  drvDrives_->setGeometry(TwipsRect(3300, 3840, 2775, 390));
-  drvDrives_->addItem(QStringLiteral("/"));
+  drv_drives_ = new QComboBox(this);
+  drv_drives_->setObjectName("drvDrives");
+  drv_drives_->setGeometry(TwipsRect(3300, 3840, 2775, 390));
+  drv_drives_->addItem(QStringLiteral("/"));
 
-  AddLabel(this, "lblFileName", "ファイル名(&N):", TwipsRect(180, 240, 1935, 315), txtFileName_);
+  AddLabel(this, "lblFileName", "ファイル名(&N):", TwipsRect(180, 240, 1935, 315), txt_file_name_);
   AddLabel(this, "lblFileType", "ファイル形式(&T):", TwipsRect(180, 3480, 2715, 315),
-           combFiletype_);
-  AddLabel(this, "lblDirectories", "ディレクトリ(&D):", TwipsRect(3300, 240, 2355, 315), dirDirs_);
-  AddLabel(this, "lblDrives", "ドライブ(&V):", TwipsRect(3300, 3420, 2715, 315), drvDrives_);
+           comb_filetype_);
+  AddLabel(this, "lblDirectories", "ディレクトリ(&D):", TwipsRect(3300, 240, 2355, 315), dir_dirs_);
+  AddLabel(this, "lblDrives", "ドライブ(&V):", TwipsRect(3300, 3420, 2715, 315), drv_drives_);
 
-  cmdOk_ = AddCommandButton(this, "cmdOk", "OK", QRect(6540, 180, 1515, 495));
-  cmdOk_->setDefault(true);
-  cmdCancel_ = AddCommandButton(this, "cmdCancel", "ｷｬﾝｾﾙ", QRect(6540, 780, 1515, 495));
-  cmdHelp_ = AddCommandButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", QRect(6600, 1560, 1455, 495));
+  cmd_ok_ = AddCommandButton(this, "cmdOk", "OK", QRect(6540, 180, 1515, 495));
+  cmd_ok_->setDefault(true);
+  cmd_cancel_ = AddCommandButton(this, "cmdCancel", "ｷｬﾝｾﾙ", QRect(6540, 780, 1515, 495));
+  cmd_help_ = AddCommandButton(this, "cmdHelp", "ﾍﾙﾌﾟ(&H)", QRect(6600, 1560, 1455, 495));
   // Here, unlike the other windows, a focused button takes Enter, as the
   // buttons of the standard file dialog do.
-  for (QPushButton* button : {cmdOk_, cmdCancel_, cmdHelp_}) button->setAutoDefault(true);
+  for (QPushButton* button : {cmd_ok_, cmd_cancel_, cmd_help_}) button->setAutoDefault(true);
 
-  for (QWidget* control : {static_cast<QWidget*>(filFiles_), static_cast<QWidget*>(dirDirs_)}) {
+  for (QWidget* control : {static_cast<QWidget*>(fil_files_), static_cast<QWidget*>(dir_dirs_)}) {
     ShowFocusFrame(control);
   }
-  setTabOrder(txtFileName_, filFiles_);
-  setTabOrder(filFiles_, dirDirs_);
-  setTabOrder(dirDirs_, drvDrives_);
-  setTabOrder(drvDrives_, cmdOk_);
-  setTabOrder(cmdOk_, cmdCancel_);
-  setTabOrder(cmdCancel_, combFiletype_);
-  setTabOrder(combFiletype_, cmdHelp_);
-  txtFileName_->setFocus();
+  setTabOrder(txt_file_name_, fil_files_);
+  setTabOrder(fil_files_, dir_dirs_);
+  setTabOrder(dir_dirs_, drv_drives_);
+  setTabOrder(drv_drives_, cmd_ok_);
+  setTabOrder(cmd_ok_, cmd_cancel_);
+  setTabOrder(cmd_cancel_, comb_filetype_);
+  setTabOrder(comb_filetype_, cmd_help_);
+  txt_file_name_->setFocus();
 
-  connect(txtFileName_, &QLineEdit::textChanged, this, &FileDlg::updateOkButton);
-  connect(combFiletype_, &QComboBox::activated, this, &FileDlg::applyFileType);
-  connect(dirDirs_, &QTreeWidget::itemDoubleClicked, this,
+  connect(txt_file_name_, &QLineEdit::textChanged, this, &FileDlg::updateOkButton);
+  connect(comb_filetype_, &QComboBox::activated, this, &FileDlg::applyFileType);
+  connect(dir_dirs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { openDirectoryEntry(item); });
-  connect(filFiles_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { pickFile(filFiles_->row(item)); });
-  connect(filFiles_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    pickFile(filFiles_->row(item));
+  connect(fil_files_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { pickFile(fil_files_->row(item)); });
+  connect(fil_files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    pickFile(fil_files_->row(item));
     okAction();
   });
-  connect(cmdOk_, &QPushButton::clicked, this, &FileDlg::okAction);
-  connect(cmdCancel_, &QPushButton::clicked, this, &FileDlg::reject);
-  connect(cmdHelp_, &QPushButton::clicked, this,
+  connect(cmd_ok_, &QPushButton::clicked, this, &FileDlg::okAction);
+  connect(cmd_cancel_, &QPushButton::clicked, this, &FileDlg::reject);
+  connect(cmd_help_, &QPushButton::clicked, this,
           [this] { ShowHelpContents(data_.AppDir, desktop_); });
 }
 
-void FileDlg::clearFileTypes() { combFiletype_->clear(); }
+void FileDlg::clearFileTypes() { comb_filetype_->clear(); }
 
-void FileDlg::addFileType(const QString& text) { combFiletype_->addItem(text); }
+void FileDlg::addFileType(const QString& text) { comb_filetype_->addItem(text); }
 
 void FileDlg::selectFileType(int index) {
-  combFiletype_->setCurrentIndex(index);
+  comb_filetype_->setCurrentIndex(index);
   applyFileType(index);
 }
 
-void FileDlg::setFileName(const QString& name) { txtFileName_->setText(name); }
+void FileDlg::setFileName(const QString& name) { txt_file_name_->setText(name); }
 
 void FileDlg::setFileNameBytes(const std::string& name) { showGivenName(name); }
 
-QString FileDlg::fileName() const { return txtFileName_->text(); }
+QString FileDlg::fileName() const { return txt_file_name_->text(); }
 
 bool FileDlg::showsGivenName() const {
-  return given_name_ && txtFileName_->text() == given_name_->shown;
+  return given_name_ && txt_file_name_->text() == given_name_->shown;
 }
 
 std::string FileDlg::fileNameBytes() const {
   // A name the user did not change keeps its bytes, also when they are not UTF-8.
   if (showsGivenName()) return given_name_->bytes;
-  return ToFileName(txtFileName_->text());
+  return ToFileName(txt_file_name_->text());
 }
 
 void FileDlg::showGivenName(const std::string& bytes) {
   const QString shown = FromFileName(bytes);
   given_name_ = GivenName{bytes, shown};
-  txtFileName_->setText(shown);
+  txt_file_name_->setText(shown);
 }
 
 void FileDlg::applyFileType(int index) {
@@ -227,7 +227,7 @@ void FileDlg::applyFileType(int index) {
   const std::optional<std::string> pattern =
       FileTypePattern(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
   if (!pattern) return;
-  txtFileName_->setText(FromFileName(*pattern));
+  txt_file_name_->setText(FromFileName(*pattern));
   pattern_ = *pattern;
   reloadFiles();
 }
@@ -246,7 +246,7 @@ bool FileDlg::enterDirectory(const std::string& path) {
   directory_ = path;
   listing_ = std::move(listing);
   showListing();
-  txtFileName_->setText(FromFileName(pattern_));
+  txt_file_name_->setText(FromFileName(pattern_));
   return true;
 }
 
@@ -262,16 +262,16 @@ void FileDlg::reloadFiles() {
 }
 
 void FileDlg::showListing() {
-  SetTextElidedAtStart(lblCurrentDir_, FromFileName(directory_));
+  SetTextElidedAtStart(lbl_current_dir_, FromFileName(directory_));
 
-  dirDirs_->clear();
+  dir_dirs_->clear();
   const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
   QTreeWidgetItem* current = nullptr;
   for (const std::string& path : PathFromRoot(directory_)) {
     const std::string name =
         path == "/" ? path : std::filesystem::path(path).filename().string();
-    auto* item = current == nullptr ? new QTreeWidgetItem(dirDirs_) : new QTreeWidgetItem(current);
+    auto* item = current == nullptr ? new QTreeWidgetItem(dir_dirs_) : new QTreeWidgetItem(current);
     item->setText(0, FromFileName(name));
     item->setIcon(0, open_icon);
     item->setData(0, kPathRole, BytesValue(path));
@@ -283,13 +283,13 @@ void FileDlg::showListing() {
     item->setIcon(0, closed_icon);
     item->setData(0, kPathRole, BytesValue(SubdirectoryPath(directory_, name)));
   }
-  dirDirs_->expandAll();
-  dirDirs_->setCurrentItem(current);
+  dir_dirs_->expandAll();
+  dir_dirs_->setCurrentItem(current);
 
-  const QSignalBlocker blocker(filFiles_);
-  filFiles_->clear();
+  const QSignalBlocker blocker(fil_files_);
+  fil_files_->clear();
   for (const std::string& name : MatchingFiles(listing_.files, pattern_)) {
-    auto* item = new QListWidgetItem(FromFileName(name), filFiles_);
+    auto* item = new QListWidgetItem(FromFileName(name), fil_files_);
     item->setData(kPathRole, BytesValue(name));
   }
 }
@@ -299,21 +299,21 @@ void FileDlg::openDirectoryEntry(QTreeWidgetItem* item) {
 }
 
 void FileDlg::pickFile(int row) {
-  QListWidgetItem* item = filFiles_->item(row);
+  QListWidgetItem* item = fil_files_->item(row);
   if (item != nullptr) showGivenName(Bytes(item->data(kPathRole)));
 }
 
-void FileDlg::updateOkButton() { cmdOk_->setEnabled(!txtFileName_->text().isEmpty()); }
+void FileDlg::updateOkButton() { cmd_ok_->setEnabled(!txt_file_name_->text().isEmpty()); }
 
 void FileDlg::okAction() {
-  const QString name = txtFileName_->text();
+  const QString name = txt_file_name_->text();
   if (name.isEmpty()) return;  // OK is disabled then; a double-click cannot reach here either
   // The name check is for typed names: a name taken from the listing (or
   // proposed by the program) is the file system's own and always passes.
   if (!showsGivenName() && !IsAcceptedFileName(ToFileName(name))) {
     desktop_.ShowMessage(kBadFileNameMessage, MessageIcon::kExclamation, MessageButtons::kOk);
-    txtFileName_->setFocus();
-    txtFileName_->setSelection(0, static_cast<int>(name.size()));
+    txt_file_name_->setFocus();
+    txt_file_name_->setSelection(0, static_cast<int>(name.size()));
     return;
   }
   accept();  // only hides: the next showing starts here

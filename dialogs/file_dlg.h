@@ -86,15 +86,15 @@ class FileDlg : public QDialog {
   std::optional<GivenName> given_name_;
 
   // The controls, under the names the window's design gives them.
-  QLabel* lblCurrentDir_;       // the path of the directory shown
-  QLineEdit* txtFileName_;      // the file name box: the result on OK
-  QListWidget* filFiles_;       // the files of the directory that match the pattern
-  QTreeWidget* dirDirs_;        // the path from the root, then the subdirectories
-  QComboBox* drvDrives_;        // the drive list (a single root here)
-  QComboBox* combFiletype_;     // the file types, whose index chooses the pattern
-  QPushButton* cmdOk_;          // OK, the default button
-  QPushButton* cmdCancel_;      // cancel (Esc)
-  QPushButton* cmdHelp_;        // the help file's contents
+  QLabel* lbl_current_dir_;    // lblCurrentDir: the path of the directory shown
+  QLineEdit* txt_file_name_;   // txtFileName: the file name box, the result on OK
+  QListWidget* fil_files_;     // filFiles: the files of the directory that match the pattern
+  QTreeWidget* dir_dirs_;      // dirDirs: the path from the root, then the subdirectories
+  QComboBox* drv_drives_;      // drvDrives: the drive list (a single root here)
+  QComboBox* comb_filetype_;   // combFiletype: the file types; the index chooses the pattern
+  QPushButton* cmd_ok_;        // cmdOk: OK, the default button
+  QPushButton* cmd_cancel_;    // cmdCancel: cancel (Esc)
+  QPushButton* cmd_help_;      // cmdHelp: the help file's contents
 };
 
 // The file chooser of the launchers: the one FileDlg, loaded on first use,
