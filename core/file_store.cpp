@@ -131,6 +131,11 @@ class PosixFileStore : public FileStore {
     return ::fchmod(file, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
 
+  void StartWriteback(FileHandle file, std::uint64_t offset, std::uint64_t size) override {
+    ::sync_file_range(file, static_cast<off64_t>(offset), static_cast<off64_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+
   int Sync(FileHandle file) override {
     if (::fsync(file) == 0) return 0;
     // A terminal or a pipe cannot be synced, and need not be.

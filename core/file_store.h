@@ -65,6 +65,11 @@ class FileStore {
     return ENOSYS;
   }
 
+  // Asks the system to start writing `size` bytes at `offset` of `file` to
+  // the disk now, without waiting: a long write then leaves less for Sync to
+  // wait on. Only a hint; a store that cannot does nothing.
+  virtual void StartWriteback(FileHandle, std::uint64_t, std::uint64_t) {}
+
   // Creates `name` for writing; fails with EEXIST when anything is there,
   // a symbolic link included (never followed). `mode` before the umask.
   virtual int CreateNew(const std::string& name, unsigned mode, FileHandle* file) = 0;

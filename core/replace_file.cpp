@@ -115,7 +115,15 @@ int ReplaceFile::Append(std::string_view bytes) {
       Fail(EIO);  // no progress and no reason given
     } else {
       bytes.remove_prefix(written);
+      written_ += written;
     }
+  }
+  // A large file goes to the disk while it is still being written, so that
+  // the sync before the rename finds little left to do.
+  constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+  if (error_ == 0 && !direct_ && written_ - written_back_ >= kWritebackStep) {
+    files_.StartWriteback(file_, written_back_, written_ - written_back_);
+    written_back_ = written_;
   }
   return error_;
 }

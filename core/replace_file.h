@@ -66,6 +66,8 @@ class ReplaceFile {
   bool existed_ = true;  // until the target is known to be missing
   bool open_ = false;
   bool done_ = false;
+  std::uint64_t written_ = 0;       // bytes appended so far
+  std::uint64_t written_back_ = 0;  // of them, the ones handed to StartWriteback
 };
 
 // Replaces `target` with `bytes` in one go.
