@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/column_plan.h"
 #include "core/item_lists.h"
 #include "core/shared_data.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-class SilentDesktop : public mirn::Desktop {
- public:
-  mirn::MessageAnswer ShowMessage(const std::string& text, mirn::MessageIcon,
-                                  mirn::MessageButtons, const std::string&) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return mirn::MessageAnswer::kOk;
-  }
-  void SetBusy(bool) override {}
-  mirn::ScreenSize Screen() const override { return {}; }
-  void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
-};
+using mirn::bench::SilentDesktop;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

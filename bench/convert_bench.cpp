@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/address_list.h"
 #include "core/column_plan.h"
 #include "core/convert_records.h"
@@ -30,23 +31,10 @@
 
 namespace {
 
-class SilentDesktop : public mirn::Desktop {
- public:
-  mirn::MessageAnswer ShowMessage(const std::string& text, mirn::MessageIcon,
-                                  mirn::MessageButtons, const std::string&) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return mirn::MessageAnswer::kOk;
-  }
-  void SetBusy(bool) override {}
-  mirn::ScreenSize Screen() const override { return {}; }
-  void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
-};
+using mirn::bench::SilentDesktop;
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using mirn::bench::Clock;
+using mirn::bench::Since;
 
 // The physical limit of one pass: 128 KiB reads, each written at once.
 double TimeCopy(const std::string& source, const std::string& dest) {

@@ -22,28 +22,16 @@
 #include <vector>
 
 #include "assign/frm_mirn.h"
+#include "bench/bench_support.h"
 #include "bench/address_list.h"
 #include "core/read_source_file.h"
 
 namespace {
 
-class SilentDesktop : public mirn::Desktop {
- public:
-  mirn::MessageAnswer ShowMessage(const std::string& text, mirn::MessageIcon,
-                                  mirn::MessageButtons, const std::string&) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return mirn::MessageAnswer::kOk;
-  }
-  void SetBusy(bool) override {}
-  mirn::ScreenSize Screen() const override { return {1920 * 15, 1080 * 15}; }
-  void WinHelp(const std::string&, mirn::HelpCommand, std::uint32_t) override {}
-};
+using mirn::bench::SilentDesktop;
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using mirn::bench::Clock;
+using mirn::bench::Since;
 
 double TimeBareRead(const std::string& source) {
   const auto start = Clock::now();
@@ -93,7 +81,7 @@ int main(int argc, char** argv) {
   std::size_t records = 0;
   for (int round = 0; round < rounds; ++round) {
     bare.push_back(TimeBareRead(source));
-    SilentDesktop desktop;
+    SilentDesktop desktop(mirn::ScreenSize{1920 * 15, 1080 * 15});
     auto data = std::make_unique<mirn::SharedData>();
     data->AppDir = dir;  // the settings file of the window goes there
     data->SrcFileName = source;
