@@ -39,9 +39,8 @@ const EncodeTable& Encodings() {
 }
 
 int LeadIndex(unsigned char lead) {
-  if (lead >= 0x81 && lead <= 0x9F) return lead - 0x81;
-  if (lead >= 0xE0 && lead <= 0xFC) return lead - 0xE0 + (0x9F - 0x81 + 1);
-  return -1;
+  if (!IsCp932LeadByte(lead)) return -1;
+  return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
 }
 
 }  // namespace

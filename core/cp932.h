@@ -15,6 +15,11 @@
 
 namespace mirn {
 
+// Whether `byte` opens a double-byte character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsCp932LeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // Appends the CP932 bytes of `code_point`; false (nothing appended) when
 // CP932 cannot hold it.
 bool AppendCp932(char32_t code_point, std::string& out);

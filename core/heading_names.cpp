@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cp932.h"
 #include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/split_line.h"
@@ -11,8 +12,7 @@ namespace mirn {
 std::string_view CutOnCharacter(std::string_view text, std::size_t width) {
   std::size_t end = 0;
   while (end < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[end]);
-    const bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const bool double_byte = IsCp932LeadByte(static_cast<unsigned char>(text[end]));
     const std::size_t length = double_byte && end + 1 < text.size() ? 2 : 1;
     if (end + length > width) break;
     end += length;

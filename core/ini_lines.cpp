@@ -1,6 +1,7 @@
 #include "core/ini_lines.h"
 
 #include "core/ascii_case.h"
+#include "core/cp932.h"
 
 namespace mirn {
 namespace {
@@ -9,12 +10,10 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The first "]" that is not the second byte of a double-byte character.
 std::size_t FindClosingBracket(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(text[i]))) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(text[i]))) {
       ++i;
     } else if (text[i] == ']') {
       return i;
@@ -52,7 +51,7 @@ std::string_view TrimIniBlanks(std::string_view text) {
 bool SameIniName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
     } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {

@@ -37,9 +37,8 @@ std::vector<TextRun> SplitUtf8Runs(std::string_view bytes) {
     } else {
       // A CP932 double-byte character stays whole: its second byte may be
       // ASCII and would otherwise be split off into a UTF-8 run.
-      const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-      const bool double_byte = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                               at + 1 < bytes.size();
+      const bool double_byte =
+          IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
       length = double_byte ? 2 : 1;
       add(bytes.substr(at, length), false);
     }
