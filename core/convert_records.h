@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/column_plan.h"
+#include "core/record_converter.h"
 #include "core/source_lines.h"
 
 namespace mirn {
@@ -21,13 +22,6 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Append(std::string_view bytes) = 0;
-};
-
-// A value that could not be taken: its column lies more than one past the
-// last field of its record.
-struct MissingColumn {
-  std::size_t record = 0;  // 1-based; 0 when there is none
-  std::size_t column = 0;
 };
 
 struct ConvertReport {
@@ -55,5 +49,9 @@ struct ConvertOptions {
 // is the same whatever the number of threads.
 ConvertReport ConvertRecords(const SourceLines& lines, char separator, const ColumnPlan& plan,
                              ByteSink& sink, const ConvertOptions& options = {});
+
+// Adds a converted block, the next in record order, to `report`: its counts,
+// and its missing columns numbered in the whole source.
+void MergeBlock(const ConvertedBlock& block, ConvertReport& report);
 
 }  // namespace mirn

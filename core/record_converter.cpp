@@ -1,0 +1,61 @@
+#include "core/record_converter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/item_texts.h"
+
+namespace mirn {
+
+void RecordConverter::Start(ConvertedBlock& block) {
+  bytes_ = std::move(block.bytes);
+  used_ = 0;
+  records_ = 0;
+  report_ = BlockReport();
+}
+
+void RecordConverter::Add(std::string_view line) {
+  const std::size_t r = ++records_;
+  fields_.Split(line, separator_, plan_.highest);
+  const std::size_t n = fields_.count();  // exact whenever a column lies past it
+  const std::vector<std::size_t>& columns = plan_.columns;
+  const std::size_t k = columns.size();
+
+  std::size_t need = 2 + 3 * k;
+  for (std::size_t c : columns) need += fields_[c].size();
+  if (bytes_.size() < used_ + need) bytes_.resize(std::max(bytes_.size() * 2, used_ + need));
+  char* out = bytes_.data() + used_;
+  bool short_record = false;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j > 0) *out++ = ',';
+    *out++ = '"';
+    const std::size_t c = columns[j];
+    if (c > n + 1) {
+      // The column lies beyond the column just past the last field: the
+      // value is empty, and the record is reported.
+      ++report_.missing_values;
+      if (report_.first_missing.record == 0) report_.first_missing = {r, c};
+      report_.last_missing = {r, c};
+      short_record = true;
+    } else if (c != kPastListedColumn) {
+      const std::string_view value = fields_[c];
+      // An empty view may hold no pointer, which memcpy must never be given.
+      if (!value.empty()) std::memcpy(out, value.data(), value.size());
+      out += value.size();
+    }
+    *out++ = '"';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  if (short_record) ++report_.short_records;
+  used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::Finish(ConvertedBlock& block) {
+  block.bytes = std::move(bytes_);
+  block.used = used_;
+  block.records = records_;
+  block.report = report_;
+}
+
+}  // namespace mirn

@@ -1,0 +1,72 @@
+// Converting source records into destination lines, one block of records
+// at a time: every planned value in double quotes, joined by commas, ended
+// by CR LF, and what could not be taken noted for the report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/column_plan.h"
+#include "core/split_line.h"
+
+namespace mirn {
+
+// A value that could not be taken: its column lies more than one past the
+// last field of its record.
+struct MissingColumn {
+  std::size_t record = 0;  // 1-based; 0 when there is none
+  std::size_t column = 0;
+};
+
+// What one block of records found; its record numbers count from the
+// block's first record (1).
+struct BlockReport {
+  std::size_t missing_values = 0;
+  std::size_t short_records = 0;
+  MissingColumn first_missing;
+  MissingColumn last_missing;
+};
+
+// One block of converted records. Each block on a cache line of its own:
+// threads fill neighbouring blocks.
+struct alignas(64) ConvertedBlock {
+  std::string bytes;  // the block's lines in bytes[0, used); grown, never shrunk
+  std::size_t used = 0;
+  std::size_t records = 0;
+  BlockReport report;
+  // For a block read from a file: where its source ends, where its last
+  // record lies, and the error that stopped its reading (0: none).
+  std::uint64_t source_end = 0;
+  std::uint64_t last_begin = 0;
+  std::uint64_t last_end = 0;
+  int read_error = 0;
+};
+
+// One thread's converter. Between Start and Finish the block's buffer and
+// counts are the converter's own (a thread keeps them in its own cache lines
+// while the block's are read by others).
+class RecordConverter {
+ public:
+  // `separator` is ',' (the comma rules, and the TAB rules for a line
+  // holding a TAB) or '\t' (the TAB rules).
+  RecordConverter(char separator, const ColumnPlan& plan)
+      : separator_(separator), plan_(plan) {}
+
+  void Start(ConvertedBlock& block);
+  // Converts the next record of the block (`line` without its terminator).
+  void Add(std::string_view line);
+  void Finish(ConvertedBlock& block);
+
+ private:
+  const char separator_;
+  const ColumnPlan& plan_;
+  FieldViews fields_;
+  std::string bytes_;
+  std::size_t used_ = 0;
+  std::size_t records_ = 0;
+  BlockReport report_;
+};
+
+}  // namespace mirn
