@@ -335,6 +335,22 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
+  // Characters that became 〓 were reported at reading: the file is written,
+  // but not as it stood.
+  const auto finish = [&](const WriteReport& report) {
+    const bool dest_complete = streams.FinishDest(desktop);
+    return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
+                                                                              : kExitFailed;
+  };
+  // Columns given as numbers need nothing of the records beforehand: a file
+  // read as its bytes stand is converted without reading it whole first.
+  if (options.columns && !options.source.check) {
+    if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
+            data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
+            SourceProgressFor(options.progress, progress), files)) {
+      return finish(*streamed);
+    }
+  }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
   }
@@ -349,13 +365,6 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  // Characters that became 〓 were reported at reading: the file is written,
-  // but not as it stood.
-  const auto finish = [&](const WriteReport& report) {
-    const bool dest_complete = streams.FinishDest(desktop);
-    return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
-                                                                              : kExitFailed;
-  };
   if (options.columns && !options.source.check) {
     return finish(
         WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop,

@@ -36,6 +36,12 @@ std::string TerminalProgress::LineText(std::size_t done, std::size_t total) {
          std::to_string(percent) + "%)";
 }
 
+std::string TerminalProgress::SourceLineText(std::size_t done, std::uint64_t bytes_done,
+                                             std::uint64_t bytes_total) {
+  const std::uint64_t percent = bytes_total == 0 ? 100 : bytes_done * 100 / bytes_total;
+  return "mirn-convert: " + Grouped(done) + " records (" + std::to_string(percent) + "%)";
+}
+
 WriteProgress TerminalProgress::Callback() {
   return [this](std::size_t done, std::size_t total) {
     Report(done, total);
@@ -43,16 +49,36 @@ WriteProgress TerminalProgress::Callback() {
   };
 }
 
+SourceProgress TerminalProgress::SourceCallback() {
+  return [this](std::size_t done, std::uint64_t bytes_done, std::uint64_t bytes_total) {
+    ReportSource(done, bytes_done, bytes_total);
+    return true;
+  };
+}
+
+bool TerminalProgress::DrawNow() {
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ && now - last_ < kRedrawEvery) return false;
+  last_ = now;
+  shown_ = true;
+  return true;
+}
+
 void TerminalProgress::Report(std::size_t done, std::size_t total) {
   done_ = done;
   total_ = total;
   // The last count ends the line, before any message of the writer.
   if (done >= total) return Finish();
-  const auto now = std::chrono::steady_clock::now();
-  if (shown_ && now - last_ < kRedrawEvery) return;
-  last_ = now;
-  shown_ = true;
-  err_ << '\r' << LineText(done, total) << std::flush;
+  if (DrawNow()) err_ << '\r' << LineText(done, total) << std::flush;
+}
+
+void TerminalProgress::ReportSource(std::size_t done, std::uint64_t bytes_done,
+                                    std::uint64_t bytes_total) {
+  // At the end of the source every record is counted.
+  if (bytes_done >= bytes_total) return Report(done, done);
+  done_ = done;
+  total_ = done;
+  if (DrawNow()) err_ << '\r' << SourceLineText(done, bytes_done, bytes_total) << std::flush;
 }
 
 void TerminalProgress::Finish() {
@@ -64,6 +90,11 @@ void TerminalProgress::Finish() {
 WriteProgress ProgressFor(ProgressMode mode, TerminalProgress& progress) {
   if (!ShowsProgress(mode, ::isatty(STDERR_FILENO) == 1)) return {};
   return progress.Callback();
+}
+
+SourceProgress SourceProgressFor(ProgressMode mode, TerminalProgress& progress) {
+  if (!ShowsProgress(mode, ::isatty(STDERR_FILENO) == 1)) return {};
+  return progress.SourceCallback();
 }
 
 }  // namespace mirn

@@ -1,11 +1,14 @@
 #include "core/write_dest_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
 
+#include "core/convert_source_file.h"
 #include "core/file_errors.h"
 #include "core/replace_file.h"
+#include "core/source_as_read.h"
 #include "core/split_record.h"
 
 namespace mirn {
@@ -51,6 +54,93 @@ WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::st
   return WriteDestFile(data, PlanFromItems(items), file_name, desktop, progress, files);
 }
 
+namespace {
+
+// Runs `convert` into `out`; memory that runs out abandons the new file.
+template <typename Convert>
+auto ConvertInto(ReplaceFile& out, int& file_error, Convert convert) -> decltype(convert()) {
+  try {
+    return convert();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  out.Abandon();
+  file_error = ENOMEM;
+  return {};
+}
+
+// Replaces the old file with the new one, or keeps the old one, and tells
+// what happened (shown by the caller once the hourglass is gone).
+WriteReport Conclude(ReplaceFile& out, const ConvertReport& converted, int file_error,
+                     const std::string& file_name) {
+  WriteReport report;
+  report.file_error = file_error;
+  if (converted.stopped && report.file_error == 0) {
+    // Stopped by the user: the new file goes, the old one stays.
+    out.Abandon();
+    report.stopped = true;
+    return report;
+  }
+  if (report.file_error == 0) report.file_error = out.Commit();
+  // A file that was not written is the one error: the values it would have
+  // held do not matter.
+  if (report.file_error != 0) {
+    report.error_count = 1;
+    report.last_error = FileFailedMessage(out, report.file_error, file_name);
+  } else if (converted.short_records > 0) {
+    report.error_count = converted.missing_values;
+    report.short_records = converted.short_records;
+    report.first_missing = converted.first_missing;
+    report.last_error = MissingColumnsMessage(converted.short_records, converted.first_missing);
+  }
+  return report;
+}
+
+void ShowReport(const WriteReport& report, Desktop& desktop) {
+  if (!report.ok()) {
+    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
+}
+
+// The start of a source, enough to tell how it is read.
+constexpr std::size_t kHeadBytes = std::size_t{256} << 10;
+
+// Reads the first `size` bytes of `file`; false when they cannot be read.
+bool ReadHead(FileStore& files, FileHandle file, std::size_t size, std::string* head) {
+  head->resize(size);
+  std::size_t at = 0;
+  while (at < size) {
+    std::size_t got = 0;
+    const int error = files.ReadAt(file, at, head->data() + at, size - at, &got);
+    if (error == EINTR) continue;
+    if (error != 0 || got == 0) return false;
+    at += got;
+  }
+  return true;
+}
+
+// The source file, open for reading, closed at the end of the scope.
+class OpenSource {
+ public:
+  OpenSource(FileStore& files, const std::string& name) : files_(files) {
+    open_ = files.OpenForReading(name, true, &file_) == 0;
+  }
+  ~OpenSource() {
+    if (open_) files_.Close(file_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  bool open() const { return open_; }
+  FileHandle file() const { return file_; }
+
+ private:
+  FileStore& files_;
+  FileHandle file_ = -1;
+  bool open_ = false;
+};
+
+}  // namespace
+
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
                           Desktop& desktop, const WriteProgress& progress, FileStore& files) {
   WriteReport report;
@@ -65,7 +155,6 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     BusyPointer busy(desktop);
     DestFile file(files, file_name);
     ReplaceFile& out = file.out();
-    ConvertReport converted;
     ConvertOptions options;
     if (progress) {
       const std::size_t record_count = data.SrcLineCount();
@@ -73,44 +162,72 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
         return progress(records_done, record_count);
       };
     }
+    int file_error = 0;
+    ConvertReport converted;
     if (out.error() == 0) {
-      try {
-        converted = ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan,
-                                   file, options);
-      } catch (const std::bad_alloc&) {
-        out.Abandon();
-        report.file_error = ENOMEM;
-      } catch (const std::length_error&) {
-        out.Abandon();
-        report.file_error = ENOMEM;
-      }
+      converted = ConvertInto(out, file_error, [&] {
+        return ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file,
+                              options);
+      });
     }
-    if (converted.stopped && report.file_error == 0) {
-      // Stopped by the user: the new file goes, the old one stays.
-      out.Abandon();
-      report.stopped = true;
-    } else if (report.file_error == 0) {
-      report.file_error = out.Commit();
-    }
+    report = Conclude(out, converted, file_error, file_name);
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
+  }
+  ShowReport(report, desktop);
+  return report;
+}
 
-    // A file that was not written is the one error: the values it would have
-    // held do not matter.
-    if (report.stopped) {
-      // Nothing was written, so nothing is reported.
-    } else if (report.file_error != 0) {
-      report.error_count = 1;
-      report.last_error = FileFailedMessage(out, report.file_error, file_name);
-    } else if (converted.short_records > 0) {
-      report.error_count = converted.missing_values;
-      report.short_records = converted.short_records;
-      report.first_missing = converted.first_missing;
-      report.last_error = MissingColumnsMessage(converted.short_records, converted.first_missing);
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress,
+                                                   FileStore& files) {
+  if (file_name.empty()) return std::nullopt;
+  OpenSource source(files, data.SrcFileName);
+  FileStatus status;
+  if (!source.open() || files.Status(data.SrcFileName, &status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    return std::nullopt;
+  }
+  std::string head;
+  const std::size_t head_size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(status.size, kHeadBytes));
+  if (!ReadHead(files, source.file(), head_size, &head) ||
+      !ReadsAsItStands(data.SrcReading, head, head_size == status.size)) {
+    return std::nullopt;
+  }
+  head = std::string();
+
+  WriteReport report;
+  {
+    BusyPointer busy(desktop);
+    DestFile file(files, file_name);
+    ReplaceFile& out = file.out();
+    // A destination that cannot be begun is told as the usual way tells it.
+    if (out.error() != 0) return std::nullopt;
+    FileConvertOptions options;
+    options.progress = progress;
+    int file_error = 0;
+    const FileConvertReport converted = ConvertInto(out, file_error, [&] {
+      return ConvertSourceFile(files, source.file(), status.size,
+                               data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
+    });
+    if (converted.read_error != 0) {
+      // The file is not as it stood: reading it whole tells what failed.
+      out.Abandon();
+      return std::nullopt;
     }
+    report = Conclude(out, converted.converted, file_error, file_name);
+    SourceReading& reading = data.SrcReading;
+    reading.found = SourceEncoding::kCp932;
+    reading.has_heading = false;
+    reading.heading_line.clear();
+    reading.joined_records = 0;
+    reading.unmapped_count = 0;
+    reading.unmapped.clear();
+    if (converted.converted.records_done > 0) SplitRecord(data, converted.last_record);
   }
-  if (!report.ok()) {
-    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
-  }
+  ShowReport(report, desktop);
   return report;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/column_plan.h"
@@ -57,5 +59,25 @@ WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::st
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
                           Desktop& desktop, const WriteProgress& progress = {},
                           FileStore& files = SystemFileStore());
+
+// Told the records written so far, and how far into the source they reach,
+// now and then while writing from the source file; returning false stops
+// the write, and nothing is written.
+using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_t bytes_done,
+                                          std::uint64_t bytes_total)>;
+
+// WriteDestFile of the records of data.SrcFileName, converted straight from
+// the file without reading it whole first, when its records are those of
+// its lines as they stand (a regular file read as CP932; see
+// core/source_as_read.h): same bytes, same messages, same report;
+// data.SrcReading then tells what was found, data.SrcFields holds the last
+// record and data.SrcLines is left as it was. Nothing when it cannot be
+// (not such a file, or it could not be read to its end): then nothing was
+// written or shown, and the caller reads the source and calls WriteDestFile.
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress = {},
+                                                   FileStore& files = SystemFileStore());
 
 }  // namespace mirn
