@@ -13,6 +13,10 @@ namespace mirn {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+// The one thread that writes is what a conversion waits for: a few threads
+// keep it busy, and more only wait and wake in turn, which costs more than
+// they convert (measured: 6 threads beat 15 on a 15-core machine).
+constexpr std::size_t kMostThreads = 6;
 
 // Reads [from, to) of the file to the end of `buffer`; 0 or the error.
 int ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
@@ -150,7 +154,8 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
 
   const std::size_t step = options.block_bytes > 0 ? options.block_bytes : kBlockBytes;
   const std::size_t count = static_cast<std::size_t>((end + step - 1) / step);
-  std::size_t threads = options.threads > 0 ? options.threads : UsableCores();
+  std::size_t threads =
+      options.threads > 0 ? options.threads : std::min(UsableCores(), kMostThreads);
   threads = std::min(threads, count);
   ConvertReport& converted = report.converted;
   std::uint64_t last_begin = 0;
