@@ -55,6 +55,16 @@ class MemoryFileStore : public FileStore {
     *got = n;
     return 0;
   }
+  // Reads at offsets leave the store as it is, so threads may read at once.
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    const std::string& bytes = files.at(handles.at(file).name);
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
+    const std::size_t n = std::min(size, bytes.size() - at);
+    if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
+    *got = n;
+    return 0;
+  }
   int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
     if (Fails()) return fail_error;
     if (files.count(name) || directories.count(name) || others.count(name)) return EEXIST;

@@ -1,0 +1,231 @@
+#include "core/convert_source_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/source_lines.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/sjis.h"
+
+namespace mirn {
+namespace {
+
+using testing::FaultyFileStore;
+using testing::MemoryFileStore;
+using testing::Sjis;
+
+class StringSink : public ByteSink {
+ public:
+  void Append(std::string_view bytes) override { bytes_.append(bytes); }
+  std::string bytes_;
+};
+
+ColumnPlan Plan(std::vector<std::size_t> columns) {
+  std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());
+  return PlanFromColumns(list);
+}
+
+struct Conversion {
+  std::string bytes;
+  ConvertReport report;
+  std::string last_record;
+  int read_error = 0;
+};
+
+// The file's records held whole, converted: what the file's conversion must give.
+Conversion FromRecordsHeldWhole(const std::string& file, char separator, const ColumnPlan& plan) {
+  const SourceLines lines = SourceLines::FromBytes(std::string_view(file));
+  StringSink sink;
+  Conversion whole;
+  ConvertOptions options;
+  options.threads = 1;
+  whole.report = ConvertRecords(lines, separator, plan, sink, options);
+  whole.bytes = sink.bytes_;
+  if (lines.count() > 0) whole.last_record = std::string(lines[lines.count()]);
+  return whole;
+}
+
+Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t size,
+                    char separator, const ColumnPlan& plan, std::size_t block_bytes,
+                    std::size_t threads) {
+  FileHandle handle = -1;
+  EXPECT_EQ(files.OpenForReading(name, true, &handle), 0);
+  StringSink sink;
+  FileConvertOptions options;
+  options.block_bytes = block_bytes;
+  options.threads = threads;
+  const FileConvertReport report =
+      ConvertSourceFile(files, handle, size, separator, plan, sink, options);
+  files.Close(handle);
+  return {sink.bytes_, report.converted, report.last_record, report.read_error};
+}
+
+void ExpectSame(const Conversion& got, const Conversion& want) {
+  EXPECT_EQ(got.read_error, 0);
+  EXPECT_EQ(got.bytes, want.bytes);
+  EXPECT_EQ(got.report.records_done, want.report.records_done);
+  EXPECT_EQ(got.report.missing_values, want.report.missing_values);
+  EXPECT_EQ(got.report.short_records, want.report.short_records);
+  EXPECT_EQ(got.report.first_missing.record, want.report.first_missing.record);
+  EXPECT_EQ(got.report.first_missing.column, want.report.first_missing.column);
+  EXPECT_EQ(got.report.last_missing.record, want.report.last_missing.record);
+  EXPECT_EQ(got.report.last_missing.column, want.report.last_missing.column);
+  EXPECT_EQ(got.last_record, want.last_record);
+}
+
+// Blocks of 1 to 9 bytes put a block boundary at every place of these
+// files: between CR and LF, just after a lone CR, inside a quoted value, in
+// a double-byte character, before the final 0x1A.
+TEST(ConvertSourceFile, TheRecordsOfTheFileHeldWholeAtEveryBlockBoundary) {
+  const std::vector<std::string> files = {
+      "",
+      "\r\n",
+      "\n\n\r\r\n\r",
+      "a,b\r\nc,d\r\ne\r\n",
+      "a,b\rc,d\ne,f\r\n\r\ng",
+      "1,\"x, y\",3\r\n\"q\"\"q\",2\r\nshort\r\n4,5,6\r\n",
+      "no terminator at all",
+      "\x1A",
+      "a,b\r\n\x1A",
+      "a,b\x1A",
+      "a\x1A,b\r\n\x1A" "c\r\n",
+      "tab\tin\ta comma line\r\nplain,line\r\n",
+      Sjis("東京,大阪\r\n\"名古屋、\",札幌\rソ,表\n") + "x",
+      std::string(40, 'L') + "\r\n" + "y,z\r\n" + std::string(25, ',') + "\r\n",
+  };
+  const ColumnPlan plan = Plan({2, 1, 3});
+  for (const std::string& file : files) {
+    SCOPED_TRACE(::testing::PrintToString(file));
+    MemoryFileStore store;
+    store.files["/in"] = file;
+    for (const char separator : {',', '\t'}) {
+      const Conversion want = FromRecordsHeldWhole(file, separator, plan);
+      for (std::size_t block = 1; block <= 9; ++block) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        for (const std::size_t threads : {1u, 3u}) {
+          ExpectSame(FromFile(store, "/in", file.size(), separator, plan, block, threads), want);
+        }
+      }
+    }
+  }
+}
+
+// Random files of short records on many threads: the records short of a
+// column fall into many blocks, and the report names the first and the last
+// of them as one thread over the records held whole does.
+TEST(ConvertSourceFile, RandomFilesOnManyThreadsGiveTheBytesAndReportOfTheRecordsHeldWhole) {
+  std::mt19937 random(20261220);
+  const std::vector<std::string> pieces = {"a", "bc", ",", ",", "\"", "\"\"", "\t", "\r", "\n",
+                                           "\r\n", "\r\n", Sjis("表"), "\x1A", " "};
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  const ColumnPlan plan = Plan({3, 1, 0, 2, 5});
+  for (int round = 0; round < 60; ++round) {
+    std::string file;
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 3000)(random);
+    while (file.size() < length) file += pieces[piece(random)];
+    if (round % 3 == 0) file += '\x1A';
+    MemoryFileStore store;
+    store.files["/in"] = file;
+    const char separator = round % 2 == 0 ? ',' : '\t';
+    const std::size_t block = std::uniform_int_distribution<std::size_t>(1, 300)(random);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectSame(FromFile(store, "/in", file.size(), separator, plan, block, 8),
+               FromRecordsHeldWhole(file, separator, plan));
+  }
+}
+
+// One record far longer than a block: the block it starts in reads on to
+// its end, the blocks inside it hold no record.
+TEST(ConvertSourceFile, ARecordLongerThanManyBlocks) {
+  const std::string file = "a,b\r\n" + std::string(100000, 'x') + ",y\r\nlast,one";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  const ColumnPlan plan = Plan({2, 1});
+  const Conversion got = FromFile(store, "/in", file.size(), ',', plan, 64, 4);
+  ExpectSame(got, FromRecordsHeldWhole(file, ',', plan));
+  EXPECT_EQ(got.report.records_done, 3u);
+  EXPECT_EQ(got.last_record, "last,one");
+}
+
+// A read that fails, whichever it is, is the conversion's error: the bytes
+// that reached the sink then count for nothing.
+TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
+  std::string file;
+  for (int i = 0; i < 500; ++i) file += std::to_string(i) + ",\"v " + std::to_string(i) + "\"\r\n";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  const ColumnPlan plan = Plan({2, 1});
+  FaultyFileStore counting(store);
+  ExpectSame(FromFile(counting, "/in", file.size(), ',', plan, 256, 4),
+             FromRecordsHeldWhole(file, ',', plan));
+  std::size_t reads = 0;
+  for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
+  ASSERT_GT(reads, 10u);
+  for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+    if (counting.calls[fail_at - 1].rfind("ReadAt", 0) != 0) continue;
+    FaultyFileStore failing(store);
+    failing.fail_at = fail_at;
+    failing.fail_error = EIO;
+    EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4).read_error, EIO)
+        << "failing read " << fail_at;
+  }
+}
+
+// A file that is not the size it was when the conversion began.
+TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
+  const std::string file = "a,b\r\nc,d\r\ne,f\r\n";
+  const ColumnPlan plan = Plan({2, 1});
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
+    for (const std::size_t block : {4u, 1000u}) {
+      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error, kSourceChanged)
+          << "size " << size << ", blocks of " << block;
+    }
+  }
+}
+
+TEST(ConvertSourceFile, ProgressInRecordOrderAndAStop) {
+  std::string file;
+  for (int i = 0; i < 100; ++i) file += "r" + std::to_string(i) + "\r\n";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  FileHandle handle = -1;
+  ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+  std::vector<std::uint64_t> reached;
+  std::size_t last_records = 0;
+  FileConvertOptions options;
+  options.block_bytes = 50;
+  options.threads = 4;
+  options.progress = [&](std::size_t records, std::uint64_t bytes, std::uint64_t total) {
+    EXPECT_EQ(total, file.size());
+    EXPECT_GE(records, last_records);
+    last_records = records;
+    reached.push_back(bytes);
+    return true;
+  };
+  StringSink sink;
+  FileConvertReport report =
+      ConvertSourceFile(store, handle, file.size(), ',', Plan({1}), sink, options);
+  ASSERT_FALSE(reached.empty());
+  EXPECT_EQ(reached.back(), file.size());
+  EXPECT_TRUE(std::is_sorted(reached.begin(), reached.end()));
+  EXPECT_EQ(last_records, 100u);
+
+  // Stopped after the second block: nothing more reaches the sink.
+  int calls = 0;
+  options.progress = [&](std::size_t, std::uint64_t, std::uint64_t) { return ++calls < 2; };
+  StringSink stopped;
+  report = ConvertSourceFile(store, handle, file.size(), ',', Plan({1}), stopped, options);
+  EXPECT_TRUE(report.converted.stopped);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(stopped.bytes_, sink.bytes_.substr(0, stopped.bytes_.size()));
+  EXPECT_LT(stopped.bytes_.size(), sink.bytes_.size() / 2);
+}
+
+}  // namespace
+}  // namespace mirn
