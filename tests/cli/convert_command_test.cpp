@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -170,6 +172,68 @@ TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
       EXPECT_EQ(entries, std::string(name) == "same" ? 1u : 2u);
     }
   }
+}
+
+// A source that cannot be read to its end while it is converted straight
+// from the file: the old destination stays, and the message is that of a
+// source read whole that fails, once; a read that fails only once is
+// read again and converted.
+TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
+  std::string source_bytes = Sjis("東京,大阪\r\n");
+  for (int i = 0; i < 200000; ++i) source_bytes += std::to_string(i) + Sjis(",\"名, 前\"\r\n");
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", source_bytes);
+  const std::string dest = dir.Write("out.csv", "old");
+  // Every read from the n-th on fails.
+  struct FailingFrom : FaultyFileStore {
+    using FaultyFileStore::FaultyFileStore;
+    int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+               std::size_t* got) override {
+      if (++reads >= first_failing) return EIO;
+      return FaultyFileStore::ReadAt(file, offset, buffer, size, got);
+    }
+    int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+      if (++reads >= first_failing) return EIO;
+      return FaultyFileStore::ReadSome(file, buffer, size, got);
+    }
+    std::atomic<std::size_t> reads{0};
+    std::size_t first_failing = 0;
+  };
+  for (const std::size_t first_failing : {2u, 5u}) {
+    SCOPED_TRACE(first_failing);
+    FailingFrom files(SystemFileStore());
+    files.first_failing = first_failing;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvertCommand({"--columns", "2,1", source, dest}, out, err, files),
+              kExitFailed);
+    EXPECT_EQ(err.str(), "ファイルを最後まで読めません．" + source + "\n");
+    EXPECT_EQ(ReadBytes(dest), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
+  // One failed read, once the new file is begun: the file is read again,
+  // whole, and converted.
+  FaultyFileStore counting(SystemFileStore());
+  std::ostringstream out, err;
+  ASSERT_EQ(RunConvertCommand({"--columns", "2,1", source, dest}, out, err, counting), kExitOk);
+  const auto& calls = counting.calls;
+  const auto created = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.rfind("CreateNew", 0) == 0;
+  });
+  const auto read = std::find_if(created, calls.end(), [](const std::string& call) {
+    return call.rfind("ReadAt", 0) == 0;
+  });
+  ASSERT_NE(read, calls.end());
+  FaultyFileStore once(SystemFileStore());
+  once.fail_at = static_cast<std::size_t>(read - calls.begin()) + 1;
+  once.fail_error = EIO;
+  dir.Write("out.csv", "old");
+  EXPECT_EQ(RunConvertCommand({"--columns", "2,1", source, dest}, out, err, once), kExitOk)
+      << err.str();
+  const CommandRun clean = RunCommand({"--columns", "2,1", source, dir.File("clean.csv")});
+  EXPECT_EQ(clean.status, kExitOk);
+  EXPECT_TRUE(ReadBytes(dest) == ReadBytes(dir.File("clean.csv")));
 }
 
 TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {

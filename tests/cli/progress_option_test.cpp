@@ -50,6 +50,20 @@ TEST(ProgressOption, OneLineRewrittenAndEndedAtTheLastRecord) {
             "\rmirn-convert: 1,000,000 / 1,000,000 records (100%)\n");
 }
 
+// Converting straight from the file the records are not counted first: the
+// share is of the source's bytes, and the last line counts every record.
+TEST(ProgressOption, FromTheSourceFileTheShareIsOfItsBytes) {
+  std::ostringstream err;
+  TerminalProgress progress(err);
+  progress.ReportSource(1200, 10, 1000);
+  progress.ReportSource(2400, 20, 1000);  // within a tenth of a second: not drawn
+  progress.ReportSource(150000, 1000, 1000);
+  progress.Finish();  // already ended
+  EXPECT_EQ(err.str(),
+            "\rmirn-convert: 1,200 records (1%)"
+            "\rmirn-convert: 150,000 / 150,000 records (100%)\n");
+}
+
 TEST(ProgressOption, TheBatchCommandWithAndWithoutIt) {
   ScratchDir dir;
   const std::string source = dir.Write("in.csv", "a,b\r\nc,d\r\ne\r\n");

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/read_source_file.h"
+#include "core/write_dest_file.h"
+#include "tests/support/byte_difference.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+
+namespace mirn {
+namespace {
+
+using testing::FaultyFileStore;
+using testing::MemoryFileStore;
+using testing::ReadBytes;
+using testing::RecordingDesktop;
+using testing::ScratchDir;
+using testing::Sjis;
+
+ColumnPlan Plan(std::vector<std::size_t> columns) {
+  std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());
+  return PlanFromColumns(list);
+}
+
+// A CP932 address list of about 3 MB, written in many blocks, with records
+// short of column 3 in several of them and a last record without a line end.
+std::string LargeSource() {
+  std::string source = Sjis("東京都,千代田区,丸の内\r\n");
+  for (int i = 1; i <= 120000; ++i) {
+    source += i % 30000 == 0 ? Sjis("短い\r\n")
+                             : std::to_string(i) + Sjis(",\"山田, 太郎\",大阪\r\n");
+  }
+  return source + Sjis("最後,の,行");
+}
+
+std::size_t EntriesIn(const std::string& directory) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory),
+                                                std::filesystem::directory_iterator()));
+}
+
+// What the file gives read whole and written from its records.
+struct Written {
+  std::string bytes;
+  WriteReport report;
+  std::vector<std::string> messages;
+  std::vector<std::string> last_fields;
+};
+
+Written ReadWholeAndWrite(const std::string& source, const std::string& dest, char separator,
+                          const ColumnPlan& plan) {
+  SharedData data;
+  data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
+  RecordingDesktop desktop;
+  EXPECT_TRUE(ReadSourceFile(data, source, desktop));
+  Written whole;
+  whole.report = WriteDestFile(data, plan, dest, desktop);
+  whole.bytes = ReadBytes(dest);
+  whole.messages = desktop.MessageTexts();
+  whole.last_fields = data.SrcFields.ToVector();
+  return whole;
+}
+
+TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
+  ScratchDir dir;
+  const std::string large = LargeSource();
+  std::string tabbed = large;
+  std::replace(tabbed.begin(), tabbed.end(), ',', '\t');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    char separator;
+  };
+  const std::vector<Case> cases = {
+      {"comma, many blocks", large, ','},
+      {"TAB, many blocks", tabbed, '\t'},
+      {"one short file", Sjis("あ,い\r\nう\r\n"), ','},
+      {"an empty file", "", ','},
+  };
+  const ColumnPlan plan = Plan({3, 1, 0, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = dir.Write("in.csv", c.bytes);
+    const Written whole = ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator, plan);
+
+    const std::string dest = dir.Write("dest.csv", "old");
+    SharedData data;
+    data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
+    data.SrcFileName = source;
+    RecordingDesktop desktop;
+    const std::optional<WriteReport> report =
+        WriteDestFileFromSource(data, plan, dest, desktop);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_SAME_BYTES(ReadBytes(dest), whole.bytes);
+    EXPECT_EQ(desktop.MessageTexts(), whole.messages);
+    EXPECT_EQ(report->error_count, whole.report.error_count);
+    EXPECT_EQ(report->short_records, whole.report.short_records);
+    EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
+    EXPECT_EQ(data.SrcFields.ToVector(), whole.last_fields);
+    EXPECT_EQ(data.SrcReading.found, SourceEncoding::kCp932);
+    EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
+  }
+}
+
+// Whatever is not read as its bytes stand, or cannot be read from the start,
+// is left to reading the file whole: nothing written, nothing shown.
+TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
+  ScratchDir dir;
+  std::string ascii;
+  while (ascii.size() < (1u << 20)) ascii += "plain,ascii,line\r\n";
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cp932 = dir.Write("cp932.csv", Sjis("東京,大阪\r\n"));
+  struct Case {
+    const char* what;
+    std::string source;
+    SourceReading reading;
+    std::string dest_name = "dest.csv";
+  };
+  SourceReading heading;
+  heading.heading = true;
+  SourceReading join;
+  join.join_quoted_lines = ReadingAnswer::kYes;
+  const std::vector<Case> cases = {
+      {"a UTF-8 mark", dir.Write("bom.csv", "\xEF\xBB\xBF" "a,b\r\n"), {}},
+      {"bare UTF-8", dir.Write("utf8.csv", "東京,大阪\r\n"), {}},
+      {"a long start of ASCII only", dir.Write("ascii.csv", ascii), {}},
+      {"a heading", cp932, heading},
+      {"joined lines", cp932, join},
+      {"no such file", dir.File("missing.csv"), {}},
+      {"a directory", dir.path(), {}},
+      {"a FIFO", fifo, {}},
+      {"no destination name", cp932, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dest = c.dest_name.empty() ? "" : dir.Write(c.dest_name, "old");
+    const std::size_t entries = EntriesIn(dir.path());
+    SharedData data;
+    data.SrcFileName = c.source;
+    data.SrcReading = c.reading;
+    RecordingDesktop desktop;
+    EXPECT_FALSE(WriteDestFileFromSource(data, Plan({2, 1}), dest, desktop).has_value());
+    EXPECT_TRUE(desktop.messages.empty());
+    if (!dest.empty()) {
+      EXPECT_EQ(ReadBytes(dest), "old");
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), entries);
+  }
+}
+
+// Every file call fails in turn, onto an old destination and onto the source
+// itself: the old file stays byte for byte with nothing left beside it. A
+// failed read leaves the work to reading the file whole, which says what
+// failed; a failed write is the one message, as writing from the records
+// held whole gives it.
+TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
+  const std::string source_bytes = LargeSource();
+  for (const bool onto_source : {false, true}) {
+    SCOPED_TRACE(onto_source ? "onto the source" : "onto an old destination");
+    ScratchDir dir;
+    const std::string source = dir.Write("in.csv", source_bytes);
+    const std::string dest = onto_source ? source : dir.Write("dest.csv", "\"old\"\r\n");
+    const std::string old_bytes = ReadBytes(dest);
+    auto run = [&](FileStore& files, RecordingDesktop& desktop) {
+      SharedData data;
+      data.SrcFileName = source;
+      return WriteDestFileFromSource(data, Plan({2, 1, 3}), dest, desktop, {}, files);
+    };
+    RecordingDesktop counting_desktop;
+    FaultyFileStore counting(SystemFileStore());
+    ASSERT_TRUE(run(counting, counting_desktop).has_value());
+    std::size_t reads = 0;
+    std::size_t writes = 0;
+    for (const std::string& call : counting.calls) {
+      reads += call.rfind("ReadAt", 0) == 0;
+      writes += call.rfind("WriteSome", 0) == 0;
+    }
+    ASSERT_GE(reads, 10u);
+    ASSERT_GE(writes, 2u);
+
+    for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+      const std::string& call = counting.calls[fail_at - 1];
+      // The directory sync comes after the rename and cannot undo it; the
+      // source is closed when all is done.
+      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source) continue;
+      SCOPED_TRACE("failing " + call);
+      dir.Write(onto_source ? "in.csv" : "dest.csv", old_bytes);
+      RecordingDesktop desktop;
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      const std::optional<WriteReport> report = run(failing, desktop);
+      EXPECT_TRUE(ReadBytes(dest) == old_bytes);
+      EXPECT_EQ(EntriesIn(dir.path()), onto_source ? 1u : 2u) << "no new file left";
+      if (!report) {
+        EXPECT_TRUE(desktop.messages.empty());
+        continue;
+      }
+      EXPECT_EQ(report->file_error, ENOSPC);
+      EXPECT_EQ(desktop.MessageTexts(),
+                std::vector<std::string>{
+                    "変換先ファイルは置き換えませんでした（元のままです）。\n"
+                    "ディスクの空き容量が足りません。\n" + dest});
+    }
+  }
+}
+
+TEST(WriteDestFileFromSource, MemoryRunningOutLeavesTheOldDestination) {
+  struct Exhausted : MemoryFileStore {
+    int WriteSome(FileHandle, const char*, std::size_t, std::size_t*) override {
+      throw std::bad_alloc();
+    }
+  } files;
+  files.files["/d/in.csv"] = Sjis("あ\r\n");
+  files.files["/d/dest.csv"] = "old";
+  SharedData data;
+  data.SrcFileName = "/d/in.csv";
+  RecordingDesktop desktop;
+  const std::optional<WriteReport> report =
+      WriteDestFileFromSource(data, Plan({1}), "/d/dest.csv", desktop, {}, files);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->file_error, ENOMEM);
+  EXPECT_EQ(files.files.at("/d/dest.csv"), "old");
+  EXPECT_EQ(files.files.size(), 2u);
+  EXPECT_EQ(desktop.MessageTexts(),
+            std::vector<std::string>{
+                "変換先ファイルは置き換えませんでした（元のままです）。\nメモリが足りません。\n"
+                "/d/dest.csv"});
+}
+
+TEST(WriteDestFileFromSource, ProgressReachesTheEndOfTheSourceAndAStopLeavesTheOldFile) {
+  ScratchDir dir;
+  const std::string source_bytes = LargeSource();
+  const std::string source = dir.Write("in.csv", source_bytes);
+  const std::string dest = dir.Write("out.mrs", "the old file\r\n");
+  SharedData data;
+  data.SrcFileName = source;
+  RecordingDesktop desktop;
+  std::vector<std::uint64_t> reached;
+  std::size_t records = 0;
+  std::optional<WriteReport> report = WriteDestFileFromSource(
+      data, Plan({2, 1}), dest, desktop,
+      [&](std::size_t done, std::uint64_t bytes, std::uint64_t total) {
+        EXPECT_EQ(total, source_bytes.size());
+        EXPECT_GE(done, records);
+        records = done;
+        reached.push_back(bytes);
+        return true;
+      });
+  ASSERT_TRUE(report.has_value());
+  ASSERT_GT(reached.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(reached.begin(), reached.end()));
+  EXPECT_EQ(reached.back(), source_bytes.size());
+  EXPECT_EQ(records, 120002u);
+
+  for (const std::size_t stop_at : {std::size_t{1}, reached.size()}) {
+    SCOPED_TRACE(stop_at);
+    dir.Write("out.mrs", "the old file\r\n");
+    std::size_t calls = 0;
+    RecordingDesktop quiet;
+    report = WriteDestFileFromSource(
+        data, Plan({2, 1}), dest, quiet,
+        [&](std::size_t, std::uint64_t, std::uint64_t) { return ++calls < stop_at; });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->stopped);
+    EXPECT_EQ(ReadBytes(dest), "the old file\r\n");
+    EXPECT_TRUE(quiet.messages.empty());
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace mirn
