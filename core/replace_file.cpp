@@ -122,7 +122,8 @@ int ReplaceFile::Append(std::string_view bytes) {
   // the sync before the rename finds little left to do.
   constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
   if (error_ == 0 && !direct_ && written_ - written_back_ >= kWritebackStep) {
-    files_.StartWriteback(file_, written_back_, written_ - written_back_);
+    if (!writeback_) writeback_ = std::make_unique<BackgroundWriteback>(files_, file_);
+    writeback_->Request(written_);
     written_back_ = written_;
   }
   return error_;
@@ -135,10 +136,9 @@ int ReplaceFile::Commit() {
     return error_;
   }
   // Only bytes on the disk may become the file.
+  if (writeback_) writeback_->Finish();
   Fail(files_.Sync(file_));
-  const int close_error = files_.Close(file_);
-  open_ = false;
-  Fail(close_error);
+  Fail(CloseFile());
   if (error_ == 0 && !direct_) {
     Fail(files_.Rename(scratch_, path_));
     if (error_ == 0) {
@@ -156,9 +156,15 @@ int ReplaceFile::Commit() {
   return 0;
 }
 
-void ReplaceFile::Abandon() {
-  if (open_) files_.Close(file_);
+int ReplaceFile::CloseFile() {
+  // The handle may not go while the writeback still names it.
+  writeback_.reset();
   open_ = false;
+  return files_.Close(file_);
+}
+
+void ReplaceFile::Abandon() {
+  if (open_) CloseFile();
   if (!scratch_.empty()) files_.Remove(scratch_);
   scratch_.clear();
   if (error_ == 0) error_ = ECANCELED;

@@ -19,9 +19,11 @@
 // may check once, at Commit. Destroying it uncommitted abandons it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/background_writeback.h"
 #include "core/file_store.h"
 
 namespace mirn {
@@ -56,6 +58,8 @@ class ReplaceFile {
  private:
   void Begin(const std::string& target);
   void Fail(int error);
+  // Closes the new file (once the writeback is done with it).
+  int CloseFile();
 
   FileStore& files_;
   std::string path_;
@@ -67,7 +71,8 @@ class ReplaceFile {
   bool open_ = false;
   bool done_ = false;
   std::uint64_t written_ = 0;       // bytes appended so far
-  std::uint64_t written_back_ = 0;  // of them, the ones handed to StartWriteback
+  std::uint64_t written_back_ = 0;  // of them, the ones asked to go to the disk
+  std::unique_ptr<BackgroundWriteback> writeback_;  // for a large file
 };
 
 // Replaces `target` with `bytes` in one go.

@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <set>
 
 #include "core/file_errors.h"
@@ -185,6 +188,73 @@ TEST(ReplaceFile, AbandonedOrDestroyedLeavesNothing) {
   EXPECT_EQ(memory.files, (std::map<std::string, std::string>{{"/d/f", "old"}}));
   ASSERT_EQ(ReplaceFileWith(memory, "/d/f", "new"), 0);
   EXPECT_EQ(memory.ModeOf("/d/f"), 0640u);
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// The disk is asked to take a large file's bytes while it is written, on a
+// thread of its own; every such request is over before the file is synced
+// or closed (a handle closed under it could name another file next).
+TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
+  struct Recording : MemoryFileStore {
+    void StartWriteback(FileHandle file, std::uint64_t offset, std::uint64_t size) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::lock_guard<std::mutex> lock(mutex);
+      log.push_back("writeback " + std::to_string(file) + " " + std::to_string(offset) + "+" +
+                    std::to_string(size));
+    }
+    int Sync(FileHandle file) override {
+      Record("sync " + std::to_string(file));
+      return MemoryFileStore::Sync(file);
+    }
+    int Close(FileHandle file) override {
+      Record("close " + std::to_string(file));
+      return MemoryFileStore::Close(file);
+    }
+    void Record(std::string text) {
+      std::lock_guard<std::mutex> lock(mutex);
+      log.push_back(std::move(text));
+    }
+    std::mutex mutex;
+    std::vector<std::string> log;
+  };
+  const std::string piece(1 << 20, 'x');
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "abandoned");
+    Recording files;
+    files.directories.insert("/d");
+    {
+      ReplaceFile out(files, "/d/big");
+      for (int i = 0; i < 40; ++i) ASSERT_EQ(out.Append(piece), 0);
+      if (commit) {
+        EXPECT_EQ(out.Commit(), 0);
+      }
+    }
+    ASSERT_FALSE(files.log.empty());
+    const std::string& last = files.log.back();
+    EXPECT_EQ(last.rfind("close ", 0), 0u) << last;
+    std::size_t writebacks = 0;
+    std::uint64_t covered = 0;
+    for (std::size_t i = 0; i + 1 < files.log.size(); ++i) {
+      const std::string& entry = files.log[i];
+      if (entry.rfind("writeback ", 0) != 0) continue;
+      ++writebacks;
+      const std::size_t plus = entry.find('+');
+      const std::size_t space = entry.rfind(' ', plus);
+      EXPECT_EQ(std::stoull(entry.substr(space + 1, plus - space - 1)), covered)
+          << "the requests follow one another";
+      covered += std::stoull(entry.substr(plus + 1));
+    }
+    EXPECT_GE(writebacks, 1u);
+    EXPECT_LE(covered, 40u << 20);
+    if (commit) {
+      EXPECT_EQ(files.files.at("/d/big").size(), std::size_t{40} << 20);
+    }
+  }
 }
 
 }  // namespace
