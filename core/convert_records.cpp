@@ -78,7 +78,7 @@ ConvertReport ConvertRecords(const SourceLines& lines, char separator, const Col
 
   ConvertReport report;
   report.threads = FillBlocksInOrder(
-      layout.count(), threads,
+      layout.count(), {threads, false},
       [&] { return std::make_unique<LinesFiller>(lines, layout, separator, plan); },
       [&](const ConvertedBlock& block) {
         sink.Append(std::string_view(block.bytes.data(), block.used));

@@ -161,7 +161,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   std::uint64_t last_begin = 0;
   std::uint64_t last_end = 0;
   converted.threads = FillBlocksInOrder(
-      count, threads,
+      count, {threads, true},
       [&] { return std::make_unique<FileFiller>(files, file, end, step, separator, plan); },
       [&](const ConvertedBlock& block) {
         if (block.read_error != 0) {

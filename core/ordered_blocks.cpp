@@ -24,8 +24,9 @@ struct Slot {
 
 }  // namespace
 
-std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const MakeFiller& make_filler,
-                              const DeliverBlock& deliver) {
+std::size_t FillBlocksInOrder(std::size_t count, FillingThreads filling,
+                              const MakeFiller& make_filler, const DeliverBlock& deliver) {
+  const std::size_t threads = filling.count;
   if (threads <= 1 || count <= 1) {
     const std::unique_ptr<BlockFiller> filler = make_filler();
     ConvertedBlock block;
@@ -93,12 +94,13 @@ std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const Make
 
   // A thread woken on a busy machine may wait long for a processor: the
   // fewer times the thread that hands on the blocks sleeps, the better.
-  const std::unique_ptr<BlockFiller> helper = make_filler();
+  std::vector<std::thread> workers;
+  std::unique_ptr<BlockFiller> helper;
   auto await_block = [&](std::size_t b) {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stop && slots[b % slot_count].index != b) {
       std::size_t c = next_block.load();
-      if (c < count && c < delivered + slot_count &&
+      if (helper && c < count && c < delivered + slot_count &&
           next_block.compare_exchange_strong(c, c + 1)) {
         lock.unlock();
         Slot& slot = slots[c % slot_count];
@@ -117,14 +119,14 @@ std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const Make
   // When the system gives fewer threads than asked, the ones it gave do the
   // work (the calling thread alone, if need be, since it fills whatever no
   // one has taken).
-  std::vector<std::thread> workers;
+  const std::size_t worker_count = filling.caller_only_delivers ? threads : threads - 1;
   try {
-    workers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    workers.reserve(worker_count);
+    for (std::size_t t = 0; t < worker_count; ++t) workers.emplace_back(work);
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
-  const std::size_t used = workers.size() + 1;
+  const bool caller_fills = !filling.caller_only_delivers || workers.empty();
   auto halt = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -135,6 +137,7 @@ std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const Make
   };
 
   try {
+    if (caller_fills) helper = make_filler();
     for (std::size_t b = 0; b < count; ++b) {
       Slot& slot = slots[b % slot_count];
       if (!await_block(b)) break;
@@ -152,7 +155,7 @@ std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const Make
   }
   halt();
   if (failure) std::rethrow_exception(failure);
-  return used;
+  return workers.size() + (caller_fills ? 1 : 0);
 }
 
 }  // namespace mirn

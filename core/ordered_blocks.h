@@ -1,8 +1,9 @@
 // Filling blocks on every usable core and handing them on strictly in order,
 // with only a few blocks in memory at a time: workers take blocks in order
 // and fill each into a slot of a ring; the calling thread hands the slots on
-// in order, and fills a block itself whenever the one it waits for is not
-// ready, so that it sleeps only when every block in reach is taken.
+// in order, and (unless told to only deliver) fills a block itself whenever
+// the one it waits for is not ready, so that it sleeps only when every block
+// in reach is taken.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +29,20 @@ using MakeFiller = std::function<std::unique_ptr<BlockFiller>()>;
 // further block is handed on).
 using DeliverBlock = std::function<bool(const ConvertedBlock&)>;
 
-// Fills blocks 0 .. count - 1 on `threads` threads (the calling thread one
-// of them; 1 fills them all on the calling thread) and delivers them in
-// order. Returns the threads that filled.
-std::size_t FillBlocksInOrder(std::size_t count, std::size_t threads, const MakeFiller& make_filler,
-                              const DeliverBlock& deliver);
+// Who fills the blocks.
+struct FillingThreads {
+  // Threads that fill, the calling thread among them unless it only
+  // delivers; 1 fills them all on the calling thread.
+  std::size_t count = 1;
+  // The calling thread only hands the blocks on (when handing on is what
+  // everything waits for, as a write to a file is), unless the system gives
+  // no other thread.
+  bool caller_only_delivers = false;
+};
+
+// Fills blocks 0 .. count - 1 and delivers them in order. Returns the
+// threads that filled.
+std::size_t FillBlocksInOrder(std::size_t count, FillingThreads threads,
+                              const MakeFiller& make_filler, const DeliverBlock& deliver);
 
 }  // namespace mirn
