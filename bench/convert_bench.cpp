@@ -1,8 +1,10 @@
 // The batch command's work on a generated address list, beside a bare
-// read+write copy of the same file timed in the same run: reading, indexing,
-// converting and writing, MB/s, the ratio to the copy, peak memory and the
-// threads used. The job is the one of the comparison with other tools:
-// columns 2,1,5,3,7. Prints figures; asserts nothing.
+// read+write copy of the same file timed in the same run: the source
+// converted straight from the file (the batch command's way), and read whole
+// first (the window's way: reading, indexing, converting and writing); MB/s,
+// the ratio to the copy, peak memory and the threads used. The job is the
+// one of the comparison with other tools: columns 2,1,5,3,7. Prints figures;
+// asserts nothing.
 //
 //   convert_bench [--tab] [--mb N] [--threads T] [--rounds R] [SOURCE]
 //
@@ -25,6 +27,7 @@
 #include "bench/address_list.h"
 #include "core/column_plan.h"
 #include "core/convert_records.h"
+#include "core/convert_source_file.h"
 #include "core/read_whole_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
@@ -63,16 +66,36 @@ class NullSink : public mirn::ByteSink {
   std::size_t size_ = 0;
 };
 
-// One conversion in a child process, so that its peak memory is its own:
-// the source read and indexed, the records converted once into nothing (to
-// see the conversion alone and its threads), then the destination written
-// by WriteDestFile as the batch command does.
-Phases TimeConversion(const std::string& source, const std::string& dest, bool tab,
-                      std::size_t threads) {
+// Runs `work` in a child process and returns what it wrote to the pipe,
+// with the child's peak memory.
+template <typename Result, typename Work>
+Result InChild(Work work) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
+    const Result r = work();
+    if (::write(pipe_fds[1], &r, sizeof r) != sizeof r) _exit(1);
+    _exit(0);
+  }
+  Result r;
+  ::close(pipe_fds[1]);
+  if (::read(pipe_fds[0], &r, sizeof r) != sizeof r) r = {};
+  ::close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return r;
+}
+
+// The window's way, in a child process so that its peak memory is its own:
+// the source read and indexed, the records converted once into nothing (to
+// see the conversion alone and its threads), then the destination written
+// by WriteDestFile from the records held.
+Phases TimeConversion(const std::string& source, const std::string& dest, bool tab,
+                      std::size_t threads) {
+  return InChild<Phases>([&] {
     Phases p;
     const auto start = Clock::now();
     mirn::ReadFileResult file = mirn::ReadWholeFile(mirn::SystemFileStore(), source, false);
@@ -94,18 +117,48 @@ Phases TimeConversion(const std::string& source, const std::string& dest, bool t
     mirn::WriteDestFile(data, plan, dest, desktop);
     p.write = Since(at);
     p.total = p.read + p.index + p.write;
-    if (::write(pipe_fds[1], &p, sizeof p) != sizeof p) _exit(1);
-    _exit(0);
-  }
-  Phases p;
-  ::close(pipe_fds[1]);
-  if (::read(pipe_fds[0], &p, sizeof p) != sizeof p) p = {};
-  ::close(pipe_fds[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  p.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return p;
+    return p;
+  });
+}
+
+struct Streamed {
+  double total = 0, convert_only = 0;
+  std::size_t threads = 0;
+  double peak_mb = 0;
+};
+
+// The batch command's way: the destination written straight from the file;
+// then the file converted once more into nothing, to see the conversion
+// alone and its threads.
+Streamed TimeFromFile(const std::string& source, const std::string& dest, bool tab,
+                      std::size_t threads) {
+  return InChild<Streamed>([&] {
+    Streamed s;
+    const mirn::ColumnPlan plan = mirn::PlanFromColumns({2, 1, 5, 3, 7});
+    mirn::SharedData data;
+    data.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
+    data.SrcFileName = source;
+    SilentDesktop desktop;
+    auto at = Clock::now();
+    if (!mirn::WriteDestFileFromSource(data, plan, dest, desktop)) return Streamed{};
+    s.total = Since(at);
+    mirn::FileStore& files = mirn::SystemFileStore();
+    mirn::FileHandle file = -1;
+    mirn::FileStatus status;
+    if (files.OpenForReading(source, true, &file) != 0 || files.Status(source, &status) != 0) {
+      return s;
+    }
+    NullSink sink;
+    mirn::FileConvertOptions options;
+    options.threads = threads;
+    at = Clock::now();
+    s.threads = mirn::ConvertSourceFile(files, file, status.size, tab ? '\t' : ',', plan, sink,
+                                        options)
+                    .converted.threads;
+    s.convert_only = Since(at);
+    files.Close(file);
+    return s;
+  });
 }
 
 double Median(std::vector<double> values) {
@@ -144,11 +197,21 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(st.st_size) / 1e6;
 
   std::vector<double> copy, total, read, index, convert_only, write, peak;
-  std::size_t used_threads = 0;
+  std::vector<double> streamed, streamed_convert, streamed_peak;
+  std::size_t used_threads = 0, streamed_threads = 0;
   for (int round = 0; round < rounds; ++round) {
     std::remove(dest.c_str());
+    ::sync();
     copy.push_back(TimeCopy(source, dest));
     std::remove(dest.c_str());
+    ::sync();
+    const Streamed s = TimeFromFile(source, dest, tab, threads);
+    streamed.push_back(s.total);
+    streamed_convert.push_back(s.convert_only);
+    streamed_peak.push_back(s.peak_mb);
+    streamed_threads = s.threads;
+    std::remove(dest.c_str());
+    ::sync();
     const Phases p = TimeConversion(source, dest, tab, threads);
     total.push_back(p.total);
     read.push_back(p.read);
@@ -162,13 +225,24 @@ int main(int argc, char** argv) {
   std::printf("source               %s, %.1f MB (%s)\n", tab ? "TAB" : "comma", mb,
               generated ? "generated" : source.c_str());
   std::printf("read+write copy      %.3f s  %6.0f MB/s\n", copy_s, mb / copy_s);
-  std::printf("conversion           %.3f s  %6.0f MB/s  %.2f x copy\n", total_s, mb / total_s,
-              total_s / copy_s);
+  const double streamed_s = Median(streamed);
+  if (streamed_s == 0) {
+    std::printf("the source is not one the batch command converts straight from the file\n");
+  } else {
+    std::printf("from the file        %.3f s  %6.0f MB/s  %.2f x copy  (the batch command)\n",
+                streamed_s, mb / streamed_s, streamed_s / copy_s);
+    std::printf("  (convert alone     %.3f s, %zu threads besides the writing one)\n",
+                Median(streamed_convert), streamed_threads);
+    std::printf("  peak memory        %.0f MB  (%.2f x source)\n", Median(streamed_peak),
+                Median(streamed_peak) / mb);
+  }
+  std::printf("read whole first     %.3f s  %6.0f MB/s  %.2f x copy  (the window)\n", total_s,
+              mb / total_s, total_s / copy_s);
   std::printf("  read               %.3f s\n", Median(read));
   std::printf("  line index         %.3f s\n", Median(index));
   std::printf("  convert and write  %.3f s\n", Median(write));
   std::printf("  (convert alone     %.3f s, %zu threads)\n", Median(convert_only), used_threads);
-  std::printf("peak memory          %.0f MB  (%.2f x source)\n", Median(peak), Median(peak) / mb);
+  std::printf("  peak memory        %.0f MB  (%.2f x source)\n", Median(peak), Median(peak) / mb);
   std::printf("medians of %d rounds\n", rounds);
   std::remove(dest.c_str());
   if (generated) std::remove(source.c_str());

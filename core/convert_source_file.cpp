@@ -17,6 +17,10 @@ constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // keep it busy, and more only wait and wake in turn, which costs more than
 // they convert (measured: 6 threads beat 15 on a 15-core machine).
 constexpr std::size_t kMostThreads = 6;
+// Blocks in memory per thread: the one thread that writes must never wait
+// while a block held up keeps the ones after it from being handed on
+// (measured: 32 blocks per thread wait a third as long as 8).
+constexpr std::size_t kBlocksPerThread = 32;
 
 // Reads [from, to) of the file to the end of `buffer`; 0 or the error.
 int ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
@@ -161,7 +165,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   std::uint64_t last_begin = 0;
   std::uint64_t last_end = 0;
   converted.threads = FillBlocksInOrder(
-      count, {threads, true},
+      count, {threads, true, kBlocksPerThread},
       [&] { return std::make_unique<FileFiller>(files, file, end, step, separator, plan); },
       [&](const ConvertedBlock& block) {
         if (block.read_error != 0) {

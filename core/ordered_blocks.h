@@ -38,6 +38,10 @@ struct FillingThreads {
   // everything waits for, as a write to a file is), unless the system gives
   // no other thread.
   bool caller_only_delivers = false;
+  // Blocks in memory at a time, per filling thread: the more, the less a
+  // thread that is held up (a machine's other work, a slow read) holds up
+  // the others.
+  std::size_t blocks_per_thread = 8;
 };
 
 // Fills blocks 0 .. count - 1 and delivers them in order. Returns the
