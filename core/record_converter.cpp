@@ -9,6 +9,10 @@ namespace mirn {
 
 void RecordConverter::Start(ConvertedBlock& block) {
   bytes_ = std::move(block.bytes);
+  // A block takes about what the ones before took: a buffer new to this
+  // converter is made that large at once, not grown step by step.
+  const std::size_t expected = largest_ + largest_ / 8;
+  if (bytes_.size() < expected) bytes_.resize(expected);
   used_ = 0;
   records_ = 0;
   report_ = BlockReport();
@@ -52,6 +56,7 @@ void RecordConverter::Add(std::string_view line) {
 }
 
 void RecordConverter::Finish(ConvertedBlock& block) {
+  largest_ = std::max(largest_, used_);
   block.bytes = std::move(bytes_);
   block.used = used_;
   block.records = records_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.h"
 #include "core/column_plan.h"
 #include "core/split_line.h"
 
@@ -32,7 +33,7 @@ struct BlockReport {
 // One block of converted records. Each block on a cache line of its own:
 // threads fill neighbouring blocks.
 struct alignas(64) ConvertedBlock {
-  std::string bytes;  // the block's lines in bytes[0, used); grown, never shrunk
+  ByteBuffer bytes;  // the block's lines in bytes[0, used); grown, never shrunk
   std::size_t used = 0;
   std::size_t records = 0;
   BlockReport report;
@@ -63,8 +64,9 @@ class RecordConverter {
   const char separator_;
   const ColumnPlan& plan_;
   FieldViews fields_;
-  std::string bytes_;
+  ByteBuffer bytes_;
   std::size_t used_ = 0;
+  std::size_t largest_ = 0;  // the most bytes a block of this converter took
   std::size_t records_ = 0;
   BlockReport report_;
 };

@@ -15,17 +15,40 @@ namespace mirn {
 namespace {
 
 // The converted blocks go to the new destination file; the first failure
-// stops every later write (a file with a block missing is no file).
+// stops every later write (a file with a block missing is no file). Whatever
+// the blocks' sizes, the file is written in pieces that end on a multiple of
+// kWritePiece bytes: the system takes whole, aligned pieces of a file faster
+// than ragged ones. What is left over waits for the next block, or Flush.
 class DestFile : public ByteSink {
  public:
   DestFile(FileStore& files, const std::string& file_name) : out_(files, file_name) {}
 
-  void Append(std::string_view bytes) override { out_.Append(bytes); }
+  void Append(std::string_view bytes) override {
+    if (!carry_.empty()) {
+      const std::size_t take = std::min(bytes.size(), kWritePiece - carry_.size());
+      carry_.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (carry_.size() < kWritePiece) return;
+      out_.Append(carry_);
+      carry_.clear();
+    }
+    const std::size_t whole = bytes.size() / kWritePiece * kWritePiece;
+    if (whole > 0) out_.Append(bytes.substr(0, whole));
+    carry_.assign(bytes.substr(whole));
+  }
+
+  // Writes what is left over; before Commit.
+  void Flush() {
+    if (!carry_.empty()) out_.Append(carry_);
+    carry_.clear();
+  }
 
   ReplaceFile& out() { return out_; }
 
  private:
+  static constexpr std::size_t kWritePiece = std::size_t{128} << 10;
   ReplaceFile out_;
+  std::string carry_;
 };
 
 // One message for a failed file: what is left, why, and which file.
@@ -56,23 +79,27 @@ WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::st
 
 namespace {
 
-// Runs `convert` into `out`; memory that runs out abandons the new file.
+// Runs `convert` into `file`, and writes what it left over; memory that
+// runs out abandons the new file.
 template <typename Convert>
-auto ConvertInto(ReplaceFile& out, int& file_error, Convert convert) -> decltype(convert()) {
+auto ConvertInto(DestFile& file, int& file_error, Convert convert) -> decltype(convert()) {
   try {
-    return convert();
+    auto converted = convert();
+    file.Flush();
+    return converted;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  out.Abandon();
+  file.out().Abandon();
   file_error = ENOMEM;
   return {};
 }
 
 // Replaces the old file with the new one, or keeps the old one, and tells
 // what happened (shown by the caller once the hourglass is gone).
-WriteReport Conclude(ReplaceFile& out, const ConvertReport& converted, int file_error,
+WriteReport Conclude(DestFile& file, const ConvertReport& converted, int file_error,
                      const std::string& file_name) {
+  ReplaceFile& out = file.out();
   WriteReport report;
   report.file_error = file_error;
   if (converted.stopped && report.file_error == 0) {
@@ -165,12 +192,12 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     int file_error = 0;
     ConvertReport converted;
     if (out.error() == 0) {
-      converted = ConvertInto(out, file_error, [&] {
+      converted = ConvertInto(file, file_error, [&] {
         return ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file,
                               options);
       });
     }
-    report = Conclude(out, converted, file_error, file_name);
+    report = Conclude(file, converted, file_error, file_name);
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
   }
   ShowReport(report, desktop);
@@ -208,7 +235,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     FileConvertOptions options;
     options.progress = progress;
     int file_error = 0;
-    const FileConvertReport converted = ConvertInto(out, file_error, [&] {
+    const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size,
                                data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
     });
@@ -217,7 +244,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       out.Abandon();
       return std::nullopt;
     }
-    report = Conclude(out, converted.converted, file_error, file_name);
+    report = Conclude(file, converted.converted, file_error, file_name);
     SourceReading& reading = data.SrcReading;
     reading.found = SourceEncoding::kCp932;
     reading.has_heading = false;
