@@ -1,0 +1,68 @@
+// The conversion straight from a file against the conversion of its records
+// held whole: for random bytes, random columns, blocks of 1 to 64 bytes and 1
+// to 4 threads, the same bytes, the same report and the same last record,
+// wherever the blocks cut the lines (between CR and LF, in quotes, in a
+// double-byte character, before a final 0x1A).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/convert_records.h"
+#include "core/convert_source_file.h"
+#include "core/source_lines.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/memory_file_store.h"
+
+namespace {
+
+class StringSink : public mirn::ByteSink {
+ public:
+  void Append(std::string_view bytes) override { bytes_.append(bytes); }
+  std::string bytes_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  mirn::fuzz::InputReader input(data, size);
+  const char separator = (input.Byte() & 1) ? '\t' : ',';
+  const std::size_t block_bytes = 1 + input.Byte() % 64;
+  const std::size_t threads = 1 + input.Byte() % 4;
+  std::vector<std::optional<std::size_t>> columns;
+  for (std::size_t k = input.Byte() % 8, j = 0; j < k; ++j) {
+    const std::size_t c = input.Byte() % 20;  // 0 an item without source
+    columns.push_back(c == 0 ? std::nullopt : std::optional<std::size_t>(c));
+  }
+  const mirn::ColumnPlan plan = mirn::PlanFromColumns(columns);
+  const std::string file(input.Rest());
+
+  const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::string_view(file));
+  StringSink whole;
+  mirn::ConvertOptions one_thread;
+  one_thread.threads = 1;
+  const mirn::ConvertReport want = mirn::ConvertRecords(lines, separator, plan, whole, one_thread);
+
+  mirn::testing::MemoryFileStore store;
+  store.files["/source"] = file;
+  mirn::FileHandle handle = -1;
+  FUZZ_CHECK(store.OpenForReading("/source", true, &handle) == 0);
+  StringSink streamed;
+  mirn::FileConvertOptions options;
+  options.block_bytes = block_bytes;
+  options.threads = threads;
+  const mirn::FileConvertReport got =
+      mirn::ConvertSourceFile(store, handle, file.size(), separator, plan, streamed, options);
+
+  FUZZ_CHECK(got.read_error == 0);
+  FUZZ_CHECK(streamed.bytes_ == whole.bytes_);
+  FUZZ_CHECK(got.converted.records_done == want.records_done);
+  FUZZ_CHECK(got.converted.missing_values == want.missing_values);
+  FUZZ_CHECK(got.converted.short_records == want.short_records);
+  FUZZ_CHECK(got.converted.first_missing.record == want.first_missing.record);
+  FUZZ_CHECK(got.converted.first_missing.column == want.first_missing.column);
+  FUZZ_CHECK(got.converted.last_missing.record == want.last_missing.record);
+  FUZZ_CHECK(got.converted.last_missing.column == want.last_missing.column);
+  const std::string last = lines.count() > 0 ? std::string(lines[lines.count()]) : std::string();
+  FUZZ_CHECK(got.last_record == last);
+  return 0;
+}
