@@ -1,5 +1,6 @@
 #include "core/source_reading.h"
 
+#include "core/byte_scan.h"
 #include "core/field_position.h"
 #include "core/shared_data.h"
 #include "core/join_quoted_lines.h"
@@ -73,7 +74,7 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop) {
+bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
   const std::string_view read(bytes.data(), bytes.size());
   SourceEncoding encoding = SourceEncoding::kCp932;
@@ -97,26 +98,40 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop) {
   }
 
   bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
-  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-      HasQuotedLineBreak(as_read ? read : std::string_view(decoded.bytes))) {
+  const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
+  if (as_read && !join) {
+    // A CP932 source as it stands: indexed in the buffer it was read into,
+    // in the scan that also tells of quoted line breaks. The heading line is
+    // the bytes before the first line end.
+    std::string heading;
+    if (has_heading) {
+      heading.assign(read.data(), FindEither(read.data(), read.data() + read.size(), '\r', '\n'));
+    }
+    SourceLines lines = scanned != nullptr
+                            ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
+                            : SourceLines::FromBytes(std::move(bytes));
+    join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
+           Asked(desktop, kJoinQuestion);
+    if (!join) {
+      if (has_heading) lines.DropFirstRecord();
+      SourceReading found = reading;
+      found.found = encoding;
+      found.has_heading = has_heading;
+      found.heading_line = std::move(heading);
+      found.joined_records = 0;
+      found.unmapped_count = 0;
+      found.unmapped.clear();
+      data.SrcReading = std::move(found);
+      data.SrcLines = std::move(lines);
+      return true;
+    }
+    bytes = std::move(lines).TakeBytes();
+  } else if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
+             HasQuotedLineBreak(as_read ? read : std::string_view(decoded.bytes))) {
     join = Asked(desktop, kJoinQuestion);
   }
-  const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
-  if (as_read && !join && !has_heading) {
-    // A CP932 source as it stands: indexed in the buffer it was read into.
-    SourceReading found = reading;
-    found.found = encoding;
-    found.has_heading = false;
-    found.heading_line.clear();
-    found.joined_records = 0;
-    found.unmapped_count = 0;
-    found.unmapped.clear();
-    data.SrcReading = std::move(found);
-    data.SrcLines = SourceLines::FromBytes(std::move(bytes));
-    return true;
-  }
   if (as_read) {
-    decoded.bytes.assign(read);
+    decoded.bytes.assign(bytes.data(), bytes.size());
     ByteBuffer().swap(bytes);
   }
   std::size_t joined = 0;

@@ -112,6 +112,12 @@ TEST(TakeSourceBytes, TheHeadingLineIsKeptApart) {
       {"h1,h2\r\na,b\r\n", {"a,b"}, "h1,h2"},
       {"h1,h2", {}, "h1,h2"},
       {"h\n\nb", {"", "b"}, "h"},
+      {"h\r\r\nb", {"", "b"}, "h"},
+      {"h\r\nb\r\n\x1A", {"b"}, "h"},
+      {"\r\n", {}, ""},
+      // An end-of-file byte after the only line stays in the heading line.
+      {"h,x\x1A", {}, "h,x\x1A"},
+      {"\x1A", {}, "\x1A"},
   };
   for (const Case& c : cases) {
     SharedData data;
