@@ -31,6 +31,9 @@ class LineScan {
  private:
   friend class SourceLines;
 
+  // 2 MiB of starts a block.
+  static constexpr std::size_t kBlockEntries = (std::size_t{2} << 20) / sizeof(std::size_t);
+
   // Where the starts found are kept until the index is put together: blocks
   // that the system takes back one by one as they are copied.
   struct Block {
@@ -58,10 +61,14 @@ class LineScan {
     std::vector<Block> blocks;
     Quotes quotes;
     std::size_t count() const;
-    bool Room(std::size_t entries);  // false when memory ran out
+    bool Room(std::size_t entries) {  // false when memory ran out
+      return (!blocks.empty() && kBlockEntries - blocks.back().count >= entries) || NewBlock();
+    }
+    bool NewBlock();
     void Add(std::size_t start) { Block& b = blocks.back(); b.entries[b.count++] = start; }
     void LineEnd(std::size_t at);    // a line end whose last byte is at `at`
-    void ScanBlock(const char* p, std::size_t base, std::uint64_t valid, bool next_is_lf,
+    std::size_t ScanBlocks(const char* data, std::size_t from, std::size_t to);
+    void ScanBlock(const char* p, std::size_t base, std::uint64_t len, bool next_is_lf,
                    bool last_undecided);
   };
 

@@ -105,9 +105,9 @@ SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
   std::vector<std::size_t> offsets(parts.size() + 1, 1);  // the first record starts at 0
   for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i].count();
   const std::size_t total = offsets.back();
-  lines.starts_ = std::make_unique_for_overwrite<std::size_t[]>(total + 1);
+  lines.starts_.resize(total + 1);
   lines.count_ = total;
-  std::size_t* starts = lines.starts_.get();
+  std::size_t* starts = lines.starts_.data();
   starts[0] = 0;
   starts[total] = text_size;
   const std::size_t threads =
@@ -132,7 +132,7 @@ void SourceLines::DropFirstRecord() {
 }
 
 ByteBuffer SourceLines::TakeBytes() && {
-  starts_.reset();
+  decltype(starts_)().swap(starts_);
   count_ = 0;
   first_ = 0;
   return std::move(bytes_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_buffer.h"
 #include "core/line_scan.h"
@@ -16,6 +17,11 @@ namespace mirn {
 class SourceLines {
  public:
   SourceLines() = default;
+  // A whole source is never copied by accident.
+  SourceLines(const SourceLines&) = delete;
+  SourceLines& operator=(const SourceLines&) = delete;
+  SourceLines(SourceLines&&) = default;
+  SourceLines& operator=(SourceLines&&) = default;
 
   // Takes the file's bytes and indexes its lines. A line ends at CR LF, a
   // lone LF or a lone CR; a last line without a terminator is still a
@@ -48,7 +54,9 @@ class SourceLines {
 
   // The bytes of the records with their terminators (the file less a final
   // 0x1A, and less the first line when it was dropped).
-  std::size_t byte_count() const { return count_ == 0 ? 0 : starts_[first_ + count_] - starts_[first_]; }
+  std::size_t byte_count() const {
+    return count_ == 0 ? 0 : starts_[first_ + count_] - starts_[first_];
+  }
 
   // Record `index`, counting from 1 (SrcLines(index)).
   // REQUIRES: 1 <= index <= count().
@@ -68,7 +76,7 @@ class SourceLines {
   // Where each record starts, then the end of the last one (count_ + 1
   // entries; none when there are no records). Filled in parts on several
   // cores, so not zero-filled first.
-  std::unique_ptr<std::size_t[]> starts_;
+  std::vector<std::size_t, UninitializedAllocator<std::size_t>> starts_;
   std::size_t first_ = 0;  // entries of starts_ before record 1 (a dropped line)
   std::size_t count_ = 0;
   bool quoted_line_break_ = false;
