@@ -2,18 +2,26 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define kScanWithAvx512 1
+#else
+#define kScanWithAvx512 0
+#endif
 
 namespace mirn {
 namespace {
 
 // A block of starts is taken from and given back to the system directly.
-constexpr std::size_t kBlockBytes = (std::size_t{2} << 20);
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 
 // One bit for each of the 64 bytes at `p` that is `c`.
 inline std::uint64_t Mask64(const char* p, char c) {
@@ -66,25 +74,33 @@ std::size_t LineScan::Part::count() const {
   return n;
 }
 
-// A block is one huge page where the system has them: a 2 MiB-aligned piece
-// of a larger mapping, the rest given back at once.
+// A part's first block is small, for the many small files; the others are
+// one huge page each where the system has them: a 2 MiB-aligned piece of a
+// larger mapping, the rest given back at once.
 bool LineScan::Part::NewBlock() {
-  void* mapping = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return false;
-  const auto address = reinterpret_cast<std::uintptr_t>(mapping);
-  const std::uintptr_t aligned = (address + kBlockBytes - 1) & ~(kBlockBytes - 1);
-  if (aligned > address) ::munmap(mapping, aligned - address);
-  if (address + 2 * kBlockBytes > aligned + kBlockBytes) {
-    ::munmap(reinterpret_cast<void*>(aligned + kBlockBytes),
-             address + 2 * kBlockBytes - aligned - kBlockBytes);
+  const bool first = blocks.empty();
+  const std::size_t bytes = first ? kFirstBlockBytes : kBlockBytes;
+  void* memory = nullptr;
+  if (first) {
+    memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+  } else {
+    void* mapping = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(mapping);
+    const std::uintptr_t aligned = (address + bytes - 1) & ~(bytes - 1);
+    if (aligned > address) ::munmap(mapping, aligned - address);
+    if (address + 2 * bytes > aligned + bytes) {
+      ::munmap(reinterpret_cast<void*>(aligned + bytes), address + 2 * bytes - aligned - bytes);
+    }
+    memory = reinterpret_cast<void*>(aligned);
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
   }
-  void* memory = reinterpret_cast<void*>(aligned);
-  ::madvise(memory, kBlockBytes, MADV_HUGEPAGE);
   try {
-    blocks.push_back({static_cast<std::size_t*>(memory), 0});
+    blocks.push_back({static_cast<std::size_t*>(memory), 0, bytes / sizeof(std::size_t)});
   } catch (...) {
-    ::munmap(memory, kBlockBytes);
+    ::munmap(memory, bytes);
     return false;
   }
   return true;
@@ -159,73 +175,62 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   quotes.parity = (parity >> 63) != 0;  // no quote past `len`
 }
 
-// The usual case, once a part has two line ends: whole blocks, the byte after
-// each one known, every line end of a block at once, the state in registers.
-// The lines before a block's last line end are odd where the quote parity
-// there differs from the parity at the line end before them. Returns where
-// it stopped.
-__attribute__((target_clones("default", "arch=x86-64-v3")))
+#define MIRN_SCAN_ATTRIBUTES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#define MIRN_SCAN_BLOCKS ScanBlocksPlain
+#define MIRN_MASK64 Mask64
+#define MIRN_PREFIX_PARITY PrefixParity
+#include "core/line_scan_blocks.inc"
+#undef MIRN_SCAN_ATTRIBUTES
+#undef MIRN_SCAN_BLOCKS
+#undef MIRN_MASK64
+#undef MIRN_PREFIX_PARITY
+
+#if kScanWithAvx512
+// Where the processor has them: a 64-byte compare gives its mask at once, and
+// a carry-less multiply gives the prefix parity.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt,pclmul")
+namespace {
+
+inline std::uint64_t Mask64Avx512(const char* p, char c) {
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
+}
+
+inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
+  const __m128i product = _mm_clmulepi64_si128(
+      _mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+}  // namespace
+#define MIRN_SCAN_ATTRIBUTES
+#define MIRN_SCAN_BLOCKS ScanBlocksAvx512
+#define MIRN_MASK64 Mask64Avx512
+#define MIRN_PREFIX_PARITY PrefixParityClmul
+#include "core/line_scan_blocks.inc"
+#undef MIRN_SCAN_BLOCKS
+#undef MIRN_MASK64
+#undef MIRN_PREFIX_PARITY
+#undef MIRN_SCAN_ATTRIBUTES
+#pragma GCC pop_options
+#endif
+
+namespace {
+std::atomic<bool> wide_instructions{true};
+}  // namespace
+
+void LineScan::UseWideInstructions(bool use) { wide_instructions = use; }
+
 std::size_t LineScan::Part::ScanBlocks(const char* data, std::size_t from, std::size_t to) {
-  constexpr std::uint64_t kAll = ~std::uint64_t{0};
-  std::uint64_t parity_in = quotes.parity ? kAll : 0;  // parity before the block, all bits
-  std::uint64_t at_last = quotes.at_last ? kAll : 0;
-  bool found = quotes.found;
-  bool last_odd = quotes.last_odd;
-  if (!Room(64)) {
-    out_of_memory = true;
-    return from;
+#if kScanWithAvx512
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2");
+  if (avx512 && wide_instructions.load(std::memory_order_relaxed)) {
+    return ScanBlocksAvx512(data, from, to);
   }
-  std::size_t* entries = blocks.back().entries;
-  std::size_t count = blocks.back().count;
-  std::size_t at = from;
-  for (; to - at > 64; at += 64) {
-    if (kBlockEntries - count < 64) {
-      blocks.back().count = count;
-      if (!NewBlock()) {
-        out_of_memory = true;
-        break;
-      }
-      entries = blocks.back().entries;
-      count = 0;
-    }
-    const char* p = data + at;
-    const std::uint64_t lf = Mask64(p, '\n');
-    const std::uint64_t cr = Mask64(p, '\r');
-    const std::uint64_t quote_bits = Mask64(p, '"');
-    // A CR directly followed by LF is one line end, which ends at the LF.
-    const std::uint64_t lf_next =
-        (lf >> 1) | (static_cast<std::uint64_t>(p[64] == '\n') << 63);
-    const std::uint64_t ends = lf | (cr & ~lf_next);
-
-    std::size_t* out = entries + count;
-    std::uint64_t m = ends;
-    for (int k = 0; k < 4; ++k) {
-      out[k] = at + static_cast<std::size_t>(__builtin_ctzll(m | (std::uint64_t{1} << 63))) + 1;
-      m &= m - 1;
-    }
-    const std::size_t n = static_cast<std::size_t>(__builtin_popcountll(ends));
-    for (std::size_t k = 4; k < n; ++k) {
-      out[k] = at + static_cast<std::size_t>(__builtin_ctzll(m)) + 1;
-      m &= m - 1;
-    }
-    count += n;
-
-    const std::uint64_t parity = PrefixParity(quote_bits) ^ parity_in;
-    const bool has_ends = ends != 0;
-    const std::uint64_t differs = (parity ^ at_last) & ends;
-    const int high = 63 - __builtin_clzll(ends | 1);
-    const std::uint64_t high_bit = std::uint64_t{1} << high;
-    found = found || (has_ends && (last_odd || (differs & ~high_bit) != 0));
-    last_odd = has_ends ? differs != 0 : last_odd;
-    at_last = has_ends ? 0 - ((parity >> high) & 1) : at_last;
-    parity_in = 0 - (parity >> 63);
-  }
-  blocks.back().count = count;
-  quotes.parity = parity_in != 0;
-  quotes.at_last = at_last != 0;
-  quotes.found = found;
-  quotes.last_odd = last_odd;
-  return at;
+#endif
+  return ScanBlocksPlain(data, from, to);
 }
 
 LineScan::LineScan(std::size_t parts) : parts_(parts) {}
@@ -246,7 +251,7 @@ LineScan& LineScan::operator=(LineScan&& other) noexcept {
 LineScan::~LineScan() { Release(); }
 
 void LineScan::ReleaseBlock(Block& block) {
-  if (block.entries != nullptr) ::munmap(block.entries, kBlockBytes);
+  if (block.entries != nullptr) ::munmap(block.entries, block.capacity * sizeof(std::size_t));
   block.entries = nullptr;
 }
 

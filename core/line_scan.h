@@ -28,17 +28,21 @@ class LineScan {
 
   bool out_of_memory() const;
 
+  // Whether the scan may use the widest instructions the processor has
+  // (it does unless told otherwise); the narrower ones give the same
+  // results, which the tests check.
+  static void UseWideInstructions(bool use);
+
  private:
   friend class SourceLines;
 
-  // 2 MiB of starts a block.
-  static constexpr std::size_t kBlockEntries = (std::size_t{2} << 20) / sizeof(std::size_t);
 
   // Where the starts found are kept until the index is put together: blocks
   // that the system takes back one by one as they are copied.
   struct Block {
     std::size_t* entries = nullptr;
     std::size_t count = 0;
+    std::size_t capacity = 0;
   };
 
   // Quote parity of a part: parities count from the part's first byte.
@@ -62,12 +66,15 @@ class LineScan {
     Quotes quotes;
     std::size_t count() const;
     bool Room(std::size_t entries) {  // false when memory ran out
-      return (!blocks.empty() && kBlockEntries - blocks.back().count >= entries) || NewBlock();
+      return (!blocks.empty() && blocks.back().capacity - blocks.back().count >= entries) ||
+             NewBlock();
     }
     bool NewBlock();
     void Add(std::size_t start) { Block& b = blocks.back(); b.entries[b.count++] = start; }
     void LineEnd(std::size_t at);    // a line end whose last byte is at `at`
     std::size_t ScanBlocks(const char* data, std::size_t from, std::size_t to);
+    std::size_t ScanBlocksPlain(const char* data, std::size_t from, std::size_t to);
+    std::size_t ScanBlocksAvx512(const char* data, std::size_t from, std::size_t to);
     void ScanBlock(const char* p, std::size_t base, std::uint64_t len, bool next_is_lf,
                    bool last_undecided);
   };
