@@ -99,40 +99,42 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
 
   bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
   const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
-  if (as_read && !join) {
-    // A CP932 source as it stands: indexed in the buffer it was read into,
-    // in the scan that also tells of quoted line breaks. The heading line is
-    // the bytes before the first line end.
-    std::string heading;
-    if (has_heading) {
-      heading.assign(read.data(), FindEither(read.data(), read.data() + read.size(), '\r', '\n'));
-    }
-    SourceLines lines = scanned != nullptr
-                            ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
-                            : SourceLines::FromBytes(std::move(bytes));
-    join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
-           Asked(desktop, kJoinQuestion);
-    if (!join) {
-      if (has_heading) lines.DropFirstRecord();
-      SourceReading found = reading;
-      found.found = encoding;
-      found.has_heading = has_heading;
-      found.heading_line = std::move(heading);
-      found.joined_records = 0;
-      found.unmapped_count = 0;
-      found.unmapped.clear();
-      data.SrcReading = std::move(found);
-      data.SrcLines = std::move(lines);
-      return true;
-    }
-    bytes = std::move(lines).TakeBytes();
-  } else if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-             HasQuotedLineBreak(as_read ? read : std::string_view(decoded.bytes))) {
-    join = Asked(desktop, kJoinQuestion);
-  }
   if (as_read) {
-    decoded.bytes.assign(bytes.data(), bytes.size());
-    ByteBuffer().swap(bytes);
+    // A CP932 source as it stands: indexed in the buffer it was read into,
+    // in the scan that also tells of quoted line breaks, and joined there
+    // when asked to be. The heading line is the bytes before the first line
+    // end.
+    const auto first_line = [](std::string_view text) {
+      return std::string(text.data(), FindEither(text.data(), text.data() + text.size(), '\r', '\n'));
+    };
+    std::string heading = has_heading ? first_line(read) : std::string();
+    SourceLines lines;
+    if (!join) {
+      lines = scanned != nullptr ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
+                                 : SourceLines::FromBytes(std::move(bytes));
+      join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
+             Asked(desktop, kJoinQuestion);
+      if (join) bytes = std::move(lines).TakeBytes();
+    }
+    std::size_t joined = 0;
+    if (join) joined = JoinQuotedLines(bytes);
+    if (has_heading && join) heading = first_line(std::string_view(bytes.data(), bytes.size()));
+    if (join) lines = SourceLines::FromBytes(std::move(bytes));
+    if (has_heading) lines.DropFirstRecord();
+    SourceReading found = reading;
+    found.found = encoding;
+    found.has_heading = has_heading;
+    found.heading_line = std::move(heading);
+    found.joined_records = joined;
+    found.unmapped_count = 0;
+    found.unmapped.clear();
+    data.SrcReading = std::move(found);
+    data.SrcLines = std::move(lines);
+    return true;
+  }
+  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
+      HasQuotedLineBreak(decoded.bytes)) {
+    join = Asked(desktop, kJoinQuestion);
   }
   std::size_t joined = 0;
   if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
