@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   std::printf("bare read            %.3f s\n", bare_s);
   for (int heading = 0; heading < 2; ++heading) {
     const Figures& f = figures[heading];
-    std::printf("%s\n", heading == 0 ? "heading choice off" : "heading choice on (record 1 kept apart)");
+    std::printf("%s\n",
+                heading == 0 ? "heading choice off" : "heading choice on (record 1 kept apart)");
     std::printf("  read and line index  %.3f s  %.2f x bare read\n", Median(f.read_index),
                 Median(f.read_index) / bare_s);
     std::printf("  window shown         %.3f s  %.2f x bare read\n", Median(f.shown),

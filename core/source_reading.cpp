@@ -105,7 +105,8 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     // when asked to be. The heading line is the bytes before the first line
     // end.
     const auto first_line = [](std::string_view text) {
-      return std::string(text.data(), FindEither(text.data(), text.data() + text.size(), '\r', '\n'));
+      const char* end = text.data() + text.size();
+      return std::string(text.data(), FindEither(text.data(), end, '\r', '\n'));
     };
     std::string heading = has_heading ? first_line(read) : std::string();
     SourceLines lines;

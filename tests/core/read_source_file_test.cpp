@@ -222,7 +222,8 @@ TEST(ReadSourceFile, ALargeSourceReadInPartsHasTheRecordsOfTheLineRules) {
         differing += data.SrcLines[i] != expected[i - 1];
       }
       EXPECT_EQ(differing, 0u);
-      EXPECT_EQ(data.SrcReading.heading_line, heading ? bytes.substr(0, bytes.find_first_of("\r\n")) : "");
+      const std::string first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
+      EXPECT_EQ(data.SrcReading.heading_line, heading ? first_line : "");
       ASSERT_EQ(HasQuotedLineBreak(bytes), odd_line);
       EXPECT_EQ(desktop.MessageTexts(), odd_line ? Values{kJoinQuestion} : Values{});
     }
