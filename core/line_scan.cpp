@@ -9,6 +9,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// GCC on x86-64 builds the scan for several sets of instructions.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
 #define kScanWithAvx512 1
@@ -175,7 +176,12 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   quotes.parity = (parity >> 63) != 0;  // no quote past `len`
 }
 
+#if kScanWithAvx512
+// Compiled twice, the second time for the processors of the last ten years.
 #define MIRN_SCAN_ATTRIBUTES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define MIRN_SCAN_ATTRIBUTES
+#endif
 #define MIRN_SCAN_BLOCKS ScanBlocksPlain
 #define MIRN_MASK64 Mask64
 #define MIRN_PREFIX_PARITY PrefixParity
