@@ -36,7 +36,6 @@ class LineScan {
  private:
   friend class SourceLines;
 
-
   // Where the starts found are kept until the index is put together: blocks
   // that the system takes back one by one as they are copied.
   struct Block {

@@ -33,8 +33,8 @@ class SourceLines {
   // The same from a copy of `bytes`.
   static SourceLines FromBytes(std::string_view bytes);
   // The same from a scan of all of `bytes` already made (while they were
-  // read). Throws std::bad_alloc when memory ran out for the scan or the
-  // index.
+  // read); a scan that left bytes out is made again. Throws std::bad_alloc
+  // when memory ran out for the scan or the index.
   static SourceLines FromScan(ByteBuffer bytes, LineScan scan);
 
   // Record 1 is no record any more (it was the heading line): the others
