@@ -1,7 +1,10 @@
 // The window's open time for a large source: from the chosen name to the
 // field assignment window shown (the source read and indexed, record 1 split,
 // the two lists filled), beside a bare sequential read of the same file
-// timed in the same run. Runs offscreen. Prints figures; asserts nothing.
+// timed in the same run. The source is read with the options the main window
+// gives a reading (it asks about bare UTF-8 and quoted line breaks, and takes
+// the heading choice from the settings file), once with the heading choice
+// off and once with it on. Runs offscreen. Prints figures; asserts nothing.
 //
 //   open_bench [--mb N] [--rounds R] [SOURCE]
 //
@@ -25,6 +28,7 @@
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
 #include "core/read_source_file.h"
+#include "core/reading_settings.h"
 
 namespace {
 
@@ -77,25 +81,34 @@ int main(int argc, char** argv) {
   ::stat(source.c_str(), &st);
   const double mb = static_cast<double>(st.st_size) / 1e6;
 
-  std::vector<double> bare, read_index, shown;
+  struct Figures {
+    std::vector<double> read_index, shown;
+  };
+  std::vector<double> bare;
+  Figures figures[2];  // without and with a heading line
   std::size_t records = 0;
+  const std::string ini = dir + "/Mirn.ini";
   for (int round = 0; round < rounds; ++round) {
     bare.push_back(TimeBareRead(source));
-    SilentDesktop desktop(mirn::ScreenSize{1920 * 15, 1080 * 15});
-    auto data = std::make_unique<mirn::SharedData>();
-    data->AppDir = dir;  // the settings file of the window goes there
-    data->SrcFileName = source;
-    data->DstFileName = dir + "/out.mrs";
-    const auto start = Clock::now();
-    mirn::ReadSourceFile(*data, source, desktop);
-    read_index.push_back(Since(start));
-    auto* window = new mirn::FrmMirn(*data, desktop);
-    window->show();
-    QApplication::processEvents();
-    shown.push_back(Since(start));
-    records = data->SrcLineCount();
-    delete window;
-    data.reset();  // the next round starts without the last one's records
+    for (int heading = 0; heading < 2; ++heading) {
+      mirn::SaveHeadingSetting(ini, heading == 1);
+      SilentDesktop desktop(mirn::ScreenSize{1920 * 15, 1080 * 15});
+      auto data = std::make_unique<mirn::SharedData>();
+      data->AppDir = dir;  // the settings file of the window is there
+      data->SrcFileName = source;
+      data->DstFileName = dir + "/out.mrs";
+      const auto start = Clock::now();
+      mirn::PrepareWindowReading(*data);
+      mirn::ReadSourceFile(*data, source, desktop);
+      figures[heading].read_index.push_back(Since(start));
+      auto* window = new mirn::FrmMirn(*data, desktop);
+      window->show();
+      QApplication::processEvents();
+      figures[heading].shown.push_back(Since(start));
+      if (heading == 0) records = data->SrcLineCount();
+      delete window;
+      data.reset();  // the next reading starts without the last one's records
+    }
   }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -103,11 +116,17 @@ int main(int argc, char** argv) {
   std::printf("source               %.1f MB, %zu records (%s)\n", mb, records,
               generated ? "generated" : source.c_str());
   std::printf("bare read            %.3f s\n", bare_s);
-  std::printf("read and line index  %.3f s  %.2f x bare read\n", Median(read_index),
-              Median(read_index) / bare_s);
-  std::printf("window shown         %.3f s  %.2f x bare read\n", Median(shown),
-              Median(shown) / bare_s);
-  std::printf("peak memory          %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  for (int heading = 0; heading < 2; ++heading) {
+    const Figures& f = figures[heading];
+    std::printf("%s\n",
+                heading == 0 ? "heading choice off" : "heading choice on (record 1 kept apart)");
+    std::printf("  read and line index  %.3f s  %.2f x bare read\n", Median(f.read_index),
+                Median(f.read_index) / bare_s);
+    std::printf("  window shown         %.3f s  %.2f x bare read\n", Median(f.shown),
+                Median(f.shown) / bare_s);
+  }
+  const double peak_mb = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+  std::printf("peak memory          %.0f MB (%.2f x source)\n", peak_mb, peak_mb / mb);
   std::printf("medians of %d rounds\n", rounds);
   if (generated) std::remove(source.c_str());
   std::remove((dir + "/Mirn.ini").c_str());

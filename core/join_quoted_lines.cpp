@@ -33,13 +33,16 @@ bool HasQuotedLineBreak(std::string_view bytes) {
   return false;
 }
 
-std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {
+namespace {
+
+template <typename Bytes>
+std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {
   std::size_t joined = 0;
   bool odd = false;
   bool joining = false;  // the current record already took a next line
   std::size_t next = 0;  // the next substitution to move
   std::size_t w = 0;
-  const std::string_view text(bytes);
+  const std::string_view text(bytes.data(), bytes.size());
   for (std::size_t r = 0; r < text.size();) {
     if (substitutions != nullptr && next < substitutions->size() &&
         (*substitutions)[next].offset == r) {
@@ -67,5 +70,13 @@ std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* subst
   bytes.resize(w);
   return joined;
 }
+
+}  // namespace
+
+std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {
+  return JoinInPlace(bytes, substitutions);
+}
+
+std::size_t JoinQuotedLines(ByteBuffer& bytes) { return JoinInPlace(bytes, nullptr); }
 
 }  // namespace mirn

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
 #include "core/source_decode.h"
 
 namespace mirn {
@@ -24,5 +25,7 @@ bool HasQuotedLineBreak(std::string_view bytes);
 // the text stays. The offsets of `substitutions` (ascending) move with the
 // bytes they point at.
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions);
+// The same in the buffer a source was read into.
+std::size_t JoinQuotedLines(ByteBuffer& bytes);
 
 }  // namespace mirn

@@ -2,12 +2,28 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "core/read_whole_file.h"
 #include "core/source_reading.h"
 
 namespace mirn {
+namespace {
+
+// The lines of a source read in parts are found by the threads that read
+// them, piece by piece, while the bytes are still in their cache.
+class ScanWhileReading : public PieceObserver {
+ public:
+  void ReadingInParts(std::size_t parts) override { scan.emplace(parts); }
+  void PieceRead(std::size_t part, const char* data, std::size_t begin,
+                 std::size_t end) override {
+    scan->Scan(part, data, begin, end);
+  }
+  std::optional<LineScan> scan;
+};
+
+}  // namespace
 
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
@@ -16,7 +32,8 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
   const bool opened = error == 0;
   if (opened) {
     BusyPointer busy(desktop);
-    ReadFileResult file = ReadOpenedFile(files, handle, file_name);
+    ScanWhileReading scanning;
+    ReadFileResult file = ReadOpenedFile(files, handle, file_name, &scanning);
     error = file.error;
     if (error == 0) {
       // A Unicode source becomes CP932 here, once; a CP932 source stays in
@@ -24,7 +41,8 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
       // キャンセル on the report of what CP932 cannot hold keeps the records
       // read before, as a failed open does, and ends the command.
       try {
-        if (TakeSourceBytes(data, std::move(file.bytes), desktop)) return true;
+        LineScan* scanned = file.in_parts && scanning.scan ? &*scanning.scan : nullptr;
+        if (TakeSourceBytes(data, std::move(file.bytes), desktop, scanned)) return true;
         data.SrcOpenFailed = true;
         return false;
       } catch (const std::bad_alloc&) {

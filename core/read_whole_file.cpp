@@ -4,7 +4,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/read_in_parts.h"
 
 namespace mirn {
 namespace {
@@ -39,7 +38,8 @@ ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, boo
   return ReadOpenedFile(files, file, file_name);
 }
 
-ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name) {
+ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name,
+                              PieceObserver* observer) {
   ReadFileResult result;
   result.opened = true;
   // The size only sizes the buffer: a failure to learn it costs nothing.
@@ -49,7 +49,8 @@ ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::stri
           ? static_cast<std::size_t>(status.size)
           : 0;
   try {
-    result.error = ReadInParts(files, file, size_hint, result.bytes);
+    result.error = ReadInParts(files, file, size_hint, result.bytes, observer);
+    result.in_parts = result.error == 0;
     if (result.error == kReadSequentially) {
       result.error = ReadToEnd(files, file, size_hint, result.bytes);
     }
@@ -59,7 +60,10 @@ ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::stri
     result.error = ENOMEM;
   }
   files.Close(file);  // what was read is whole; closing a read changes nothing
-  if (result.error != 0) ByteBuffer().swap(result.bytes);
+  if (result.error != 0) {
+    ByteBuffer().swap(result.bytes);
+    result.in_parts = false;
+  }
   return result;
 }
 

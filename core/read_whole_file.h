@@ -6,6 +6,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/file_store.h"
+#include "core/read_in_parts.h"
 
 namespace mirn {
 
@@ -13,6 +14,7 @@ struct ReadFileResult {
   int error = 0;  // errno of the failed open or read; ENOMEM when memory ran out
   bool opened = false;  // the file was opened (so a failure came after)
   ByteBuffer bytes;
+  bool in_parts = false;  // read in parts: the bytes are those the observer was shown
   bool ok() const { return error == 0; }
 };
 
@@ -23,7 +25,8 @@ struct ReadFileResult {
 ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only);
 
 // The same for a file already opened with files.OpenForReading, which it
-// closes.
-ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name);
+// closes. A file read in parts shows its pieces to `observer` as they come.
+ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name,
+                              PieceObserver* observer = nullptr);
 
 }  // namespace mirn

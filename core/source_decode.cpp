@@ -181,6 +181,19 @@ std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingCho
 }
 
 std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
+  // Before anything is written, the first byte that is not ASCII tells: a
+  // file of ASCII alone, or one whose first such byte begins no UTF-8
+  // sequence (CP932, nearly always), is not copied on the way to learning it.
+  std::size_t first = 0;
+  for (; bytes.size() - first >= 8; first += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes.data() + first, 8);
+    if ((chunk & 0x8080808080808080ULL) != 0) break;
+  }
+  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  if (first == bytes.size()) return std::nullopt;
+  std::size_t i = first;
+  if (!DecodeUtf8(bytes, &i)) return std::nullopt;
   return FromUtf8(bytes, true);
 }
 

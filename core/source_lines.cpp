@@ -1,9 +1,10 @@
 #include "core/source_lines.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <vector>
 
-#include "core/byte_scan.h"
 #include "core/usable_cores.h"
 
 namespace mirn {
@@ -13,22 +14,6 @@ namespace {
 // least this much.
 constexpr std::size_t kIndexPartBytes = std::size_t{4} << 20;
 
-// Calls on_start(p) for every record start p in (from, to]: the byte after
-// each terminator that ends in [from, to), as long as a record follows it.
-// A CR directly followed by LF is one terminator, which ends at the LF, so a
-// CR LF split across two parts is still counted once.
-template <typename OnStart>
-void ForEachStart(const char* data, std::size_t size, std::size_t from, std::size_t to,
-                  OnStart&& on_start) {
-  const char* const end = data + to;
-  for (const char* p = FindEither(data + from, end, '\r', '\n'); p != end;
-       p = FindEither(p + 1, end, '\r', '\n')) {
-    const std::size_t at = static_cast<std::size_t>(p - data);
-    if (*p == '\r' && at + 1 < size && p[1] == '\n') continue;  // the LF ends it
-    if (at + 1 < size) on_start(at + 1);
-  }
-}
-
 }  // namespace
 
 SourceLines SourceLines::FromBytes(std::string_view bytes) {
@@ -36,40 +21,121 @@ SourceLines SourceLines::FromBytes(std::string_view bytes) {
 }
 
 SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
-  SourceLines lines;
-  std::size_t size = bytes.size();
-  if (size > 0 && bytes.data()[size - 1] == '\x1A') --size;
-  lines.bytes_ = std::move(bytes);
-  if (size == 0) return lines;
-  const char* data = lines.bytes_.data();
-
+  const std::size_t size = bytes.size();
   const std::size_t parts =
       std::max<std::size_t>(1, std::min(UsableCores(), size / kIndexPartBytes));
-  auto part_begin = [&](std::size_t i) { return size / parts * i; };
-  auto part_end = [&](std::size_t i) { return i + 1 == parts ? size : part_begin(i + 1); };
-
-  // Two passes over each part: count its starts, then write them in place,
-  // so that the index is allocated once at its final size.
-  std::vector<std::size_t> counts(parts, 0);
+  LineScan scan(parts);
+  const char* data = bytes.data();
   RunParts(parts, [&](std::size_t i) {
-    std::size_t n = 0;
-    ForEachStart(data, size, part_begin(i), part_end(i), [&](std::size_t) { ++n; });
-    counts[i] = n;
+    const std::size_t begin = size / parts * i;
+    const std::size_t end = i + 1 == parts ? size : size / parts * (i + 1);
+    scan.Scan(i, data, begin, end);
   });
-  std::size_t total = 1;  // the first record starts at 0
-  for (std::size_t n : counts) total += n;
-  lines.starts_ = std::make_unique_for_overwrite<std::size_t[]>(total + 1);
+  return FromScan(std::move(bytes), std::move(scan));
+}
+
+SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
+  SourceLines lines;
+  const std::size_t size = bytes.size();
+  // One 0x1A at the very end is no data.
+  const std::size_t text_size = size > 0 && bytes.data()[size - 1] == '\x1A' ? size - 1 : size;
+  lines.bytes_ = std::move(bytes);
+  const char* data = lines.bytes_.data();
+  if (scan.out_of_memory()) throw std::bad_alloc();
+
+  std::vector<LineScan::Part>& parts = scan.parts_;
+  // The parts must have covered the buffer, one after another.
+  std::size_t covered = 0;
+  for (const LineScan::Part& part : parts) {
+    if (!part.started) continue;
+    if (part.begin != covered) break;
+    covered = part.end;
+  }
+  if (covered != size) return FromBytes(std::move(lines.bytes_));
+
+  // A CR at the end of a part: a line end unless the next part begins with LF.
+  for (LineScan::Part& part : parts) {
+    if (!part.pending_cr) continue;
+    part.pending_cr = false;
+    if (part.end < size && data[part.end] == '\n') continue;
+    part.LineEnd(part.end - 1);
+    if (part.out_of_memory) throw std::bad_alloc();
+  }
+
+  // Whether a line with an odd number of quotes has a line after it: the
+  // parts' parities joined in order.
+  bool open = false;  // parity of the line not ended yet
+  bool any_end = false;
+  bool found = false;
+  bool last_odd = false;  // the line ended by the last line end so far
+  for (const LineScan::Part& part : parts) {
+    const LineScan::Quotes& q = part.quotes;
+    if (q.terminators == 0) {
+      open = open != q.parity;
+      continue;
+    }
+    const bool first_odd = open != q.first;
+    if (any_end && last_odd) found = true;
+    any_end = true;
+    if (q.terminators == 1) {
+      last_odd = first_odd;
+    } else {
+      if (first_odd || q.found) found = true;
+      last_odd = q.last_odd;
+    }
+    open = q.parity != q.at_last;
+  }
+  // The last line end counts only when a line follows it.
+  const bool ends_the_text =
+      text_size > 0 && (data[text_size - 1] == '\r' || data[text_size - 1] == '\n');
+  lines.quoted_line_break_ = found || (any_end && last_odd && !ends_the_text);
+
+  if (text_size == 0) return lines;
+  // No record starts at the end of the text (a terminator after the last
+  // line, or a 0x1A after it).
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    bool done = false;
+    for (auto block = part->blocks.rbegin(); block != part->blocks.rend() && !done; ++block) {
+      while (block->count > 0 && block->entries[block->count - 1] >= text_size) --block->count;
+      done = block->count > 0;
+    }
+    if (done) break;
+  }
+
+  std::vector<std::size_t> offsets(parts.size() + 1, 1);  // the first record starts at 0
+  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i].count();
+  const std::size_t total = offsets.back();
+  lines.starts_.resize(total + 1);
   lines.count_ = total;
-  lines.starts_[0] = 0;
-  lines.starts_[total] = size;
-  std::vector<std::size_t> offsets(parts, 1);
-  for (std::size_t i = 1; i < parts; ++i) offsets[i] = offsets[i - 1] + counts[i - 1];
-  std::size_t* starts = lines.starts_.get();
-  RunParts(parts, [&](std::size_t i) {
-    std::size_t* out = starts + offsets[i];
-    ForEachStart(data, size, part_begin(i), part_end(i), [&](std::size_t p) { *out++ = p; });
+  std::size_t* starts = lines.starts_.data();
+  starts[0] = 0;
+  starts[total] = text_size;
+  const std::size_t threads =
+      std::min(parts.size(), std::max<std::size_t>(1, size / kIndexPartBytes));
+  RunParts(threads, [&](std::size_t t) {
+    for (std::size_t i = t; i < parts.size(); i += threads) {
+      std::size_t* out = starts + offsets[i];
+      for (LineScan::Block& block : parts[i].blocks) {
+        std::memcpy(out, block.entries, block.count * sizeof(std::size_t));
+        out += block.count;
+        LineScan::ReleaseBlock(block);  // so that the starts are not held twice
+      }
+    }
   });
   return lines;
+}
+
+void SourceLines::DropFirstRecord() {
+  if (count_ == 0) return;
+  ++first_;
+  --count_;
+}
+
+ByteBuffer SourceLines::TakeBytes() && {
+  decltype(starts_)().swap(starts_);
+  count_ = 0;
+  first_ = 0;
+  return std::move(bytes_);
 }
 
 }  // namespace mirn

@@ -7,14 +7,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_buffer.h"
+#include "core/line_scan.h"
 
 namespace mirn {
 
 class SourceLines {
  public:
   SourceLines() = default;
+  // A whole source is never copied by accident.
+  SourceLines(const SourceLines&) = delete;
+  SourceLines& operator=(const SourceLines&) = delete;
+  SourceLines(SourceLines&&) = default;
+  SourceLines& operator=(SourceLines&&) = default;
 
   // Takes the file's bytes and indexes its lines. A line ends at CR LF, a
   // lone LF or a lone CR; a last line without a terminator is still a
@@ -25,19 +32,37 @@ class SourceLines {
   static SourceLines FromBytes(ByteBuffer bytes);
   // The same from a copy of `bytes`.
   static SourceLines FromBytes(std::string_view bytes);
+  // The same from a scan of all of `bytes` already made (while they were
+  // read); a scan that left bytes out is made again. Throws std::bad_alloc
+  // when memory ran out for the scan or the index.
+  static SourceLines FromScan(ByteBuffer bytes, LineScan scan);
+
+  // Record 1 is no record any more (it was the heading line): the others
+  // move up by one. Nothing when there are no records.
+  void DropFirstRecord();
+
+  // True when a record before the last holds an odd number of double quotes
+  // (a quoted value with a line break in it), as the bytes stood when they
+  // were indexed.
+  bool quoted_line_break() const { return quoted_line_break_; }
+
+  // The bytes the records were indexed in, the index given up.
+  ByteBuffer TakeBytes() &&;
 
   // The number of records (SrcLineCount).
   std::size_t count() const { return count_; }
 
   // The bytes of the records with their terminators (the file less a final
-  // 0x1A).
-  std::size_t byte_count() const { return count_ == 0 ? 0 : starts_[count_]; }
+  // 0x1A, and less the first line when it was dropped).
+  std::size_t byte_count() const {
+    return count_ == 0 ? 0 : starts_[first_ + count_] - starts_[first_];
+  }
 
   // Record `index`, counting from 1 (SrcLines(index)).
   // REQUIRES: 1 <= index <= count().
   std::string_view operator[](std::size_t index) const {
-    const std::size_t begin = starts_[index - 1];
-    std::size_t end = starts_[index];
+    const std::size_t begin = starts_[first_ + index - 1];
+    std::size_t end = starts_[first_ + index];
     // A record holds no CR or LF, so whatever of them precedes the next
     // start is the terminator: LF, CR or CR LF (or nothing at the very end).
     const char* data = bytes_.data();
@@ -51,8 +76,10 @@ class SourceLines {
   // Where each record starts, then the end of the last one (count_ + 1
   // entries; none when there are no records). Filled in parts on several
   // cores, so not zero-filled first.
-  std::unique_ptr<std::size_t[]> starts_;
+  std::vector<std::size_t, UninitializedAllocator<std::size_t>> starts_;
+  std::size_t first_ = 0;  // entries of starts_ before record 1 (a dropped line)
   std::size_t count_ = 0;
+  bool quoted_line_break_ = false;
 };
 
 }  // namespace mirn

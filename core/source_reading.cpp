@@ -1,5 +1,6 @@
 #include "core/source_reading.h"
 
+#include "core/byte_scan.h"
 #include "core/field_position.h"
 #include "core/shared_data.h"
 #include "core/join_quoted_lines.h"
@@ -73,7 +74,7 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop) {
+bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
   const std::string_view read(bytes.data(), bytes.size());
   SourceEncoding encoding = SourceEncoding::kCp932;
@@ -97,27 +98,44 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop) {
   }
 
   bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
-  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-      HasQuotedLineBreak(as_read ? read : std::string_view(decoded.bytes))) {
-    join = Asked(desktop, kJoinQuestion);
-  }
   const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
-  if (as_read && !join && !has_heading) {
-    // A CP932 source as it stands: indexed in the buffer it was read into.
+  if (as_read) {
+    // A CP932 source as it stands: indexed in the buffer it was read into,
+    // in the scan that also tells of quoted line breaks, and joined there
+    // when asked to be. The heading line is the bytes before the first line
+    // end.
+    const auto first_line = [](std::string_view text) {
+      const char* end = text.data() + text.size();
+      return std::string(text.data(), FindEither(text.data(), end, '\r', '\n'));
+    };
+    std::string heading = has_heading ? first_line(read) : std::string();
+    SourceLines lines;
+    if (!join) {
+      lines = scanned != nullptr ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
+                                 : SourceLines::FromBytes(std::move(bytes));
+      join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
+             Asked(desktop, kJoinQuestion);
+      if (join) bytes = std::move(lines).TakeBytes();
+    }
+    std::size_t joined = 0;
+    if (join) joined = JoinQuotedLines(bytes);
+    if (has_heading && join) heading = first_line(std::string_view(bytes.data(), bytes.size()));
+    if (join) lines = SourceLines::FromBytes(std::move(bytes));
+    if (has_heading) lines.DropFirstRecord();
     SourceReading found = reading;
     found.found = encoding;
-    found.has_heading = false;
-    found.heading_line.clear();
-    found.joined_records = 0;
+    found.has_heading = has_heading;
+    found.heading_line = std::move(heading);
+    found.joined_records = joined;
     found.unmapped_count = 0;
     found.unmapped.clear();
     data.SrcReading = std::move(found);
-    data.SrcLines = SourceLines::FromBytes(std::move(bytes));
+    data.SrcLines = std::move(lines);
     return true;
   }
-  if (as_read) {
-    decoded.bytes.assign(read);
-    ByteBuffer().swap(bytes);
+  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
+      HasQuotedLineBreak(decoded.bytes)) {
+    join = Asked(desktop, kJoinQuestion);
   }
   std::size_t joined = 0;
   if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);

@@ -11,6 +11,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/desktop.h"
+#include "core/line_scan.h"
 
 namespace mirn {
 
@@ -85,8 +86,11 @@ struct SharedData;
 // (kAsk) is asked through `desktop`; characters CP932 cannot hold are
 // reported with OK and キャンセル. The caller shows the hourglass. Returns false, with the records as they
 // were, when the user chose キャンセル there. A CP932 source without the
-// options gives its records exactly as the bytes stand.
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop);
+// options gives its records exactly as the bytes stand. `scanned`, when
+// given, is a scan of all of `bytes` made while they were read: a CP932
+// source is not scanned again.
+bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop,
+                     LineScan* scanned = nullptr);
 
 // The report of the characters CP932 could not hold, as the window shows it.
 std::string UnmappedMessage(const SourceReading& reading);

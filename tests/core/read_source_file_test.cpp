@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
+
+#include "core/join_quoted_lines.h"
+#include "core/source_reading.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/reference_lines.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -160,6 +166,102 @@ TEST(ReadSourceFile, EveryFailedReadKeepsTheRecordsBefore) {
       EXPECT_EQ(desktop.MessageTexts(), Values{kCannotReadMessage + file});
     }
   }
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// A large source, read in parts and indexed by the threads that read it:
+// every 4 KiB (where parts and pieces begin) a line end straddles the cut,
+// a CR LF pair or a lone CR, between dense mixed line ends and quotes.
+std::string LargeSource(bool odd_line) {
+  std::mt19937 random(5);
+  const char* const bits[] = {"\r\n", "\n", "\r", "a\"b\"", "text", "\x93\x8C", ","};
+  const std::size_t size = std::size_t{24} << 20;  // read in parts: 16 MiB and more
+  std::string bytes;
+  bytes.reserve(size);
+  while (bytes.size() < size) {
+    const std::size_t at = bytes.size();
+    if (at % 4096 == 4095) {
+      bytes += (at / 4096) % 2 == 0 ? "\r\n" : "\rx";
+    } else {
+      bytes += bits[random() % 7];
+    }
+  }
+  bytes.resize(size - 2);
+  bytes += "\r\x1A";
+  if (odd_line) bytes[size / 2 + 3] = '"';
+  return bytes;
+}
+
+TEST(ReadSourceFile, ALargeSourceReadInPartsHasTheRecordsOfTheLineRules) {
+  ScratchDir dir;
+  for (const bool odd_line : {false, true}) {
+    for (const bool heading : {false, true}) {
+      if (odd_line && heading) continue;
+      SCOPED_TRACE(std::to_string(odd_line) + " " + std::to_string(heading));
+      const std::string bytes = LargeSource(odd_line);
+      const std::string file = dir.Write("large.csv", bytes);
+      SharedData data;
+      data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+      data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
+      data.SrcReading.heading = heading;
+      RecordingDesktop desktop;
+      desktop.answers = {MessageAnswer::kCancel};  // いいえ: no joining
+
+      ASSERT_TRUE(ReadSourceFile(data, file, desktop));
+
+      std::vector<std::string_view> expected = testing::ReferenceRecords(bytes);
+      if (heading) expected.erase(expected.begin());
+      ASSERT_EQ(data.SrcLineCount(), expected.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 1; i <= data.SrcLineCount(); ++i) {
+        differing += data.SrcLines[i] != expected[i - 1];
+      }
+      EXPECT_EQ(differing, 0u);
+      const std::string first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
+      EXPECT_EQ(data.SrcReading.heading_line, heading ? first_line : "");
+      ASSERT_EQ(HasQuotedLineBreak(bytes), odd_line);
+      EXPECT_EQ(desktop.MessageTexts(), odd_line ? Values{kJoinQuestion} : Values{});
+    }
+  }
+}
+
+// A store whose reads at offsets give other bytes than the file holds, and
+// which says the file grew meanwhile: the file is read again in one pass,
+// and the records are those of that read, not of the pieces seen before.
+class ChangingStore : public testing::FaultyFileStore {
+ public:
+  ChangingStore() : FaultyFileStore(SystemFileStore()) {}
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    const int error = SystemFileStore().ReadAt(file, offset, buffer, size, got);
+    if (error != 0) return error;
+    if (*got == 0 && size == 1) {  // the look past the end: one byte more
+      *buffer = 'x';
+      *got = 1;
+      return 0;
+    }
+    std::fill(buffer, buffer + *got, 'y');
+    return 0;
+  }
+};
+
+TEST(ReadSourceFile, ASourceThatChangedWhileReadInPartsIsIndexedAsReadAgain) {
+  ScratchDir dir;
+  const std::string bytes = LargeSource(false);
+  const std::string file = dir.Write("large.csv", bytes);
+  ChangingStore store;
+  SharedData data;
+  RecordingDesktop desktop;
+
+  ASSERT_TRUE(ReadSourceFile(data, file, desktop, store));
+
+  EXPECT_EQ(data.SrcLineCount(), testing::ReferenceRecords(bytes).size());
+  EXPECT_EQ(data.SrcLines[1], testing::ReferenceRecords(bytes)[0]);
 }
 
 }  // namespace

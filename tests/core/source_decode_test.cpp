@@ -54,6 +54,13 @@ TEST(DecodeBareUtf8, OnlyValidUtf8WithAMultiByteSequence) {
       {"an overlong form", "東\xE0\x80\xAF", std::nullopt},
       {"a surrogate", "東\xED\xA0\x80", std::nullopt},
       {"a cut sequence at the end", "東\xE6\x9D", std::nullopt},
+      {"ASCII, then a byte that begins no sequence", std::string(100, 'a') + "\x93\x8C",
+       std::nullopt},
+      {"ASCII, then a cut sequence", std::string(100, 'a') + "\xE6", std::nullopt},
+      {"ASCII, then one sequence at the very end", std::string(100, 'a') + "é",
+       std::string(100, 'a') + "\x81\xAC"},
+      {"ASCII, then a valid sequence and CP932", "abc" "é" + Sjis("東京"), std::nullopt},
+      {"empty", "", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<DecodedSource> decoded = DecodeBareUtf8(c.bytes);

@@ -6,30 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/join_quoted_lines.h"
+#include "tests/support/reference_lines.h"
+
 namespace mirn {
 namespace {
 
-// The line rules one byte at a time, to check the index built in parts.
-std::vector<std::string_view> ReferenceRecords(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
-  std::vector<std::string_view> records;
-  std::size_t start = 0;
-  bool open = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      records.push_back(bytes.substr(start, i - start));
-      open = false;
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      start = i + 1;
-    } else {
-      open = true;
-    }
-  }
-  if (open) records.push_back(bytes.substr(start));
-  return records;
-}
-
+using testing::ReferenceRecords;
 
 // Large buffers are indexed in parts on several cores; dense, mixed
 // terminators put CR LF pairs, lone CRs and empty lines across the part
@@ -52,6 +35,7 @@ TEST(SourceLines, ALargeBufferIndexedInPartsHasTheRecordsOfTheLineRules) {
     for (std::size_t i = 1; i <= lines.count(); ++i) differing += lines[i] != expected[i - 1];
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(lines.byte_count(), bytes.size() - (bytes.back() == '\x1A' ? 1 : 0));
+    EXPECT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(bytes));
   }
 }
 

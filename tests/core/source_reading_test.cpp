@@ -102,6 +102,23 @@ TEST(TakeSourceBytes, JoiningIsOfferedOnlyWhenAQuotedValueHoldsABreak) {
   EXPECT_TRUE(desktop.messages.empty());
 }
 
+// Joined in the buffer the source was read into, before the heading line
+// is kept apart: a heading line may take a next line too.
+TEST(TakeSourceBytes, JoinedLinesWithAHeadingLine) {
+  for (const ReadingAnswer join : {ReadingAnswer::kYes, ReadingAnswer::kAsk}) {
+    SharedData data;
+    data.SrcReading.join_quoted_lines = join;
+    data.SrcReading.heading = true;
+    RecordingDesktop desktop;
+    ASSERT_TRUE(TakeText(data, "h,\"x\r\ny\"\r\na,\"b\r\nc\"\r\nd\r\n\x1A", desktop));
+    EXPECT_EQ(desktop.MessageTexts().size(), join == ReadingAnswer::kAsk ? 1u : 0u);
+    EXPECT_EQ(data.SrcReading.heading_line, "h,\"x y\"");
+    EXPECT_EQ(Records(data), (std::vector<std::string>{"a,\"b c\"", "d"}));
+    EXPECT_EQ(data.SrcReading.joined_records, 2u);
+    EXPECT_EQ(data.SrcLines.byte_count(), 12u);
+  }
+}
+
 TEST(TakeSourceBytes, TheHeadingLineIsKeptApart) {
   struct Case {
     std::string bytes;
@@ -112,6 +129,12 @@ TEST(TakeSourceBytes, TheHeadingLineIsKeptApart) {
       {"h1,h2\r\na,b\r\n", {"a,b"}, "h1,h2"},
       {"h1,h2", {}, "h1,h2"},
       {"h\n\nb", {"", "b"}, "h"},
+      {"h\r\r\nb", {"", "b"}, "h"},
+      {"h\r\nb\r\n\x1A", {"b"}, "h"},
+      {"\r\n", {}, ""},
+      // An end-of-file byte after the only line stays in the heading line.
+      {"h,x\x1A", {}, "h,x\x1A"},
+      {"\x1A", {}, "\x1A"},
   };
   for (const Case& c : cases) {
     SharedData data;
