@@ -1,11 +1,16 @@
 // What the benchmarks share: a desktop that shows nothing (a message goes to
-// standard error, so that a figure taken over a failure is seen to be one)
-// and a stopwatch.
+// standard error, so that a figure taken over a failure is seen to be one),
+// a stopwatch, the bare read every figure is set against, and a median.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/desktop.h"
 
@@ -33,6 +38,22 @@ using Clock = std::chrono::steady_clock;
 // Seconds since `start`.
 inline double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds for one sequential pass of 128 KiB read() calls over `source`.
+inline double TimeBareRead(const std::string& source) {
+  const auto start = Clock::now();
+  const int fd = ::open(source.c_str(), O_RDONLY);
+  std::vector<char> buffer(128 << 10);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+  return Since(start);
+}
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace mirn::bench

@@ -37,6 +37,7 @@ namespace {
 using mirn::bench::SilentDesktop;
 
 using mirn::bench::Clock;
+using mirn::bench::Median;
 using mirn::bench::Since;
 
 // The physical limit of one pass: 128 KiB reads, each written at once.
@@ -159,11 +160,6 @@ Streamed TimeFromFile(const std::string& source, const std::string& dest, bool t
     files.Close(file);
     return s;
   });
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace

@@ -35,22 +35,9 @@ namespace {
 using mirn::bench::SilentDesktop;
 
 using mirn::bench::Clock;
+using mirn::bench::Median;
 using mirn::bench::Since;
-
-double TimeBareRead(const std::string& source) {
-  const auto start = Clock::now();
-  const int fd = ::open(source.c_str(), O_RDONLY);
-  std::vector<char> buffer(128 << 10);
-  while (::read(fd, buffer.data(), buffer.size()) > 0) {
-  }
-  ::close(fd);
-  return Since(start);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using mirn::bench::TimeBareRead;
 
 }  // namespace
 
