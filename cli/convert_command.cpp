@@ -95,6 +95,7 @@ struct Options {
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
   bool list_formats = false;
+  bool version = false;
   ProgressMode progress = ProgressMode::kAuto;
   std::vector<std::string> files;
 };
@@ -117,6 +118,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     if (arg == "--help" || arg == "-h") {
       error->clear();
       return false;
+    } else if (arg == "--version") {
+      // An option where an option stands; the value of --columns, say, is no option.
+      options->version = true;
+      return true;
     } else if (arg == "--tab") {
       options->tab = true;
     } else if (arg == "--columns") {
@@ -274,10 +279,6 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                       FileStore& files) {
-  if (VersionRequested(args)) {
-    out << VersionText("mirn-convert");
-    return kExitOk;
-  }
   std::string file;
   try {
     return RunConvert(args, out, err, files, file);
@@ -300,6 +301,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     err << "mirn-convert: " << error << "\n" << Usage();
     return kExitUsage;
+  }
+  if (options.version) {
+    out << VersionText("mirn-convert");
+    return kExitOk;
   }
 
   SharedData data;

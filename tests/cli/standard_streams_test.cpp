@@ -119,10 +119,13 @@ TEST(VersionOption, FromTheProjectVersion) {
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
   }
-  // After "--" it is a file name like any other.
-  const testing::CommandRun run = RunCommand({"--", "--version"});
-  EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_EQ(run.out, "");
+  // After "--" it is a file name like any other, and after --columns a list.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--", "--version"}, {"--columns", "--version", "a", "b"}}) {
+    const testing::CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace
