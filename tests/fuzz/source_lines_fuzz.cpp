@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   mirn::SharedData shared;
   shared.SrcLines = mirn::SourceLines::FromBytes("left from an earlier source\r\n");
+  // The line rules of bytes as they stand: random bytes that happen to be
+  // UTF-8 are not converted.
+  shared.SrcReading.encoding = mirn::EncodingChoice::kCp932;
   mirn::testing::RecordingDesktop desktop;
   FUZZ_CHECK(mirn::ReadSourceFile(shared, ScratchFile(), desktop));
   FUZZ_CHECK(desktop.messages.empty());

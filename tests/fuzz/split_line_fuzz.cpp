@@ -6,6 +6,7 @@
 
 #include "core/split_line.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/split_values.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(joined == line);
   } else {
     FUZZ_CHECK(fields == ReferenceCsv(line));
-    FUZZ_CHECK(fields == mirn::SplitCsvLine(line));
+    FUZZ_CHECK(fields == mirn::testing::CsvValues(line));
     // Every byte that is neither a quote nor a comma is kept, in its order.
     std::string joined;
     for (const std::string& f : fields) joined += f;
