@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/usable_cores.h"
 
 namespace mirn {
 namespace {
@@ -20,34 +18,8 @@ constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
 
 struct Slot {
   ConvertedBlock block;
-  std::atomic<std::size_t> index{kNoBlock};  // the block it holds, once filled
+  std::size_t index = kNoBlock;  // the block it holds, once filled; guarded by the mutex
 };
-
-// How long a thread waits without sleeping: a thread put to sleep on a busy
-// or virtual machine may wait far longer than this to run again, while the
-// block it waits for is often only moments away.
-constexpr std::chrono::microseconds kSpinTime{100};
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Whether `ready` came to hold within kSpinTime, without sleeping.
-template <typename Ready>
-bool SpinUntil(Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
-  do {
-    for (int i = 0; i < 64; ++i) {
-      if (ready()) return true;
-      CpuRelax();
-    }
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
 
 }  // namespace
 
@@ -73,13 +45,9 @@ std::size_t FillBlocksInOrder(std::size_t count, FillingThreads filling,
   std::condition_variable block_ready;
   std::vector<std::condition_variable> slot_free(slot_count);
   std::atomic<std::size_t> next_block{0};
-  // Changed under the mutex (the conditions' waiters see them there), read
-  // without it while spinning.
-  std::atomic<std::size_t> delivered{0};  // blocks handed on
-  std::atomic<bool> stop{false};
+  std::size_t delivered = 0;   // blocks handed on; guarded by mutex
+  bool stop = false;           // guarded by mutex
   bool caller_asleep = false;  // guarded by mutex
-  // Spinning pays only when every thread has a processor of its own.
-  const bool spin = (filling.caller_only_delivers ? threads + 1 : threads) <= UsableCores();
   std::exception_ptr failure;
   auto wake_everyone = [&] {
     block_ready.notify_all();
@@ -103,12 +71,11 @@ std::size_t FillBlocksInOrder(std::size_t count, FillingThreads filling,
       const std::size_t b = next_block.fetch_add(1);
       if (b >= count) return;
       Slot& slot = slots[b % slot_count];
-      const auto slot_is_free = [&] { return stop || b < delivered + slot_count; };
-      if (!spin || !SpinUntil(slot_is_free)) {
+      {
         std::unique_lock<std::mutex> lock(mutex);
-        slot_free[b % slot_count].wait(lock, slot_is_free);
+        slot_free[b % slot_count].wait(lock, [&] { return stop || b < delivered + slot_count; });
+        if (stop) return;
       }
-      if (stop) return;
       try {
         filler->Fill(b, slot.block);
       } catch (...) {
@@ -140,14 +107,6 @@ std::size_t FillBlocksInOrder(std::size_t count, FillingThreads filling,
         lock.lock();
         slot.index = c;
         continue;
-      }
-      if (spin) {
-        lock.unlock();
-        SpinUntil([&] { return stop || slots[b % slot_count].index == b; });
-        lock.lock();
-        // What the spin saw may have changed since: only a look under the
-        // lock may decide to sleep.
-        if (stop || slots[b % slot_count].index == b) continue;
       }
       caller_asleep = true;
       block_ready.wait(lock);
