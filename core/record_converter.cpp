@@ -11,8 +11,9 @@ void RecordConverter::Start(ConvertedBlock& block) {
   bytes_ = std::move(block.bytes);
   // A block takes about what the ones before took: a buffer new to this
   // converter is made that large at once, not grown step by step.
+  // What the buffer held before is not kept.
   const std::size_t expected = largest_ + largest_ / 8;
-  if (bytes_.size() < expected) bytes_.resize(expected);
+  if (bytes_.size() < expected) ByteBuffer(expected).swap(bytes_);
   used_ = 0;
   records_ = 0;
   report_ = BlockReport();
@@ -27,7 +28,7 @@ void RecordConverter::Add(std::string_view line) {
 
   std::size_t need = 2 + 3 * k;
   for (std::size_t c : columns) need += fields_[c].size();
-  if (bytes_.size() < used_ + need) bytes_.resize(std::max(bytes_.size() * 2, used_ + need));
+  if (bytes_.size() < used_ + need) Grow(used_ + need);
   char* out = bytes_.data() + used_;
   bool short_record = false;
   for (std::size_t j = 0; j < k; ++j) {
@@ -53,6 +54,13 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\n';
   if (short_record) ++report_.short_records;
   used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::Grow(std::size_t at_least) {
+  // Only the lines written so far move to the larger buffer.
+  ByteBuffer larger(std::max(bytes_.size() * 2, at_least));
+  if (used_ > 0) std::memcpy(larger.data(), bytes_.data(), used_);
+  bytes_.swap(larger);
 }
 
 void RecordConverter::Finish(ConvertedBlock& block) {

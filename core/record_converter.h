@@ -61,6 +61,8 @@ class RecordConverter {
   void Finish(ConvertedBlock& block);
 
  private:
+  void Grow(std::size_t at_least);
+
   const char separator_;
   const ColumnPlan& plan_;
   FieldViews fields_;

@@ -47,7 +47,11 @@ void FieldViews::Split(std::string_view line, char separator, std::size_t limit)
   joined_.reserve(line.size());
   ScanCsvFields(line, limit, [&](std::string_view prefix, std::string_view quoted) {
     if (prefix.empty() || quoted.empty()) {
-      views_.push_back(prefix.empty() ? quoted : prefix);
+      // Pointer and size picked apart: a whole view picked and copied is
+      // stored in halves and read back at once, which stalls the processor.
+      const bool take_quoted = prefix.empty();
+      views_.emplace_back(take_quoted ? quoted.data() : prefix.data(),
+                          take_quoted ? quoted.size() : prefix.size());
       return;
     }
     const std::size_t at = joined_.size();
