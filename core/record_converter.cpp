@@ -1,11 +1,38 @@
 #include "core/record_converter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/item_texts.h"
 
 namespace mirn {
+namespace {
+
+// Copies `n` bytes, most values being a few bytes long: a call to memcpy
+// costs more than such a copy itself. Reads and writes nothing outside the
+// two ranges.
+inline void CopyValue(char* out, const char* in, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
+}  // namespace
 
 void RecordConverter::Start(ConvertedBlock& block) {
   bytes_ = std::move(block.bytes);
@@ -44,8 +71,7 @@ void RecordConverter::Add(std::string_view line) {
       short_record = true;
     } else if (c != kPastListedColumn) {
       const std::string_view value = fields_[c];
-      // An empty view may hold no pointer, which memcpy must never be given.
-      if (!value.empty()) std::memcpy(out, value.data(), value.size());
+      CopyValue(out, value.data(), value.size());
       out += value.size();
     }
     *out++ = '"';
