@@ -7,6 +7,7 @@
 
 #include "core/convert_source_file.h"
 #include "core/file_errors.h"
+#include "core/read_source_file.h"
 #include "core/replace_file.h"
 #include "core/source_as_read.h"
 #include "core/split_record.h"
@@ -224,6 +225,14 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     return std::nullopt;
   }
   head = std::string();
+  // A destination written directly (a pipe, a terminal) cannot be taken back
+  // if the source fails halfway, so it is written after the source was read.
+  // Only a regular file or none is written here.
+  FileStatus dest_status;
+  const int dest_error = files.Status(file_name, &dest_status);
+  if (dest_error == 0 ? dest_status.kind != FileKind::kRegular : dest_error != ENOENT) {
+    return std::nullopt;
+  }
 
   WriteReport report;
   {
@@ -239,6 +248,17 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       return ConvertSourceFile(files, source.file(), status.size,
                                data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
     });
+    if (converted.read_error != 0 && out.direct()) {
+      // Became a pipe since it was looked at: what reached it stays, and the
+      // source's failure is told as reading it whole tells it.
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.error_count = 1;
+      report.file_error = converted.read_error;
+      report.last_error = kCannotReadMessage + data.SrcFileName;
+      desktop.ShowMessage(report.last_error, MessageIcon::kNone, MessageButtons::kOk);
+      return report;
+    }
     if (converted.read_error != 0) {
       // The file is not as it stood: reading it whole tells what failed.
       out.Abandon();

@@ -141,10 +141,13 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
       {"a directory", dir.path(), {}},
       {"a FIFO", fifo, {}},
       {"no destination name", cp932, {}, ""},
+      {"a FIFO destination, which is never opened", cp932, {}, "fifo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dest = c.dest_name.empty() ? "" : dir.Write(c.dest_name, "old");
+    const bool fifo_dest = c.dest_name == "fifo";
+    const std::string dest =
+        c.dest_name.empty() ? "" : fifo_dest ? fifo : dir.Write(c.dest_name, "old");
     const std::size_t entries = EntriesIn(dir.path());
     SharedData data;
     data.SrcFileName = c.source;
@@ -152,7 +155,7 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
     RecordingDesktop desktop;
     EXPECT_FALSE(WriteDestFileFromSource(data, Plan({2, 1}), dest, desktop).has_value());
     EXPECT_TRUE(desktop.messages.empty());
-    if (!dest.empty()) {
+    if (!dest.empty() && !fifo_dest) {
       EXPECT_EQ(ReadBytes(dest), "old");
     }
     EXPECT_EQ(EntriesIn(dir.path()), entries);
@@ -213,6 +216,45 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
                     "ディスクの空き容量が足りません。\n" + dest});
     }
   }
+}
+
+// A destination that turns into a pipe between the look at it and its
+// opening takes what was converted before the source failed; the failure is
+// told as reading the source whole tells it, and nothing is written twice.
+TEST(WriteDestFileFromSource, APipeThatTookPartOfASourceThatFailed) {
+  struct Racing : MemoryFileStore {
+    int Status(const std::string& name, FileStatus* status) override {
+      if (name == "/d/pipe" && first_look) {
+        first_look = false;
+        return ENOENT;
+      }
+      return MemoryFileStore::Status(name, status);
+    }
+    // The source fails past its first MiB (its last byte aside, which is
+    // looked at first).
+    int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+               std::size_t* got) override {
+      if (offset >= (1u << 20) && offset + 1 < files.at("/d/in.csv").size()) return EIO;
+      return MemoryFileStore::ReadAt(file, offset, buffer, size, got);
+    }
+    bool first_look = true;
+  } files;
+  files.files["/d/in.csv"] = LargeSource();
+  files.others["/d/pipe"] = "";
+  SharedData data;
+  data.SrcFileName = "/d/in.csv";
+  RecordingDesktop desktop;
+  const std::optional<WriteReport> report =
+      WriteDestFileFromSource(data, Plan({1}), "/d/pipe", desktop, {}, files);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_FALSE(report->ok());
+  EXPECT_TRUE(data.SrcOpenFailed);
+  EXPECT_EQ(desktop.MessageTexts(),
+            std::vector<std::string>{"ファイルを最後まで読めません．/d/in.csv"});
+  const std::string& piped = files.others["/d/pipe"];
+  const std::string first_line = "\"" + Sjis("東京都") + "\"\r\n";
+  EXPECT_EQ(piped.find(first_line), 0u);
+  EXPECT_EQ(piped.find(first_line, 1), std::string::npos) << "written once";
 }
 
 TEST(WriteDestFileFromSource, MemoryRunningOutLeavesTheOldDestination) {
