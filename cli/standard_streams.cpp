@@ -106,12 +106,14 @@ StandardStreams::StandardStreams(const std::string& source, const std::string& d
 }
 
 StandardStreams::~StandardStreams() {
-  for (Relay* relay : {&input_, &output_}) {
-    if (relay->pipe_end >= 0) ::close(relay->pipe_end);
-    // A copier may still wait on a terminal's input; it holds nothing of
-    // ours and ends with the program.
-    if (relay->copier.joinable()) relay->copier.detach();
-  }
+  // The output's copier ends once what it holds reached standard output,
+  // its end of our pipe being closed: it is waited for, so that nothing it
+  // holds is left behind.
+  Finish(output_);
+  if (input_.pipe_end >= 0) ::close(input_.pipe_end);
+  // The input's copier may still wait on a terminal's input; it holds
+  // nothing of ours and ends with the program.
+  if (input_.copier.joinable()) input_.copier.detach();
 }
 
 // Without a pipe (no descriptors left) the system's own names serve.
