@@ -130,11 +130,13 @@ void CheckCommandLine(const std::vector<std::string>& args) {
     FUZZ_CHECK(out.str().empty());
   }
   if (status == mirn::kExitFailed) FUZZ_CHECK(!err.str().empty());
-  // The source is replaced only when it may also be the destination (named
-  // twice: the files are the arguments left over by the options).
+  // The source is replaced only when it may also be the destination: named
+  // twice (the files are the arguments left over by the options), or last,
+  // where the destination stands (after "-" for standard input, say).
   std::size_t source_named = 0;
   for (const std::string& arg : args) source_named += arg == "in.csv" ? 1 : 0;
-  if (source_named < 2) FUZZ_CHECK(Read(Scratch() / "in.csv") == SourceBytes());
+  const bool may_be_dest = source_named >= 2 || (!args.empty() && args.back() == "in.csv");
+  if (!may_be_dest) FUZZ_CHECK(Read(Scratch() / "in.csv") == SourceBytes());
   FUZZ_CHECK(Read(Scratch() / "Mirn.ini") == kSettings);
 }
 

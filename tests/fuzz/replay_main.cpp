@@ -23,6 +23,8 @@ int Replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A target that reads standard input finds it empty, never a terminal.
+  if (std::freopen("/dev/null", "r", stdin) == nullptr) return 1;
   int inputs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
