@@ -6,6 +6,7 @@
 #include "core/byte_buffer.h"
 #include "core/byte_scan.h"
 #include "core/ordered_blocks.h"
+#include "core/read_fully_at.h"
 #include "core/record_converter.h"
 #include "core/usable_cores.h"
 
@@ -26,18 +27,12 @@ constexpr std::size_t kBlocksPerThread = 32;
 int ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
               ByteBuffer& buffer) {
   const std::size_t start = buffer.size();
-  buffer.resize(start + static_cast<std::size_t>(to - from));
-  std::size_t at = 0;
-  while (from + at < to) {
-    std::size_t got = 0;
-    const int error = files.ReadAt(file, from + at, buffer.data() + start + at,
-                                   static_cast<std::size_t>(to - from - at), &got);
-    if (error == EINTR) continue;
-    if (error != 0) return error;
-    if (got == 0) return kSourceChanged;
-    at += got;
-  }
-  return 0;
+  const std::size_t size = static_cast<std::size_t>(to - from);
+  buffer.resize(start + size);
+  std::size_t got = 0;
+  const int error = ReadFullyAt(files, file, from, buffer.data() + start, size, &got);
+  if (error != 0) return error;
+  return got == size ? 0 : kSourceChanged;
 }
 
 // Block b holds the records that start in [b * step, (b + 1) * step) of the
@@ -124,16 +119,6 @@ class FileFiller : public BlockFiller {
   std::uint64_t base_ = 0;
 };
 
-// One byte at `offset`: 0 and *got 1 or 0 (at the end), or the error.
-int ReadByteAt(FileStore& files, FileHandle file, std::uint64_t offset, char* byte,
-               std::size_t* got) {
-  int error;
-  do {
-    error = files.ReadAt(file, offset, byte, 1, got);
-  } while (error == EINTR);
-  return error;
-}
-
 }  // namespace
 
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
@@ -145,7 +130,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   if (size > 0) {
     char last = 0;
     std::size_t got = 0;
-    if (const int error = ReadByteAt(files, file, size - 1, &last, &got); error != 0) {
+    if (const int error = ReadFullyAt(files, file, size - 1, &last, 1, &got); error != 0) {
       report.read_error = error;
       return report;
     }
@@ -189,7 +174,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   // Nothing past the size: the file did not grow meanwhile.
   char probe = 0;
   std::size_t got = 0;
-  if (const int error = ReadByteAt(files, file, size, &probe, &got); error != 0 || got != 0) {
+  if (const int error = ReadFullyAt(files, file, size, &probe, 1, &got); error != 0 || got != 0) {
     report.read_error = error != 0 ? error : kSourceChanged;
     return report;
   }

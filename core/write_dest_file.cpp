@@ -7,6 +7,7 @@
 
 #include "core/convert_source_file.h"
 #include "core/file_errors.h"
+#include "core/read_fully_at.h"
 #include "core/read_source_file.h"
 #include "core/replace_file.h"
 #include "core/source_as_read.h"
@@ -133,20 +134,6 @@ void ShowReport(const WriteReport& report, Desktop& desktop) {
 // The start of a source, enough to tell how it is read.
 constexpr std::size_t kHeadBytes = std::size_t{256} << 10;
 
-// Reads the first `size` bytes of `file`; false when they cannot be read.
-bool ReadHead(FileStore& files, FileHandle file, std::size_t size, std::string* head) {
-  head->resize(size);
-  std::size_t at = 0;
-  while (at < size) {
-    std::size_t got = 0;
-    const int error = files.ReadAt(file, at, head->data() + at, size - at, &got);
-    if (error == EINTR) continue;
-    if (error != 0 || got == 0) return false;
-    at += got;
-  }
-  return true;
-}
-
 // The source file, open for reading, closed at the end of the scope.
 class OpenSource {
  public:
@@ -217,11 +204,12 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       status.kind != FileKind::kRegular) {
     return std::nullopt;
   }
-  std::string head;
   const std::size_t head_size =
       static_cast<std::size_t>(std::min<std::uint64_t>(status.size, kHeadBytes));
-  if (!ReadHead(files, source.file(), head_size, &head) ||
-      !ReadsAsItStands(data.SrcReading, head, head_size == status.size)) {
+  std::string head(head_size, '\0');
+  std::size_t got = 0;
+  if (ReadFullyAt(files, source.file(), 0, head.data(), head_size, &got) != 0 ||
+      got != head_size || !ReadsAsItStands(data.SrcReading, head, head_size == status.size)) {
     return std::nullopt;
   }
   head = std::string();

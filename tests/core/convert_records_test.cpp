@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "tests/support/sjis.h"
+#include "tests/support/string_sink.h"
 
 namespace mirn {
 namespace {
 
 using Values = std::vector<std::string>;
 
-class StringSink : public ByteSink {
- public:
-  void Append(std::string_view bytes) override {
-    bytes_.append(bytes);
-    ++appends_;
-  }
-  std::string bytes_;
-  std::size_t appends_ = 0;
-};
+using testing::StringSink;
 
 // The comma rules stated the long way, byte by byte with an in-quotes flag,
 // as the oracle of the jumping scan.

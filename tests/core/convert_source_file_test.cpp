@@ -10,6 +10,7 @@
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/sjis.h"
+#include "tests/support/string_sink.h"
 
 namespace mirn {
 namespace {
@@ -17,12 +18,7 @@ namespace {
 using testing::FaultyFileStore;
 using testing::MemoryFileStore;
 using testing::Sjis;
-
-class StringSink : public ByteSink {
- public:
-  void Append(std::string_view bytes) override { bytes_.append(bytes); }
-  std::string bytes_;
-};
+using testing::StringSink;
 
 ColumnPlan Plan(std::vector<std::size_t> columns) {
   std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());

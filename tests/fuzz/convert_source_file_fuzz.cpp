@@ -12,16 +12,7 @@
 #include "core/source_lines.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_file_store.h"
-
-namespace {
-
-class StringSink : public mirn::ByteSink {
- public:
-  void Append(std::string_view bytes) override { bytes_.append(bytes); }
-  std::string bytes_;
-};
-
-}  // namespace
+#include "tests/support/string_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   mirn::fuzz::InputReader input(data, size);
@@ -37,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(input.Rest());
 
   const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::string_view(file));
-  StringSink whole;
+  mirn::testing::StringSink whole;
   mirn::ConvertOptions one_thread;
   one_thread.threads = 1;
   const mirn::ConvertReport want = mirn::ConvertRecords(lines, separator, plan, whole, one_thread);
@@ -46,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.files["/source"] = file;
   mirn::FileHandle handle = -1;
   FUZZ_CHECK(store.OpenForReading("/source", true, &handle) == 0);
-  StringSink streamed;
+  mirn::testing::StringSink streamed;
   mirn::FileConvertOptions options;
   options.block_bytes = block_bytes;
   options.threads = threads;
