@@ -20,6 +20,7 @@
 #include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/load_format.h"
+#include "core/number_forms.h"
 #include "core/pattern_store.h"
 #include "core/read_source_file.h"
 #include "core/source_check.h"
@@ -223,6 +224,10 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
       err << "mirn-convert: warning: " << file
           << " holds lines that are not in the layout of the formats; they are left out\n";
       break;
+    case PatternFileState::kNotText:
+      err << "mirn-convert: warning: " << file
+          << " is not Shift-JIS (CP932) text; the formats are read as far as they read\n";
+      break;
     case PatternFileState::kNotRegular:
       err << "mirn-convert: the settings file " << file << " is not a regular file\n";
       return false;
@@ -327,6 +332,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "  " << Utf8FromCp932(names.Text(i)) << '\n';
       }
       return kExitUsage;
+    }
+    if (const std::size_t stored = *PatternOfEntry(data, *format);
+        !data.Patterns.HasStoredItems(stored)) {
+      // Without its key the format has no items: it would write lines of "".
+      err << "mirn-convert: the format \"" << *options.format << "\" in " << data.IniFileName
+          << " has no items (its key " << FormatTwoDigits(static_cast<std::int64_t>(stored))
+          << " is missing); nothing is converted\n";
+      return kExitFailed;
     }
   }
 

@@ -26,6 +26,10 @@ std::string DescribeFileError(int errnum) {
     case ELOOP: return "シンボリックリンクが多すぎます。";
     case ENOMEM: return "メモリが足りません。";
     case kNotRegularFile: return "通常のファイルではありません。";
+    case kUntrustedLink:
+      return "ほかのユーザーが書き込めるフォルダーにある、ほかのユーザーのシンボリックリンクです。";
+    case kLockHeld:
+      return "ほかのプログラムが設定ファイルを書き換え中です。しばらくしてからやり直してください。";
     case EEXIST: return "同じ名前のファイルがあります。";
     case EBUSY: return "ファイルが使用中です。";
     case EPIPE: return "書き込み先が閉じられました。";

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/read_whole_file.h"
@@ -16,8 +18,16 @@ namespace {
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kRegular;
   if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::kPipe;
   return FileKind::kOther;
 }
+
+// When the program started, taken as it starts.
+const std::int64_t kProgramStart = static_cast<std::int64_t>(::time(nullptr));
+
+// How long Lock waits for another program, in steps of kLockStep.
+constexpr int kLockSteps = 100;
+constexpr long kLockStepNanoseconds = 50'000'000;
 
 FileStatus StatusOf(const struct stat& st) {
   FileStatus status;
@@ -48,16 +58,19 @@ class PosixFileStore : public FileStore {
         return errno;
       }
       if (!S_ISLNK(st.st_mode)) break;
+      const std::string dir = DirectoryOf(path);
+      struct stat dir_st {};
+      if (::stat(dir.c_str(), &dir_st) != 0) return errno;
+      if (!MayFollowLink(st.st_uid, dir_st.st_uid, dir_st.st_mode & 07777, ::geteuid())) {
+        return kUntrustedLink;
+      }
       char link[PATH_MAX];
       const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
       if (n < 0) return errno;
       if (static_cast<std::size_t>(n) == sizeof link) return ENAMETOOLONG;
       std::string next(link, static_cast<std::size_t>(n));
       if (next.empty()) return ENOENT;
-      if (next.front() != '/') {
-        const std::string dir = DirectoryOf(path);
-        next = (dir == "/" ? dir : dir + "/") + next;
-      }
+      if (next.front() != '/') next = (dir == "/" ? dir : dir + "/") + next;
       path = std::move(next);
       if (hops == 39) return ELOOP;
     }
@@ -113,8 +126,11 @@ class PosixFileStore : public FileStore {
 
   int OpenForWriting(const std::string& name, FileHandle* file) override {
     if (name.empty()) return ENOENT;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO without a reader fails at once instead of waiting.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     *file = fd;
     return 0;
   }
@@ -192,6 +208,50 @@ class PosixFileStore : public FileStore {
     *entries = std::move(found);
     return 0;
   }
+
+  int Lock(const std::string& name, FileHandle* lock) override {
+    for (int step = 0;; ++step) {
+      const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0) return errno;
+      struct stat held {};
+      int error = ::fstat(fd, &held) == 0 ? 0 : errno;
+      if (error == 0 && !S_ISREG(held.st_mode)) error = kNotRegularFile;
+      while (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) error = errno;
+      }
+      if (error == 0) {
+        // The holder before may have removed the file while this waited:
+        // a lock of a file no longer at the name locks nothing.
+        struct stat now {};
+        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino) {
+          *lock = fd;
+          return 0;
+        }
+        error = EWOULDBLOCK;
+      }
+      ::close(fd);
+      if (error != EWOULDBLOCK) return error;
+      if (step == kLockSteps) return kLockHeld;
+      const struct timespec pause {0, kLockStepNanoseconds};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+
+  void Unlock(const std::string& name, FileHandle lock) override {
+    ::unlink(name.c_str());
+    ::close(lock);
+  }
+
+  int OwnershipOf(const std::string& name, Ownership* ownership) override {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return errno;
+    ownership->user = st.st_uid;
+    ownership->time = static_cast<std::int64_t>(st.st_mtime);
+    return 0;
+  }
+
+  Ownership Process() override { return {::geteuid(), kProgramStart}; }
 };
 
 }  // namespace
@@ -206,6 +266,13 @@ int FileStore::Read(const std::string& name, std::string* bytes) {
 FileStore& SystemFileStore() {
   static PosixFileStore store;
   return store;
+}
+
+bool MayFollowLink(unsigned link_owner, unsigned directory_owner, unsigned directory_mode,
+                   unsigned user) {
+  const bool others_may_write = (directory_mode & 0022) != 0;
+  return !others_may_write || link_owner == user || link_owner == 0 ||
+         link_owner == directory_owner;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -20,7 +20,9 @@ namespace mirn {
 // A file is reached through a handle the store hands out.
 using FileHandle = int;
 
-enum class FileKind { kRegular, kDirectory, kOther };  // other: FIFO, terminal, device, socket
+// other: a terminal or another device; a pipe: a FIFO or a socket, which
+// waits for the program at its other end.
+enum class FileKind { kRegular, kDirectory, kOther, kPipe };
 
 struct FileStatus {
   FileKind kind = FileKind::kOther;
@@ -34,10 +36,21 @@ struct FileStatus {
 // A file that a caller wants regular and is not (a FIFO, a device, a
 // directory): not an errno of the system, so it cannot be mistaken for one.
 inline constexpr int kNotRegularFile = 1 << 20;
+// A symbolic link that another user may have planted: it lies in a directory
+// that others can write, and neither the user, root nor the directory's owner
+// owns it. Not followed, as the kernel's protected links are not.
+inline constexpr int kUntrustedLink = (1 << 20) + 2;
+// Another program holds a lock, and still did after a wait.
+inline constexpr int kLockHeld = (1 << 20) + 3;
 
 struct DirectoryEntry {
   std::string name;
   FileKind kind = FileKind::kOther;  // of what a link points to; a broken link is kOther
+};
+
+struct Ownership {
+  unsigned user = 0;
+  std::int64_t time = 0;  // seconds since 1970
 };
 
 class FileStore {
@@ -48,7 +61,8 @@ class FileStore {
   virtual int Status(const std::string& name, FileStatus* status) = 0;
   // The file a chain of symbolic links at `name` ends in: `name` itself when
   // it is no link (or is missing). A relative link is taken from the
-  // directory of the link.
+  // directory of the link. A link that MayFollowLink refuses gives
+  // kUntrustedLink.
   virtual int ResolveLinks(const std::string& name, std::string* target) = 0;
 
   // Opens `name` for reading. With `regular_only` anything but a regular file
@@ -74,7 +88,8 @@ class FileStore {
   // a symbolic link included (never followed). `mode` before the umask.
   virtual int CreateNew(const std::string& name, unsigned mode, FileHandle* file) = 0;
   // Opens an existing `name` for writing without truncating it: for a
-  // destination that is no regular file (a FIFO, a terminal, /dev/null).
+  // destination that is no regular file (a terminal, /dev/null, a stream).
+  // Never waits: a FIFO without a reader gives ENXIO at once.
   virtual int OpenForWriting(const std::string& name, FileHandle* file) = 0;
   // One write of at most `size` bytes; *written may be less than asked.
   // An interrupted call gives EINTR.
@@ -96,6 +111,21 @@ class FileStore {
   // Every entry of `directory` but "." and "..", in the system's order.
   virtual int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) = 0;
 
+  // Takes the advisory lock (flock) of the lock file `name`, created when
+  // missing, never through a symbolic link, held until Unlock. Another
+  // program that holds it is waited for a few seconds at most: kLockHeld
+  // when it still holds it.
+  virtual int Lock(const std::string& name, FileHandle* lock) = 0;
+  // Removes the lock file and lets the lock go; a program waiting on the
+  // removed file sees it gone and makes a new one.
+  virtual void Unlock(const std::string& name, FileHandle lock) = 0;
+
+  // Who owns `name` itself (a link is not followed) and when it was last
+  // changed: a clean-up removes only files of the program's own making.
+  virtual int OwnershipOf(const std::string& name, Ownership* ownership) = 0;
+  // The user the program runs as, and when the program started.
+  virtual Ownership Process() = 0;
+
   // The whole file into *bytes through OpenForReading and ReadSome (see
   // ReadWholeFile in core/read_whole_file.h for the rules).
   int Read(const std::string& name, std::string* bytes);
@@ -103,6 +133,13 @@ class FileStore {
 
 // The real file system.
 FileStore& SystemFileStore();
+
+// Whether a symbolic link owned by `link_owner`, in a directory owned by
+// `directory_owner` with the permission bits `directory_mode`, may be
+// followed by `user`: always in a directory no one else can write; else
+// only a link of the user's own, of root's or of the directory's owner.
+bool MayFollowLink(unsigned link_owner, unsigned directory_owner, unsigned directory_mode,
+                   unsigned user);
 
 // The directory part of `path` ("." when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);

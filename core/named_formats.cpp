@@ -1,6 +1,7 @@
 #include "core/named_formats.h"
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -138,6 +139,50 @@ std::string ReplaceStoreLines(const std::string& file, const std::string& titles
   return out;
 }
 
+namespace {
+
+// The store in `bytes`: its state and the formats it holds, as Read holds
+// them (at most kMaxPatterns, none past damage).
+struct ParsedStore {
+  PatternFileState state = PatternFileState::kWhole;
+  std::string titles = kEmptyTitles;  // as a 256-byte buffer reads it
+  std::vector<std::string> names;
+  std::vector<std::string> values;  // whole
+  std::vector<bool> has_values;
+  std::string owned;
+};
+
+ParsedStore ParseStore(std::string_view bytes) {
+  ParsedStore parsed;
+  const StoreLines store = FindStoreLines(bytes);
+  parsed.owned = OwnedText(store);
+  if (store.unplaced) parsed.state = PatternFileState::kUnplacedLines;
+  if (parsed.state == PatternFileState::kWhole && !IsSettingsText(bytes)) {
+    parsed.state = PatternFileState::kNotText;
+  }
+  // The titles are read as the 256-byte buffer of the design reads them:
+  // a longer value does not parse, and the store is then not rewritten.
+  parsed.titles = std::string(store.titles.value_or(kEmptyTitles).substr(0, kProfileValueMax));
+  TitlesValue titles = ParseTitlesValue(parsed.titles);
+  if (!titles.whole && parsed.state == PatternFileState::kWhole) {
+    parsed.state = PatternFileState::kDamaged;
+  }
+  if (titles.names.size() > kMaxPatterns) {
+    titles.names.resize(kMaxPatterns);
+    if (parsed.state == PatternFileState::kWhole) parsed.state = PatternFileState::kTooManyFormats;
+  }
+  for (std::size_t i = 0; i < titles.names.size(); ++i) {
+    const auto it = store.items.find(i);
+    const bool has = it != store.items.end();
+    parsed.values.push_back(has ? std::string(it->second) : kMissingItems);
+    parsed.has_values.push_back(has);
+  }
+  parsed.names = std::move(titles.names);
+  return parsed;
+}
+
+}  // namespace
+
 void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList& names) {
   names.Clear();
   PatternTitles = kEmptyTitles;
@@ -146,7 +191,9 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
   PatternDirty = false;
   PatternCount = 0;
   PatternFile = PatternFileState::kWhole;
+  stored_names_.clear();
   stored_items_.clear();
+  has_items_.clear();
   owned_lines_.clear();
   file_exists_ = false;
   read_error_ = 0;
@@ -162,31 +209,24 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     return;
   }
   try {
-    const StoreLines store = FindStoreLines(file.bytes);
-    owned_lines_ = OwnedText(store);
-    if (store.unplaced) PatternFile = PatternFileState::kUnplacedLines;
-    // The titles are read as the 256-byte buffer of the design reads them:
-    // a longer value does not parse, and the store is then not rewritten.
-    PatternTitles = std::string(store.titles.value_or(kEmptyTitles).substr(0, kProfileValueMax));
-    TitlesValue titles = ParseTitlesValue(PatternTitles);
-    if (!titles.whole && PatternFile == PatternFileState::kWhole) {
-      PatternFile = PatternFileState::kDamaged;
+    ParsedStore store = ParseStore(file.bytes);
+    owned_lines_ = std::move(store.owned);
+    PatternFile = store.state;
+    PatternTitles = std::move(store.titles);
+    for (std::size_t i = 0; i < store.names.size(); ++i) {
+      PatternItems.push_back(store.values[i].substr(0, kProfileValueMax));
+      names.Append(store.names[i]);
     }
-    if (titles.names.size() > kMaxPatterns) {
-      titles.names.resize(kMaxPatterns);
-      if (PatternFile == PatternFileState::kWhole) PatternFile = PatternFileState::kTooManyFormats;
-    }
-    for (std::size_t i = 0; i < titles.names.size(); ++i) {
-      const auto it = store.items.find(i);
-      stored_items_.push_back(it == store.items.end() ? kMissingItems : std::string(it->second));
-      PatternItems.push_back(stored_items_.back().substr(0, kProfileValueMax));
-      names.Append(titles.names[i]);
-    }
-    PatternCount = titles.names.size();
+    stored_names_ = std::move(store.names);
+    stored_items_ = std::move(store.values);
+    has_items_ = std::move(store.has_values);
+    PatternCount = stored_names_.size();
   } catch (const std::bad_alloc&) {
     names.Clear();
     PatternItems.clear();
+    stored_names_.clear();
     stored_items_.clear();
+    has_items_.clear();
     PatternCount = 0;
     PatternTitles = kEmptyTitles;
     read_error_ = ENOMEM;
@@ -198,30 +238,59 @@ const std::string& NamedFormats::StoredItems(std::size_t i) const {
   return i < stored_items_.size() ? stored_items_[i] : kMissingItems;
 }
 
+bool NamedFormats::HasStoredItems(std::size_t i) const {
+  return i < has_items_.size() && has_items_[i];
+}
+
 int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
                           const std::string& titles, const std::vector<std::string>& values) {
-  if (HoldsLineBreakOrNul(titles)) return EINVAL;
-  for (const std::string& value : values) {
-    if (HoldsLineBreakOrNul(value)) return EINVAL;
-  }
-  try {
-    const SettingsBytes file = ReadSettingsFile(files, file_name);
-    if (file.error != 0 && file.error != ENOENT) return file.error;
-    // A file removed meanwhile loses nothing: the store is all in memory.
-    const bool exists = file.error == 0;
-    if (exists && OwnedText(FindStoreLines(file.bytes)) != owned_lines_) return kSettingsChanged;
-    const std::string bytes = ReplaceStoreLines(file.bytes, titles, values);
-    const int error = SaveSettingsFile(
-        files, file_name, exists ? std::optional<std::string>(file.bytes) : std::nullopt, bytes);
-    if (error != 0) return error;
-    owned_lines_ = OwnedText(FindStoreLines(bytes));
-    file_exists_ = true;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  } catch (const std::length_error&) {
-    return ENOMEM;
-  }
+  return Rewrite(files, file_name, [&](const StoreAsItStands& now) {
+    StoreRewrite rewrite;
+    rewrite.error = now.changed ? kSettingsChanged : 0;
+    rewrite.titles = titles;
+    rewrite.values = values;
+    return rewrite;
+  });
+}
+
+int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                          const std::function<StoreRewrite(const StoreAsItStands&)>& edit) {
+  bool changed = false;
+  std::string written;
+  const int error = UpdateSettingsFile(
+      files, file_name, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
+        StoreAsItStands now;
+        // A file removed meanwhile loses nothing: the store is all in memory.
+        ParsedStore store;
+        if (old_bytes) store = ParseStore(*old_bytes);
+        now.changed = changed = old_bytes && store.owned != owned_lines_;
+        if (now.changed) {
+          now.state = store.state;
+          now.names = std::move(store.names);
+          now.values = std::move(store.values);
+        } else {
+          now.state = PatternFile;
+          now.names = stored_names_;
+          now.values = stored_items_;
+        }
+        const StoreRewrite rewrite = edit(now);
+        if (rewrite.error != 0) return rewrite.error;
+        if (HoldsLineBreakOrNul(rewrite.titles)) return EINVAL;
+        for (const std::string& value : rewrite.values) {
+          if (HoldsLineBreakOrNul(value)) return EINVAL;
+        }
+        *bytes = ReplaceStoreLines(old_bytes.value_or(std::string()), rewrite.titles,
+                                   rewrite.values);
+        written = *bytes;
+        return 0;
+      });
+  if (error != 0) return error;
+  // After a change made to another program's store, what Read found is no
+  // longer the file's: a later rewrite sees it changed again and applies
+  // itself to the file as it stands.
+  if (!changed) owned_lines_ = OwnedText(FindStoreLines(written));
+  file_exists_ = true;
+  return 0;
 }
 
 }  // namespace mirn

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,26 @@ enum class PatternFileState {
   kUnreadable,      // the file exists but cannot be read
   kNotRegular,      // a FIFO, a device or a directory stands at its name
   kOutOfMemory,     // too large to be read into memory
+  kNotText,         // not CP932 text (a NUL byte, a UTF-16 mark): read as it reads
+};
+
+// The store as the settings file holds it at the moment of a change, under
+// the file's lock.
+struct StoreAsItStands {
+  // Another program rewrote the store's lines since Read: what follows is
+  // the file's, not what the dialog showed.
+  bool changed = false;
+  PatternFileState state = PatternFileState::kWhole;
+  std::vector<std::string> names;
+  std::vector<std::string> values;  // whole; "  " for a format whose key is missing
+};
+
+// What a rewrite writes: the titles and the numbered keys' values, or an
+// error that writes nothing.
+struct StoreRewrite {
+  int error = 0;
+  std::string titles;
+  std::vector<std::string> values;
 };
 
 // A rewrite found the store's lines in the file changed since they were read.
@@ -72,6 +93,10 @@ class NamedFormats {
   // Format i's value as it stands in the file, whole; "  " (what a missing
   // key reads as) for a format whose key is missing.
   const std::string& StoredItems(std::size_t i) const;
+  // The names of the formats as Read found them, in stored order.
+  const std::vector<std::string>& StoredNames() const { return stored_names_; }
+  // Whether format i has its numbered key in the file.
+  bool HasStoredItems(std::size_t i) const;
 
   // Rewrites the store's own lines: "titles" = `titles`, then the numbered
   // keys "00", "01", ... = `values`, in this order, in the place of the old
@@ -84,9 +109,18 @@ class NamedFormats {
   int Rewrite(FileStore& files, const std::string& file_name, const std::string& titles,
               const std::vector<std::string>& values);
 
+  // The same, with what to write decided under the settings file's lock
+  // from the store as it stands then (`edit`): the formats Read found, or
+  // the file's own when another program rewrote them meanwhile. Returns 0,
+  // the edit's error (nothing written), or the errno of the failure.
+  int Rewrite(FileStore& files, const std::string& file_name,
+              const std::function<StoreRewrite(const StoreAsItStands&)>& edit);
+
  private:
   std::string owned_lines_;  // the store's own lines as read, to see a change
+  std::vector<std::string> stored_names_;
   std::vector<std::string> stored_items_;
+  std::vector<bool> has_items_;
   bool file_exists_ = false;
   int read_error_ = 0;
 };

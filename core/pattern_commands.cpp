@@ -45,6 +45,15 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
   if (!selected) return true;
   const std::optional<std::size_t> format = PatternOfEntry(data, *selected);
   if (format && *format < data.Patterns.PatternItems.size()) {
+    if (!data.Patterns.HasStoredItems(*format)) {
+      // Its key is missing from the file: loading it would give one item
+      // without a name in the place of the assignment.
+      desktop.ShowMessage("書式「" + names.Text(*selected) +
+                              "」の項目が設定ファイルにないため、読み込めません。\n" +
+                              data.IniFileName,
+                          MessageIcon::kExclamation, MessageButtons::kOk);
+      return true;
+    }
     LoadFormat(data.Patterns.PatternItems[*format], fields, items);
   }
   return true;

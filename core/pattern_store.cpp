@@ -43,14 +43,11 @@ std::vector<std::size_t> KeptPatterns(const SharedData& data) {
   return kept;
 }
 
-// Why the store cannot be rewritten as it stands, or nothing when it can.
-std::optional<std::string> Refusal(const SharedData& data,
-                                   const std::vector<std::string>& names,
-                                   std::size_t kept_count, const std::string& titles,
-                                   const std::optional<std::string>& current) {
-  const std::string file = "\n" + data.IniFileName;
-  switch (data.Patterns.PatternFile) {
-    case PatternFileState::kWhole: break;
+// Why a store in `state` cannot be rewritten, or nothing when it can.
+std::optional<std::string> StateRefusal(PatternFileState state, const std::string& ini_file) {
+  const std::string file = "\n" + ini_file;
+  switch (state) {
+    case PatternFileState::kWhole: return std::nullopt;
     case PatternFileState::kUnplacedLines:
       return "設定ファイルに読み取れない行があるため、設定ファイルを書き換えません。" + file;
     case PatternFileState::kNotRegular:
@@ -63,11 +60,18 @@ std::optional<std::string> Refusal(const SharedData& data,
       return "設定ファイルの書式の一覧が壊れているため、設定ファイルを書き換えません。" + file;
     case PatternFileState::kUnreadable:
       return "設定ファイルを読めないため、設定ファイルを書き換えません。" + file;
+    case PatternFileState::kNotText:
+      return "設定ファイルがシフトJISのテキストではないため、設定ファイルを書き換えません。" + file;
   }
-  if (names.size() != kept_count) {
-    return std::string("書式名の一覧と書式の数が合わないため、設定ファイルを書き換えません。");
-  }
-  if (kept_count > kMaxPatterns) return std::string("登録できる書式は１１個までです。");
+  return std::nullopt;
+}
+
+// Why the formats `names` (with the new assignment string `current`, if
+// any) cannot be stored, or nothing when they can.
+std::optional<std::string> LimitRefusal(const std::vector<std::string>& names,
+                                        const std::string& titles,
+                                        const std::optional<std::string>& current) {
+  if (names.size() > kMaxPatterns) return std::string("登録できる書式は１１個までです。");
   for (const std::string& name : names) {
     if (name.size() > kMaxPatternNameBytes) {
       return std::string("書式名は半角９７文字（全角４８文字）までです。");
@@ -81,6 +85,67 @@ std::optional<std::string> Refusal(const SharedData& data,
     return std::string("書式に登録できる変換先項目は２１項目までです。");
   }
   return std::nullopt;
+}
+
+// An edit refused with a message, and one that leaves nothing to write.
+constexpr int kEditRefused = (1 << 20) + 10;
+constexpr int kNothingLeftToWrite = (1 << 20) + 11;
+
+// The user's change, made to the formats of another program's rewrite: a
+// format is found again by its name (the n-th of a name as the n-th of it).
+struct ChangeAsItStands {
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+  std::vector<std::string> notices;  // changes that no longer apply
+  bool changes_anything = false;
+};
+
+ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now,
+                              const std::vector<std::string>& read_names,
+                              std::optional<std::size_t> replaced,
+                              const std::optional<std::string>& added_name,
+                              const std::optional<std::string>& current) {
+  // Where each format as read stands now.
+  std::vector<std::optional<std::size_t>> now_index(read_names.size());
+  std::vector<bool> taken(now.names.size(), false);
+  for (std::size_t i = 0; i < read_names.size(); ++i) {
+    for (std::size_t j = 0; j < now.names.size(); ++j) {
+      if (!taken[j] && now.names[j] == read_names[i]) {
+        taken[j] = true;
+        now_index[i] = j;
+        break;
+      }
+    }
+  }
+  ChangeAsItStands change;
+  std::vector<bool> dropped(now.names.size(), false);
+  for (std::size_t i = 0; i < read_names.size(); ++i) {
+    if (IsDeleted(data, i) && now_index[i]) {
+      dropped[*now_index[i]] = true;
+      change.changes_anything = true;
+    }
+  }
+  std::optional<std::size_t> takes_current;
+  if (replaced) {
+    if (now_index[*replaced] && !dropped[*now_index[*replaced]]) {
+      takes_current = now_index[*replaced];
+      change.changes_anything = true;
+    } else {
+      change.notices.push_back("書式「" + read_names[*replaced] +
+                               "」はほかのプログラムによって削除されていたため、登録しませんでした。");
+    }
+  }
+  for (std::size_t j = 0; j < now.names.size(); ++j) {
+    if (dropped[j]) continue;
+    change.names.push_back(now.names[j]);
+    change.values.push_back(j == takes_current ? *current : now.values[j]);
+  }
+  if (added_name) {
+    change.names.push_back(*added_name);
+    change.values.push_back(*current);
+    change.changes_anything = true;
+  }
+  return change;
 }
 
 }  // namespace
@@ -168,26 +233,71 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
                   const TextList& fields, Desktop& desktop, FileStore& files) {
   const std::vector<std::size_t> kept = KeptPatterns(data);
   const std::vector<std::string> name_list = Entries(names);
-  const std::string titles = BuildTitlesValue(name_list);
   std::optional<std::size_t> takes_current;
   std::optional<std::string> current;
   if (mode == PatternMode::kRegister && selected && *selected < kept.size()) {
     takes_current = selected;
     current = BuildAssignmentString(items, fields);
   }
-  if (const auto refusal = Refusal(data, name_list, kept.size(), titles, current)) {
-    desktop.ShowMessage(*refusal, MessageIcon::kExclamation, MessageButtons::kOk);
+  const auto refuse = [&](const std::string& message) {
+    desktop.ShowMessage(message, MessageIcon::kExclamation, MessageButtons::kOk);
     return false;
+  };
+  if (const auto refusal = StateRefusal(data.Patterns.PatternFile, data.IniFileName)) {
+    return refuse(*refusal);
+  }
+  if (name_list.size() != kept.size()) {
+    return refuse("書式名の一覧と書式の数が合わないため、設定ファイルを書き換えません。");
+  }
+  if (const auto refusal = LimitRefusal(name_list, BuildTitlesValue(name_list), current)) {
+    return refuse(*refusal);
   }
 
-  std::vector<std::string> values;
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    values.push_back(k == takes_current ? *current : data.Patterns.StoredItems(kept[k]));
-  }
+  // The change in terms of the formats as read, for a store that another
+  // program rewrote meanwhile.
+  const std::size_t read_count = data.Patterns.PatternItems.size();
+  std::optional<std::size_t> replaced;
+  std::optional<std::string> added_name;
+  if (takes_current && kept[*takes_current] < read_count) replaced = kept[*takes_current];
+  if (takes_current && kept[*takes_current] >= read_count) added_name = name_list[*takes_current];
+  std::optional<std::string> message;
+  std::vector<std::string> notices;
+
   // The settings file is replaced only when every byte was written, so a
   // failure half-way loses nothing; the store is kept as it was read.
-  const int error = data.Patterns.Rewrite(files, data.IniFileName, titles, values);
+  const int error = data.Patterns.Rewrite(
+      files, data.IniFileName, [&](const StoreAsItStands& now) {
+        StoreRewrite rewrite;
+        if (!now.changed) {
+          rewrite.titles = BuildTitlesValue(name_list);
+          for (std::size_t k = 0; k < kept.size(); ++k) {
+            rewrite.values.push_back(k == takes_current ? *current
+                                                        : data.Patterns.StoredItems(kept[k]));
+          }
+          return rewrite;
+        }
+        if ((message = StateRefusal(now.state, data.IniFileName))) {
+          rewrite.error = kEditRefused;
+          return rewrite;
+        }
+        ChangeAsItStands change =
+            ApplyToStore(data, now, data.Patterns.StoredNames(), replaced, added_name, current);
+        notices = change.notices;
+        rewrite.titles = BuildTitlesValue(change.names);
+        if ((message = LimitRefusal(change.names, rewrite.titles, current))) {
+          rewrite.error = kEditRefused;
+          return rewrite;
+        }
+        if (!change.changes_anything) rewrite.error = kNothingLeftToWrite;
+        rewrite.values = std::move(change.values);
+        return rewrite;
+      });
+  for (const std::string& notice : notices) {
+    desktop.ShowMessage(notice, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
   if (error == 0) return true;
+  if (error == kNothingLeftToWrite) return false;
+  if (error == kEditRefused) return refuse(*message);
 
   std::string reason = DescribeFileError(error);
   if (error == kSettingsChanged) {

@@ -75,11 +75,11 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, const std::string& file_name,
                               FileStore& files) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return EINVAL;
-  const SettingsBytes file = ReadSettingsFile(files, file_name);
-  if (file.error != 0 && file.error != ENOENT) return file.error;
-  const std::optional<std::string> old_bytes =
-      file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
-  return SaveSettingsFile(files, file_name, old_bytes, SetIniKey(file.bytes, section, key, value));
+  return UpdateSettingsFile(
+      files, file_name, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
+        *bytes = SetIniKey(old_bytes.value_or(std::string()), section, key, value);
+        return 0;
+      });
 }
 
 }  // namespace mirn

@@ -4,11 +4,17 @@
 // file only when every byte was written, flushed and closed; the directory is
 // synced after the rename. The old file's permission bits are kept, and a
 // symbolic link is written through: the file it ends in is replaced, the link
-// stays. Any failure removes the new file and leaves the old one byte for
-// byte.
+// stays; but a link that another user may have planted (see MayFollowLink in
+// core/file_store.h) is refused (kUntrustedLink). Any failure removes the new
+// file and leaves the old one byte for byte.
 //
-// A target that is no regular file (a FIFO, a terminal, /dev/null) cannot be
-// replaced and is written directly.
+// A target that is a device (a terminal, /dev/null) cannot be replaced and is
+// written directly. A FIFO or a socket is refused (kNotRegularFile), never
+// waited on, unless its name stands for a descriptor (core/stream_names.h).
+//
+// Before the new file is made, new files of this program's own pattern for
+// the same target that a killed run left behind (older than this process,
+// owned by the user) are removed.
 //
 //   ReplaceFile out(files, name);
 //   out.Append(bytes);            // as often as needed
@@ -28,9 +34,16 @@
 
 namespace mirn {
 
+// What is replaced when the target is a symbolic link.
+enum class LinkHandling {
+  kWriteThrough,  // the file the link ends in; the link stays
+  kReplaceName,   // the name itself: the link becomes the new file
+};
+
 class ReplaceFile {
  public:
-  ReplaceFile(FileStore& files, const std::string& target);
+  ReplaceFile(FileStore& files, const std::string& target,
+              LinkHandling links = LinkHandling::kWriteThrough);
   ~ReplaceFile();
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
@@ -56,7 +69,8 @@ class ReplaceFile {
   const std::string& scratch_path() const { return scratch_; }
 
  private:
-  void Begin(const std::string& target);
+  void Begin(const std::string& target, LinkHandling links);
+  void RemoveStaleScratchFiles(const std::string& directory);
   void Fail(int error);
   // Closes the new file (once the writeback is done with it).
   int CloseFile();
@@ -76,6 +90,12 @@ class ReplaceFile {
 };
 
 // Replaces `target` with `bytes` in one go.
-int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes);
+int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
+                    LinkHandling links = LinkHandling::kWriteThrough);
+
+// Whether `name` (a file name without directory) is one of the new files
+// ReplaceFile makes for the file `base`: "." + base + "." + 8 letters or
+// digits + ".new".
+bool IsScratchNameOf(std::string_view name, std::string_view base);
 
 }  // namespace mirn

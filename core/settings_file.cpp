@@ -1,6 +1,8 @@
 #include "core/settings_file.h"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 #include "core/ini_lines.h"
 #include "core/profile_string.h"
@@ -25,15 +27,52 @@ SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_fil
   return result;
 }
 
+std::string SettingsLockName(const std::string& settings_file) { return settings_file + ".lock"; }
+
+bool IsSettingsText(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
+  return bytes.find('\0') == std::string_view::npos;
+}
+
 int SaveSettingsFile(FileStore& files, const std::string& settings_file,
                      const std::optional<std::string>& old_bytes, std::string_view bytes) {
   if (old_bytes) {
-    if (const int error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes);
+    if (const int error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes,
+                                          LinkHandling::kReplaceName);
         error != 0) {
       return error;
     }
   }
   return ReplaceFileWith(files, settings_file, bytes);
+}
+
+int UpdateSettingsFile(FileStore& files, const std::string& settings_file,
+                       const SettingsChange& change) {
+  FileHandle lock = -1;
+  if (const int error = files.Lock(SettingsLockName(settings_file), &lock); error != 0) {
+    return error;
+  }
+  int error = 0;
+  try {
+    const SettingsBytes file = ReadSettingsFile(files, settings_file);
+    if (file.error != 0 && file.error != ENOENT) {
+      error = file.error;
+    } else if (file.error == 0 && !IsSettingsText(file.bytes)) {
+      error = kNotSettingsText;
+    } else {
+      const std::optional<std::string> old_bytes =
+          file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
+      std::string bytes;
+      error = change(old_bytes, &bytes);
+      if (error == 0) error = SaveSettingsFile(files, settings_file, old_bytes, bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  } catch (const std::length_error&) {
+    error = ENOMEM;
+  }
+  files.Unlock(SettingsLockName(settings_file), lock);
+  return error;
 }
 
 std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& settings_file,
@@ -57,12 +96,7 @@ int WriteSettingsKey(FileStore& files, const std::string& settings_file, std::st
       breaks(value)) {
     return EINVAL;
   }
-  const SettingsBytes file = ReadSettingsFile(files, settings_file);
-  if (file.error != 0 && file.error != ENOENT) return file.error;
-  const std::optional<std::string> old_bytes =
-      file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
-  return SaveSettingsFile(files, settings_file, old_bytes,
-                          SetIniKey(file.bytes, section, key, value));
+  return WritePrivateProfileString(section, key, value, settings_file, files);
 }
 
 }  // namespace mirn

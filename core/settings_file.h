@@ -4,9 +4,19 @@
 // Reading: only a regular file is read as the settings file (a FIFO, a
 // device or a directory is refused at once, never waited on), in one read.
 // Saving: the present file is first kept as "Mirn.ini.bak" (one generation,
-// so the last save can be undone by hand), then the new bytes replace the
+// so the last save can be undone by hand; a new file renamed over that name,
+// never written through a link found there), then the new bytes replace the
 // file through core/replace_file.h: a failure at any step leaves the file as
 // it was.
+//
+// Two programs may save one settings file at once: every change reads the
+// file, changes it and saves it while holding the advisory lock of
+// "Mirn.ini.lock" beside it (UpdateSettingsFile), so that no change is made
+// to bytes another program has replaced meanwhile.
+//
+// A file that is not CP932 text (it holds a NUL byte, as UTF-16 does) is
+// read as far as it reads, but never rewritten: its bytes would not be
+// understood.
 //
 // Other sections: a feature that keeps settings of its own gives them a
 // section of its own ("[Recent]", "[Options]") and reads and writes them
@@ -16,6 +26,7 @@
 // refused here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +44,28 @@ struct SettingsBytes {
 };
 
 SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file);
+
+// The lock file beside the settings file: `settings_file` + ".lock".
+std::string SettingsLockName(const std::string& settings_file);
+
+// Whether `bytes` can be the settings file's CP932 text: no NUL byte (UTF-16
+// holds one in every ASCII character) and no UTF-16 byte-order mark.
+bool IsSettingsText(std::string_view bytes);
+
+// A settings file that is no CP932 text is not rewritten.
+inline constexpr int kNotSettingsText = (1 << 20) + 4;
+
+// Given the file's bytes (nothing when it does not exist), sets *bytes to
+// the new ones; 0, or an error that leaves the file as it is.
+using SettingsChange =
+    std::function<int(const std::optional<std::string>& old_bytes, std::string* bytes)>;
+
+// Under the lock: reads the file, hands it to `change` and saves what it
+// gives as SaveSettingsFile does. A file that exists and cannot be read, or
+// is no CP932 text, is not changed (its error, kNotSettingsText). Returns 0
+// or the error; the file is as it was on any error.
+int UpdateSettingsFile(FileStore& files, const std::string& settings_file,
+                       const SettingsChange& change);
 
 // Replaces the settings file with `bytes`, keeping `old_bytes` (what the
 // file holds now; nothing when it does not exist) as the backup first.

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FaultyFileStore;
+using testing::IsCleanUpCall;
 using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
@@ -195,14 +196,14 @@ TEST(NamedFormats, KeysOfOtherSectionsGoThroughTheSameSave) {
   EXPECT_EQ(ReadSettingsKey(files, ini, "Options", "heading"), "1");
   EXPECT_EQ(window.names.Texts(), (std::vector<std::string>{"X", "N"}));
 
+  // A store another program rewrote since it was read takes the register
+  // as it stands now: its formats are kept, and the new one is added.
   Window stale(ini);
-  const std::string changed = ReadBytes(ini) + "";
-  dir.Write("Mirn.ini", "[Mirn]\r\ntitles=02\r\n");
+  dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00Z\r\n00=" + kDefY + "\r\n");
   stale.Register("M");
-  ASSERT_EQ(stale.desktop.messages.size(), 1u);
-  EXPECT_NE(stale.desktop.messages[0].text.find("設定ファイルが読み込んだ後で書き換えられています"),
-            std::string::npos);
-  EXPECT_EQ(ReadBytes(ini), "[Mirn]\r\ntitles=02\r\n");
+  EXPECT_TRUE(stale.desktop.messages.empty());
+  EXPECT_EQ(ReadBytes(ini), "[Mirn]\r\ntitles=060303" "00Z01M\r\n00=" + kDefY + "\r\n01=" +
+                                PadItemName("new") + "01\r\n");
 }
 
 // Only a regular file is the settings file: anything else is refused at
@@ -292,9 +293,9 @@ TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
   for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
     const std::string& call = calls[fail_at - 1];
     // Calls whose failure cannot harm the file: the directory sync after a
-    // rename, the size of a file being read (it only sizes the buffer), and
-    // closing a file that was read.
-    if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + ini ||
+    // rename, the size of a file being read (it only sizes the buffer),
+    // closing a file that was read, and the clean-up of a killed run's files.
+    if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + ini || IsCleanUpCall(call) ||
         (call.rfind("Status", 0) == 0 && fail_at >= 2 &&
          calls[fail_at - 2].rfind("OpenForReading", 0) == 0)) {
       continue;

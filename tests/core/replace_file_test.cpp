@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FaultyFileStore;
+using testing::IsCleanUpCall;
 using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::ScratchDir;
@@ -89,6 +90,7 @@ TEST(ReplaceFile, EveryFailedStepLeavesTheOldFile) {
   ASSERT_EQ(calls.back().rfind("SyncDirectory", 0), 0u);
 
   for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
+    if (IsCleanUpCall(calls[fail_at - 1])) continue;  // only a help
     SCOPED_TRACE("failing " + calls[fail_at - 1]);
     dir.Write("dest.csv", "old bytes\r\n");
     FaultyFileStore failing(SystemFileStore());

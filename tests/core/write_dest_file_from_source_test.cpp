@@ -22,6 +22,7 @@ namespace mirn {
 namespace {
 
 using testing::FaultyFileStore;
+using testing::IsCleanUpCall;
 using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
@@ -195,8 +196,12 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
     for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
       const std::string& call = counting.calls[fail_at - 1];
       // The directory sync comes after the rename and cannot undo it; the
-      // source is closed when all is done.
-      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source) continue;
+      // source is closed when all is done; the clean-up of a killed run's
+      // files is only a help.
+      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
+          IsCleanUpCall(call)) {
+        continue;
+      }
       SCOPED_TRACE("failing " + call);
       dir.Write(onto_source ? "in.csv" : "dest.csv", old_bytes);
       RecordingDesktop desktop;

@@ -23,6 +23,7 @@ namespace mirn {
 namespace {
 
 using testing::FaultyFileStore;
+using testing::IsCleanUpCall;
 using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
@@ -233,6 +234,7 @@ TEST(WriteDestFile, EveryFailedStepLeavesTheOldDestination) {
 
     // The directory sync comes after the rename and cannot undo it.
     for (std::size_t fail_at = 1; fail_at < counting.calls.size(); ++fail_at) {
+      if (IsCleanUpCall(counting.calls[fail_at - 1])) continue;  // only a help
       SCOPED_TRACE("failing " + counting.calls[fail_at - 1]);
       dir.Write("dest.csv", old_bytes);
       RecordingDesktop desktop;

@@ -12,6 +12,12 @@
 
 namespace mirn::testing {
 
+// The calls of the clean-up of new files a killed run left beside a target:
+// only a help, whose failure leaves the replacement as it would be.
+inline bool IsCleanUpCall(const std::string& call) {
+  return call.rfind("ListDirectory ", 0) == 0 || call.rfind("OwnershipOf ", 0) == 0;
+}
+
 class FaultyFileStore : public FileStore {
  public:
   explicit FaultyFileStore(FileStore& inner) : inner_(inner) {}
@@ -92,6 +98,19 @@ class FaultyFileStore : public FileStore {
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     return Call("ListDirectory " + directory) ? fail_error : inner_.ListDirectory(directory, entries);
   }
+  int Lock(const std::string& name, FileHandle* lock) override {
+    if (Call("Lock " + name)) return fail_error;
+    const int error = inner_.Lock(name, lock);
+    if (error == 0) Remember(*lock, name);
+    return error;
+  }
+  void Unlock(const std::string& name, FileHandle lock) override {
+    inner_.Unlock(name, lock);  // cannot fail: the lock goes with its handle
+  }
+  int OwnershipOf(const std::string& name, Ownership* ownership) override {
+    return Call("OwnershipOf " + name) ? fail_error : inner_.OwnershipOf(name, ownership);
+  }
+  Ownership Process() override { return inner_.Process(); }
 
  private:
   // Reads at offsets come from several threads at once.

@@ -138,6 +138,26 @@ class MemoryFileStore : public FileStore {
     return 0;
   }
 
+  // A lock is no file of the store: it is only held or not.
+  int Lock(const std::string& name, FileHandle* lock) override {
+    if (held_by_others.count(name)) return kLockHeld;
+    if (locked.count(name)) return kLockHeld;  // another open of the same file
+    locked.insert(name);
+    *lock = NewHandle(name, false);
+    return 0;
+  }
+  void Unlock(const std::string& name, FileHandle lock) override {
+    locked.erase(name);
+    handles.erase(lock);
+  }
+  int OwnershipOf(const std::string& name, Ownership* ownership) override {
+    if (!files.count(name)) return ENOENT;
+    const auto it = owners.find(name);
+    *ownership = it == owners.end() ? Ownership{} : it->second;
+    return 0;
+  }
+  Ownership Process() override { return process; }
+
   unsigned ModeOf(const std::string& name) const {
     const auto it = modes.find(name);
     return it == modes.end() ? 0644 : it->second;
@@ -148,6 +168,10 @@ class MemoryFileStore : public FileStore {
   std::set<std::string> directories;          // only those a test names
   std::map<std::string, std::string> others;  // FIFOs and devices, with what was written to them
   std::set<std::string> unreadable;
+  std::set<std::string> locked;          // locks held through this store
+  std::set<std::string> held_by_others;  // locks another program holds
+  std::map<std::string, Ownership> owners;  // of files; user 0 at time 0 when not set
+  Ownership process;                        // started at time 0: no file is older
   unsigned umask = 022;
   int changes = 0;  // changes asked for so far
   int fail_at = 0;  // the change that fails (1 for the first); 0 for none
