@@ -343,14 +343,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  StreamDesktop desktop(err);
-  TerminalProgress progress(err);
-  data.ConvMode = options.tab ? kTabMode : kCommaMode;
   StandardStreams streams(options.files[0],
                           options.files.size() > 1 ? options.files[1] : std::string());
+  StreamDesktop desktop(err, [&streams](std::string text) { return streams.Shown(std::move(text)); });
+  TerminalProgress progress(err);
+  data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  file = data.SrcFileName;
+  file = streams.Shown(data.SrcFileName);
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
   // Characters that became 〓 were reported at reading: the file is written,

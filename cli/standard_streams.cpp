@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include "core/file_errors.h"
 #include "core/read_source_file.h"
+#include "core/stream_names.h"
 
 namespace mirn {
 namespace {
@@ -47,41 +49,41 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
   return 0;
 }
 
-// Standard input into `to`, then `to` closed. The result is the errno of
-// reading standard input; a reader that went away early is no failure of
-// the stream.
-int CopyInput(int to, bool stdin_open) {
-  IgnorePipeSignalInThisThread();
-  std::vector<char> buffer(kCopySize);
-  int error = stdin_open ? 0 : EBADF;
-  while (error == 0) {
-    const ssize_t n = ReadSome(STDIN_FILENO, buffer.data());
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    if (WriteAll(to, buffer.data(), static_cast<std::size_t>(n)) != 0) break;
-  }
-  ::close(to);
-  return error;
-}
-
 // `from` into standard output until its end, then `from` closed. After a
 // failed write the rest is still read and dropped, so that the writer runs to
 // its end; the result is the first failure's errno.
-int CopyOutput(int from, bool stdout_open) {
+int CopyOutput(int from, int to, bool to_open) {
   IgnorePipeSignalInThisThread();
   std::vector<char> buffer(kCopySize);
-  int error = stdout_open ? 0 : EBADF;
+  int error = to_open ? 0 : EBADF;
   while (true) {
     const ssize_t n = ReadSome(from, buffer.data());
     if (n < 0 && error == 0) error = errno;
     if (n <= 0) break;
-    if (error == 0) error = WriteAll(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
+    if (error == 0) error = WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
   }
   ::close(from);
   return error;
 }
 
 std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// How a message names descriptor `fd`, given on the command line as `given`.
+std::string ShownName(int fd, const std::string& given) {
+  switch (fd) {
+    case STDIN_FILENO: return kStandardInputShown;
+    case STDOUT_FILENO: return kStandardOutputShown;
+    case STDERR_FILENO: return "標準エラー出力";
+    default: return given;
+  }
+}
+
+// The descriptor a command-line name stands for: "-" for `dash`, a name of
+// core/stream_names.h for its own; nothing for a file.
+std::optional<int> DescriptorOf(const std::string& name, int dash) {
+  if (name == kStandardStreamName) return dash;
+  return StreamDescriptor(name);
+}
 
 // A stream the shell closed (<&- or >&-) is never touched: its number may
 // be taken by one of our pipes.
@@ -97,12 +99,60 @@ bool MakePipe(int ends[2]) {
 
 }  // namespace
 
+int RelayInput(int from, int to) {
+  IgnorePipeSignalInThisThread();
+  std::vector<char> buffer(kCopySize);
+  int error = 0;
+  while (error == 0) {
+    const ssize_t n = ReadSome(from, buffer.data());
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if (const int write_error = WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
+        write_error != 0) {
+      // A reader that went away early is done with the source; any other
+      // failure leaves it short, which must not pass for its end.
+      if (write_error != EPIPE) error = write_error;
+      break;
+    }
+  }
+  ::close(to);
+  return error;
+}
+
 StandardStreams::StandardStreams(const std::string& source, const std::string& dest)
     : source_name_(source), dest_name_(dest) {
-  const bool stdin_open = IsOpen(STDIN_FILENO);
-  const bool stdout_open = IsOpen(STDOUT_FILENO);
-  if (source == kStandardStreamName) source_name_ = StartInput(input_, stdin_open);
-  if (dest == kStandardStreamName) dest_name_ = StartOutput(output_, stdout_open);
+  // Which streams are open is asked before any pipe of ours is made: a
+  // stream the shell closed (<&- or >&-) is never touched, as a pipe may
+  // take its number.
+  const std::optional<int> in = DescriptorOf(source, STDIN_FILENO);
+  const std::optional<int> out = DescriptorOf(dest, STDOUT_FILENO);
+  const bool in_open = in && IsOpen(*in);
+  const bool out_open = out && IsOpen(*out);
+  if (in) {
+    input_.shown = ShownName(*in, source);
+    source_name_ = StartInput(input_, *in, in_open);
+  }
+  if (out) {
+    output_.shown = ShownName(*out, dest);
+    dest_name_ = StartOutput(output_, *out, out_open);
+  }
+}
+
+std::string StandardStreams::Shown(std::string text) const {
+  for (const Relay* relay : {&input_, &output_}) {
+    if (relay->pipe_name.empty()) continue;
+    for (std::size_t at = text.find(relay->pipe_name); at != std::string::npos;
+         at = text.find(relay->pipe_name, at)) {
+      const std::size_t end = at + relay->pipe_name.size();
+      if (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        at = end;  // another descriptor's name
+        continue;
+      }
+      text.replace(at, relay->pipe_name.size(), relay->shown);
+      at += relay->shown.size();
+    }
+  }
+  return text;
 }
 
 StandardStreams::~StandardStreams() {
@@ -117,26 +167,32 @@ StandardStreams::~StandardStreams() {
 }
 
 // Without a pipe (no descriptors left) the system's own names serve.
-std::string StandardStreams::StartInput(Relay& relay, bool stdin_open) {
+std::string StandardStreams::StartInput(Relay& relay, int fd, bool open) {
   int ends[2];
-  if (!MakePipe(ends)) return "/dev/stdin";
-  std::packaged_task<int()> task([to = ends[1], stdin_open] { return CopyInput(to, stdin_open); });
-  relay.outcome = task.get_future();
-  relay.copier = std::thread(std::move(task));
-  relay.pipe_end = ends[0];
-  return DescriptorName(ends[0]);
-}
-
-std::string StandardStreams::StartOutput(Relay& relay, bool stdout_open) {
-  int ends[2];
-  if (!MakePipe(ends)) return "/dev/stdout";
-  std::packaged_task<int()> task([from = ends[0], stdout_open] {
-    return CopyOutput(from, stdout_open);
+  if (!MakePipe(ends)) return DescriptorName(fd);
+  std::packaged_task<int()> task([fd, to = ends[1], open] {
+    if (!open) {
+      ::close(to);
+      return EBADF;
+    }
+    return RelayInput(fd, to);
   });
   relay.outcome = task.get_future();
   relay.copier = std::thread(std::move(task));
+  relay.pipe_end = ends[0];
+  relay.pipe_name = DescriptorName(ends[0]);
+  return relay.pipe_name;
+}
+
+std::string StandardStreams::StartOutput(Relay& relay, int fd, bool open) {
+  int ends[2];
+  if (!MakePipe(ends)) return DescriptorName(fd);
+  std::packaged_task<int()> task([from = ends[0], fd, open] { return CopyOutput(from, fd, open); });
+  relay.outcome = task.get_future();
+  relay.copier = std::thread(std::move(task));
   relay.pipe_end = ends[1];
-  return DescriptorName(ends[1]);
+  relay.pipe_name = DescriptorName(ends[1]);
+  return relay.pipe_name;
 }
 
 int StandardStreams::Finish(Relay& relay) {
@@ -151,16 +207,15 @@ bool StandardStreams::FinishSource(Desktop& desktop) {
   const int error = Finish(input_);
   if (error == 0) return true;
   // As the reader reports a file it could not read to its end.
-  desktop.ShowMessage(kCannotReadMessage + std::string(kStandardInputShown), MessageIcon::kNone,
-                      MessageButtons::kOk);
+  desktop.ShowMessage(kCannotReadMessage + input_.shown, MessageIcon::kNone, MessageButtons::kOk);
   return false;
 }
 
 bool StandardStreams::FinishDest(Desktop& desktop) {
   const int error = Finish(output_);
   if (error == 0) return true;
-  desktop.ShowMessage(DescribeFileError(error) + "\n" + kStandardOutputShown,
-                      MessageIcon::kExclamation, MessageButtons::kOk);
+  desktop.ShowMessage(DescribeFileError(error) + "\n" + output_.shown, MessageIcon::kExclamation,
+                      MessageButtons::kOk);
   return false;
 }
 

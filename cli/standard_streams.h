@@ -1,4 +1,7 @@
-// "-" as SOURCE or DEST: standard input or standard output, in a pipeline.
+// "-" as SOURCE or DEST: standard input or standard output, in a pipeline;
+// and the names of a descriptor (/dev/stdin, /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N), which are that descriptor itself: opened by
+// name they would reach the file behind it from its start, and replace it.
 //
 // The reader and the writer open their files by name, so each stream is
 // handed to them as a pipe of ours that a thread fills from standard input or
@@ -19,6 +22,11 @@ namespace mirn {
 // The name that stands for the standard stream on the command line.
 inline constexpr const char* kStandardStreamName = "-";
 
+// Copies `from` into `to` until its end, then closes `to`. Returns 0, or the
+// errno of a failed read or write; a reader that closed its end early
+// (EPIPE) is no failure.
+int RelayInput(int from, int to);
+
 class StandardStreams {
  public:
   // `source` and `dest` as given on the command line.
@@ -27,9 +35,14 @@ class StandardStreams {
   StandardStreams(const StandardStreams&) = delete;
   StandardStreams& operator=(const StandardStreams&) = delete;
 
-  // The names to read and write: the given ones, or a pipe's name for "-".
+  // The names to read and write: the given ones, or a pipe's name for a
+  // stream.
   const std::string& SourceName() const { return source_name_; }
   const std::string& DestName() const { return dest_name_; }
+
+  // `text` (a message) with the pipes' names given as the user knows the
+  // streams: 標準入力, 標準出力, or the name given.
+  std::string Shown(std::string text) const;
 
   // After the source was read: false (with the message shown) when standard
   // input could not be read to its end.
@@ -41,12 +54,14 @@ class StandardStreams {
  private:
   struct Relay {
     int pipe_end = -1;          // ours: the read end for input, the write end for output
+    std::string pipe_name;      // the name the reader or writer opens
+    std::string shown;          // the stream's name in messages
     std::thread copier;         // owns nothing of ours, so that it may outlive us
     std::future<int> outcome;   // the copier's result: 0 or the stream's errno
   };
 
-  static std::string StartInput(Relay& relay, bool stdin_open);
-  static std::string StartOutput(Relay& relay, bool stdout_open);
+  static std::string StartInput(Relay& relay, int fd, bool open);
+  static std::string StartOutput(Relay& relay, int fd, bool open);
   static int Finish(Relay& relay);
 
   Relay input_;

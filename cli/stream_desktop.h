@@ -2,7 +2,10 @@
 // error; there is no pointer, screen or help viewer.
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "core/desktop.h"
 
@@ -10,11 +13,14 @@ namespace mirn {
 
 class StreamDesktop : public Desktop {
  public:
-  explicit StreamDesktop(std::ostream& err) : err_(err) {}
+  // `shown` gives a message the names the user knows its files by.
+  explicit StreamDesktop(std::ostream& err,
+                         std::function<std::string(std::string)> shown = {})
+      : err_(err), shown_(std::move(shown)) {}
 
   MessageAnswer ShowMessage(const std::string& text, MessageIcon, MessageButtons,
                             const std::string& = kAppTitle) override {
-    err_ << text << '\n';
+    err_ << (shown_ ? shown_(text) : text) << '\n';
     return MessageAnswer::kOk;
   }
   void SetBusy(bool) override {}
@@ -23,6 +29,7 @@ class StreamDesktop : public Desktop {
 
  private:
   std::ostream& err_;
+  std::function<std::string(std::string)> shown_;
 };
 
 }  // namespace mirn

@@ -5,8 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/file_errors.h"
 #include "core/read_whole_file.h"
 #include "core/source_reading.h"
+#include "core/stream_names.h"
 
 namespace mirn {
 namespace {
@@ -28,7 +30,9 @@ class ScanWhileReading : public PieceObserver {
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
   FileHandle handle = -1;
-  int error = files.OpenForReading(file_name, false, &handle);
+  // A FIFO or a device would make the read wait, or never end: only a
+  // regular file is a source, or a stream named as one.
+  int error = files.OpenForReading(file_name, !IsStreamName(file_name), &handle);
   const bool opened = error == 0;
   if (opened) {
     BusyPointer busy(desktop);
@@ -60,6 +64,7 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
     message = kCannotReadMessage + file_name;
   } else {
     message = kCannotOpenMessage + file_name;
+    if (error == kNotRegularFile) message += "\n" + DescribeFileError(error);
   }
   desktop.ShowMessage(message, MessageIcon::kNone, MessageButtons::kOk);
   return false;

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/command_run.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -96,6 +102,117 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
   EXPECT_EQ(ReadBytes(out), "");
   EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitFailed);
   EXPECT_NE(ReadBytes(err).find("\n標準出力\n"), std::string::npos) << ReadBytes(err);
+}
+
+// The names of a descriptor are that descriptor, as "-" is: the file behind
+// it is written where it stands (appended output keeps what it held), never
+// replaced from its start.
+TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const struct {
+    const char* dest;
+    const char* redirect;
+  } cases[] = {{"/dev/stdout", ">>"},       {"/dev/fd/1", ">>"}, {"/proc/self/fd/1", ">>"},
+               {"/dev/stderr", "2>>"},      {"/dev/fd/2", "2>>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest);
+    const std::string log = dir.Write("log.txt", "kept line\n");
+    ASSERT_EQ(RunShell(Quoted(source) + " " + c.dest + " " + c.redirect + Quoted(log)), 0);
+    EXPECT_EQ(ReadBytes(log), "kept line\n\"a\",\"b\"\r\n");
+  }
+  // A source named so reads the stream, a pipe included.
+  ASSERT_EQ(RunShell("/dev/stdin " + Quoted(dir.File("out.mrs")) + " <" + Quoted(source)), 0);
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"a\",\"b\"\r\n");
+  const std::string piped = "cat " + Quoted(source) + " | " + Quoted(MIRN_CONVERT_PATH) +
+                            " /dev/fd/0 " + Quoted(dir.File("piped.mrs"));
+  ASSERT_EQ(std::system(piped.c_str()), 0);
+  EXPECT_EQ(ReadBytes(dir.File("piped.mrs")), "\"a\",\"b\"\r\n");
+}
+
+// A FIFO at a name is refused at once: opening it would wait for a writer
+// or a reader that never comes.
+TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string err = dir.File("err");
+  const auto run = [&](const std::string& arguments) {
+    const std::string command = "timeout 20 " + Quoted(MIRN_CONVERT_PATH) + " " + arguments +
+                                " 2>" + Quoted(err);
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run(Quoted(fifo) + " " + Quoted(dir.File("out.mrs"))), kExitFailed);
+  EXPECT_EQ(ReadBytes(err), "ファイルが開けません．" + fifo + "\n通常のファイルではありません。\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
+  for (const char* columns : {"", "--columns 2,1 "}) {
+    SCOPED_TRACE(columns);
+    EXPECT_EQ(run(columns + Quoted(source) + " " + Quoted(fifo)), kExitFailed);
+    EXPECT_NE(ReadBytes(err).find("通常のファイルではありません。\n" + fifo + "\n"),
+              std::string::npos)
+        << ReadBytes(err);
+  }
+}
+
+// With a stream, a message names it as the user knows it, never by the
+// name of the program's own pipe.
+TEST(StandardStreams, MessagesNameTheStreams) {
+  ScratchDir dir;
+  const std::string err = dir.File("err");
+  const std::string big = dir.File("big.csv");
+  {
+    std::ofstream out(big, std::ios::binary);
+    const std::string line(1000, 'a');
+    for (int i = 0; i < 60000; ++i) out << line << "\r\n";
+  }
+  const struct {
+    const char* name;
+    std::string command;
+    std::string expected;
+    bool runs_out_of_memory = true;
+  } cases[] = {
+      {"memory running out on standard input",
+       "(ulimit -v 60000; " + Quoted(MIRN_CONVERT_PATH) + " - " + Quoted(dir.File("o")) + " <" +
+           Quoted(big) + ")",
+       "メモリが足りません。\n標準入力\n"},
+      {"the same under --columns",
+       "(ulimit -v 60000; " + Quoted(MIRN_CONVERT_PATH) + " --columns 1 /dev/stdin " +
+           Quoted(dir.File("o")) + " <" + Quoted(big) + ")",
+       "メモリが足りません。\n標準入力\n"},
+      {"a full disk behind /dev/stdout",
+       Quoted(MIRN_CONVERT_PATH) + " " + Quoted(big) + " /dev/stdout >/dev/full",
+       "ディスクの空き容量が足りません。\n標準出力\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An address-sanitized program cannot run in a small address space.
+    if (c.runs_out_of_memory && testing::kAllocationFailureEndsTheProgram) continue;
+    const int status = std::system((c.command + " 2>" + Quoted(err)).c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kExitFailed);
+    EXPECT_EQ(ReadBytes(err), c.expected);
+  }
+}
+
+// A failed write into the pipe the source is read from is a failure of the
+// source, not its end; a reader that closed the pipe is no failure.
+TEST(StandardStreams, AFailedRelayWriteIsNoEndOfTheSource) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const int from = ::open(source.c_str(), O_RDONLY);
+  const int not_writable = ::open(source.c_str(), O_RDONLY);
+  ASSERT_GE(from, 0);
+  ASSERT_GE(not_writable, 0);
+  EXPECT_EQ(RelayInput(from, not_writable), EBADF);
+  ::close(from);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // the reader is gone
+  const int again = ::open(source.c_str(), O_RDONLY);
+  EXPECT_EQ(RelayInput(again, ends[1]), 0);
+  ::close(again);
 }
 
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <new>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
+#include "core/number_forms.h"
 #include "core/pattern_commands.h"
 #include "core/pattern_store.h"
+#include "core/profile_string.h"
 #include "core/settings_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
@@ -46,6 +52,12 @@ struct Window {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
     ConfirmPatterns(data, names, {PatternMode::kRegister, name}, items, fields, desktop, [] {},
                     files_);
+  }
+  // Registers the current assignment over the format of entry `entry`.
+  void RegisterOver(std::size_t entry) {
+    for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, i == entry);
+    ConfirmPatterns(data, names, {PatternMode::kRegister, names.Text(entry)}, items, fields,
+                    desktop, [] {}, files_);
   }
   // Deletes entry `entry` and confirms in load mode.
   void Delete(std::size_t entry) {
@@ -320,6 +332,129 @@ TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
       EXPECT_EQ(ReadBytes(ini + ".bak"), old_file);
     }
   }
+}
+
+// Two programs with one settings file: what the other saved meanwhile stays,
+// and each change is made to the store as it stands when it is saved.
+TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
+  const std::string two = "[Mirn]\r\ntitles=060303" "00X01Y\r\n00=" + kDefX + "\r\n01=" + kDefY +
+                          "\r\n";
+  const std::string kDefNew = PadItemName("new") + "01";
+  struct Case {
+    const char* name;
+    std::string other_saved;  // what the other program left in the file
+    std::function<void(Window&)> change;
+    std::string expected;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"a delete keeps what the other registered",
+       "[Mirn]\r\ntitles=08030303" "00X01Y02Z\r\n00=" + kDefX + "\r\n01=" + kDefY +
+           "\r\n02=z         03\r\n",
+       [](Window& w) { w.Delete(0); },
+       "[Mirn]\r\ntitles=060303" "00Y01Z\r\n00=" + kDefY + "\r\n01=z         03\r\n", {}},
+      {"a register keeps what the other changed",
+       "[Mirn]\r\ntitles=0403" "00Y\r\n00=y         09\r\n",
+       [](Window& w) { w.Register("N"); },
+       "[Mirn]\r\ntitles=060303" "00Y01N\r\n00=y         09\r\n01=" + kDefNew + "\r\n", {}},
+      {"a replace finds its format by name",
+       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefX + "\r\n",
+       [](Window& w) { w.RegisterOver(0); },
+       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefNew + "\r\n", {}},
+      {"a replace of a format deleted meanwhile is told and not made",
+       "[Mirn]\r\ntitles=0403" "00Y\r\n00=" + kDefY + "\r\n",
+       [](Window& w) { w.RegisterOver(0); },
+       "[Mirn]\r\ntitles=0403" "00Y\r\n00=" + kDefY + "\r\n",
+       {"書式「X」はほかのプログラムによって削除されていたため、登録しませんでした。"}},
+      {"a store the other damaged is refused",
+       "[Mirn]\r\ntitles=0603\r\n",
+       [](Window& w) { w.Register("N"); },
+       "[Mirn]\r\ntitles=0603\r\n",
+       {"設定ファイルの書式の一覧が壊れているため、設定ファイルを書き換えません。\n"}},
+      {"twelve formats are refused",
+       [] {
+         std::string titles = "24";
+         std::string names, keys;
+         for (int i = 0; i < 11; ++i) {
+           titles += "03";
+           names += FormatTwoDigits(i) + std::string(1, static_cast<char>('a' + i));
+           keys += FormatTwoDigits(i) + "=" + kDefX + "\r\n";
+         }
+         return "[Mirn]\r\ntitles=" + titles + names + "\r\n" + keys;
+       }(),
+       [](Window& w) { w.Register("N"); }, "", {"登録できる書式は１１個までです。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", two);
+    Window window(ini);
+    dir.Write("Mirn.ini", c.other_saved);
+    c.change(window);
+    const std::string expected = c.expected.empty() ? c.other_saved : c.expected;
+    EXPECT_EQ(ReadBytes(ini), expected);
+    std::vector<std::string> messages = window.desktop.MessageTexts();
+    for (std::string& text : messages) text = text.substr(0, text.find('\n') + 1);
+    std::vector<std::string> wanted = c.messages;
+    for (std::string& text : wanted) text = text.substr(0, text.find('\n') + 1);
+    EXPECT_EQ(messages, wanted);
+    EXPECT_EQ(Names(dir).count("Mirn.ini.lock"), 0u) << "the lock file goes with the lock";
+  }
+}
+
+// A lock another program holds past the wait: nothing is written, and the
+// user is told why.
+TEST(SharedStore, ALockHeldElsewhereWritesNothing) {
+  MemoryFileStore files;
+  const std::string ini = "/cfg/Mirn.ini";
+  files.files[ini] = "[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n";
+  const std::string before = files.files[ini];
+  Window window(ini, files);
+  files.held_by_others.insert(SettingsLockName(ini));
+  window.Register("N");
+  EXPECT_EQ(files.files[ini], before);
+  EXPECT_EQ(files.files.count(ini + ".bak"), 0u);
+  ASSERT_EQ(window.desktop.messages.size(), 1u);
+  EXPECT_NE(window.desktop.messages[0].text.find("ほかのプログラムが設定ファイルを書き換え中です"),
+            std::string::npos);
+  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files), kLockHeld);
+  EXPECT_EQ(files.files[ini], before);
+}
+
+// Two saves at once on disk: the second waits for the first's lock, then
+// finds the first's format and keeps it. Without the lock the second would
+// read the old file and one of the two formats would be lost.
+TEST(SharedStore, TwoSavesAtOnceKeepBothFormats) {
+  // Runs `other` just before the settings file is renamed into place, and
+  // gives it time to finish if nothing holds it back.
+  class RenameHook : public FaultyFileStore {
+   public:
+    RenameHook(const std::string& ini, std::function<void()> other)
+        : FaultyFileStore(SystemFileStore()), ini_(ini), other_(std::move(other)) {}
+    int Rename(const std::string& from, const std::string& to) override {
+      if (to == ini_ && other_) {
+        std::exchange(other_, nullptr)();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      return FaultyFileStore::Rename(from, to);
+    }
+
+   private:
+    std::string ini_;
+    std::function<void()> other_;
+  };
+  ScratchDir dir;
+  const std::string ini = dir.Write("Mirn.ini", "[Mirn]\r\ntitles=02\r\n");
+  Window second(ini);
+  std::thread other;
+  RenameHook hook(ini, [&] { other = std::thread([&] { second.Register("B"); }); });
+  Window first(ini, hook);
+  first.Register("A");
+  other.join();
+  EXPECT_TRUE(first.desktop.messages.empty());
+  EXPECT_TRUE(second.desktop.messages.empty());
+  Window reread(ini);
+  EXPECT_EQ(reread.names.Texts(), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace
