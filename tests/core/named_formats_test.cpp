@@ -334,6 +334,21 @@ TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
   }
 }
 
+// A link found at the backup's name is replaced, never written through.
+TEST(NamedFormats, TheBackupNeverWritesThroughALink) {
+  ScratchDir dir;
+  const std::string victim = dir.Write("victim", "keep");
+  const std::string old_file = "[Mirn]\r\ntitles=02\r\n";
+  const std::string ini = dir.Write("Mirn.ini", old_file);
+  fs::create_symlink(victim, dir.path() / "Mirn.ini.bak");
+  Window window(ini);
+  window.Register("N");
+  EXPECT_TRUE(window.desktop.messages.empty());
+  EXPECT_EQ(ReadBytes(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "Mirn.ini.bak"));
+  EXPECT_EQ(ReadBytes(ini + ".bak"), old_file);
+}
+
 // Two programs with one settings file: what the other saved meanwhile stays,
 // and each change is made to the store as it stands when it is saved.
 TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {

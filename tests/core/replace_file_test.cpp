@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -176,6 +177,127 @@ TEST(ReplaceFile, NeverCreatesThroughALink) {
   std::size_t planted = 0;
   for (const auto& [name, bytes] : store.files) planted += bytes == "planted";
   EXPECT_EQ(planted, 1u);
+}
+
+TEST(LinkRule, FollowsOnlyWhereNoOtherUserCouldHavePlantedIt) {
+  constexpr unsigned kUser = 1000, kOther = 1001, kOwner = 1002;
+  const struct {
+    unsigned link_owner;
+    unsigned directory_owner;
+    unsigned directory_mode;
+    bool followed;
+  } cases[] = {
+      {kOther, kOwner, 0755, true},    // no one else can write the folder
+      {kOther, kUser, 0700, true},
+      {kOther, kOwner, 01777, false},  // a shared sticky folder
+      {kOther, kOwner, 0777, false},
+      {kOther, kOwner, 0775, false},   // the group may write
+      {kUser, kOwner, 01777, true},    // the user's own link
+      {0, kOwner, 01777, true},        // root's
+      {kOwner, kOwner, 01777, true},   // the folder owner's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MayFollowLink(c.link_owner, c.directory_owner, c.directory_mode, kUser), c.followed)
+        << c.link_owner << " in a folder of " << c.directory_owner << " mode " << std::oct
+        << c.directory_mode;
+  }
+}
+
+// A link another user planted where others can write is not followed, at
+// the destination or dangling; the file it names is left alone. Planting it
+// as another user needs root.
+TEST(ReplaceFile, ALinkAnotherUserPlantedIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ScratchDir dir;
+  const std::string victim = dir.Write("victim", "keep");
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const struct {
+    const char* name;
+    std::string points_to;
+  } links[] = {{"to-victim", victim}, {"dangling", dir.File("created-elsewhere")}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.name);
+    const fs::path at = shared / link.name;
+    fs::create_symlink(link.points_to, at);
+    ASSERT_EQ(::lchown(at.c_str(), 54321, 54321), 0);
+    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), at.string(), "new"), kUntrustedLink);
+    EXPECT_TRUE(fs::is_symlink(at));
+    EXPECT_EQ(ReadBytes(victim), "keep");
+    EXPECT_FALSE(fs::exists(dir.File("created-elsewhere")));
+    // The user's own link in the same place is followed.
+    ASSERT_EQ(::lchown(at.c_str(), 0, 0), 0);
+    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), at.string(), "mine"), 0);
+    EXPECT_EQ(ReadBytes(link.points_to), "mine");
+    dir.Write("victim", "keep");
+  }
+  EXPECT_EQ(DescribeFileError(kUntrustedLink),
+            "ほかのユーザーが書き込めるフォルダーにある、ほかのユーザーのシンボリックリンクです。");
+}
+
+// Replacing the name itself: a link or a FIFO there becomes the new file,
+// and what the link named is left alone.
+TEST(ReplaceFile, ReplacingTheNameNeverWritesThroughIt) {
+  ScratchDir dir;
+  const std::string victim = dir.Write("victim", "keep");
+  fs::create_symlink(victim, dir.path() / "Mirn.ini.bak");
+  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("Mirn.ini.bak"), "backup",
+                            LinkHandling::kReplaceName),
+            0);
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "Mirn.ini.bak"));
+  EXPECT_EQ(ReadBytes(dir.File("Mirn.ini.bak")), "backup");
+  EXPECT_EQ(ReadBytes(victim), "keep");
+  EXPECT_EQ(ModeOf(dir.File("Mirn.ini.bak")), 0600u);
+
+  ASSERT_EQ(::mkfifo(dir.File("fifo.bak").c_str(), 0600), 0);
+  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("fifo.bak"), "b", LinkHandling::kReplaceName),
+            0);
+  EXPECT_TRUE(fs::is_regular_file(dir.File("fifo.bak")));
+}
+
+// A FIFO is refused at once, never waited on; a device is written directly.
+TEST(ReplaceFile, AFifoIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir.File("fifo"), dir.path() / "to-fifo");
+  for (const char* name : {"fifo", "to-fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File(name), "x"), kNotRegularFile);
+  }
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"fifo", "to-fifo"}));
+}
+
+// The new files a killed run left beside the target are removed by the next
+// replacement: only its own pattern, only the user's, only older ones.
+TEST(ReplaceFile, StaleNewFilesOfAKilledRunAreRemoved) {
+  MemoryFileStore store;
+  store.directories.insert("/d");
+  store.files["/d/list.mrs"] = "old";
+  store.process = {1000, 500};
+  const struct {
+    const char* name;
+    Ownership owner;
+    bool removed;
+  } files[] = {
+      {"/d/.list.mrs.0a1b2c3d.new", {1000, 100}, true},
+      {"/d/.list.mrs.zzzzzzzz.new", {1000, 499}, true},
+      {"/d/.list.mrs.0a1b2c3d.new.keep", {1000, 100}, false},  // not the pattern
+      {"/d/.list.mrs.0A1B2C3D.new", {1000, 100}, false},
+      {"/d/.list.mrs.0a1b2c3.new", {1000, 100}, false},
+      {"/d/.other.mrs.0a1b2c3d.new", {1000, 100}, false},     // another target's
+      {"/d/.list.mrs.9a1b2c3d.new", {1001, 100}, false},      // another user's
+      {"/d/.list.mrs.8a1b2c3d.new", {1000, 500}, false},      // no older than this run
+  };
+  for (const auto& f : files) {
+    store.files[f.name] = "stale";
+    store.owners[f.name] = f.owner;
+  }
+  ASSERT_EQ(ReplaceFileWith(store, "/d/list.mrs", "new"), 0);
+  EXPECT_EQ(store.files["/d/list.mrs"], "new");
+  for (const auto& f : files) {
+    EXPECT_EQ(store.files.count(f.name) == 0, f.removed) << f.name;
+  }
 }
 
 TEST(ReplaceFile, AbandonedOrDestroyedLeavesNothing) {
