@@ -129,7 +129,7 @@ void MirnWnd::openAssignmentWindow() {
   const std::string ini = IniFileName(data_.AppDir);
   const std::string name =
       AbsoluteSourceName(data_.SrcFileName, ToFileName(QDir::currentPath()));
-  WriteRecentSources(ini, AddRecentSource(ReadRecentSources(ini), {data_.ConvMode, name}));
+  RememberRecentSource(ini, {data_.ConvMode, name});
   showRecentSources();
 }
 

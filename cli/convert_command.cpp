@@ -390,7 +390,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
-  ListFirstRecordFields(data, fields);
+  const std::size_t first_record_fields = ListFirstRecordFields(data, fields);
+  if (!format && !options.columns && first_record_fields > kMaxListedFields) {
+    // No marker holds a column past 99: the items stop there, and say so.
+    err << "mirn-convert: warning: record 1 has " << first_record_fields
+        << " fields; the items stop at column " << kMaxListedFields << ", "
+        << first_record_fields - kMaxListedFields << " fields are left out (give --columns "
+        << "to choose others)\n";
+  }
   if (format) {
     LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
   } else {

@@ -1,20 +1,29 @@
 #include "cli/first_record_fields.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "core/split_record.h"
 
 namespace mirn {
 
-void ListFirstRecordFields(SharedData& data, TextList& fields) {
+std::size_t ListFirstRecordFields(SharedData& data, TextList& fields) {
   fields.Clear();
+  std::size_t count = 0;
   if (data.SrcLineCount() > 0) {
     SplitRecord(data, data.SrcLines[1]);
-    const std::size_t count = data.SrcFieldCount();
-    data.SrcFields = FieldList();  // its bytes are not needed again
-    for (std::size_t k = 1; k <= count; ++k) fields.Append(SourceItemText(k, ""));
+    count = data.SrcFieldCount();
+    // Its bytes are not needed again, and go now (a string moved onto keeps
+    // its buffer; one swapped away takes it along).
+    FieldList gone;
+    std::swap(data.SrcFields, gone);
+    const std::size_t listed = std::min(count, kMaxListedFields);
+    for (std::size_t k = 1; k <= listed; ++k) fields.Append(SourceItemText(k, ""));
   }
   fields.Append(std::string(kNoSourceEntry));
+  return count;
 }
 
 }  // namespace mirn

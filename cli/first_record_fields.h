@@ -9,9 +9,10 @@
 
 namespace mirn {
 
-// Fills `fields` with one entry per field of record 1, each with an empty
-// value, then the "[--]" entry (the entry alone when there are no records),
-// and leaves data.SrcFields empty.
-void ListFirstRecordFields(SharedData& data, TextList& fields);
+// Fills `fields` with one entry per field of record 1 (at most
+// kMaxListedFields), each with an empty value, then the "[--]" entry (the
+// entry alone when there are no records), and leaves data.SrcFields empty.
+// Returns how many fields record 1 has.
+std::size_t ListFirstRecordFields(SharedData& data, TextList& fields);
 
 }  // namespace mirn

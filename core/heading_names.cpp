@@ -23,7 +23,8 @@ std::string_view CutOnCharacter(std::string_view text, std::size_t width) {
 std::vector<std::string> Headings(const SharedData& data) {
   if (!data.SrcReading.has_heading) return {};
   FieldList fields;
-  SplitLine(data.SrcReading.heading_line, data.ConvMode == kCommaMode ? ',' : '\t', fields);
+  SplitLine(data.SrcReading.heading_line, data.ConvMode == kCommaMode ? ',' : '\t', fields,
+            kMaxListedFields);
   return fields.ToVector();
 }
 

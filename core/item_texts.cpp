@@ -23,6 +23,7 @@ std::string PadItemName(std::string_view name) {
 }
 
 std::string DestItemText(std::string_view name, std::size_t column, std::string_view value) {
+  if (column > kMaxMarkerColumn) return UnassignedItemText(name);
   std::string text = PadItemName(name);
   text += ": [";
   text += FormatAt2(static_cast<std::int64_t>(column));

@@ -17,15 +17,15 @@
 
 namespace mirn {
 
-// The source fields list shows at most this many fields of a record, so that
-// every column it offers, and the column just past them, fits the two bytes
-// of the column marker and the two digits of a stored format.
-inline constexpr std::size_t kMaxListedFields = 98;
+// The highest column the two bytes of a column marker, and the two digits of
+// a stored format, can hold.
+inline constexpr std::size_t kMaxMarkerColumn = 99;
 
-// The column "[--]" gives on a record wider than the list: one past every
-// field the list offers. On such a record it stands for no field at all, so
-// an item without source writes an empty value whatever the record's width.
-inline constexpr std::size_t kPastListedColumn = kMaxListedFields + 1;
+// The source fields list shows at most this many fields of a record: every
+// column it offers fits a marker. Its "[--]" entry then stands for column
+// 100, which no marker holds: an item without source stays "--" there, and
+// writes an empty value whatever the record's width.
+inline constexpr std::size_t kMaxListedFields = kMaxMarkerColumn;
 
 // The column marker of an item without source.
 inline constexpr std::string_view kNoSourceMarker = "--";
@@ -38,6 +38,7 @@ std::string_view SourceItemValue(std::string_view source_item_text);
 // `name` is cut or padded with blanks to exactly 10 bytes.
 std::string PadItemName(std::string_view name);
 
+// A column past kMaxMarkerColumn gives the text of an item without source.
 std::string DestItemText(std::string_view name, std::size_t column, std::string_view value);
 std::string UnassignedItemText(std::string_view name);  // "--" and "///新規項目///"
 

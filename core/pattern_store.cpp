@@ -188,7 +188,10 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
   for (std::size_t j = 0; j + 1 < items.Count(); ++j) {
     const std::string text = items.Text(j);
     assignment += PadItemName(ItemName(text));
-    assignment += Key(static_cast<std::size_t>(ItemSourceColumn(text, fields.Count())));
+    // Past two digits, an item without source is stored as column 0, which
+    // loads as a column that writes an empty value.
+    const int column = ItemSourceColumn(text, fields.Count());
+    assignment += Key(column > static_cast<int>(kMaxMarkerColumn) ? 0 : static_cast<std::size_t>(column));
   }
   return assignment;
 }

@@ -27,10 +27,28 @@ struct RecentSource {
 // `source` first, an older entry of the same file name dropped, at most four.
 std::vector<RecentSource> AddRecentSource(std::vector<RecentSource> list, RecentSource source);
 
-// The list in `ini_file` (empty when the file or the section is missing);
-// entries that cannot be read are left out.
+// The list in the bytes of a settings file; entries that cannot be read are
+// left out.
+std::vector<RecentSource> RecentSourcesIn(std::string_view ini_bytes);
+
+struct RecentList {
+  int error = 0;  // of a settings file that exists and could not be read
+  std::vector<RecentSource> list;
+};
+
+// The list in `ini_file` (empty when the file or the section is missing). A
+// file that cannot be read is its error, never an empty list.
+RecentList LoadRecentSources(const std::string& ini_file, FileStore& files = SystemFileStore());
+
+// The list to show: LoadRecentSources' list (nothing when it failed).
 std::vector<RecentSource> ReadRecentSources(const std::string& ini_file,
                                             FileStore& files = SystemFileStore());
+
+// Puts `source` at the top of the list in `ini_file`, read and saved in one
+// step under the settings file's lock: a file that cannot be read is not
+// written (its error), so no entry is lost to a failed read.
+int RememberRecentSource(const std::string& ini_file, RecentSource source,
+                         FileStore& files = SystemFileStore());
 
 // Writes all four keys (empty past the list's end); the rest of the file
 // stays as it was. Returns 0 or the errno of the failure.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/item_texts.h"
 
 namespace mirn {
 namespace {
@@ -69,7 +68,7 @@ void RecordConverter::Add(std::string_view line) {
       if (report_.first_missing.record == 0) report_.first_missing = {r, c};
       report_.last_missing = {r, c};
       short_record = true;
-    } else if (c != kPastListedColumn) {
+    } else {
       const std::string_view value = fields_[c];
       CopyValue(out, value.data(), value.size());
       out += value.size();

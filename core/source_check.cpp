@@ -55,7 +55,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   FieldList fields;
   for (std::size_t r = 1; r <= check.record_count; ++r) {
     const std::string_view line = data.SrcLines[r];
-    SplitLine(line, separator, fields);
+    SplitLine(line, separator, fields, 0);  // only their number is needed
     const std::size_t width = fields.count();
     widths[r - 1] = RecordWidth(line, separator, width);
     ++records_of_width[widths[r - 1]];

@@ -5,32 +5,39 @@ namespace mirn {
 
 std::vector<std::string> FieldList::ToVector() const {
   std::vector<std::string> values;
-  values.reserve(count());
-  for (std::size_t i = 1; i <= count(); ++i) values.emplace_back((*this)[i]);
+  values.reserve(ends_.size());
+  for (std::size_t i = 1; i <= ends_.size(); ++i) values.emplace_back((*this)[i]);
   return values;
 }
 
-void SplitCsvLine(std::string_view line, FieldList& fields) {
+void SplitCsvLine(std::string_view line, FieldList& fields, std::size_t keep) {
   fields.Clear();
   std::string& text = fields.text_;
   std::vector<std::size_t>& ends = fields.ends_;
-  ScanCsvFields(line, kAllFields, [&](std::string_view prefix, std::string_view quoted) {
+  fields.count_ = ScanCsvFields(line, kAllFields, [&](std::string_view prefix, std::string_view quoted) {
+    if (ends.size() >= keep) return;
     text.append(prefix);
     text.append(quoted);
     ends.push_back(text.size());
   });
 }
 
-void SplitTabLine(std::string_view line, FieldList& fields) {
+void SplitTabLine(std::string_view line, FieldList& fields, std::size_t keep) {
   fields.Clear();
-  ScanTabFields(line, kAllFields, [&](std::string_view field) { fields.Add(field); });
+  std::string& text = fields.text_;
+  std::vector<std::size_t>& ends = fields.ends_;
+  fields.count_ = ScanTabFields(line, kAllFields, [&](std::string_view field) {
+    if (ends.size() >= keep) return;
+    text.append(field);
+    ends.push_back(text.size());
+  });
 }
 
-void SplitLine(std::string_view line, char separator, FieldList& fields) {
+void SplitLine(std::string_view line, char separator, FieldList& fields, std::size_t keep) {
   if (separator == '\t' || HasTab(line)) {
-    SplitTabLine(line, fields);
+    SplitTabLine(line, fields, keep);
   } else {
-    SplitCsvLine(line, fields);
+    SplitCsvLine(line, fields, keep);
   }
 }
 

@@ -18,30 +18,37 @@ namespace mirn {
 // allocates nothing once the longest record has been seen.
 class FieldList {
  public:
-  std::size_t count() const { return ends_.size(); }
+  // The fields of the record, all of them, also those past the ones kept.
+  std::size_t count() const { return count_; }
 
+  // Field `index`; a field past those kept reads empty.
   std::string_view operator[](std::size_t index) const {
     if (index == 0 || index > ends_.size()) return {};
     const std::size_t begin = index == 1 ? 0 : ends_[index - 2];
     return std::string_view(text_).substr(begin, ends_[index - 1] - begin);
   }
 
+  // The fields kept.
   std::vector<std::string> ToVector() const;
 
   // Building, for the splitters.
   void Clear() {
     text_.clear();
     ends_.clear();
+    count_ = 0;
   }
   void Add(std::string_view field) {
     text_.append(field);
     ends_.push_back(text_.size());
+    ++count_;
   }
 
  private:
-  friend void SplitCsvLine(std::string_view line, FieldList& fields);
+  friend void SplitCsvLine(std::string_view line, FieldList& fields, std::size_t keep);
+  friend void SplitTabLine(std::string_view line, FieldList& fields, std::size_t keep);
   std::string text_;               // the fields one after another
   std::vector<std::size_t> ends_;  // where each field ends in text_
+  std::size_t count_ = 0;
 };
 
 // The comma rules, which are not common CSV: a quote opens quotes anywhere in
@@ -49,18 +56,23 @@ class FieldList {
 // quote ends the field only before a comma or at the end of the line
 // (otherwise it is kept and the field goes on in quotes), a trailing empty
 // field is dropped, and spaces are never trimmed.
-void SplitCsvLine(std::string_view line, FieldList& fields);
-
-// The TAB rules: every TAB ends a field, so there is one field more than
-// there are TABs; quotes are plain data.
-void SplitTabLine(std::string_view line, FieldList& fields);
-
-// A line holding a TAB is split by the TAB rules whatever `separator` is;
-// otherwise a TAB separator means the TAB rules and any other the comma rules.
-void SplitLine(std::string_view line, char separator, FieldList& fields);
+//
+// Each splitter keeps the first `keep` fields and counts every one: a record
+// of millions of fields then takes no more memory than its first ones.
 
 // A limit that keeps every field.
 inline constexpr std::size_t kAllFields = static_cast<std::size_t>(-1);
+
+void SplitCsvLine(std::string_view line, FieldList& fields, std::size_t keep = kAllFields);
+
+// The TAB rules: every TAB ends a field, so there is one field more than
+// there are TABs; quotes are plain data.
+void SplitTabLine(std::string_view line, FieldList& fields, std::size_t keep = kAllFields);
+
+// A line holding a TAB is split by the TAB rules whatever `separator` is;
+// otherwise a TAB separator means the TAB rules and any other the comma rules.
+void SplitLine(std::string_view line, char separator, FieldList& fields,
+               std::size_t keep = kAllFields);
 
 // The comma rules as one scan that jumps from quote or comma to the next:
 // calls on_field(prefix, quoted) for each field in order, the field's value

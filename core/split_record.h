@@ -9,7 +9,8 @@ namespace mirn {
 
 // Splits `line` into data.SrcFields: comma rules in comma mode unless the
 // line holds a TAB, TAB rules otherwise. Field SrcFieldCount() + 1 reads
-// empty afterwards (the column just past the last field).
+// empty afterwards (the column just past the last field). The fields past
+// the ones a list can show (kMaxListedFields) are counted, not kept.
 void SplitRecord(SharedData& data, std::string_view line);
 
 }  // namespace mirn

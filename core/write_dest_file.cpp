@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/convert_source_file.h"
 #include "core/file_errors.h"
@@ -125,6 +126,21 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, int file_er
   return report;
 }
 
+// Leaves the last record written split in data.SrcFields. The file is
+// written by then: memory that runs out here leaves the fields empty and
+// changes nothing of what is reported.
+void SplitLastRecord(SharedData& data, std::string_view line) {
+  try {
+    SplitRecord(data, line);
+  } catch (const std::bad_alloc&) {
+    FieldList gone;
+    std::swap(data.SrcFields, gone);
+  } catch (const std::length_error&) {
+    FieldList gone;
+    std::swap(data.SrcFields, gone);
+  }
+}
+
 void ShowReport(const WriteReport& report, Desktop& desktop) {
   if (!report.ok()) {
     desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
@@ -186,7 +202,7 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
       });
     }
     report = Conclude(file, converted, file_error, file_name);
-    if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
+    if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
   }
   ShowReport(report, desktop);
   return report;
@@ -260,7 +276,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     reading.joined_records = 0;
     reading.unmapped_count = 0;
     reading.unmapped.clear();
-    if (converted.converted.records_done > 0) SplitRecord(data, converted.last_record);
+    if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
   }
   ShowReport(report, desktop);
   return report;

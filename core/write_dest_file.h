@@ -44,8 +44,7 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 // failure of the file leaves the old destination byte for byte (a source
 // chosen as destination too) and is the one error shown, saying that nothing
 // was replaced and why. Otherwise a column more than one past a record's
-// last field gives an empty value (kPastListedColumn on a wider record is
-// empty and no error), and the records that lack one are
+// last field gives an empty value, and the records that lack one are
 // reported once, with the first of them. Nothing is shown when no error
 // occurred. `progress` is told the records written so far now and then; when
 // it returns false the write stops, the old file stays and nothing is shown.

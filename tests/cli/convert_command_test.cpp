@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/first_record_fields.h"
+#include "core/split_record.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/command_run.h"
 #include "tests/support/faulty_file_store.h"
@@ -283,6 +285,70 @@ TEST(ConvertCommand, ASettingsFileThatCannotBeReadFailsTheCommand) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("o")));
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+std::string Fields(std::size_t count, const std::string& prefix) {
+  std::string line;
+  for (std::size_t k = 1; k <= count; ++k) line += (k > 1 ? "," : "") + prefix + std::to_string(k);
+  return line;
+}
+
+std::string QuotedValues(std::size_t from, std::size_t to, const std::string& prefix) {
+  std::string line;
+  for (std::size_t k = from; k <= to; ++k) {
+    line += (k > from ? ",\"" : "\"") + prefix + std::to_string(k) + "\"";
+  }
+  return line;
+}
+
+// A record wider than 99 fields: the default items stop at column 99 and
+// say how many fields were left out; an explicit column 99 writes field 99.
+TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
+  ScratchDir dir;
+  const std::string source = dir.Write("wide.csv", Fields(120, "a") + "\r\n" + Fields(120, "b") + "\r\n");
+  const std::string dest = dir.File("out.mrs");
+
+  const CommandRun defaults = RunCommand({source, dest});
+  EXPECT_EQ(defaults.status, kExitOk);
+  EXPECT_EQ(defaults.err,
+            "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
+            "fields are left out (give --columns to choose others)\n");
+  EXPECT_EQ(ReadBytes(dest), QuotedValues(1, 99, "a") + "\r\n" + QuotedValues(1, 99, "b") + "\r\n");
+
+  for (const char* columns : {"99,100", "99,98"}) {
+    SCOPED_TRACE(columns);
+    const CommandRun run = RunCommand({"--columns", columns, source, dest});
+    if (std::string(columns) == "99,100") {
+      EXPECT_EQ(run.status, kExitUsage) << "no column past 99";
+      continue;
+    }
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(ReadBytes(dest), "\"a99\",\"a98\"\r\n\"b99\",\"b98\"\r\n");
+  }
+  const CommandRun check = RunCommand({"--check", "--columns", "99", source});
+  EXPECT_EQ(check.status, kExitOk) << check.out;
+}
+
+// Only the fields a list can offer are kept of a record: a record of a
+// million fields is counted whole, and its list holds 99 entries.
+TEST(ConvertCommand, AMillionFieldsAreCountedNotKept) {
+  SharedData data;
+  std::string line(2'000'000, ',');
+  line += "x";
+  data.SrcLines = SourceLines::FromBytes(line + "\r\n");
+  VectorTextList fields;
+  EXPECT_EQ(ListFirstRecordFields(data, fields), 2'000'001u);
+  EXPECT_EQ(fields.Count(), 100u);
+  SplitRecord(data, data.SrcLines[1]);
+  EXPECT_EQ(data.SrcFieldCount(), 2'000'001u);
+  EXPECT_EQ(data.SrcFields[99], "");
+  EXPECT_EQ(data.SrcFields[2'000'001], "") << "a field past those kept reads empty";
 }
 
 }  // namespace

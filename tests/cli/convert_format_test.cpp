@@ -213,3 +213,27 @@ TEST(ConvertFormat, DefaultSettingsFileBesideTheProgram) {
 
 }  // namespace
 }  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// A format whose numbered key is missing (a damaged file, the key in another
+// section) has no items: it is refused by name, nothing is written.
+TEST(ConvertFormat, AFormatWithoutItsKeyIsRefused) {
+  ScratchDir dir;
+  const std::string settings = dir.Write(
+      "Mirn.ini", "[Mirn]\r\ntitles=060303" "00X01Y\r\n00=x         01\r\n[Other]\r\n01=y         02\r\n");
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  const std::string dest = dir.File("out.mrs");
+  const CommandRun run =
+      RunCommand({"--format", "Y", "--settings", settings, source, dest});
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_EQ(run.err, "mirn-convert: the format \"Y\" in " + settings +
+                         " has no items (its key 01 is missing); nothing is converted\n");
+  EXPECT_FALSE(std::filesystem::exists(dest));
+  EXPECT_EQ(RunCommand({"--format", "X", "--settings", settings, source, dest}).status, kExitOk);
+  EXPECT_EQ(ReadBytes(dest), "\"a\"\r\n");
+}
+
+}  // namespace
+}  // namespace mirn

@@ -1,6 +1,6 @@
 // "[--]" stands for no source on a record of any width: the list offers at
-// most 98 fields, so on a wider record the column it gives (99) is a field of
-// the record, which an item without source must never write.
+// most 99 fields, and on a record that wide the column it gives (100) fits
+// no marker, so the item stays without source and never writes a field.
 #include <gtest/gtest.h>
 
 #include "core/fixed_texts.h"
@@ -73,24 +73,47 @@ TEST(NoSourceColumn, AnItemWithoutSourceWritesAnEmptyValueWhateverTheWidth) {
   }
 }
 
-// The column "[--]" gave on a wide record, written for a narrower record,
-// stays what any column past a record's end is: empty and reported.
-TEST(NoSourceColumn, OnANarrowerRecordThePastListedColumnIsStillAMissingColumn) {
+// Column 99 is a column like any other: on a record that has it, it writes
+// the field; just past a record's end it is empty; further past, missing.
+TEST(NoSourceColumn, ColumnNinetyNineWritesItsField) {
   ScratchDir dir;
   SharedData data;
   data.SrcLines = SourceLines::FromBytes(Record(120) + "\r\n" + Record(98) + "\r\n" +
                                          Record(40) + "\r\n");
   VectorTextList items;
-  items.Append(DestItemText("item", kPastListedColumn, kNoSourceValue));
+  items.Append(DestItemText("item", 99, "f99"));
   items.Append(std::string(kEndMarker));
   RecordingDesktop desktop;
 
   const WriteReport report = WriteDestFile(data, items, dir.File("out.mrs"), desktop);
 
-  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"\"\r\n\"\"\r\n\"\"\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"f99\"\r\n\"\"\r\n\"\"\r\n");
   EXPECT_EQ(report.error_count, 1u);
   EXPECT_EQ(report.last_error,
             "1 件のレコードで列が不足しています（最初は 3 行目の 99 列目）。空の値を書き込みました。");
+}
+
+// The initial items of a wide record stop at column 99, each taking its own
+// column, and every marker holds two bytes.
+TEST(NoSourceColumn, TheInitialItemsOfAWideRecordStopAtColumnNinetyNine) {
+  ScratchDir dir;
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes(Record(120) + "\r\n");
+  VectorTextList fields(VectorTextList::Selection::kSingle);
+  ShowRecord(data, 1, fields);
+  VectorTextList items;
+  FillItemList(fields, items);
+  ASSERT_EQ(items.Count(), 100u);
+  EXPECT_EQ(ItemMarker(items.Text(98)), "99");
+  for (std::size_t i = 0; i + 1 < items.Count(); ++i) {
+    ASSERT_EQ(items.Text(i).substr(10, 3), ": [");
+    ASSERT_EQ(items.Text(i).substr(15, 4), "] : ");
+  }
+  RecordingDesktop desktop;
+  ASSERT_TRUE(WriteDestFile(data, items, dir.File("out.mrs"), desktop).ok());
+  std::string expected;
+  for (int k = 1; k <= 99; ++k) expected += (k > 1 ? ",\"f" : "\"f") + std::to_string(k) + "\"";
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), expected + "\r\n");
 }
 
 }  // namespace

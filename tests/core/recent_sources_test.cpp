@@ -37,6 +37,46 @@ TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
   for (const Case& c : cases) EXPECT_EQ(AddRecentSource(c.before, c.added), c.after);
 }
 
+// A read of the settings file that fails is an error, never an empty list:
+// failing each call of remembering a source in turn, the entries kept
+// before are never dropped, and a failed read writes nothing.
+TEST(RecentSourcesTest, AFailedReadNeverDropsTheEntries) {
+  const std::string before = "[Recent]\r\n1=0,/a.csv\r\n2=1,/b.txt\r\n";
+  MemoryFileStore counting;
+  counting.files[kIni] = before;
+  ASSERT_EQ(RememberRecentSource(kIni, {0, "/c.csv"}, counting), 0);
+  EXPECT_EQ(ReadRecentSources(kIni, counting), (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
+
+  struct FailingRead : MemoryFileStore {
+    int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+      if (fail_reads) return EIO;
+      return MemoryFileStore::ReadSome(file, buffer, size, got);
+    }
+    bool fail_reads = true;
+  } unreadable;
+  unreadable.files[kIni] = before;
+  EXPECT_EQ(LoadRecentSources(kIni, unreadable).error, EIO);
+  EXPECT_EQ(RememberRecentSource(kIni, {0, "/c.csv"}, unreadable), EIO);
+  EXPECT_EQ(unreadable.files[kIni], before);
+  EXPECT_EQ(unreadable.files.count(std::string(kIni) + ".bak"), 0u);
+  unreadable.fail_reads = false;
+  EXPECT_EQ(ReadRecentSources(kIni, unreadable), (List{{0, "/a.csv"}, {1, "/b.txt"}}));
+
+  for (int fail_at = 1; fail_at <= counting.changes; ++fail_at) {
+    SCOPED_TRACE("failing change " + std::to_string(fail_at));
+    MemoryFileStore failing;
+    failing.files[kIni] = before;
+    failing.fail_at = fail_at;
+    const int error = RememberRecentSource(kIni, {0, "/c.csv"}, failing);
+    const List after = ReadRecentSources(kIni, failing);
+    if (error == 0) {
+      EXPECT_EQ(after, (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
+    } else {
+      EXPECT_EQ(failing.files[kIni], before);
+    }
+  }
+}
+
 TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   MemoryFileStore files;
   files.files[kIni] = "[Mirn]\r\ntitles=00\r\n";

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // an empty value
       } else if (static_cast<std::size_t>(c) > fields.count() + 1) {
         ++errors;
-      } else if (static_cast<std::size_t>(c) != mirn::kPastListedColumn) {
+      } else {
         expected.append(fields[static_cast<std::size_t>(c)]);
       }
       expected += '"';

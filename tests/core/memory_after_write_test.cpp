@@ -1,0 +1,86 @@
+// Memory that runs out once the destination has replaced the old file: the
+// write is done, and the report says what happened, not that nothing was
+// written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "core/write_dest_file.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/sanitizers.h"
+
+namespace {
+
+// Allocations of at least this many bytes fail while it is not 0. The
+// sanitizers keep their own allocator, so the switch exists only without.
+std::atomic<std::size_t> fail_from{0};
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRN_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRN_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef MIRN_OWN_OPERATOR_NEW
+#define MIRN_OWN_OPERATOR_NEW 1
+#endif
+
+#if MIRN_OWN_OPERATOR_NEW
+// The replacements pair malloc with free, which the compiler cannot see
+// through the inlined standard allocators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  const std::size_t limit = fail_from.load(std::memory_order_relaxed);
+  if (limit != 0 && size >= limit) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace mirn {
+namespace {
+
+using testing::MemoryFileStore;
+using testing::RecordingDesktop;
+
+// Memory runs out as soon as the new file has taken the destination's name.
+struct ExhaustedAfterRename : MemoryFileStore {
+  int Rename(const std::string& from, const std::string& to) override {
+    const int error = MemoryFileStore::Rename(from, to);
+    if (error == 0 && to == "/d/dest.mrs") fail_from = std::size_t{1} << 20;
+    return error;
+  }
+};
+
+TEST(MemoryAfterWrite, AWrittenFileIsReportedAsWritten) {
+  MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
+  const std::string wide(std::size_t{3} << 20, 'x');
+  ExhaustedAfterRename files;
+  files.files["/d/dest.mrs"] = "old";
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b\r\n" + wide + ",c\r\n");
+  VectorTextList items({"x         : [ 1] : a", "----End Of List---"});
+  RecordingDesktop desktop;
+  WriteReport report;
+  try {
+    report = WriteDestFile(data, items, "/d/dest.mrs", desktop, {}, files);
+  } catch (const std::bad_alloc&) {
+    fail_from = 0;
+    FAIL() << "memory that ran out after the file was written ended the write";
+  }
+  fail_from = 0;
+  EXPECT_TRUE(report.ok()) << report.last_error;
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(files.files["/d/dest.mrs"] == "\"a\"\r\n\"" + wide + "\"\r\n");
+}
+
+}  // namespace
+}  // namespace mirn
