@@ -17,6 +17,7 @@
 #include "core/help_requests.h"
 #include "core/ini_file_name.h"
 #include "core/read_source_file.h"
+#include "core/command_memory.h"
 #include "core/recent_sources.h"
 #include "widgets/cp932_text.h"
 #include "dialogs/about_box.h"
@@ -122,7 +123,10 @@ bool MirnWnd::reportNoRecords() {
 }
 
 void MirnWnd::openAssignmentWindow() {
-  assignment_window_ = new FrmMirn(data_, desktop_, this);
+  // A first record too large for the memory ends the command, not the program.
+  if (!RunWithinMemory(desktop_, [this] { assignment_window_ = new FrmMirn(data_, desktop_, this); })) {
+    return;
+  }
   assignment_window_->show();
   // The source goes to the top of the recent list. A settings file that
   // cannot be written costs only this convenience, so it is not reported.

@@ -13,6 +13,7 @@
 #include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
+#include "core/command_memory.h"
 #include "core/column_plan.h"
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
@@ -246,10 +247,12 @@ void FrmMirn::hScroll1Change(int value) {
   const std::size_t n = static_cast<std::size_t>(value);
   if (n < 1 || n > data_.SrcLineCount()) return;
   showRecordNumber(n);
-  ShowRecord(data_, n, fields_);
-  RefreshItemValues(items_, fields_);
-  sizeLists();
-  updatePreview();
+  RunWithinMemory(desktop_, [&] {
+    ShowRecord(data_, n, fields_);
+    RefreshItemValues(items_, fields_);
+    sizeLists();
+    updatePreview();
+  });
 }
 
 void FrmMirn::updatePreview() {

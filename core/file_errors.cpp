@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/file_store.h"
+#include "core/settings_file.h"
 
 namespace mirn {
 
@@ -28,6 +29,7 @@ std::string DescribeFileError(int errnum) {
     case kNotRegularFile: return "通常のファイルではありません。";
     case kUntrustedLink:
       return "ほかのユーザーが書き込めるフォルダーにある、ほかのユーザーのシンボリックリンクです。";
+    case kNotSettingsText: return "シフトJISのテキストではありません。";
     case kLockHeld:
       return "ほかのプログラムが設定ファイルを書き換え中です。しばらくしてからやり直してください。";
     case EEXIST: return "同じ名前のファイルがあります。";

@@ -334,6 +334,30 @@ TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
   }
 }
 
+// A settings file that is not CP932 text (UTF-16, with or without its mark)
+// is never rewritten, neither by a register nor by another key.
+TEST(NamedFormats, ASettingsFileThatIsNoCp932TextIsNeverRewritten) {
+  const std::string ascii = "[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n";
+  std::string utf16;
+  for (const char c : ascii) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  for (const std::string& file : {utf16, "\xFF\xFE" + utf16}) {
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", file);
+    Window window(ini);
+    EXPECT_NE(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+    window.Register("N");
+    ASSERT_EQ(window.desktop.messages.size(), 1u);
+    EXPECT_NE(window.desktop.messages[0].text.find("設定ファイルを書き換えません。\n" + ini),
+              std::string::npos);
+    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini), kNotSettingsText);
+    EXPECT_TRUE(ReadBytes(ini) == file);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"Mirn.ini"});
+  }
+}
+
 // A link found at the backup's name is replaced, never written through.
 TEST(NamedFormats, TheBackupNeverWritesThroughALink) {
   ScratchDir dir;
