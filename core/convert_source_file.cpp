@@ -1,6 +1,7 @@
 #include "core/convert_source_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "core/byte_buffer.h"
@@ -23,6 +24,20 @@ constexpr std::size_t kMostThreads = 6;
 // (measured: 32 blocks per thread wait a third as long as 8).
 constexpr std::size_t kBlocksPerThread = 32;
 
+// Whether any of the `size` bytes at `data` is 0x80 or more, a word at a time.
+bool HoldsHighByte(const char* data, std::size_t size) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  std::uint64_t seen = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    seen |= word;
+  }
+  for (; i < size; ++i) seen |= static_cast<unsigned char>(data[i]);
+  return (seen & kHighBits) != 0;
+}
+
 // Reads [from, to) of the file to the end of `buffer`; 0 or the error.
 int ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
               ByteBuffer& buffer) {
@@ -42,8 +57,13 @@ int ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64
 class FileFiller : public BlockFiller {
  public:
   FileFiller(FileStore& files, FileHandle file, std::uint64_t end, std::size_t step,
-             char separator, const ColumnPlan& plan)
-      : files_(files), file_(file), end_(end), step_(step), converter_(separator, plan) {}
+             char separator, const ColumnPlan& plan, bool ascii_only)
+      : files_(files),
+        file_(file),
+        end_(end),
+        step_(step),
+        ascii_only_(ascii_only),
+        converter_(separator, plan) {}
 
   void Fill(std::size_t index, ConvertedBlock& block) override {
     const std::uint64_t lo = std::uint64_t{step_} * index;
@@ -59,6 +79,10 @@ class FileFiller : public BlockFiller {
     base_ = lo == 0 ? 0 : lo - 1;
     buffer_.clear();
     if (const int error = ReadRange(files_, file_, base_, hi, buffer_); error != 0) return error;
+    // Each byte of the source lies in one block's [lo, hi): checked there.
+    if (ascii_only_ && HoldsHighByte(buffer_.data() + (lo - base_), hi - lo)) {
+      return kSourceNotAscii;
+    }
     std::size_t p = 0;  // in buffer_
     if (lo > 0) {
       // The first terminator at lo - 1 or later that a record follows
@@ -114,6 +138,7 @@ class FileFiller : public BlockFiller {
   const FileHandle file_;
   const std::uint64_t end_;
   const std::size_t step_;
+  const bool ascii_only_;
   RecordConverter converter_;
   ByteBuffer buffer_;          // the source from base_ on
   std::uint64_t base_ = 0;
@@ -151,7 +176,10 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   std::uint64_t last_end = 0;
   converted.threads = FillBlocksInOrder(
       count, {threads, true, kBlocksPerThread},
-      [&] { return std::make_unique<FileFiller>(files, file, end, step, separator, plan); },
+      [&] {
+        return std::make_unique<FileFiller>(files, file, end, step, separator, plan,
+                                            options.ascii_only);
+      },
       [&](const ConvertedBlock& block) {
         if (block.read_error != 0) {
           report.read_error = block.read_error;

@@ -27,6 +27,10 @@ struct FileConvertOptions {
   std::function<bool(std::size_t records_done, std::uint64_t bytes_done,
                      std::uint64_t bytes_total)>
       progress;
+  // The source is taken as it stands only while it holds ASCII alone: a
+  // byte of 0x80 or more stops the conversion (kSourceNotAscii), as it may
+  // make the file one to read as UTF-8.
+  bool ascii_only = false;
 };
 
 struct FileConvertReport {
@@ -41,6 +45,8 @@ struct FileConvertReport {
 
 // What a read that ends before the size it began with gives.
 inline constexpr int kSourceChanged = ENODATA;
+// A source converted as ASCII holds another byte.
+inline constexpr int kSourceNotAscii = (1 << 20) + 5;
 
 // Converts the `size` bytes of the open regular file `file` (read through
 // ReadAt), under the line rules of the records held whole: a record ends at

@@ -24,4 +24,10 @@ bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool w
   return has_high_byte && !DecodeBareUtf8(lines);
 }
 
+bool ReadsAsItStandsIfAscii(const SourceReading& reading, std::string_view head) {
+  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo) return false;
+  if (MarkedEncoding(head, reading.encoding)) return false;
+  return std::none_of(head.begin(), head.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
 }  // namespace mirn

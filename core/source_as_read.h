@@ -16,4 +16,9 @@ namespace mirn {
 // False also when the start does not tell.
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole);
 
+// True when the start is ASCII alone and reads as it stands while the rest
+// does too (a later non-ASCII byte may make the file UTF-8): such a source
+// is converted as it stands on the condition that no other byte follows.
+bool ReadsAsItStandsIfAscii(const SourceReading& reading, std::string_view head);
+
 }  // namespace mirn

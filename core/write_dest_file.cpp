@@ -225,9 +225,14 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
   std::string head(head_size, '\0');
   std::size_t got = 0;
   if (ReadFullyAt(files, source.file(), 0, head.data(), head_size, &got) != 0 ||
-      got != head_size || !ReadsAsItStands(data.SrcReading, head, head_size == status.size)) {
+      got != head_size) {
     return std::nullopt;
   }
+  // A start of ASCII alone tells nothing of the rest: the conversion then
+  // stops at the first other byte, and the source is read whole.
+  const bool as_it_stands = ReadsAsItStands(data.SrcReading, head, head_size == status.size);
+  const bool if_ascii = !as_it_stands && ReadsAsItStandsIfAscii(data.SrcReading, head);
+  if (!as_it_stands && !if_ascii) return std::nullopt;
   head = std::string();
   // A destination written directly (a pipe, a terminal) cannot be taken back
   // if the source fails halfway, so it is written after the source was read.
@@ -247,6 +252,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     if (out.error() != 0) return std::nullopt;
     FileConvertOptions options;
     options.progress = progress;
+    options.ascii_only = if_ascii;
     int file_error = 0;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size,

@@ -135,7 +135,7 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   const std::vector<Case> cases = {
       {"a UTF-8 mark", dir.Write("bom.csv", "\xEF\xBB\xBF" "a,b\r\n"), {}},
       {"bare UTF-8", dir.Write("utf8.csv", "東京,大阪\r\n"), {}},
-      {"a long start of ASCII only", dir.Write("ascii.csv", ascii), {}},
+      {"a long start of ASCII, then UTF-8", dir.Write("ascii.csv", ascii + "東京,大阪\r\n"), {}},
       {"a heading", cp932, heading},
       {"joined lines", cp932, join},
       {"no such file", dir.File("missing.csv"), {}},
@@ -161,6 +161,27 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
     }
     EXPECT_EQ(EntriesIn(dir.path()), entries);
   }
+}
+
+// A source of ASCII alone is converted straight from the file, with the
+// bytes of reading it whole.
+TEST(WriteDestFileFromSource, PlainAsciiIsConvertedStraightFromTheFile) {
+  ScratchDir dir;
+  std::string ascii;
+  for (int i = 0; ascii.size() < (3u << 20); ++i) ascii += std::to_string(i) + ",plain,ascii\r\n";
+  SharedData data;
+  data.SrcFileName = dir.Write("ascii.csv", ascii);
+  RecordingDesktop desktop;
+  const std::optional<WriteReport> report =
+      WriteDestFileFromSource(data, Plan({2, 1}), dir.File("out.mrs"), desktop);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->ok());
+
+  SharedData whole;
+  whole.SrcLines = SourceLines::FromBytes(ascii);
+  WriteDestFile(whole, Plan({2, 1}), dir.File("whole.mrs"), desktop);
+  EXPECT_TRUE(ReadBytes(dir.File("out.mrs")) == ReadBytes(dir.File("whole.mrs")));
+  EXPECT_TRUE(desktop.messages.empty());
 }
 
 // Every file call fails in turn, onto an old destination and onto the source
