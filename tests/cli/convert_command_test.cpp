@@ -147,19 +147,18 @@ TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
     std::ostringstream out, err;
     ASSERT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, out, err, counting), 0)
         << err.str();
-    std::vector<std::size_t> writes;
-    for (std::size_t i = 0; i < counting.calls.size(); ++i) {
-      if (counting.calls[i].rfind("WriteSome", 0) == 0) writes.push_back(i + 1);
-    }
-    ASSERT_GE(writes.size(), 2u);
-    for (const std::size_t fail_at : {writes.front(), writes.back()}) {
+    std::size_t writes = 0;
+    for (const std::string& call : counting.calls) writes += call.rfind("WriteSome", 0) == 0;
+    ASSERT_GE(writes, 2u);
+    for (const std::size_t fail_at : {std::size_t{1}, writes}) {
       dir.Write("in.csv", source);
       if (std::string(name) == "hard link") {
         std::filesystem::remove(dest);
         ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
       }
       FaultyFileStore failing(SystemFileStore());
-      failing.fail_at = fail_at;
+      failing.fail_matching = "WriteSome";
+      failing.fail_matching_at = fail_at;
       std::ostringstream ignored, failed;
       EXPECT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, ignored, failed, failing),
                 kExitFailed);

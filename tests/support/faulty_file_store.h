@@ -26,6 +26,11 @@ class FaultyFileStore : public FileStore {
   std::vector<std::string> calls;
   // The call that fails (1 for the first); 0 for none.
   std::size_t fail_at = 0;
+  // Or the fail_matching_at-th call whose text starts with fail_matching:
+  // for calls of one thread among those of several (reads at offsets come
+  // in no fixed order, the writes do).
+  std::string fail_matching;
+  std::size_t fail_matching_at = 0;
   int fail_error = ENOSPC;
 
   int Status(const std::string& name, FileStatus* status) override {
@@ -116,7 +121,9 @@ class FaultyFileStore : public FileStore {
   // Reads at offsets come from several threads at once.
   bool Call(std::string text) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    const bool matches = !fail_matching.empty() && text.rfind(fail_matching, 0) == 0;
     calls.push_back(std::move(text));
+    if (matches && ++matched_ == fail_matching_at) return true;
     return calls.size() == fail_at;
   }
   void Remember(FileHandle file, const std::string& name) {
@@ -129,6 +136,7 @@ class FaultyFileStore : public FileStore {
   }
   FileStore& inner_;
   std::vector<std::string> names_;
+  std::size_t matched_ = 0;
   std::mutex mutex_;
 };
 
