@@ -32,7 +32,9 @@ void RecordPlaces::Add(RecordPlace place) {
   if (first.size() < kFirstShownCount) first.push_back(place);
 }
 
-bool SourceCheck::Clean() const { return Safe() && other_width.count == 0; }
+bool SourceCheck::Clean() const {
+  return Safe() && other_width.count == 0 && most_fields <= kMaxMarkerColumn;
+}
 
 bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
@@ -155,6 +157,11 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
       lines.push_back("項目数が " + std::to_string(check.common_fields) +
                       " でないレコード: " + std::to_string(check.other_width.count));
       AddPlaces(check.other_width, " 項目", lines);
+    }
+    if (check.most_fields > kMaxMarkerColumn) {
+      // No item can take a column past 99.
+      lines.push_back("99 列を超えるレコードがあります（最大 " + std::to_string(check.most_fields) +
+                      " 項目）。100 列目から後は変換できません。");
     }
   }
   if (check.short_records.count > 0) {

@@ -331,7 +331,11 @@ TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
     EXPECT_EQ(ReadBytes(dest), "\"a99\",\"a98\"\r\n\"b99\",\"b98\"\r\n");
   }
   const CommandRun check = RunCommand({"--check", "--columns", "99", source});
-  EXPECT_EQ(check.status, kExitOk) << check.out;
+  EXPECT_EQ(check.status, kExitFailed);
+  EXPECT_NE(check.out.find("99 列を超えるレコードがあります（最大 120 項目）。100 列目から後は変換できません。\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("問題はありません"), std::string::npos);
 }
 
 // Only the fields a list can offer are kept of a record: a record of a
