@@ -347,7 +347,7 @@ void FrmMirn::headingChosen(bool heading) {
   runStep([this, heading] { takeHeading(heading); });
   // The choice is remembered for the next source; a state file that cannot
   // be written costs only that convenience.
-  RememberHeading(heading);
+  RememberHeading(data_.SrcReading.has_heading);
 }
 
 void FrmMirn::cmdNewItemButtonClick() {

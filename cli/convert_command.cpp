@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932) into DEST, one line per record, every value in double quotes,\n"
     "separated by commas, CR LF line ends.\n"
-    "DEST is replaced without a question.\n"
+    "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
     "\n"
     "  --tab           the source is TAB-separated (without it: comma-separated,\n"
     "                  and a line holding a TAB is split at TABs)\n"
@@ -274,7 +274,13 @@ bool RefusedOntoSource(const std::string& source, const std::string& dest, std::
                        FileStore& files) {
   if (dest == kStandardStreamName) return false;
   const std::string source_file = source == kStandardStreamName ? "/dev/stdin" : source;
-  if (!IsSameFile(files, source_file, dest)) return false;
+  // Only a regular file is replaced; a terminal or a pipe read and written
+  // at once (`- /dev/stdout` at a terminal) loses nothing.
+  FileStatus status;
+  if (files.Status(source_file, &status) != 0 || status.kind != FileKind::kRegular ||
+      !IsSameFile(files, source_file, dest)) {
+    return false;
+  }
   err << "mirn-convert: " << dest << ": the destination is the source file itself; "
       << "nothing was written\n";
   return true;

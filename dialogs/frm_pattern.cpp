@@ -109,10 +109,14 @@ void FrmPattern::cmdDeleteButtonClick() {
 void FrmPattern::cmdOkButtonClick() {
   // OK acts on the name the edit field shows: an entry stays chosen only
   // while the edit field holds its name.
+  // A typed name that is an entry's chooses that entry, as the edit
+  // field of a simple combo box does, so it is never registered twice.
   const QList<QListWidgetItem*> chosen = list_->selectedItems();
-  if (!chosen.isEmpty() && chosen.front()->text() != edit_->text()) {
+  if (chosen.isEmpty() || chosen.front()->text() != edit_->text()) {
     const QSignalBlocker quiet(list_);
     list_->clearSelection();
+    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
+    if (!edit_->text().isEmpty() && !named.isEmpty()) named.front()->setSelected(true);
   }
   PatternChoice choice;
   choice.mode = mode_;

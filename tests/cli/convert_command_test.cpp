@@ -168,6 +168,9 @@ TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++found;
     EXPECT_EQ(found, entries);
   }
+  // A device read and written at once holds nothing to lose: not refused.
+  const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
+  EXPECT_EQ(device.status, 0) << device.err;
   // Another file of the same bytes is no source: it is replaced.
   ScratchDir dir;
   const std::string file = dir.Write("in.csv", "a,b\r\n");

@@ -295,6 +295,15 @@ class WindowSafetyTest : public QObject {
     QCOMPARE(ReadBytes(w.program_dir.File("Mirn.ini")),
              Sjis("[Mirn]\r\ntitles=0805050600F0101F0202F01b\r\n"
                   "00=name1     02name2     01\r\n01=only      01\r\n02=項目01    01\r\n"));
+    // The name of an entry typed whole chooses that entry: F02 is replaced,
+    // not registered a second time.
+    w.WithDialog("CmdWriteButton", [&](QWidget* dialog) {
+      QTest::keyClicks(Child<QLineEdit>(dialog, "CmboPatternEdit"), "F02");
+      QTest::mouseClick(Child<QPushButton>(dialog, "CmdOKButton"), Qt::LeftButton);
+    });
+    QCOMPARE(ReadBytes(w.program_dir.File("Mirn.ini")),
+             Sjis("[Mirn]\r\ntitles=0805050600F0101F0202F01b\r\n"
+                  "00=name1     02name2     01\r\n01=項目01    01\r\n02=項目01    01\r\n"));
   }
 
   // Committed input-method text overwrites in overwrite mode as typed keys do.
