@@ -173,6 +173,9 @@ class WindowSafetyTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(window, "CmdOkButton"), Qt::LeftButton);
     QCOMPARE(ReadBytes("list.mrs"),
              Sjis("\"山田\",\"03-1234-5678\"\r\n\"佐藤\",\"06-1111-2222\"\r\n"));
+    // None of it touched the named formats' file: its backup is not spent.
+    QCOMPARE(ReadBytes("Mirn.ini"), std::string("[Mirn]\r\ntitles=00\r\n"));
+    QVERIFY(!fs::exists("Mirn.ini.bak"));
   }
 
   // Names the user gave stay when the choice changes; the window's own follow.
