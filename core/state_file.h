@@ -62,7 +62,9 @@ class StateFile {
 
   // Whether a name or value can be kept: no line break anywhere, no "]" in a
   // section name and no "=" in a key, names not empty and without blanks
-  // at either end (they would be trimmed when read back).
+  // at either end (they would be trimmed when read back). Keys match
+  // without regard to ASCII case, so a file name belongs in a value, under
+  // a numbered key, as the recent sources keep theirs.
   static bool CanKeep(std::string_view section, std::string_view key, std::string_view value);
 
   // Sets `key` of `section` (the section added at the end when missing);
