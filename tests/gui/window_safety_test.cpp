@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -176,6 +177,28 @@ class WindowSafetyTest : public QObject {
     // None of it touched the named formats' file: its backup is not spent.
     QCOMPARE(ReadBytes("Mirn.ini"), std::string("[Mirn]\r\ntitles=00\r\n"));
     QVERIFY(!fs::exists("Mirn.ini.bak"));
+  }
+
+  // A new conversion while a dialog of the assignment window waits never
+  // pulls the window from under the dialog: the dialog comes to the front.
+  void aNewConversionWaitsForTheOpenDialog() {
+    scratch_->Write("a.csv", "a,b\r\n");
+    MirnWnd main_window(data_, desktop_);
+    main_window.show();
+    QPointer<FrmMirn> window = OpenFromCommandLine(main_window, "a.csv");
+    QVERIFY(window != nullptr);
+    bool asked = true;
+    ModalSteps steps({[&](QWidget* editor) {
+      QCOMPARE(editor->objectName(), QString("frmItem"));
+      main_window.convertSource(scratch_->File("a.csv"), kCommaMode);
+      asked = !desktop_.messages.empty();
+      QVERIFY(editor->isVisible());
+      QTest::mouseClick(Child<QPushButton>(editor, "CmdCanselButton"), Qt::LeftButton);
+    }});
+    QTest::mouseClick(Child<QPushButton>(window, "CmdPatternSetButton"), Qt::LeftButton);
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QVERIFY(!asked);
+    QVERIFY(window != nullptr && window->isVisible());
   }
 
   // Names the user gave stay when the choice changes; the window's own follow.
