@@ -219,6 +219,22 @@ class WindowSafetyTest : public QObject {
     QVERIFY(!box->isChecked());
   }
 
+  // A source of the heading line alone: taken, no record is left to show;
+  // given back, it is the one record again.
+  void aHeadingLineAloneLeavesNoRecord() {
+    AssignmentWindow w(Sjis("名前,電話\r\n"));
+    auto* box = Child<QCheckBox>(w.window, "ChkHeading");
+    ClickCheckBox(box);
+    QVERIFY(box->isChecked());
+    QCOMPARE(Counter(w.window), QString("No.   0/   0"));
+    QCOMPARE(Texts(w.List("List2")), QStringList{"[--] : ///新規項目///"});
+    QCOMPARE(Names(w.window), (QStringList{"名前      ", "電話      ", "----End Of List---"}));
+    ClickCheckBox(box);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(Counter(w.window), QString("No.   1/   1"));
+    QCOMPARE(Names(w.window), (QStringList{"項目01    ", "項目02    ", "----End Of List---"}));
+  }
+
   // A drag that offers a copy, a move and a link proposing the move gets a
   // copy back; one that offers only a move is refused.
   void aDropIsACopyNeverAMove_data() {
