@@ -2,24 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "core/ini_lines.h"
 #include "core/profile_string.h"
 #include "core/settings_file.h"
 #include "core/shared_data.h"
+#include "core/state_file.h"
 
 namespace mirn {
 namespace {
 
 std::string Key(std::size_t i) { return std::to_string(i + 1); }
 
-std::string Value(const std::vector<RecentSource>& list, std::size_t i) {
-  if (i >= list.size()) return std::string();
-  return (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name;
-}
-
-bool HoldsLineBreak(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
+void AddEntry(std::string_view value, std::vector<RecentSource>& list) {
+  if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') return;
+  list.push_back({value[0] - '0', std::string(value.substr(2))});
 }
 
 }  // namespace
@@ -31,59 +29,55 @@ std::vector<RecentSource> AddRecentSource(std::vector<RecentSource> list, Recent
   return list;
 }
 
-std::vector<RecentSource> RecentSourcesIn(std::string_view ini_bytes) {
-  std::vector<RecentSource> list;
-  const std::vector<IniLine> lines = SplitIniLines(ini_bytes);
-  const auto span = FindIniSection(lines, kRecentSection);
-  if (!span) return list;
-  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
-    const auto at = FindIniKey(lines, *span, Key(i));
-    if (!at) continue;
-    const std::string_view value = lines[*at].value.substr(0, kProfileValueMax);
-    if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') continue;
-    list.push_back({value[0] - '0', std::string(value.substr(2))});
-  }
-  return list;
-}
-
-RecentList LoadRecentSources(const std::string& ini_file, FileStore& files) {
+RecentList LoadRecentSources(const std::string& state_file, const std::string& ini_file,
+                             FileStore& files) {
   RecentList recent;
-  const SettingsBytes file = ReadSettingsFile(files, ini_file);
-  if (file.error == ENOENT) return recent;
-  recent.error = file.error;
-  if (file.error == 0) recent.list = RecentSourcesIn(file.bytes);
+  const StateFile state = StateFile::Read(files, state_file);
+  if ((recent.error = state.read_error()) != 0) return recent;
+  if (state.HasSection(kRecentSection)) {
+    for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
+      AddEntry(state.Value(kRecentSection, Key(i)).value_or(""), recent.list);
+    }
+    return recent;
+  }
+  // The list an older Mirn kept in the settings file, read once, whole.
+  const SettingsBytes ini = ReadSettingsFile(files, ini_file);
+  if (ini.error == ENOENT) return recent;
+  if ((recent.error = ini.error) != 0) return recent;
+  const std::vector<IniLine> lines = SplitIniLines(ini.bytes);
+  const auto span = FindIniSection(lines, kRecentSection);
+  if (!span) return recent;
+  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
+    if (const auto at = FindIniKey(lines, *span, Key(i))) {
+      AddEntry(lines[*at].value.substr(0, kProfileValueMax), recent.list);
+    }
+  }
   return recent;
 }
 
-std::vector<RecentSource> ReadRecentSources(const std::string& ini_file, FileStore& files) {
-  return LoadRecentSources(ini_file, files).list;
+std::vector<RecentSource> ReadRecentSources(const std::string& state_file,
+                                            const std::string& ini_file, FileStore& files) {
+  return LoadRecentSources(state_file, ini_file, files).list;
 }
 
-int RememberRecentSource(const std::string& ini_file, RecentSource source, FileStore& files) {
-  if (HoldsLineBreak(source.file_name)) return EINVAL;
-  return UpdateSettingsFile(
-      files, ini_file, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
-        const std::vector<RecentSource> list = AddRecentSource(
-            old_bytes ? RecentSourcesIn(*old_bytes) : std::vector<RecentSource>{}, source);
-        *bytes = old_bytes.value_or(std::string());
-        for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
-          *bytes = SetIniKey(*bytes, kRecentSection, Key(i), Value(list, i));
-        }
-        return 0;
-      });
+int RememberRecentSource(const std::string& state_file, const std::string& ini_file,
+                         RecentSource source, FileStore& files) {
+  const RecentList recent = LoadRecentSources(state_file, ini_file, files);
+  if (recent.error != 0) return recent.error;
+  return WriteRecentSources(state_file, AddRecentSource(recent.list, std::move(source)), files);
 }
 
-int WriteRecentSources(const std::string& ini_file, const std::vector<RecentSource>& list,
+int WriteRecentSources(const std::string& state_file, const std::vector<RecentSource>& list,
                        FileStore& files) {
-  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
-    if (const int error =
-            WritePrivateProfileString(kRecentSection, Key(i), Value(list, i), ini_file, files)) {
-      return error;
-    }
+  StateFile state = StateFile::Read(files, state_file);
+  StateEntries entries;
+  for (std::size_t i = 0; i < list.size() && i < kMaxRecentSources; ++i) {
+    entries.push_back({Key(i), (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name});
   }
-  return 0;
+  // A file name with a line break cannot be kept; the list stays as it was.
+  if (!state.SetSection(kRecentSection, entries)) return EINVAL;
+  return state.Save(files);
 }
-
 
 std::string AbsoluteSourceName(const std::string& file_name, const std::string& current_dir) {
   if (file_name.empty() || file_name[0] == '/' || current_dir.empty()) return file_name;

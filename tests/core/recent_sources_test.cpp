@@ -18,6 +18,7 @@ using testing::MemoryFileStore;
 using List = std::vector<RecentSource>;
 
 constexpr const char* kIni = "/app/Mirn.ini";
+constexpr const char* kState = "/state/state.ini";
 
 TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
   struct Case {
@@ -37,72 +38,70 @@ TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
   for (const Case& c : cases) EXPECT_EQ(AddRecentSource(c.before, c.added), c.after);
 }
 
-// A read of the settings file that fails is an error, never an empty list:
-// failing each call of remembering a source in turn, the entries kept
-// before are never dropped, and a failed read writes nothing.
+// A read that fails is an error, never an empty list: remembering a source
+// then writes nothing, whether the list is in the state file or still in the
+// settings file of an older Mirn, and no entry is dropped.
 TEST(RecentSourcesTest, AFailedReadNeverDropsTheEntries) {
-  const std::string before = "[Recent]\r\n1=0,/a.csv\r\n2=1,/b.txt\r\n";
-  MemoryFileStore counting;
-  counting.files[kIni] = before;
-  ASSERT_EQ(RememberRecentSource(kIni, {0, "/c.csv"}, counting), 0);
-  EXPECT_EQ(ReadRecentSources(kIni, counting), (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
-
   struct FailingRead : MemoryFileStore {
+    std::string failing;  // the file whose reads fail
     int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
-      if (fail_reads) return EIO;
+      if (!failing.empty() && NameOf(file) == failing) return EIO;
       return MemoryFileStore::ReadSome(file, buffer, size, got);
     }
-    bool fail_reads = true;
-  } unreadable;
-  unreadable.files[kIni] = before;
-  EXPECT_EQ(LoadRecentSources(kIni, unreadable).error, EIO);
-  EXPECT_EQ(RememberRecentSource(kIni, {0, "/c.csv"}, unreadable), EIO);
-  EXPECT_EQ(unreadable.files[kIni], before);
-  EXPECT_EQ(unreadable.files.count(std::string(kIni) + ".bak"), 0u);
-  unreadable.fail_reads = false;
-  EXPECT_EQ(ReadRecentSources(kIni, unreadable), (List{{0, "/a.csv"}, {1, "/b.txt"}}));
-
-  for (int fail_at = 1; fail_at <= counting.changes; ++fail_at) {
-    SCOPED_TRACE("failing change " + std::to_string(fail_at));
-    MemoryFileStore failing;
-    failing.files[kIni] = before;
-    failing.fail_at = fail_at;
-    const int error = RememberRecentSource(kIni, {0, "/c.csv"}, failing);
-    const List after = ReadRecentSources(kIni, failing);
-    if (error == 0) {
-      EXPECT_EQ(after, (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
-    } else {
-      EXPECT_EQ(failing.files[kIni], before);
-    }
+  };
+  const List kept = {{0, "/a.csv"}, {1, "/b.txt"}};
+  const std::string listed = "[Recent]\r\n1=0,/a.csv\r\n2=1,/b.txt\r\n";
+  const struct {
+    const char* name;
+    const char* holder;  // the file that holds the list, and whose read fails
+  } cases[] = {{"in the state file", kState}, {"in the settings file", kIni}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingRead files;
+    files.files[c.holder] = listed;
+    ASSERT_EQ(ReadRecentSources(kState, kIni, files), kept);
+    files.failing = c.holder;
+    EXPECT_EQ(LoadRecentSources(kState, kIni, files).error, EIO);
+    EXPECT_EQ(RememberRecentSource(kState, kIni, {0, "/c.csv"}, files), EIO);
+    files.failing.clear();
+    EXPECT_EQ(ReadRecentSources(kState, kIni, files), kept) << "nothing was written over it";
+    ASSERT_EQ(RememberRecentSource(kState, kIni, {0, "/c.csv"}, files), 0);
+    EXPECT_EQ(ReadRecentSources(kState, kIni, files),
+              (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
   }
 }
 
 TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   MemoryFileStore files;
-  files.files[kIni] = "[Mirn]\r\ntitles=00\r\n";
+  files.files[kState] = "[Other]\r\nk=v\r\n";
   const List list{{1, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {0, "/tmp/a,b.csv"}};
-  ASSERT_EQ(WriteRecentSources(kIni, list, files), 0);
-  EXPECT_EQ(files.files[kIni],
-            "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
-            "2=0,/tmp/a,b.csv\r\n3=\r\n4=\r\n");
-  EXPECT_EQ(ReadRecentSources(kIni, files), list);
+  ASSERT_EQ(WriteRecentSources(kState, list, files), 0);
+  EXPECT_EQ(files.files[kState],
+            "[Other]\r\nk=v\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
+            "2=0,/tmp/a,b.csv\r\n");
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), list);
 
-  // A shorter list empties the keys past it; a damaged entry is left out.
-  ASSERT_EQ(WriteRecentSources(kIni, {{0, "/x"}}, files), 0);
-  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{0, "/x"}}));
-  files.files[kIni] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
-  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{1, "/ok"}}));
-  EXPECT_TRUE(ReadRecentSources("/missing.ini", files).empty());
+  // A shorter list leaves no key past it; a damaged entry is left out.
+  ASSERT_EQ(WriteRecentSources(kState, {{0, "/x"}}, files), 0);
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{0, "/x"}}));
+  files.files[kState] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_TRUE(ReadRecentSources("/missing.ini", kIni, files).empty());
+  // A name the file cannot hold changes nothing.
+  EXPECT_EQ(WriteRecentSources(kState, {{0, "/a\nb"}}, files), EINVAL);
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_FALSE(files.files.count(kIni));
 }
 
 TEST(RecentSourcesTest, AFailedWriteLeavesTheFileAsItWas) {
-  const std::string old_file = "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=0,/a\r\n";
-  for (int fail_at = 1; fail_at <= 2; ++fail_at) {
+  const std::string old_file = "[Recent]\r\n1=0,/a\r\n";
+  for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     MemoryFileStore files;
-    files.files[kIni] = old_file;
+    files.files[kState] = old_file;
+    files.directories.insert("/state");
     files.fail_at = fail_at;
-    EXPECT_NE(WriteRecentSources(kIni, {{0, "/b"}, {0, "/a"}}, files), 0);
-    EXPECT_EQ(files.files[kIni], old_file);
+    EXPECT_NE(WriteRecentSources(kState, {{0, "/b"}, {0, "/a"}}, files), 0);
+    EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_file}}));
   }
 }
 
@@ -130,7 +129,7 @@ TEST(RecentSourcesTest, TheFormatsRewriteKeepsThem) {
   EXPECT_EQ(good.files[kIni],
             "[Recent]\r\n1=0,/a.csv\r\n\r\n[Mirn]\r\ntitles=0403" "00A\r\n"
             "00=y         01\r\n[Other]\r\nk=v\r\n");
-  EXPECT_EQ(ReadRecentSources(kIni, good), (List{{0, "/a.csv"}}));
+  EXPECT_EQ(ReadRecentSources(kState, kIni, good), (List{{0, "/a.csv"}}));
   const int steps = good.changes;
   for (int fail_at = 1; fail_at <= steps; ++fail_at) {
     SCOPED_TRACE(fail_at);

@@ -60,6 +60,7 @@ class MemoryTest : public QObject {
   void aRecordTooLargeToShowIsToldAndTheProgramGoesOn() {
     if (kAllocationFailureEndsTheProgram) QSKIP("AddressSanitizer ends the program instead");
     ScratchDir scratch;
+    KeepStateIn(scratch);
     std::filesystem::current_path(scratch.path());
     SharedData data;
     data.AppDir = scratch.path().string();

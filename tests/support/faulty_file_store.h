@@ -31,6 +31,9 @@ class FaultyFileStore : public FileStore {
   // in no fixed order, the writes do).
   std::string fail_matching;
   std::size_t fail_matching_at = 0;
+  // Every call whose text begins with this fails as well ("ListDirectory
+  // /tmp/x/locked"), as a file the user may not touch would; empty for none.
+  std::string fail_calls_starting;
   int fail_error = ENOSPC;
 
   int Status(const std::string& name, FileStatus* status) override {
@@ -116,15 +119,19 @@ class FaultyFileStore : public FileStore {
     return Call("OwnershipOf " + name) ? fail_error : inner_.OwnershipOf(name, ownership);
   }
   Ownership Process() override { return inner_.Process(); }
+  int MayCreateIn(const std::string& directory) override {
+    return Call("MayCreateIn " + directory) ? fail_error : inner_.MayCreateIn(directory);
+  }
 
  private:
   // Reads at offsets come from several threads at once.
   bool Call(std::string text) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    const bool starting = !fail_calls_starting.empty() && text.rfind(fail_calls_starting, 0) == 0;
     const bool matches = !fail_matching.empty() && text.rfind(fail_matching, 0) == 0;
     calls.push_back(std::move(text));
     if (matches && ++matched_ == fail_matching_at) return true;
-    return calls.size() == fail_at;
+    return calls.size() == fail_at || starting;
   }
   void Remember(FileHandle file, const std::string& name) {
     if (file < 0) return;

@@ -126,6 +126,9 @@ class MemoryFileStore : public FileStore {
     directories.insert(name);
     return 0;
   }
+  int MayCreateIn(const std::string& directory) override {
+    return directories.count(directory) ? 0 : ENOENT;
+  }
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     if (!directories.count(directory)) return ENOENT;
     entries->clear();
@@ -157,6 +160,9 @@ class MemoryFileStore : public FileStore {
     return 0;
   }
   Ownership Process() override { return process; }
+
+  // The file a handle of this store was opened on.
+  const std::string& NameOf(FileHandle file) const { return handles.at(file).name; }
 
   unsigned ModeOf(const std::string& name) const {
     const auto it = modes.find(name);
