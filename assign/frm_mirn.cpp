@@ -25,6 +25,7 @@
 #include "core/pattern_dialog.h"
 #include "core/pattern_store.h"
 #include "core/preview_line.h"
+#include "core/split_record.h"
 
 namespace mirn {
 namespace {
@@ -257,9 +258,10 @@ void FrmMirn::updatePreview() {
     preview_->showLine(PreviewLine{});
     return;
   }
-  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], separator, plan.columns));
+  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan.columns, splitting.rules));
 }
 
 template <typename Command>

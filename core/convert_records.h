@@ -42,6 +42,8 @@ struct ConvertOptions {
   // records done so far; returning false stops the conversion (no further
   // block reaches the sink).
   std::function<bool(std::size_t records_done)> progress;
+  // The spreadsheet rules split the records at `separator` alone.
+  SourceRules rules = SourceRules::kMirn;
 };
 
 // Converts every record of `lines`. `separator` is ',' (the comma rules, and

@@ -48,7 +48,7 @@ void RecordConverter::Start(ConvertedBlock& block) {
 
 void RecordConverter::Add(std::string_view line) {
   const std::size_t r = ++records_;
-  fields_.Split(line, separator_, plan_.highest);
+  fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();

@@ -52,8 +52,9 @@ class RecordConverter {
  public:
   // `separator` is ',' (the comma rules, and the TAB rules for a line
   // holding a TAB) or '\t' (the TAB rules).
-  RecordConverter(char separator, const ColumnPlan& plan)
-      : separator_(separator), plan_(plan) {}
+  RecordConverter(char separator, const ColumnPlan& plan,
+                  SourceRules rules = SourceRules::kMirn)
+      : separator_(separator), rules_(rules), plan_(plan) {}
 
   void Start(ConvertedBlock& block);
   // Converts the next record of the block (`line` without its terminator).
@@ -64,6 +65,7 @@ class RecordConverter {
   void Grow(std::size_t at_least);
 
   const char separator_;
+  const SourceRules rules_;
   const ColumnPlan& plan_;
   FieldViews fields_;
   ByteBuffer bytes_;
