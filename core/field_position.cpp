@@ -46,7 +46,7 @@ std::size_t FieldAtOffset(std::string_view line, std::size_t offset, Splitting s
     // The separator after a field counts to it.
     if (found == 0 && offset <= end) found = field;
   });
-  return found != 0 ? found : field + 1;
+  return found != 0 ? found : field;
 }
 
 std::size_t QuoteCount(std::string_view line) {

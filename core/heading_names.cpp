@@ -41,7 +41,9 @@ std::vector<std::string> DistinctItemNames(const std::vector<std::string>& headi
     for (std::size_t n = 2; std::find(taken.begin(), taken.end(), PadItemName(name)) != taken.end();
          ++n) {
       const std::string number = std::to_string(n);
-      name = std::string(CutOnCharacter(heading, kItemNameWidth - number.size())) + number;
+      std::string_view stem = CutOnCharacter(heading, kItemNameWidth - number.size());
+      while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+      name = std::string(stem) + number;
     }
     taken.push_back(PadItemName(name));
     names.push_back(name);
