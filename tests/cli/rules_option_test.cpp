@@ -61,7 +61,7 @@ TEST(RulesOption, SpreadsheetExportsByteForByte) {
 
 TEST(RulesOption, MirnsRulesKeepEveryCp932CaseAsItWas) {
   // The same source under auto, mirn, and the old --join-quoted-lines.
-  const std::string source = Sjis("\"a\"\"b\",ab\"c,d\r\n\"東\r\n京\",y\r\n");
+  const std::string source = Sjis("\"a\"\"b\",ab\"c,d\"\r\n\"東\r\n京\",y\r\n");
   struct Case {
     std::vector<std::string> options;
     std::string expected;
