@@ -9,8 +9,9 @@ bool IsWritableDirectory(const std::string& directory) {
 }
 
 std::string StartDirectory(const std::string& app_dir, const std::string& started_in,
-                           const std::function<bool(const std::string&)>& writable) {
-  return writable(app_dir) ? app_dir : started_in;
+                           const std::function<bool(const std::string&)>& writable,
+                           const std::function<bool(const std::string&)>& installed) {
+  return !installed(app_dir) && writable(app_dir) ? app_dir : started_in;
 }
 
 }  // namespace mirn
