@@ -30,6 +30,7 @@
 #include "core/file_types.h"
 #include "core/help_requests.h"
 #include "dialogs/heading_check_box.h"
+#include "dialogs/rules_choice.h"
 
 namespace mirn {
 namespace {
@@ -114,6 +115,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
   showListing();
   AddHeadingCheckBox(*this, data_);
+  AddRulesChoice(*this, data_);
 }
 
 void FileDlg::createControls() {
