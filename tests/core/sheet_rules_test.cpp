@@ -7,10 +7,14 @@
 #include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "core/join_quoted_lines.h"
+#include "core/read_source_file.h"
+#include "core/source_answers.h"
 #include "core/source_reading.h"
 #include "core/split_line.h"
 #include "core/split_record.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
@@ -235,6 +239,140 @@ TEST(HeadingNames, TheInitialItemsOfTwinHeadingsAreDistinct) {
                                Sjis("電話      : [ 3] : 03"), "----End Of List---"}));
   // A name by heading stays the exact heading: the first of the twins.
   EXPECT_EQ(HeadingColumn(Headings(data), Sjis("氏名")), 1u);
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+std::vector<std::string> RecordsOf(const SharedData& data) {
+  std::vector<std::string> records;
+  for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) records.emplace_back(data.SrcLines[r]);
+  return records;
+}
+
+// A memory of answers in a vector, for the tests.
+class KeptAnswers : public AnswerMemory {
+ public:
+  SourceAnswers Recall(const std::string& file_name) override {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      if (it->first == file_name) return it->second;  // the latest
+    }
+    return {};
+  }
+  void Keep(const std::string& file_name, const SourceAnswers& answers) override {
+    kept.emplace_back(file_name, answers);
+  }
+  std::vector<std::pair<std::string, SourceAnswers>> kept;
+};
+
+TEST(ReadSourceAgainUnderRules, AFailedReadKeepsTheRecordsAndTheRules) {
+  testing::ScratchDir dir;
+  SharedData data;
+  data.SrcFileName = dir.Write("list.csv", "\xEF\xBB\xBF" "a,\"b\nc\"\r\n");
+  RecordingDesktop desktop;
+  ASSERT_TRUE(ReadSourceFile(data, data.SrcFileName, desktop));
+  const std::vector<std::string> sheet_records = RecordsOf(data);
+  ASSERT_EQ(sheet_records, (std::vector<std::string>{"a,\"b c\""}));
+
+  testing::FaultyFileStore counting(SystemFileStore());
+  {
+    SharedData copy;
+    copy.SrcFileName = data.SrcFileName;
+    ASSERT_TRUE(ReadSourceFile(copy, copy.SrcFileName, desktop, counting));
+  }
+  ASSERT_FALSE(counting.calls.empty());
+  std::size_t refused = 0;
+  for (std::size_t fail = 1; fail <= counting.calls.size(); ++fail) {
+    SCOPED_TRACE(counting.calls[fail - 1]);
+    SharedData tried;
+    tried.SrcFileName = data.SrcFileName;
+    ASSERT_TRUE(ReadSourceFile(tried, tried.SrcFileName, desktop));
+    testing::FaultyFileStore failing(SystemFileStore());
+    failing.fail_at = fail;
+    RecordingDesktop told;
+    if (ReadSourceAgainUnderRules(tried, SourceRules::kMirn, told, failing)) {
+      // A call whose failure costs nothing (a size asked for ahead): read whole.
+      EXPECT_EQ(RecordsOf(tried), (std::vector<std::string>{"a,\"b", "c\""}));
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(RecordsOf(tried), sheet_records);
+    EXPECT_EQ(tried.SrcReading.rules_used, SourceRules::kSheet);
+    EXPECT_FALSE(tried.SrcOpenFailed);
+    EXPECT_EQ(told.messages.size(), 1u);  // the reader said why
+  }
+  EXPECT_GT(refused, 0u);
+}
+
+TEST(ReadSourceAgainUnderRules, TheOtherRulesAreKeptForTheFile) {
+  testing::ScratchDir dir;
+  KeptAnswers memory;
+  SharedData data;
+  data.SrcAnswers = &memory;
+  data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
+  data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+  data.SrcFileName = dir.Write("list.csv", "東,\"a\nb\"\r\n");
+  RecordingDesktop desktop;
+  desktop.answers = {MessageAnswer::kOk};  // はい to UTF-8
+  ASSERT_TRUE(ReadSourceFile(data, data.SrcFileName, desktop));
+  ASSERT_EQ(memory.kept.size(), 1u);
+  EXPECT_EQ(memory.kept[0].second, (SourceAnswers{ReadingAnswer::kYes, ReadingAnswer::kAsk,
+                                                  RulesChoice::kAuto}));
+  desktop.answers = {MessageAnswer::kCancel};  // いいえ to joining
+  ASSERT_TRUE(ReadSourceAgainUnderRules(data, SourceRules::kMirn, desktop));
+  EXPECT_EQ(RecordsOf(data), (std::vector<std::string>{Sjis("東,\"a"), "b\""}));
+  EXPECT_EQ(memory.kept.back().second, (SourceAnswers{ReadingAnswer::kYes, ReadingAnswer::kNo,
+                                                      RulesChoice::kMirn}));
+  // What the next source is asked stays as it was.
+  EXPECT_EQ(data.SrcReading.bare_utf8, ReadingAnswer::kAsk);
+  EXPECT_EQ(data.SrcReading.rules, RulesChoice::kAuto);
+
+  // The same file read again asks nothing and takes the rules kept.
+  desktop.messages.clear();
+  SharedData again;
+  again.SrcAnswers = &memory;
+  again.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
+  again.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+  ASSERT_TRUE(ReadSourceFile(again, data.SrcFileName, desktop));
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(again.SrcReading.rules_used, SourceRules::kMirn);
+  EXPECT_EQ(again.SrcReading.found, SourceEncoding::kUtf8);
+}
+
+TEST(SourceAnswers, TheStateFileValues) {
+  const SourceAnswers answers{ReadingAnswer::kYes, ReadingAnswer::kAsk, RulesChoice::kSheet};
+  EXPECT_EQ(AnswersValue("/home/u/a,b.csv", answers), "y-s,/home/u/a,b.csv");
+  const auto parsed = ParseAnswersValue("y-s,/home/u/a,b.csv");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->first, "/home/u/a,b.csv");
+  EXPECT_EQ(parsed->second, answers);
+  for (const char* wrong : {"", "yns", "ynx,/a", "yn,/a", "yns;/a"}) {
+    EXPECT_FALSE(ParseAnswersValue(wrong)) << wrong;
+  }
+}
+
+TEST(SourceAnswers, KeptInTheStateFileNewestFirst) {
+  testing::ScratchDir dir;
+  const std::string state = dir.File("mirn/state.ini");
+  StateFileAnswers memory(state, [](const std::string& name) { return "/d/" + name; });
+  memory.Keep("a.csv", {ReadingAnswer::kYes, ReadingAnswer::kAsk, RulesChoice::kAuto});
+  memory.Keep("b.csv", {ReadingAnswer::kNo, ReadingAnswer::kYes, RulesChoice::kMirn});
+  memory.Keep("a.csv", {ReadingAnswer::kYes, ReadingAnswer::kAsk, RulesChoice::kSheet});
+  memory.Keep("c.csv", {});  // nothing answered: nothing kept
+  EXPECT_EQ(testing::ReadBytes(state),
+            "[SourceAnswers]\r\n1=y-s,/d/a.csv\r\n2=nym,/d/b.csv\r\n");
+  EXPECT_EQ(memory.Recall("b.csv"),
+            (SourceAnswers{ReadingAnswer::kNo, ReadingAnswer::kYes, RulesChoice::kMirn}));
+  EXPECT_EQ(memory.Recall("c.csv"), SourceAnswers());
+  for (int i = 0; i < 40; ++i) {
+    memory.Keep("f" + std::to_string(i), {ReadingAnswer::kYes, ReadingAnswer::kAsk,
+                                          RulesChoice::kAuto});
+  }
+  EXPECT_EQ(memory.Recall("a.csv"), SourceAnswers());  // the oldest went
+  EXPECT_EQ(memory.Recall("f39").bare_utf8, ReadingAnswer::kYes);
 }
 
 }  // namespace
