@@ -369,6 +369,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Characters that became 〓 were reported at reading: the file is written,
   // but not as it stood.
   const auto finish = [&](const WriteReport& report) {
+    if (const std::string warning =
+            OddQuotesWarning(data, report.odd_quote_records, report.first_odd_quote);
+        !warning.empty()) {
+      err << warning << '\n';
+    }
     const bool dest_complete = streams.FinishDest(desktop);
     return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
                                                                               : kExitFailed;
@@ -389,10 +394,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.source.check && options.progress != ProgressMode::kQuiet) {
     for (const std::string& note : ReadingNotes(data, options.source.reading)) err << note << '\n';
   }
-  if (const std::string warning = OddQuotesWarning(data);
-      !warning.empty() && !options.source.check) {
-    err << warning << '\n';
-  }
+
   if (options.columns_list && !options.columns) {
     std::string unknown;
     options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);

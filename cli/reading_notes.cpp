@@ -1,6 +1,5 @@
 #include "cli/reading_notes.h"
 
-#include "core/field_position.h"
 #include "core/source_check.h"
 
 namespace mirn {
@@ -33,16 +32,7 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
   return notes;
 }
 
-std::string OddQuotesWarning(const SharedData& data) {
-  if (data.SrcReading.rules_used != SourceRules::kMirn || data.SrcReading.joined_records > 0) {
-    return {};
-  }
-  std::size_t count = 0;
-  std::size_t first = 0;
-  for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-    if (QuoteCount(data.SrcLines[r]) % 2 == 0) continue;
-    if (count++ == 0) first = r;
-  }
+std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
   if (count == 0) return {};
   return Prefix(data) + "警告: 引用符 (\") の数が奇数のレコードが " + std::to_string(count) +
          " 件あります（最初は " + std::to_string(first) +

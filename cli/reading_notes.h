@@ -21,9 +21,9 @@ inline constexpr const char* kOddQuotesHint =
 // program's own rules as it stands. Each line ends without a line end.
 std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
 
-// The warning, when a record read by the program's own rules holds an odd
-// number of double quotes (a quoted value with a line break cut into two
-// records); empty otherwise.
-std::string OddQuotesWarning(const SharedData& data);
+// The warning about `count` records written under the program's own rules
+// that hold an odd number of double quotes (a quoted value with a line break
+// cut into two records), the first being record `first`; empty for none.
+std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first);
 
 }  // namespace mirn

@@ -66,6 +66,10 @@ void MergeBlock(const ConvertedBlock& block, ConvertReport& report) {
   if (found.last_missing.record != 0) {
     report.last_missing = {base + found.last_missing.record, found.last_missing.column};
   }
+  if (report.odd_quote_records == 0 && found.odd_quote_records > 0) {
+    report.first_odd_quote = base + found.first_odd_quote;
+  }
+  report.odd_quote_records += found.odd_quote_records;
   report.records_done += block.records;
 }
 

@@ -28,6 +28,10 @@ struct BlockReport {
   std::size_t short_records = 0;
   MissingColumn first_missing;
   MissingColumn last_missing;
+  // Records holding an odd number of double quotes under Mirn's rules (a
+  // quoted value whose line break cut it in two), and the first of them.
+  std::size_t odd_quote_records = 0;
+  std::size_t first_odd_quote = 0;
 };
 
 // One block of converted records. Each block on a cache line of its own:

@@ -104,6 +104,8 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, int file_er
   ReplaceFile& out = file.out();
   WriteReport report;
   report.file_error = file_error;
+  report.odd_quote_records = converted.odd_quote_records;
+  report.first_odd_quote = converted.first_odd_quote;
   if (converted.stopped && report.file_error == 0) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();

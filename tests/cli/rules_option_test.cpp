@@ -109,6 +109,10 @@ TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
       {"--quiet leaves the warning", {"--quiet"}, Sjis("a,\"b\r\nc\"\r\n"),
        {"警告: 引用符 (\") の数が奇数のレコードが 2 件あります（最初は 1 件目）。"
         "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください"}},
+      {"numbered columns, converted straight from the file", {"--columns", "2,1"},
+       Sjis("x,y\r\na,\"b\r\nc\"\r\n"),
+       {"警告: 引用符 (\") の数が奇数のレコードが 2 件あります（最初は 2 件目）。"
+        "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください"}},
       {"joined lines under Mirn's rules: no warning", {"--join-quoted-lines"},
        Sjis("a,\"b\r\nc\"\r\n"),
        {"改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
