@@ -1,6 +1,7 @@
 #include "app/mirn_wnd.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -123,6 +124,14 @@ bool MirnWnd::closeAssignmentWindowForNew() {
   if (window->isMinimized()) window->showNormal();
   window->raise();
   window->activateWindow();
+  // A dialog of the window still waits for its answer (the window runs its
+  // loop): that dialog comes to the front, and the window stays.
+  for (QDialog* dialog : window->findChildren<QDialog*>()) {
+    if (!dialog->isVisible()) continue;
+    dialog->raise();
+    dialog->activateWindow();
+    return false;
+  }
   const MessageOwner owner(window);
   if (desktop_.ShowMessage(kCloseOpenConversionQuestion, MessageIcon::kQuestion,
                            MessageButtons::kYesNo) != MessageAnswer::kOk) {

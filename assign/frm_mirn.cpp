@@ -167,9 +167,10 @@ void FrmMirn::takeHeading(bool heading) {
   const std::vector<std::string> old_headings = Headings(data_);
 
   // The record shown stays the one shown, where it is still a record.
-  const std::size_t shown = currentRecord();
+  std::size_t shown = currentRecord();
   SetHeadingTaken(data_, heading);
-  if (heading == data_.SrcReading.has_heading) {
+  const bool taken = heading == data_.SrcReading.has_heading;  // not when no record was left
+  if (taken) {
     if (as_built) {
       VectorTextList fields_after(VectorTextList::Selection::kSingle);
       record_one(fields_after);
@@ -177,9 +178,11 @@ void FrmMirn::takeHeading(bool heading) {
     } else {
       RenameItemsForHeadings(old_headings, Headings(data_), items_);
     }
-    showRecords(heading ? (shown > 1 ? shown - 1 : 1) : shown + 1);
-    RefreshItemValues(items_, fields_);
+    shown = heading ? (shown > 1 ? shown - 1 : 1) : shown + 1;
   }
+  // Split again in any case: record 1 was split above.
+  showRecords(shown);
+  if (taken) RefreshItemValues(items_, fields_);
   showHeadingChoice();
   sizeLists();
 }

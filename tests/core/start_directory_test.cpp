@@ -41,12 +41,14 @@ TEST(StartDirectory, TheProgramDirectoryOnlyWhenItCanBeWritten) {
     }
     EXPECT_EQ(StartDirectory(c.app_dir, "/home/u/work", files), c.expected);
   }
-  // An install directory of programs is none to work in, even one that may
-  // be written (root's /usr/bin); the build's own counts as one.
-  EXPECT_EQ(StartDirectory(own, "/home/u/work", SystemFileStore(),
-                           [](const std::string&) { return true; }),
-            "/home/u/work");
-  EXPECT_TRUE(IsInstalledProgramDir(kInstalledBinDir));
+  // The build's install directory of programs is never the start, also when
+  // the process may create files there (root may).
+  struct Allowing : FaultyFileStore {
+    using FaultyFileStore::FaultyFileStore;
+    int MayCreateIn(const std::string&) override { return 0; }
+  };
+  Allowing allowing(SystemFileStore());
+  EXPECT_EQ(StartDirectory(kInstalledBinDir, "/home/u/work", allowing), "/home/u/work");
 }
 
 TEST(FileStore, MayCreateInIsTheSystemsAnswer) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -178,6 +179,28 @@ class WindowSafetyTest : public QObject {
     QVERIFY(!fs::exists("Mirn.ini.bak"));
   }
 
+  // A new conversion while a dialog of the assignment window waits never
+  // pulls the window from under the dialog: the dialog comes to the front.
+  void aNewConversionWaitsForTheOpenDialog() {
+    scratch_->Write("a.csv", "a,b\r\n");
+    MirnWnd main_window(data_, desktop_);
+    main_window.show();
+    QPointer<FrmMirn> window = OpenFromCommandLine(main_window, "a.csv");
+    QVERIFY(window != nullptr);
+    bool asked = true;
+    ModalSteps steps({[&](QWidget* editor) {
+      QCOMPARE(editor->objectName(), QString("frmItem"));
+      main_window.convertSource(scratch_->File("a.csv"), kCommaMode);
+      asked = !desktop_.messages.empty();
+      QVERIFY(editor->isVisible());
+      QTest::mouseClick(Child<QPushButton>(editor, "CmdCanselButton"), Qt::LeftButton);
+    }});
+    QTest::mouseClick(Child<QPushButton>(window, "CmdPatternSetButton"), Qt::LeftButton);
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QVERIFY(!asked);
+    QVERIFY(window != nullptr && window->isVisible());
+  }
+
   // Names the user gave stay when the choice changes; the window's own follow.
   void namesTheUserTypedStay() {
     AssignmentWindow w(Sjis("氏名,住所\r\n山田,東京\r\n"));
@@ -194,6 +217,22 @@ class WindowSafetyTest : public QObject {
     QTest::keyClick(w.window, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Names(w.window), (QStringList{"項目02    ", "----End Of List---"}));
     QVERIFY(!box->isChecked());
+  }
+
+  // A source of the heading line alone: taken, no record is left to show;
+  // given back, it is the one record again.
+  void aHeadingLineAloneLeavesNoRecord() {
+    AssignmentWindow w(Sjis("名前,電話\r\n"));
+    auto* box = Child<QCheckBox>(w.window, "ChkHeading");
+    ClickCheckBox(box);
+    QVERIFY(box->isChecked());
+    QCOMPARE(Counter(w.window), QString("No.   0/   0"));
+    QCOMPARE(Texts(w.List("List2")), QStringList{"[--] : ///新規項目///"});
+    QCOMPARE(Names(w.window), (QStringList{"名前      ", "電話      ", "----End Of List---"}));
+    ClickCheckBox(box);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(Counter(w.window), QString("No.   1/   1"));
+    QCOMPARE(Names(w.window), (QStringList{"項目01    ", "項目02    ", "----End Of List---"}));
   }
 
   // A drag that offers a copy, a move and a link proposing the move gets a
