@@ -50,6 +50,16 @@ class SourceRulesTest : public QObject {
     return window.findChild<FrmMirn*>("frmMirn");
   }
 
+  // Alt+U moves to the rules beside the heading choice, `key` chooses.
+  static void chooseRulesWithKeys(FrmMirn* window, Qt::Key key) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_U, Qt::AltModifier);
+    auto* rules = Child<QComboBox>(window, "CmbRules");
+    QTRY_VERIFY(rules->hasFocus());
+    QTest::keyClick(rules, key);
+  }
+
  private slots:
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
@@ -113,9 +123,7 @@ class SourceRulesTest : public QObject {
     // Mirn's rules: the quoted comma is data again, the line break two records;
     // the question about joining, answered いいえ.
     desktop_.answers = {MessageAnswer::kCancel};
-    QTest::mouseClick(rules, Qt::LeftButton);
-    QTest::keyClick(rules, Qt::Key_Escape);  // the list's popup
-    QTest::keyClick(rules, Qt::Key_Up);
+    chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(rules->currentText(), QString("Mirn の規則"));
     QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
     QCOMPARE(counter->text(), QString("No.   1/   3"));
@@ -123,11 +131,18 @@ class SourceRulesTest : public QObject {
                                         "----End Of List---"}));
     QVERIFY(Child<QPushButton>(mirn, "CmdUndoButton")->isEnabled());
 
-    // One undo takes the rules back with the items.
-    QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
+    // One undo (Ctrl+Z) takes the rules back with the items; redo brings
+    // Mirn's again, asking nothing twice.
+    QTest::keyClick(items, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(rules->currentText(), QString("表計算の規則 (RFC 4180)"));
     QCOMPARE(counter->text(), QString("No.   1/   2"));
     QCOMPARE(Texts(items), sheet_items);
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdRedoButton"), Qt::LeftButton);
+    QCOMPARE(rules->currentText(), QString("Mirn の規則"));
+    QCOMPARE(counter->text(), QString("No.   1/   3"));
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
+    QCOMPARE(rules->currentText(), QString("表計算の規則 (RFC 4180)"));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdOkButton"), Qt::LeftButton);
     QCOMPARE(ReadBytes("list.mrs"), std::string("\"a\",\"b,c\"\r\n\"d\",\"e f\"\r\n"));
   }
@@ -143,10 +158,7 @@ class SourceRulesTest : public QObject {
     QCOMPARE(Child<QLabel>(mirn, "LblEncoding")->text(), QString("文字コード: UTF-8"));
     // The user takes Mirn's rules for this file (and is asked about joining).
     desktop_.answers = {MessageAnswer::kOk};
-    auto* rules = Child<QComboBox>(mirn, "CmbRules");
-    QTest::mouseClick(rules, Qt::LeftButton);
-    QTest::keyClick(rules, Qt::Key_Escape);
-    QTest::keyClick(rules, Qt::Key_Up);
+    chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(desktop_.MessageTexts(),
              (std::vector<std::string>{kBareUtf8Question, kJoinQuestion}));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
