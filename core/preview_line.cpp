@@ -15,10 +15,10 @@ bool PreviewLine::HasMissing() const {
 }
 
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
-                             const std::vector<std::size_t>& columns) {
+                             const std::vector<std::size_t>& columns, SourceRules rules) {
   FieldList fields;
   const std::size_t highest = columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end());
-  SplitLine(record, separator, fields, highest);
+  SplitLine(record, separator, fields, rules, highest);
   PreviewLine preview;
   for (std::size_t j = 0; j < columns.size(); ++j) {
     if (j > 0) preview.line.push_back(',');

@@ -7,6 +7,7 @@
 
 #include "core/file_errors.h"
 #include "core/read_whole_file.h"
+#include "core/source_answers.h"
 #include "core/source_reading.h"
 #include "core/stream_names.h"
 
@@ -29,6 +30,22 @@ class ScanWhileReading : public PieceObserver {
 
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
+  if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
+  // The answers given about this file before are given again; what the
+  // reading was asked stays as it was for the next source.
+  const SourceReading asked = data.SrcReading;
+  const SourceAnswers remembered = data.SrcAnswers->Recall(file_name);
+  ApplyAnswers(remembered, data.SrcReading);
+  const bool read = ReadSourceFileAsAsked(data, file_name, desktop, files);
+  if (read) data.SrcAnswers->Keep(file_name, AnswersAfter(remembered, asked, data.SrcReading));
+  data.SrcReading.bare_utf8 = asked.bare_utf8;
+  data.SrcReading.join_quoted_lines = asked.join_quoted_lines;
+  data.SrcReading.rules = asked.rules;
+  return read;
+}
+
+bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+                           FileStore& files) {
   FileHandle handle = -1;
   // A FIFO or a device would make the read wait, or never end: only a
   // regular file is a source, or a stream named as one.
