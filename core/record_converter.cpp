@@ -47,6 +47,10 @@ void RecordConverter::Start(ConvertedBlock& block) {
 }
 
 void RecordConverter::Add(std::string_view line) {
+  if (!plan_.recipes.empty()) {
+    AddMade(line);
+    return;
+  }
   const std::size_t r = ++records_;
   fields_.Split(line, separator_, plan_.highest);
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
@@ -80,6 +84,35 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\n';
   if (short_record) ++report_.short_records;
   used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::AddMade(std::string_view line) {
+  // Items that join columns or clean their values: each value is made apart
+  // first. Only a plan with such items comes here.
+  const std::size_t r = ++records_;
+  fields_.Split(line, separator_, plan_.highest);
+  const std::size_t k = plan_.columns.size();
+  std::string& out = made_line_;
+  out.clear();
+  bool short_record = false;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j > 0) out += ',';
+    out += '"';
+    std::size_t missing = 0, first_missing = 0;
+    out += MadeValue(fields_, plan_, j, &missing, &first_missing);
+    if (missing > 0) {
+      report_.missing_values += missing;
+      if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
+      report_.last_missing = {r, first_missing};
+      short_record = true;
+    }
+    out += '"';
+  }
+  out += "\r\n";
+  if (short_record) ++report_.short_records;
+  if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
+  std::memcpy(bytes_.data() + used_, out.data(), out.size());
+  used_ += out.size();
 }
 
 void RecordConverter::Grow(std::size_t at_least) {
