@@ -7,7 +7,7 @@
 //   NN=<format name>;<item 1>;<item 2>;...
 //   item: ["+" C]... [":" step]... ["=" separator]    (empty: a plain item)
 //
-// e.g. «00=得意先;+1=%81%40;:postal;» for 3 items. The name guards against a
+// e.g. «00=得意先;+1=　;:postal;» for 3 items (the separator a full-width space). The name guards against a
 // store renumbered by a program that does not know the section: recipes
 // kept under another format's name, or for another number of items, are not
 // taken. In the name and the separator, "%", ";", "=", spaces and control
