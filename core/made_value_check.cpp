@@ -31,7 +31,8 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
   std::optional<std::size_t> name_item;
   std::vector<std::size_t> address_items;
   for (std::size_t j = 0; j < k && j < items.Count(); ++j) {
-    const std::string_view name = TrimmedName(ItemName(items.Text(j)));
+    const std::string text = items.Text(j);
+    const std::string_view name = TrimmedName(ItemName(text));
     if (name == kNameItem && !name_item) name_item = j;
     if (name.substr(0, kAddressPrefix.size()) == kAddressPrefix) address_items.push_back(j);
   }
