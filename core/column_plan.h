@@ -55,19 +55,18 @@ std::string MadeValue(const Fields& fields, const ColumnPlan& plan, std::size_t 
                       std::size_t* missing, std::size_t* first_missing) {
   const std::size_t n = fields.count();
   const ItemRecipe& recipe = plan.recipes[j];
-  std::vector<std::string_view> parts;
-  parts.reserve(1 + recipe.more_columns.size());
+  std::string joined;
   const auto take = [&](std::size_t c) {
     if (c > n + 1) {
       ++*missing;
       if (*first_missing == 0) *first_missing = c;
       return;
     }
-    if (c != kPastListedColumn) parts.push_back(fields[c]);
+    if (c != kPastListedColumn) AppendPart(joined, fields[c], recipe.separator);
   };
   take(plan.columns[j]);
   for (const std::size_t c : recipe.more_columns) take(c);
-  return ApplySteps(JoinParts(parts, recipe.separator), recipe.steps);
+  return recipe.steps == 0 ? joined : ApplySteps(joined, recipe.steps);
 }
 
 }  // namespace mirn

@@ -78,11 +78,7 @@ std::optional<ItemStep> StepOfName(std::string_view name) {
 
 std::string JoinParts(const std::vector<std::string_view>& parts, std::string_view separator) {
   std::string joined;
-  for (const std::string_view part : parts) {
-    if (part.empty()) continue;
-    if (!joined.empty()) joined.append(separator);
-    joined.append(part);
-  }
+  for (const std::string_view part : parts) AppendPart(joined, part, separator);
   return joined;
 }
 

@@ -40,6 +40,12 @@ inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
 
 // The parts joined in order by `separator`; an empty part adds no separator.
 std::string JoinParts(const std::vector<std::string_view>& parts, std::string_view separator);
+// One part more of such a join.
+inline void AppendPart(std::string& joined, std::string_view part, std::string_view separator) {
+  if (part.empty()) return;
+  if (!joined.empty()) joined.append(separator);
+  joined.append(part);
+}
 
 std::string TrimSpaces(std::string_view value);
 std::string WidenKana(std::string_view value);

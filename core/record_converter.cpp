@@ -99,7 +99,19 @@ void RecordConverter::AddMade(std::string_view line) {
     if (j > 0) out += ',';
     out += '"';
     std::size_t missing = 0, first_missing = 0;
-    out += MadeValue(fields_, plan_, j, &missing, &first_missing);
+    const ItemRecipe& recipe = plan_.recipes[j];
+    if (recipe.Plain()) {
+      // A plain item beside made ones: its field as it stands.
+      const std::size_t c = plan_.columns[j];
+      if (c > fields_.count() + 1) {
+        missing = 1;
+        first_missing = c;
+      } else if (c != kPastListedColumn) {
+        out += fields_[c];
+      }
+    } else {
+      out += MadeValue(fields_, plan_, j, &missing, &first_missing);
+    }
     if (missing > 0) {
       report_.missing_values += missing;
       if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
