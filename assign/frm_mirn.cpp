@@ -266,6 +266,11 @@ void FrmMirn::hScroll1Change(int value) {
 }
 
 void FrmMirn::updatePreview() {
+  // A made item says how it is made where it stands in the list.
+  for (std::size_t j = 0; j + 1 < items_.Count(); ++j) {
+    list1_->item(static_cast<int>(j))->setToolTip(
+        QString::fromStdString(MakingSummary(MakingOfItem(items_, data_.Recipes, j))));
+  }
   if (data_.SrcLineCount() == 0) {
     preview_->showLine(PreviewLine{});
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/column_plan.h"
+#include "core/cp932.h"
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "core/preview_line.h"
@@ -105,6 +106,25 @@ void InsertPlainRecipe(ItemRecipes& recipes, std::size_t index) {
 void RemoveRecipe(ItemRecipes& recipes, std::size_t index) {
   if (index < recipes.size()) recipes.erase(recipes.begin() + index);
   if (!HasRecipes(recipes)) recipes.clear();
+}
+
+std::string MakingSummary(const ItemMaking& making) {
+  std::string summary;
+  if (making.columns.size() > 1) {
+    summary = "列 " + ColumnsText(making.columns) + " (区切り: ";
+    switch (ChoiceOfSeparator(making.separator)) {
+      case SeparatorChoice::kNone: summary += "なし"; break;
+      case SeparatorChoice::kSpace: summary += "半角スペース"; break;
+      case SeparatorChoice::kFullWidthSpace: summary += "全角スペース"; break;
+      case SeparatorChoice::kText: summary += "「" + Utf8FromCp932(making.separator) + "」"; break;
+    }
+    summary += ")";
+  }
+  if (making.steps != 0) {
+    if (!summary.empty()) summary += "、";
+    summary += StepNames(making.steps);
+  }
+  return summary;
 }
 
 std::string MadeValueOfRecord(std::string_view record, char separator, const ItemMaking& making) {

@@ -52,6 +52,10 @@ void SetItemMaking(TextList& items, const TextList& fields, ItemRecipes& recipes
 void InsertPlainRecipe(ItemRecipes& recipes, std::size_t index);
 void RemoveRecipe(ItemRecipes& recipes, std::size_t index);
 
+// What a made item does, in a line of UTF-8 for the item's tooltip:
+// "列 1+2 (区切り: 全角スペース)、trim, postal"; "" for a plain item.
+std::string MakingSummary(const ItemMaking& making);
+
 // The finished value item making `making` gives for `record`, split under
 // `separator` (',' or '\t').
 std::string MadeValueOfRecord(std::string_view record, char separator, const ItemMaking& making);

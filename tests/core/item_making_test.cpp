@@ -37,6 +37,22 @@ TEST(ItemMaking, ColumnsText) {
   EXPECT_EQ(SeparatorOfChoice(SeparatorChoice::kNone, "x"), "");
 }
 
+TEST(ItemMaking, Summary) {
+  struct Case {
+    ItemMaking making;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{{1}, std::string(kFullWidthSpace), 0}, ""},
+      {{{1, 2}, std::string(kFullWidthSpace), 0}, "列 1+2 (区切り: 全角スペース)"},
+      {{{3, 1}, "", kStepTrim}, "列 3+1 (区切り: なし)、trim"},
+      {{{3, 1}, " ", 0}, "列 3+1 (区切り: 半角スペース)"},
+      {{{3, 1}, "\x81\x45", 0}, "列 3+1 (区切り: 「・」)"},
+      {{{5}, "", kStepPhone | kStepNarrow}, "narrow, phone"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakingSummary(c.making), c.summary);
+}
+
 TEST(ItemMaking, SetAndReadBackAnItem) {
   VectorTextList fields({"[ 1] : a", "[ 2] : b", "[ 3] : c", std::string(kNoSourceEntry)});
   VectorTextList items({DestItemText("name", 1, "a"), UnassignedItemText("zip"),

@@ -74,6 +74,8 @@ class ItemMakingTest : public QObject {
     }));
     const QStringList joined = Texts(w.List("List1"));
     QCOMPARE(joined, plain);  // the item's text keeps its first column
+    QCOMPARE(w.List("List1")->item(0)->toolTip(), QString::fromUtf8("列 1+2 (区切り: 全角スペース)"));
+    QCOMPARE(w.List("List1")->item(1)->toolTip(), QString());
     QCOMPARE(Preview(w), QString::fromUtf8("\"山田　太郎\",\"〒1234567\""));
 
     // The context menu of the postal-code item: the postal step.
