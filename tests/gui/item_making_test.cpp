@@ -20,6 +20,7 @@
 using mirn::testing::AssignmentWindow;
 using mirn::testing::Child;
 using mirn::testing::CommitText;
+using mirn::testing::DoubleClickAt;
 using mirn::testing::ReadBytes;
 using mirn::testing::Sjis;
 using mirn::testing::Texts;
@@ -142,6 +143,36 @@ class ItemMakingTest : public QObject {
         {"--format", "住所録", "--settings", again.program_dir.File("Mirn.ini"), source, dest});
     QCOMPARE(run.status, 0);
     QCOMPARE(ReadBytes(dest), kWritten);
+  }
+
+  void aSeparatorOfTheUsersTypedThroughTheInputMethod() {
+    AssignmentWindow w(Sjis("a,b\r\n"));
+    w.ClickEntry("List1", 1);
+    QVERIFY(w.WithDialog("CmdMakingButton", [](QWidget* dialog) {
+      auto* columns = Child<QLineEdit>(dialog, "TxtColumns");
+      QCOMPARE(columns->text(), QString("2"));
+      // A double-click on field 1 adds it after column 2.
+      auto* fields = Child<QListWidget>(dialog, "LstFields");
+      DoubleClickAt(fields->viewport(), fields->visualItemRect(fields->item(0)).center());
+      QCOMPARE(columns->text(), QString("2+1"));
+      auto* join = Child<QComboBox>(dialog, "CmbSeparator");
+      auto* text = Child<QLineEdit>(dialog, "TxtSeparator");
+      QVERIFY(!text->isEnabled());
+      join->setFocus();
+      QTest::keyClick(join, Qt::Key_End);  // 文字を指定
+      QCOMPARE(join->currentText(), QString::fromUtf8("文字を指定"));
+      QVERIFY(text->isEnabled());
+      CommitText(text, QString::fromUtf8("・"));
+      QCOMPARE(Child<QLabel>(dialog, "LblResult")->text(), QString::fromUtf8("結果: b・a"));
+      CommitText(text, QString::fromUtf8("😀"));  // no CP932 form: OK cannot take it
+      QVERIFY(!Child<QPushButton>(dialog, "CmdOKButton")->isEnabled());
+      text->clear();
+      CommitText(text, QString::fromUtf8("・"));
+      AssignmentWindow::Press(dialog, "CmdOKButton");
+    }));
+    QCOMPARE(Child<QTextEdit>(w.window, "TxtPreview")->toPlainText(),
+             QString::fromUtf8("\"a\",\"b・a\""));
+    QCOMPARE(w.List("List1")->item(1)->toolTip(), QString::fromUtf8("列 2+1 (区切り: 「・」)"));
   }
 
   void cancelAndWrongColumnsChangeNothing() {
