@@ -119,6 +119,13 @@ TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
 
+  // A joined column beyond the records is one they lack, as any other.
+  const CommandRun joined = RunCommand({"--check", "--columns", "1+9:trim", source});
+  EXPECT_EQ(joined.status, 1);
+  EXPECT_NE(joined.out.find("割り付けた列がないレコード: 3\n  1 件目 9 列目がありません\n"),
+            std::string::npos)
+      << joined.out;
+
   // The same format's items without recipes find none of these.
   const std::string plain = Settings().substr(0, Settings().find("[Mirn.Items]"));
   dir.Write("Mirn.ini", plain);
