@@ -30,6 +30,8 @@
 #include "core/pattern_store.h"
 #include "core/preview_line.h"
 #include "core/reading_settings.h"
+#include "core/source_answers.h"
+#include "core/split_record.h"
 
 namespace mirn {
 namespace {
@@ -38,6 +40,8 @@ namespace {
 // under it.
 constexpr int kPreviewHeightTwips = 960;
 constexpr int kHeadingBarHeightTwips = 630;
+// The encoding and the rules, under the heading choice.
+constexpr int kRulesBarHeightTwips = 420;
 
 }  // namespace
 
@@ -50,7 +54,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
   // The design's 5325 twips, and the preview below them.
-  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips));
+  setFixedSize(TwipsSize(
+      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
   buildControls();
 
   // The opening sequence.
@@ -69,6 +74,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   data_.Recipes.clear();
   InitialItems(data_, fields_, items_);
   showHeadingChoice();
+  showReading();
   sizeLists();
   updatePreview();
   list1_->setFocus();
@@ -102,7 +108,49 @@ void FrmMirn::showHeadingChoice() {
 }
 
 AssignmentState FrmMirn::captureState() const {
-  return StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_));
+  return StateWithRules(SplittingOf(data_).rules,
+                        StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_)));
+}
+
+void FrmMirn::showReading() {
+  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules);
+}
+
+void FrmMirn::takeRules(SourceRules rules) {
+  if (rules == SplittingOf(data_).rules) return;
+  // As with the heading choice: an assignment still as the window built it
+  // is built again from the fields the new rules give; otherwise the items
+  // keep their names and columns.
+  const auto record_one = [this](VectorTextList& fields) {
+    if (data_.SrcLineCount() > 0) {
+      ShowRecord(data_, 1, fields);
+    } else {
+      fields.Append(std::string(kNoSourceEntry));
+    }
+  };
+  VectorTextList fields_before(VectorTextList::Selection::kSingle);
+  record_one(fields_before);
+  VectorTextList initial_before;
+  InitialItems(data_, fields_before, initial_before);
+  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const std::size_t shown = currentRecord();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainUnderRules(data_, rules, desktop_)) {
+    if (as_built) {
+      VectorTextList fields_after(VectorTextList::Selection::kSingle);
+      record_one(fields_after);
+      InitialItems(data_, fields_after, items_);
+    }
+    showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+void FrmMirn::rulesChosen(SourceRules rules) {
+  runStep([this, rules] { takeRules(rules); });
 }
 
 void FrmMirn::takeHeading(bool heading) {
@@ -227,6 +275,9 @@ void FrmMirn::buildControls() {
   heading_bar_ = new HeadingBar(
       this, QRect(30, 5325 + kPreviewHeightTwips, 9240, kHeadingBarHeightTwips - 15));
   connect(heading_bar_, &HeadingBar::headingChosen, this, &FrmMirn::headingChosen);
+  rules_bar_ = new RulesBar(this, QRect(30, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips,
+                                        9240, kRulesBarHeightTwips - 15));
+  connect(rules_bar_, &RulesBar::rulesChosen, this, &FrmMirn::rulesChosen);
 
   // Undo and redo, under the column on the right.
   cmd_undo_button_ =
@@ -335,9 +386,10 @@ void FrmMirn::updatePreview() {
     preview_->showLine(PreviewLine{});
     return;
   }
-  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], separator, plan));
+  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan, splitting.rules));
 }
 
 AssignmentStep FrmMirn::currentStep() const { return {captureState(), data_.Recipes}; }
@@ -354,8 +406,11 @@ void FrmMirn::runStep(Command command) {
 
 void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
   if (state) {
-    takeHeading(HeadingOfState(state->items));
-    RestoreItems(ItemsOfState(std::move(state->items)), fields_, items_);
+    AssignmentState items = std::move(state->items);
+    takeRules(RulesOfState(items));
+    items = StateWithoutRules(std::move(items));
+    takeHeading(HeadingOfState(items));
+    RestoreItems(ItemsOfState(std::move(items)), fields_, items_);
     data_.Recipes = std::move(state->recipes);
   }
   cmd_undo_button_->setEnabled(history_.CanUndo());
@@ -414,7 +469,7 @@ void FrmMirn::openMaking(std::size_t index) {
         data_.SrcLineCount() > 0 ? std::string(data_.SrcLines[currentRecord()]) : std::string();
     FrmMaking dialog(MakingOfItem(items_, data_.Recipes, index),
                      std::string(ItemName(items_.Text(index))), fields_, record,
-                     data_.ConvMode == kCommaMode ? ',' : '\t', this);
+                     SplittingOf(data_), this);
     if (ExecModal(dialog) != QDialog::Accepted) return;
     if (const std::optional<ItemMaking> making = dialog.making()) {
       SetItemMaking(items_, fields_, data_.Recipes, index, *making);

@@ -9,6 +9,7 @@
 #include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/progress_option.h"
+#include "cli/reading_notes.h"
 #include "cli/source_options.h"
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
@@ -36,7 +37,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
     "                     --format NAME [--settings FILE]]\n"
-    "                    [--encoding ENC] [--header] [--join-quoted-lines]\n"
+    "                    [--encoding ENC] [--rules RULES] [--header]\n"
+    "                    [--join-quoted-lines]\n"
     "                    SOURCE DEST\n"
     "       mirn-convert --check [options] SOURCE\n"
     "       mirn-convert --list-formats [--settings FILE]\n"
@@ -181,6 +183,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     const SourceReading& reading = options->source.reading;
     if (options->format || options->columns_list || options->join_sep || options->tab || !options->files.empty() ||
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
+        reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
       *error = "--list-formats takes only --settings";
       return false;
@@ -385,6 +388,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Characters that became 〓 were reported at reading: the file is written,
   // but not as it stood.
   const auto finish = [&](const WriteReport& report) {
+    if (const std::string warning =
+            OddQuotesWarning(data, report.odd_quote_records, report.first_odd_quote);
+        !warning.empty()) {
+      err << warning << '\n';
+    }
     const bool dest_complete = streams.FinishDest(desktop);
     return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
                                                                               : kExitFailed;
@@ -401,6 +409,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
   }
+  // The check's report says all on standard output.
+  if (!options.source.check && options.progress != ProgressMode::kQuiet) {
+    for (const std::string& note : ReadingNotes(data, options.source.reading)) err << note << '\n';
+  }
+
   if (options.columns_list && !options.columns) {
     // A column given by its heading: the list read again, the headings known.
     const std::vector<std::string> headings = Headings(data);

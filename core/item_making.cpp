@@ -127,7 +127,8 @@ std::string MakingSummary(const ItemMaking& making) {
   return summary;
 }
 
-std::string MadeValueOfRecord(std::string_view record, char separator, const ItemMaking& making) {
+std::string MadeValueOfRecord(std::string_view record, const Splitting& splitting,
+                              const ItemMaking& making) {
   if (making.columns.empty()) return {};
   ItemRecipe recipe;
   recipe.more_columns.assign(making.columns.begin() + 1, making.columns.end());
@@ -135,7 +136,8 @@ std::string MadeValueOfRecord(std::string_view record, char separator, const Ite
   recipe.steps = making.steps;
   ColumnPlan plan = PlanFromColumns({making.columns.front()}, {recipe});
   if (plan.recipes.empty()) plan.recipes = {ItemRecipe()};  // a plain item, made the same way
-  const PreviewLine preview = BuildPreviewLine(record, separator, plan);
+  const PreviewLine preview =
+      BuildPreviewLine(record, splitting.separator, plan, splitting.rules);
   const PreviewValue& value = preview.values.front();
   return preview.line.substr(value.begin, value.length);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/item_recipe.h"
+#include "core/split_line.h"
 #include "core/text_list.h"
 
 namespace mirn {
@@ -56,8 +57,9 @@ void RemoveRecipe(ItemRecipes& recipes, std::size_t index);
 // "列 1+2 (区切り: 全角スペース)、trim, postal"; "" for a plain item.
 std::string MakingSummary(const ItemMaking& making);
 
-// The finished value item making `making` gives for `record`, split under
-// `separator` (',' or '\t').
-std::string MadeValueOfRecord(std::string_view record, char separator, const ItemMaking& making);
+// The finished value item making `making` gives for `record`, split as
+// `splitting` says.
+std::string MadeValueOfRecord(std::string_view record, const Splitting& splitting,
+                              const ItemMaking& making);
 
 }  // namespace mirn

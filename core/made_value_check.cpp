@@ -5,6 +5,7 @@
 
 #include "core/item_texts.h"
 #include "core/split_line.h"
+#include "core/split_record.h"
 
 namespace mirn {
 namespace {
@@ -37,12 +38,12 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
     if (name.substr(0, kAddressPrefix.size()) == kAddressPrefix) address_items.push_back(j);
   }
 
-  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data);
   FieldList fields;
   std::unordered_map<std::string, std::size_t> first_of;  // name and address -> record
   std::vector<std::string> values(k);
   for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-    SplitLine(data.SrcLines[r], separator, fields);
+    SplitLine(data.SrcLines[r], splitting.separator, fields, splitting.rules);
     for (std::size_t j = 0; j < k; ++j) {
       std::size_t missing = 0, first_missing = 0;
       values[j] = MadeValue(fields, plan, j, &missing, &first_missing);

@@ -52,7 +52,7 @@ void RecordConverter::Add(std::string_view line) {
     return;
   }
   const std::size_t r = ++records_;
-  fields_.Split(line, separator_, plan_.highest);
+  fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
@@ -83,14 +83,26 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
   used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::NoteOddQuotes(std::string_view line, std::size_t r) {
+  if (rules_ != SourceRules::kMirn) return;
+  // Most lines hold no quote: one search each finds that.
+  const char* const end = line.data() + line.size();
+  bool odd = false;
+  for (const char* q = FindByte(line.data(), end, '"'); q != end; q = FindByte(q + 1, end, '"')) {
+    odd = !odd;
+  }
+  if (odd && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
 }
 
 void RecordConverter::AddMade(std::string_view line) {
   // Items that join columns or clean their values: each value is made apart
   // first. Only a plan with such items comes here.
   const std::size_t r = ++records_;
-  fields_.Split(line, separator_, plan_.highest);
+  fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t k = plan_.columns.size();
   std::string& out = made_line_;
   out.clear();
@@ -122,6 +134,7 @@ void RecordConverter::AddMade(std::string_view line) {
   }
   out += "\r\n";
   if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
   if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
   std::memcpy(bytes_.data() + used_, out.data(), out.size());
   used_ += out.size();

@@ -23,10 +23,10 @@ constexpr std::array<std::pair<const char*, const char*>, 5> kStepBoxes = {{
 }  // namespace
 
 FrmMaking::FrmMaking(const ItemMaking& making, const std::string& name, const TextList& fields,
-                     std::string record, char separator, QWidget* parent)
+                     std::string record, Splitting splitting, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       record_(std::move(record)),
-      separator_(separator) {
+      splitting_(splitting) {
   setObjectName("FrmMaking");
   MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8(kMakingCaption));
@@ -144,7 +144,7 @@ void FrmMaking::update() {
   }
   error_->clear();
   result_->setText(QString::fromUtf8("結果: ") +
-                   FromCp932(MadeValueOfRecord(record_, separator_, *made)));
+                   FromCp932(MadeValueOfRecord(record_, splitting_, *made)));
 }
 
 }  // namespace mirn

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/item_making.h"
+#include "core/split_line.h"
 #include "core/text_list.h"
 
 namespace mirn {
@@ -26,9 +27,9 @@ class FrmMaking : public QDialog {
 
  public:
   // `name` is the item's name (CP932), `fields` the source fields list of
-  // the record shown, `record` that record and `separator` how it splits.
+  // the record shown, `record` that record and `splitting` how it splits.
   FrmMaking(const ItemMaking& making, const std::string& name, const TextList& fields,
-            std::string record, char separator, QWidget* parent = nullptr);
+            std::string record, Splitting splitting, QWidget* parent = nullptr);
 
   // The making as the controls hold it; nothing while the columns are not
   // a list of columns or the separator text is not CP932.
@@ -39,7 +40,7 @@ class FrmMaking : public QDialog {
   void update();
 
   const std::string record_;
-  const char separator_;
+  const Splitting splitting_;
   QLineEdit* columns_ = nullptr;     // TxtColumns: "2+1"
   QListWidget* fields_ = nullptr;    // LstFields: the fields of the record shown
   QComboBox* join_ = nullptr;        // CmbSeparator: none, space, full-width space, a text

@@ -59,6 +59,18 @@ TEST(JoinedColumns, ItemsJoinAndCleanAsTheListSays) {
   }
 }
 
+TEST(JoinedColumns, SpreadsheetRulesSplitWhatIsJoined) {
+  ScratchDir dir;
+  const std::string source =
+      dir.Write("in.csv", Sjis("\"山田, \",\"太郎\"\"\",x\r\n"));
+  const CommandRun run =
+      RunCommand({"--rules", "sheet", "--columns", "1+2:trim", source, dir.File("out.mrs")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // "山田, " and 太郎" (a doubled quote is one), joined: the run of a
+  // half- and a full-width space becomes its first.
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), Sjis("\"山田, 太郎\"\"\r\n"));
+}
+
 TEST(JoinedColumns, WrongListsAreRefused) {
   struct Case {
     std::vector<std::string> options;

@@ -72,7 +72,7 @@ TEST(ItemMaking, SetAndReadBackAnItem) {
   ASSERT_EQ(recipes.size(), 2u);
   EXPECT_EQ(recipes[1].more_columns, (std::vector<std::size_t>{1, 3}));
   // Trim runs after the join: the spaces inside stay, the ends go.
-  EXPECT_EQ(MadeValueOfRecord(" a , b ,c", ',', making), "b - a -c");
+  EXPECT_EQ(MadeValueOfRecord(" a , b ,c", Splitting{}, making), "b - a -c");
 
   // Added and deleted items move the recipes with them.
   InsertPlainRecipe(recipes, 0);
