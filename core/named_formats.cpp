@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/ini_lines.h"
+#include "core/item_recipe.h"
 #include "core/number_forms.h"
 #include "core/pattern_store.h"
 #include "core/profile_string.h"
@@ -38,7 +39,14 @@ struct StoreLines {
   std::optional<std::string_view> titles;
   std::map<std::size_t, std::string_view> items;  // by index, the first of each
   bool unplaced = false;
+  // The section "[Mirn.Items]": the recipes of format NN under key NN.
+  std::optional<std::size_t> recipes_header;
+  std::map<std::size_t, std::string_view> recipes;  // by index, the first of each
 };
+
+std::size_t IndexOfKey(std::string_view name) {
+  return static_cast<std::size_t>((name[0] - '0') * 10 + (name[1] - '0'));
+}
 
 StoreLines FindStoreLines(std::string_view bytes) {
   StoreLines store;
@@ -46,8 +54,20 @@ StoreLines FindStoreLines(std::string_view bytes) {
   const std::vector<IniLine>& lines = store.lines;
   store.owned.assign(lines.size(), false);
   bool in_any_section = false;
+  bool in_recipes = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const IniLine& line = lines[i];
+    if (line.kind == IniLine::Kind::kSection) {
+      // Only the first "[Mirn.Items]" is the recipes'; a second one is kept
+      // as any other section is.
+      in_recipes = !store.recipes_header && SameIniName(line.name, kItemsSection);
+      if (in_recipes) store.recipes_header = i;
+    }
+    if (in_recipes && line.kind == IniLine::Kind::kKey && IsIndexKey(line.name)) {
+      store.owned[i] = true;
+      store.recipes.emplace(IndexOfKey(line.name), line.value);
+      continue;
+    }
     if (line.kind == IniLine::Kind::kSection) {
       in_any_section = true;
       if (SameIniName(line.name, kIniSection)) {
@@ -84,8 +104,7 @@ StoreLines FindStoreLines(std::string_view bytes) {
       }
     } else if (IsIndexKey(line.name)) {
       store.owned[i] = true;
-      const std::size_t index = static_cast<std::size_t>((line.name[0] - '0') * 10 + (line.name[1] - '0'));
-      if (!store.items.emplace(index, line.value).second) store.unplaced = true;
+      if (!store.items.emplace(IndexOfKey(line.name), line.value).second) store.unplaced = true;
     }
   }
   return store;
@@ -96,6 +115,7 @@ std::string OwnedText(const StoreLines& store) {
   std::string text = store.header ? "[section]\n" : "";
   for (std::size_t i = 0; i < store.lines.size(); ++i) {
     if (!store.owned[i]) continue;
+    if (store.recipes_header && i > *store.recipes_header) text += "+";
     text.append(store.lines[i].content);
     text += '\n';
   }
@@ -109,12 +129,20 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 }  // namespace
 
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
-                              const std::vector<std::string>& values) {
+                              const std::vector<std::string>& values,
+                              const std::vector<std::string>& recipes) {
   const StoreLines store = FindStoreLines(file);
   std::string own;
   AppendNewIniLine(own, std::string(kTitlesKey) + "=" + titles);
   for (std::size_t k = 0; k < values.size(); ++k) {
     AppendNewIniLine(own, FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + values[k]);
+  }
+  // A format without recipes has no key of "[Mirn.Items]".
+  std::string own_recipes;
+  for (std::size_t k = 0; k < recipes.size() && k < values.size(); ++k) {
+    if (recipes[k].empty()) continue;
+    AppendNewIniLine(own_recipes,
+                     FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + recipes[k]);
   }
 
   std::string out;
@@ -127,15 +155,22 @@ std::string ReplaceStoreLines(const std::string& file, const std::string& titles
       out += own;
       continue;
     }
+    if (store.recipes_header && i == *store.recipes_header) {
+      AppendKeptIniLine(out, lines[i]);
+      out += own_recipes;
+      continue;
+    }
     out.append(lines[i].whole);
   }
-  if (!store.header) {
+  const auto add_section = [&out](std::string_view name, const std::string& keys) {
     if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
     out += "[";
-    out += kIniSection;
+    out += name;
     out += "]\r\n";
-    out += own;
-  }
+    out += keys;
+  };
+  if (!store.header) add_section(kIniSection, own);
+  if (!store.recipes_header && !own_recipes.empty()) add_section(kItemsSection, own_recipes);
   return out;
 }
 
@@ -149,6 +184,7 @@ struct ParsedStore {
   std::vector<std::string> names;
   std::vector<std::string> values;  // whole
   std::vector<bool> has_values;
+  std::vector<std::string> recipes;  // "" for a format without
   std::string owned;
 };
 
@@ -176,6 +212,9 @@ ParsedStore ParseStore(std::string_view bytes) {
     const bool has = it != store.items.end();
     parsed.values.push_back(has ? std::string(it->second) : kMissingItems);
     parsed.has_values.push_back(has);
+    const auto recipes = store.recipes.find(i);
+    parsed.recipes.push_back(recipes == store.recipes.end() ? std::string()
+                                                            : std::string(recipes->second));
   }
   parsed.names = std::move(titles.names);
   return parsed;
@@ -194,6 +233,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
   stored_names_.clear();
   stored_items_.clear();
   has_items_.clear();
+  stored_recipes_.clear();
   owned_lines_.clear();
   file_exists_ = false;
   read_error_ = 0;
@@ -220,6 +260,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     stored_names_ = std::move(store.names);
     stored_items_ = std::move(store.values);
     has_items_ = std::move(store.has_values);
+    stored_recipes_ = std::move(store.recipes);
     PatternCount = stored_names_.size();
   } catch (const std::bad_alloc&) {
     names.Clear();
@@ -227,6 +268,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     stored_names_.clear();
     stored_items_.clear();
     has_items_.clear();
+    stored_recipes_.clear();
     PatternCount = 0;
     PatternTitles = kEmptyTitles;
     read_error_ = ENOMEM;
@@ -238,17 +280,23 @@ const std::string& NamedFormats::StoredItems(std::size_t i) const {
   return i < stored_items_.size() ? stored_items_[i] : kMissingItems;
 }
 
+std::string NamedFormats::StoredRecipes(std::size_t i) const {
+  return i < stored_recipes_.size() ? stored_recipes_[i] : std::string();
+}
+
 bool NamedFormats::HasStoredItems(std::size_t i) const {
   return i < has_items_.size() && has_items_[i];
 }
 
 int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
-                          const std::string& titles, const std::vector<std::string>& values) {
+                          const std::string& titles, const std::vector<std::string>& values,
+                          const std::vector<std::string>& recipes) {
   return Rewrite(files, file_name, [&](const StoreAsItStands& now) {
     StoreRewrite rewrite;
     rewrite.error = now.changed ? kSettingsChanged : 0;
     rewrite.titles = titles;
     rewrite.values = values;
+    rewrite.recipes = recipes;
     return rewrite;
   });
 }
@@ -268,10 +316,12 @@ int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
           now.state = store.state;
           now.names = std::move(store.names);
           now.values = std::move(store.values);
+          now.recipes = std::move(store.recipes);
         } else {
           now.state = PatternFile;
           now.names = stored_names_;
           now.values = stored_items_;
+          now.recipes = stored_recipes_;
         }
         const StoreRewrite rewrite = edit(now);
         if (rewrite.error != 0) return rewrite.error;
@@ -279,8 +329,11 @@ int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
         for (const std::string& value : rewrite.values) {
           if (HoldsLineBreakOrNul(value)) return EINVAL;
         }
+        for (const std::string& value : rewrite.recipes) {
+          if (HoldsLineBreakOrNul(value)) return EINVAL;
+        }
         *bytes = ReplaceStoreLines(old_bytes.value_or(std::string()), rewrite.titles,
-                                   rewrite.values);
+                                   rewrite.values, rewrite.recipes);
         written = *bytes;
         return 0;
       });

@@ -55,6 +55,8 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
       return true;
     }
     LoadFormat(data.Patterns.PatternItems[*format], fields, items);
+    data.Recipes = StoredFormatRecipes(data.Patterns, *format, names.Text(*selected),
+                                       items.Count() - 1);
   }
   return true;
 }

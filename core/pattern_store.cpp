@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/file_errors.h"
+#include "core/item_recipe.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
 #include "core/profile_string.h"
@@ -96,6 +97,7 @@ constexpr int kNothingLeftToWrite = (1 << 20) + 11;
 struct ChangeAsItStands {
   std::vector<std::string> names;
   std::vector<std::string> values;
+  std::vector<std::string> recipes;
   std::vector<std::string> notices;  // changes that no longer apply
   bool changes_anything = false;
 };
@@ -104,7 +106,8 @@ ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now
                               const std::vector<std::string>& read_names,
                               std::optional<std::size_t> replaced,
                               const std::optional<std::string>& added_name,
-                              const std::optional<std::string>& current) {
+                              const std::optional<std::string>& current,
+                              const std::string& current_recipes) {
   // Where each format as read stands now.
   std::vector<std::optional<std::size_t>> now_index(read_names.size());
   std::vector<bool> taken(now.names.size(), false);
@@ -139,10 +142,14 @@ ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now
     if (dropped[j]) continue;
     change.names.push_back(now.names[j]);
     change.values.push_back(j == takes_current ? *current : now.values[j]);
+    change.recipes.push_back(j == takes_current ? current_recipes
+                             : j < now.recipes.size() ? now.recipes[j]
+                                                      : std::string());
   }
   if (added_name) {
     change.names.push_back(*added_name);
     change.values.push_back(*current);
+    change.recipes.push_back(current_recipes);
     change.changes_anything = true;
   }
   return change;
@@ -263,6 +270,11 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
   std::optional<std::string> added_name;
   if (takes_current && kept[*takes_current] < read_count) replaced = kept[*takes_current];
   if (takes_current && kept[*takes_current] >= read_count) added_name = name_list[*takes_current];
+  // What the format that takes the current assignment keeps beside it.
+  const std::string current_recipes =
+      takes_current ? RecipesValue(name_list[*takes_current], data.Recipes,
+                                   items.Count() > 0 ? items.Count() - 1 : 0)
+                    : std::string();
   std::optional<std::string> message;
   std::vector<std::string> notices;
 
@@ -276,6 +288,8 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
           for (std::size_t k = 0; k < kept.size(); ++k) {
             rewrite.values.push_back(k == takes_current ? *current
                                                         : data.Patterns.StoredItems(kept[k]));
+            rewrite.recipes.push_back(k == takes_current ? current_recipes
+                                                         : data.Patterns.StoredRecipes(kept[k]));
           }
           return rewrite;
         }
@@ -283,8 +297,8 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
           rewrite.error = kEditRefused;
           return rewrite;
         }
-        ChangeAsItStands change =
-            ApplyToStore(data, now, data.Patterns.StoredNames(), replaced, added_name, current);
+        ChangeAsItStands change = ApplyToStore(data, now, data.Patterns.StoredNames(), replaced,
+                                               added_name, current, current_recipes);
         notices = change.notices;
         rewrite.titles = BuildTitlesValue(change.names);
         if ((message = LimitRefusal(change.names, rewrite.titles, current))) {
@@ -293,6 +307,7 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
         }
         if (!change.changes_anything) rewrite.error = kNothingLeftToWrite;
         rewrite.values = std::move(change.values);
+        rewrite.recipes = std::move(change.recipes);
         return rewrite;
       });
   for (const std::string& notice : notices) {
