@@ -6,21 +6,6 @@
 
 namespace mirn {
 
-const char* const kSourceOptionsUsage =
-    "  --encoding ENC  how SOURCE is written: auto (default: a UTF-8 or UTF-16\n"
-    "                  byte-order mark, or valid UTF-8, is converted; anything\n"
-    "                  else is CP932), cp932, utf-8, utf-16le, utf-16be.\n"
-    "                  A character CP932 cannot hold becomes \"〓\" and is\n"
-    "                  reported (exit status 1)\n"
-    "  --header        record 1 holds headings: it is not written, and\n"
-    "                  --columns also takes heading names\n"
-    "  --join-quoted-lines\n"
-    "                  a line with an odd number of double quotes goes on over\n"
-    "                  the next lines until the count is even; each line break\n"
-    "                  inside the record becomes one space\n"
-    "  --check         write nothing; print what would not convert as expected\n"
-    "                  (exit status 0 when there is nothing to report)\n";
-
 OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
                              SourceOptions* options, std::string* error) {
   const std::string& arg = args[*i];

@@ -53,6 +53,7 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
     }
   }
   data.SrcOpenFailed = true;
+  data.SrcOpenError = error;
   std::string message;
   if (error == ENOMEM) {
     message = kOutOfMemoryMessage + std::string("\n") + file_name;
