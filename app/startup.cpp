@@ -8,28 +8,37 @@
 #include <filesystem>
 
 #include "widgets/cp932_text.h"
+#include "app/file_hand_off.h"
 #include "core/recent_sources.h"
 #include "core/start_directory.h"
 
 namespace mirn {
 
-std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock) {
+std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
+                                   const std::vector<std::string>& files, bool* handed_off) {
+  if (handed_off) *handed_off = false;
+  const QString hand_off = HandOffSocketName(lock.path());
+  if (!files.empty() && lock.Acquire() == LockState::kOtherInstance &&
+      HandOffFiles(hand_off, files)) {
+    if (handed_off) *handed_off = true;
+    return nullptr;
+  }
   if (!CheckSingleInstance(lock, desktop)) return nullptr;
   auto window = std::make_unique<MirnWnd>(data, desktop);
   window->centerOnScreen();
   window->show();
+  if (lock.Acquire() == LockState::kHeld) window->listenForFiles(hand_off);
   std::error_code ec;
   const std::string started_in = std::filesystem::current_path(ec).string();
   const std::string directory = StartDirectory(data.AppDir, started_in);
-  if (directory != started_in) static_cast<void>(::chdir(directory.c_str()));
+  // A directory that cannot be entered leaves the one started in, as before.
+  if (directory != started_in && ::chdir(directory.c_str()) != 0) return window;
   return window;
 }
 
-void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source) {
-  if (!source) return;
-  QTimer::singleShot(0, &window, [&window, name = *source] {
-    window.convertSource(name, ModeForSourceName(name));
-  });
+void ConvertAtStart(MirnWnd& window, const std::vector<std::string>& sources) {
+  if (sources.empty()) return;
+  QTimer::singleShot(0, &window, [&window, sources] { window.receiveFiles(sources); });
 }
 
 }  // namespace mirn

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/mirn_wnd.h"
@@ -12,12 +12,16 @@
 
 namespace mirn {
 
-// Returns the shown main window, or nothing when another instance runs (the
-// message has been shown then and no window was made).
-std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock);
+// Returns the shown main window, listening for the files of a later start,
+// or nothing when another instance runs: then `files` (of `mirn FILE...`)
+// are handed to it (*handed_off is set), or, with no files or when it does
+// not take them, the refusal is shown; no window was made either way.
+std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
+                                   const std::vector<std::string>& files = {},
+                                   bool* handed_off = nullptr);
 
-// `mirn FILE`: once the event loop runs, the conversion command on `source`
-// (see MirnWnd::convertSource); nothing without a source.
-void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source);
+// `mirn FILE...`: once the event loop runs, the conversion of each file in
+// turn (see MirnWnd::receiveFiles); nothing without files.
+void ConvertAtStart(MirnWnd& window, const std::vector<std::string>& sources);
 
 }  // namespace mirn

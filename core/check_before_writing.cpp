@@ -10,12 +10,14 @@ std::string CheckBoxText(const SourceCheck& check) {
   return text;
 }
 
-bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop) {
+bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop,
+                        const CheckProgress& progress) {
   SourceCheck check;
   {
     BusyPointer busy(desktop);
-    check = CheckSource(data, PlanFromItems(items).columns);
+    check = CheckSource(data, PlanFromItems(items).columns, progress);
   }
+  if (check.stopped) return false;
   if (check.Safe()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
                              MessageButtons::kContinueCancel) == MessageAnswer::kOk;

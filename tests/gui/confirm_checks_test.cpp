@@ -80,7 +80,9 @@ class ConfirmChecksTest : public QObject {
     }});
     w.Click("CmdOkButton");  // overwrite: OK
     QVERIFY(steps.Done() && !steps.Stuck());
-    QVERIFY2(label.startsWith("レコードを書き込んでいます: ") && label.endsWith(" / 400,000"),
+    // The check before writing shows in the dialog at once; stopped there,
+    // nothing is written.
+    QVERIFY2(label.startsWith("レコードを調べています: ") && label.endsWith(" / 400,000"),
              qPrintable(label));
     QCOMPARE(ReadBytes(w.data.DstFileName), std::string("the old file\r\n"));
     QCOMPARE(FilesIn(w.program_dir.path()), std::size_t{2});  // Mirn.ini and the old file
