@@ -107,6 +107,21 @@ class ConfirmChecksTest : public QObject {
     QCOMPARE(WriteProgressDialog::labelText(12345, 1000000),
              QString("レコードを書き込んでいます: 12,345 / 1,000,000"));
   }
+
+  // The check and the write that follows it show in one dialog, which says
+  // which of them runs.
+  void theCheckAndTheWriteShareOneDialog() {
+    QWidget parent;
+    parent.show();
+    WriteProgressDialog progress(&parent, std::chrono::milliseconds(0));
+    QVERIFY(progress.checkCallback()(1, 10));
+    auto* dialog = parent.findChild<QProgressDialog*>("DlgProgress");
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->labelText(), QString("レコードを調べています: 1 / 10"));
+    QVERIFY(progress.callback()(5, 10));
+    QCOMPARE(parent.findChildren<QProgressDialog*>().size(), 1);
+    QCOMPARE(dialog->labelText(), QString("レコードを書き込んでいます: 5 / 10"));
+  }
 };
 
 }  // namespace mirn
