@@ -45,7 +45,7 @@ constexpr std::array kOptions{
     CommandOption{"--progress", "", "", kNothing, "",
                   "Show the records written on standard error also when it is not a terminal."},
     CommandOption{"--quiet", "", "", kNothing, "", "Never show the progress."},
-    CommandOption{"--help", "-h", "", kNothing, "", "Show this summary of the options."},
+    CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options."},
     CommandOption{"--version", "", "", kNothing, "", "Show the version."},
     CommandOption{"--", "", "", kNothing, "",
                   "End of the options: what follows are SOURCE and DEST."},

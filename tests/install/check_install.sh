@@ -51,7 +51,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/mirn" --hel
 # The desktop entry and the metainfo, as their validators see them.
 desktop=$usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-for line in "Exec=mirn %f" "Icon=mirn" "Categories=Office;ContactManagement;" \
+for line in "Exec=mirn %F" "Icon=mirn" "Categories=Office;ContactManagement;" \
             "MimeType=text/csv;text/tab-separated-values;" "Name[ja]=Mirn 住所録ファイル変換"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
 done
