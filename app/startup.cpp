@@ -31,8 +31,10 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   std::error_code ec;
   const std::string started_in = std::filesystem::current_path(ec).string();
   const std::string directory = StartDirectory(data.AppDir, started_in);
-  // A directory that cannot be entered leaves the one started in, as before.
-  if (directory != started_in && ::chdir(directory.c_str()) != 0) return window;
+  if (directory != started_in) {
+    // One that cannot be entered leaves the one started in, as before.
+    [[maybe_unused]] const int failed = ::chdir(directory.c_str());
+  }
   return window;
 }
 
