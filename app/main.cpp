@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   desktop.setHelpViewer(&help);
   mirn::InstanceLock lock;
   bool handed_off = false;
-  std::unique_ptr<mirn::MirnWnd> window = mirn::StartMirn(data, desktop, lock, sources, &handed_off);
+  std::unique_ptr<mirn::MirnWnd> window =
+      mirn::StartMirn(data, desktop, lock, mirn::SystemFileStore(), sources, &handed_off);
   if (!window) return handed_off ? 0 : 1;
   desktop.setMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.

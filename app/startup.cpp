@@ -15,11 +15,12 @@
 namespace mirn {
 
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
-                                   const std::vector<std::string>& files, bool* handed_off) {
+                                   FileStore& files, const std::vector<std::string>& sources,
+                                   bool* handed_off) {
   if (handed_off) *handed_off = false;
   const QString hand_off = HandOffSocketName(lock.path());
-  if (!files.empty() && lock.Acquire() == LockState::kOtherInstance &&
-      HandOffFiles(hand_off, files)) {
+  if (!sources.empty() && lock.Acquire() == LockState::kOtherInstance &&
+      HandOffFiles(hand_off, sources)) {
     if (handed_off) *handed_off = true;
     return nullptr;
   }
@@ -30,7 +31,7 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   if (lock.Acquire() == LockState::kHeld) window->listenForFiles(hand_off);
   std::error_code ec;
   const std::string started_in = std::filesystem::current_path(ec).string();
-  const std::string directory = StartDirectory(data.AppDir, started_in);
+  const std::string directory = StartDirectory(data.AppDir, started_in, files);
   if (directory != started_in) {
     // One that cannot be entered leaves the one started in, as before.
     [[maybe_unused]] const int failed = ::chdir(directory.c_str());

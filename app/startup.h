@@ -9,15 +9,18 @@
 
 #include "app/mirn_wnd.h"
 #include "app/single_instance.h"
+#include "core/file_store.h"
 
 namespace mirn {
 
 // Returns the shown main window, listening for the files of a later start,
-// or nothing when another instance runs: then `files` (of `mirn FILE...`)
+// or nothing when another instance runs: then `sources` (of `mirn FILE...`)
 // are handed to it (*handed_off is set), or, with no files or when it does
 // not take them, the refusal is shown; no window was made either way.
+// `files` tells whether the program's directory can be written.
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
-                                   const std::vector<std::string>& files = {},
+                                   FileStore& files = SystemFileStore(),
+                                   const std::vector<std::string>& sources = {},
                                    bool* handed_off = nullptr);
 
 // `mirn FILE...`: once the event loop runs, the conversion of each file in

@@ -102,7 +102,7 @@ void CheckColumns(const std::string& list) {
     FUZZ_CHECK(!fs::exists(Scratch() / "out.mrs"));
     return;
   }
-  // Columns past a record's end are reported (status 1) and written empty.
+  // Columns past a record's end are reported (status 1, a warning) and written empty.
   std::string expected;
   bool lacks = false;
   for (const auto& record : kRecords) {

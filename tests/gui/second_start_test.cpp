@@ -101,8 +101,8 @@ class SecondStartTest : public QObject {
     QVERIFY(running.TryAcquire());
     InstanceLock second(runtime.filePath("mirn.lock"));
     bool handed_off = true;
-    std::unique_ptr<MirnWnd> window = StartMirn(
-        data_, desktop_, second, {scratch_->Write("a.csv", "a\r\n")}, &handed_off);
+    std::unique_ptr<MirnWnd> window = StartMirn(data_, desktop_, second, SystemFileStore(),
+                                                {scratch_->Write("a.csv", "a\r\n")}, &handed_off);
     QVERIFY(window == nullptr);
     QVERIFY(!handed_off);
     QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{"二重に起動されました。終了します。"});
