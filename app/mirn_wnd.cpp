@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -23,11 +24,22 @@
 #include "core/ini_file_name.h"
 #include "core/read_source_file.h"
 #include "core/recent_sources.h"
+#include "core/state_file.h"
 #include "widgets/cp932_text.h"
 #include "dialogs/about_box.h"
 #include "dialogs/file_dlg.h"
 
 namespace mirn {
+namespace {
+
+// Restores `window` even from the task bar and makes it the active one.
+void BringToFront(QWidget& window) {
+  if (window.isMinimized()) window.showNormal();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
 
 MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
     : QMainWindow(parent),
@@ -107,7 +119,7 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
 void MirnWnd::mnuFConvertClick(int index) {
   // One conversion at a time: the open assignment window holds records and
   // an assignment that a new choice of files would pull from under it.
-  if (raiseAssignmentWindow()) return;
+  if (!closeAssignmentWindowForNew()) return;
   const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
@@ -123,12 +135,26 @@ void MirnWnd::mnuFConvertClick(int index) {
   openAssignmentWindow();
 }
 
-bool MirnWnd::raiseAssignmentWindow() {
-  if (!assignment_window_) return false;
-  // Brought back to the user even from the task bar.
-  if (assignment_window_->isMinimized()) assignment_window_->showNormal();
-  assignment_window_->raise();
-  assignment_window_->activateWindow();
+bool MirnWnd::closeAssignmentWindowForNew() {
+  if (!assignment_window_) return true;
+  FrmMirn* window = assignment_window_;
+  // Brought back to the user even from the task bar, with the question.
+  BringToFront(*window);
+  // A dialog of the window still waits for its answer (the window runs its
+  // loop): that dialog comes to the front, and the window stays.
+  for (QDialog* dialog : window->findChildren<QDialog*>()) {
+    if (!dialog->isVisible()) continue;
+    dialog->raise();
+    dialog->activateWindow();
+    return false;
+  }
+  const MessageOwner owner(window);
+  if (desktop_.ShowMessage(kCloseOpenConversionQuestion, MessageIcon::kQuestion,
+                           MessageButtons::kYesNo) != MessageAnswer::kOk) {
+    return false;
+  }
+  window->close();
+  delete window;  // at once: the new conversion's records replace its own
   return true;
 }
 
@@ -150,15 +176,17 @@ void MirnWnd::openAssignmentWindow() {
   assignment_window_->show();
   // The source goes to the top of the recent list. A settings file that
   // cannot be written costs only this convenience, so it is not reported.
-  const std::string ini = IniFileName(data_.AppDir);
+  // The list is program state: it never touches the settings file.
+  const std::string state = StateFileName();
   const std::string name =
       AbsoluteSourceName(data_.SrcFileName, ToFileName(QDir::currentPath()));
-  WriteRecentSources(ini, AddRecentSource(ReadRecentSources(ini), {data_.ConvMode, name}));
+  WriteRecentSources(state, AddRecentSource(ReadRecentSources(state, IniFileName(data_.AppDir)),
+                                            {data_.ConvMode, name}));
   showRecentSources();
 }
 
 void MirnWnd::convertSource(const std::string& file_name, int conv_mode) {
-  if (raiseAssignmentWindow()) return;
+  if (!closeAssignmentWindowForNew()) return;
   const MessageOwner owner(this);
   PrepareWindowReading(data_);
   data_.ConvMode = conv_mode;
@@ -178,7 +206,8 @@ void MirnWnd::showRecentSources() {
     action->deleteLater();
   }
   recent_actions_.clear();
-  const std::vector<RecentSource> recent = ReadRecentSources(IniFileName(data_.AppDir));
+  const std::vector<RecentSource> recent =
+      ReadRecentSources(StateFileName(), IniFileName(data_.AppDir));
   if (recent.empty()) return;
   QAction* separator = file_menu_->addSeparator();
   separator->setObjectName("mnuFSep2");
@@ -195,15 +224,43 @@ void MirnWnd::showRecentSources() {
   }
 }
 
-void MirnWnd::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+
+// A dropped source is read, never taken: the drop answers with a copy (or a
+// link) whatever the drag proposes, so that the program the file came from
+// never deletes it as after a move. False when the drag offers neither, or
+// not one local file.
+bool AcceptAsCopy(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls[0].isLocalFile()) event->acceptProposedAction();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return false;
+  const Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction) {
+    event->setDropAction(Qt::CopyAction);
+  } else if (offered & Qt::LinkAction) {
+    event->setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void MirnWnd::dragEnterEvent(QDragEnterEvent* event) {
+  if (!AcceptAsCopy(event)) event->ignore();
+}
+
+void MirnWnd::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptAsCopy(event)) event->ignore();
 }
 
 void MirnWnd::dropEvent(QDropEvent* event) {
+  if (!AcceptAsCopy(event)) {
+    event->ignore();
+    return;
+  }
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() != 1 || !urls[0].isLocalFile()) return;
-  event->acceptProposedAction();
   const std::string name = ToFileName(urls[0].toLocalFile());
   // The choosers are modal: they open once the drop has finished.
   QTimer::singleShot(0, this, [this, name] { convertSource(name, ModeForSourceName(name)); });
@@ -211,17 +268,17 @@ void MirnWnd::dropEvent(QDropEvent* event) {
 
 void MirnWnd::receiveFiles(const std::vector<std::string>& files) {
   received_.insert(received_.end(), files.begin(), files.end());
-  if (isMinimized()) showNormal();
-  raise();
-  activateWindow();
+  BringToFront(*this);
   // The choosers are modal: they open once the caller (a socket's signal) is done.
   QTimer::singleShot(0, this, &MirnWnd::convertNextReceived);
 }
 
 void MirnWnd::convertNextReceived() {
   if (received_.empty()) return;
+  // One conversion at a time: the files wait, unasked, for the open
+  // assignment window to close.
   if (assignment_window_) {
-    raiseAssignmentWindow();
+    BringToFront(*assignment_window_);
     return;
   }
   // A dialog of ours is open: the file waits until it has closed.

@@ -51,6 +51,7 @@ class SecondStartTest : public QObject {
  private slots:
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
     std::filesystem::current_path(scratch_->path());
     data_ = SharedData();
     data_.AppDir = scratch_->path().string();
@@ -116,6 +117,7 @@ class SecondStartTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
     environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_STATE_HOME", config.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess running;
     running.setProcessEnvironment(environment);
