@@ -28,6 +28,8 @@
 #include "core/pattern_store.h"
 #include "core/preview_line.h"
 #include "core/reading_settings.h"
+#include "core/source_answers.h"
+#include "core/split_record.h"
 
 namespace mirn {
 namespace {
@@ -36,6 +38,8 @@ namespace {
 // under it.
 constexpr int kPreviewHeightTwips = 960;
 constexpr int kHeadingBarHeightTwips = 630;
+// The encoding and the rules, under the heading choice.
+constexpr int kRulesBarHeightTwips = 420;
 
 }  // namespace
 
@@ -47,10 +51,11 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setObjectName("frmMirn");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
-  // The design's 5325 twips, the preview and the heading choice below them;
-  // larger, the lists grow and the controls beside and below them move with
-  // their edges.
-  resize(TwipsSize(9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips));
+  // The design's 5325 twips, the preview, the heading choice and the rules
+  // below them; larger, the lists grow and the controls beside and below
+  // them move with their edges.
+  resize(TwipsSize(
+      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
   setMinimumSize(size());
   buildControls();
   for (Stretch& stretch : stretches_) stretch.base = stretch.widget->geometry();
@@ -69,6 +74,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   showRecords(1);
   InitialItems(data_, fields_, items_);
   showHeadingChoice();
+  showReading();
   sizeLists();
   updatePreview();
   list1_->setFocus();
@@ -102,7 +108,49 @@ void FrmMirn::showHeadingChoice() {
 }
 
 AssignmentState FrmMirn::captureState() const {
-  return StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_));
+  return StateWithRules(SplittingOf(data_).rules,
+                        StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_)));
+}
+
+void FrmMirn::showReading() {
+  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules);
+}
+
+void FrmMirn::takeRules(SourceRules rules) {
+  if (rules == SplittingOf(data_).rules) return;
+  // As with the heading choice: an assignment still as the window built it
+  // is built again from the fields the new rules give; otherwise the items
+  // keep their names and columns.
+  const auto record_one = [this](VectorTextList& fields) {
+    if (data_.SrcLineCount() > 0) {
+      ShowRecord(data_, 1, fields);
+    } else {
+      fields.Append(std::string(kNoSourceEntry));
+    }
+  };
+  VectorTextList fields_before(VectorTextList::Selection::kSingle);
+  record_one(fields_before);
+  VectorTextList initial_before;
+  InitialItems(data_, fields_before, initial_before);
+  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const std::size_t shown = currentRecord();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainUnderRules(data_, rules, desktop_)) {
+    if (as_built) {
+      VectorTextList fields_after(VectorTextList::Selection::kSingle);
+      record_one(fields_after);
+      InitialItems(data_, fields_after, items_);
+    }
+    showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+void FrmMirn::rulesChosen(SourceRules rules) {
+  runStep([this, rules] { takeRules(rules); });
 }
 
 void FrmMirn::takeHeading(bool heading) {
@@ -241,8 +289,12 @@ void FrmMirn::buildControls() {
   heading_bar_ = new HeadingBar(
       this, QRect(30, 5325 + kPreviewHeightTwips, 9240, kHeadingBarHeightTwips - 15));
   connect(heading_bar_, &HeadingBar::headingChosen, this, &FrmMirn::headingChosen);
+  rules_bar_ = new RulesBar(this, QRect(30, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips,
+                                        9240, kRulesBarHeightTwips - 15));
+  connect(rules_bar_, &RulesBar::rulesChosen, this, &FrmMirn::rulesChosen);
   stretch(preview_, 0, 1, 1, 0);
   stretch(heading_bar_, 0, 1, 1, 0);
+  stretch(rules_bar_, 0, 1, 1, 0);
   for (QPushButton* button : {new_item, remove, find, select}) stretch(button, 0, 1, 0, 0);
 
   // Undo and redo, under the column on the right.
@@ -357,9 +409,10 @@ void FrmMirn::updatePreview() {
     preview_->showLine(PreviewLine{});
     return;
   }
-  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], separator, plan.columns));
+  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan.columns, splitting.rules));
 }
 
 template <typename Command>
@@ -374,6 +427,8 @@ void FrmMirn::runStep(Command command) {
 
 void FrmMirn::restoreStep(std::optional<AssignmentState> state) {
   if (state) {
+    takeRules(RulesOfState(*state));
+    state = StateWithoutRules(std::move(*state));
     takeHeading(HeadingOfState(*state));
     RestoreItems(ItemsOfState(std::move(*state)), fields_, items_);
   }

@@ -17,6 +17,7 @@
 #include "widgets/write_progress_dialog.h"
 #include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
+#include "assign/rules_bar.h"
 #include "core/assignment_history.h"
 #include "core/desktop.h"
 #include "core/pattern_store.h"
@@ -58,7 +59,11 @@ class FrmMirn : public QWidget {
   void showHeadingChoice();
   // Record 1 taken as the headings or given back, the lists following.
   void takeHeading(bool heading);
-  // The window's undo state: the heading choice and the items.
+  // The encoding and rules of the source as read, in the bar that shows them.
+  void showReading();
+  // The source read again under `rules`, the lists following.
+  void takeRules(SourceRules rules);
+  // The window's undo state: the rules, the heading choice and the items.
   AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
@@ -72,6 +77,7 @@ class FrmMirn : public QWidget {
   // Handlers.
   void hScroll1Change(int value);
   void headingChosen(bool heading);
+  void rulesChosen(SourceRules rules);
   void cmdNewItemButtonClick();
   void cmdDeleteButtonClick();
   void cmdFindButtonClick();
@@ -109,6 +115,7 @@ class FrmMirn : public QWidget {
   QPushButton* cmd_read_button_ = nullptr;  // CmdReadButton: "読込(&R)", loads a named format
   PreviewPanel* preview_ = nullptr;         // the destination line of the record shown
   HeadingBar* heading_bar_ = nullptr;       // whether record 1 is taken as the headings
+  RulesBar* rules_bar_ = nullptr;           // the encoding, and the rules the fields follow
   QPushButton* cmd_undo_button_ = nullptr;  // CmdUndoButton: "元に戻す"
   QPushButton* cmd_redo_button_ = nullptr;  // CmdRedoButton: "やり直し"
   AssignmentHistory history_;

@@ -9,6 +9,7 @@
 #include "cli/first_record_fields.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
+#include "cli/reading_notes.h"
 #include "cli/source_options.h"
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
@@ -34,7 +35,8 @@ namespace {
 
 constexpr const char* kUsageHead =
     "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
-    "                    [--encoding ENC] [--header] [--join-quoted-lines]\n"
+    "                    [--encoding ENC] [--rules RULES] [--header]\n"
+    "                    [--join-quoted-lines]\n"
     "                    SOURCE DEST\n"
     "       mirn-convert --check [options] SOURCE\n"
     "       mirn-convert --list-formats [--settings FILE]\n"
@@ -155,6 +157,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     const SourceReading& reading = options->source.reading;
     if (options->format || options->columns_list || options->tab || !options->files.empty() ||
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
+        reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
       *error = "--list-formats takes only --settings";
       return false;
@@ -366,6 +369,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Characters that became 〓 were reported at reading: the file is written,
   // but not as it stood.
   const auto finish = [&](const WriteReport& report) {
+    if (const std::string warning =
+            OddQuotesWarning(data, report.odd_quote_records, report.first_odd_quote);
+        !warning.empty()) {
+      err << warning << '\n';
+    }
     const bool dest_complete = streams.FinishDest(desktop);
     if (report.file_error != 0 || !dest_complete) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitWarnings;
@@ -382,6 +390,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitNotWritten;
   }
+  // The check's report says all on standard output.
+  if (!options.source.check && options.progress != ProgressMode::kQuiet) {
+    for (const std::string& note : ReadingNotes(data, options.source.reading)) err << note << '\n';
+  }
+
   if (options.columns_list && !options.columns) {
     std::string unknown;
     options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);

@@ -32,19 +32,32 @@ constexpr std::array kOptions{
                   "or valid UTF-8, is converted; anything else is CP932), cp932 (the bytes as "
                   "they stand), utf-8, utf-16le or utf-16be. A character CP932 cannot hold "
                   "becomes \"〓\" and is reported (status 1)."},
+    CommandOption{"--rules", "", "RULES", kWords, "auto mirn sheet",
+                  "How the fields of SOURCE are quoted: mirn (Mirn's own comma and TAB rules, one "
+                  "record a line), sheet (the spreadsheets' CSV: a value that starts with a double "
+                  "quote runs to the closing quote over separators and line breaks, each line break "
+                  "inside it becoming one space; a doubled quote stands for one) or auto (the "
+                  "default: sheet for a UTF-8 or UTF-16 source, mirn for CP932). Every choice the "
+                  "command makes by itself (the encoding found, the rules, the separator, records "
+                  "joined over line breaks) is told in one line on standard error; under Mirn's "
+                  "rules, records with an odd number of double quotes give a warning that names "
+                  "--rules sheet and --join-quoted-lines."},
     CommandOption{"--header", "", "", kNothing, "",
                   "Record 1 holds headings: it is not written, the initial items are named by "
                   "the headings, and --columns also takes heading names."},
     CommandOption{"--join-quoted-lines", "", "", kNothing, "",
-                  "A line with an odd number of double quotes goes on over the next lines until "
-                  "the count is even; each line break inside the record becomes one space."},
+                  "Under Mirn's rules: a line with an odd number of double quotes goes on over "
+                  "the next lines until the count is even; each line break inside the record "
+                  "becomes one space."},
     CommandOption{"--check", "", "", kNothing, "",
                   "Write nothing: print the encoding found, the number of records, their field "
                   "counts and what would not convert as expected (status 0 when there is "
                   "nothing to report, 1 otherwise)."},
     CommandOption{"--progress", "", "", kNothing, "",
                   "Show the records written on standard error also when it is not a terminal."},
-    CommandOption{"--quiet", "", "", kNothing, "", "Never show the progress."},
+    CommandOption{"--quiet", "", "", kNothing, "",
+                  "Show neither the progress nor the lines on the choices the command made by "
+                  "itself while reading SOURCE (encoding, rules, records joined)."},
     CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options."},
     CommandOption{"--version", "", "", kNothing, "", "Show the version."},
     CommandOption{"--", "", "", kNothing, "",

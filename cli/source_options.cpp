@@ -1,5 +1,6 @@
 #include "cli/source_options.h"
 
+#include "cli/reading_notes.h"
 #include "core/cp932.h"
 #include "core/heading_names.h"
 #include "core/source_check.h"
@@ -15,6 +16,23 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->reading.join_quoted_lines = ReadingAnswer::kYes;
   } else if (arg == "--check") {
     options->check = true;
+  } else if (arg == "--rules") {
+    if (*i + 1 >= args.size()) {
+      *error = "--rules needs a value";
+      return OptionTaken::kWrong;
+    }
+    const std::string& value = args[++*i];
+    RulesChoice& choice = options->reading.rules;
+    if (value == "auto") {
+      choice = RulesChoice::kAuto;
+    } else if (value == "mirn") {
+      choice = RulesChoice::kMirn;
+    } else if (value == "sheet") {
+      choice = RulesChoice::kSheet;
+    } else {
+      *error = "--rules: not mirn, sheet or auto: " + value;
+      return OptionTaken::kWrong;
+    }
   } else if (arg == "--encoding") {
     if (*i + 1 >= args.size()) {
       *error = "--encoding needs a value";
@@ -85,6 +103,7 @@ int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assig
                    std::ostream& out) {
   const SourceCheck check = CheckSource(data, assigned_columns);
   for (const std::string& line : CheckReportLines(check, true)) out << line << '\n';
+  if (check.rules == SourceRules::kMirn && check.odd_quotes.count > 0) out << kOddQuotesHint << '\n';
   return check.Clean() ? 0 : 1;
 }
 

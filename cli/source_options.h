@@ -1,5 +1,5 @@
 // The batch command's options for sources that current programs export:
-// --encoding, --header, --join-quoted-lines, --check, and --columns by
+// --encoding, --rules, --header, --join-quoted-lines, --check, and --columns by
 // heading name.
 #pragma once
 

@@ -15,9 +15,9 @@ bool PreviewLine::HasMissing() const {
 }
 
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
-                             const std::vector<std::size_t>& columns) {
+                             const std::vector<std::size_t>& columns, SourceRules rules) {
   FieldList fields;
-  SplitLine(record, separator, fields);
+  SplitLine(record, separator, fields, rules);
   PreviewLine preview;
   for (std::size_t j = 0; j < columns.size(); ++j) {
     if (j > 0) preview.line.push_back(',');

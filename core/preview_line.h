@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/split_line.h"
 #include "core/text_list.h"
 
 namespace mirn {
@@ -28,9 +29,11 @@ struct PreviewLine {
 };
 
 // The line the writer makes of `record` split under `separator` (',' or
-// '\t', with the splitter's rules) for the items' `columns`.
+// '\t', with the splitter's rules, or the spreadsheet rules) for the items'
+// `columns`.
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
-                             const std::vector<std::size_t>& columns);
+                             const std::vector<std::size_t>& columns,
+                             SourceRules rules = SourceRules::kMirn);
 
 // The note under a preview with missing values, UTF-8 like every message:
 // "このレコードには 3, 5 列目がありません（空の値になります）". Empty when

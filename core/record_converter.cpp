@@ -48,7 +48,7 @@ void RecordConverter::Start(ConvertedBlock& block) {
 
 void RecordConverter::Add(std::string_view line) {
   const std::size_t r = ++records_;
-  fields_.Split(line, separator_, plan_.highest);
+  fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
@@ -79,6 +79,15 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   if (short_record) ++report_.short_records;
+  if (rules_ == SourceRules::kMirn) {
+    // Most lines hold no quote: one search each finds that.
+    const char* const end = line.data() + line.size();
+    bool odd = false;
+    for (const char* q = FindByte(line.data(), end, '"'); q != end; q = FindByte(q + 1, end, '"')) {
+      odd = !odd;
+    }
+    if (odd && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
+  }
   used_ = static_cast<std::size_t>(out - bytes_.data());
 }
 

@@ -28,6 +28,8 @@ inline constexpr std::size_t kItemNameWidth = 10;
 inline constexpr const char* kHelpBaseName = "Mirn";
 inline constexpr const char* kIniSection = "Mirn";
 
+class AnswerMemory;
+
 struct SharedData {
   int ConvMode = kCommaMode;
   std::string SrcFileName;  // as the file chooser returned it
@@ -35,6 +37,9 @@ struct SharedData {
 
   SourceLines SrcLines;  // records 1..SrcLineCount()
   SourceReading SrcReading;  // how the source is read, and what reading it found
+  // The answers remembered per source file (the windows'); none: every
+  // question is asked.
+  AnswerMemory* SrcAnswers = nullptr;
   std::size_t SrcLineCount() const { return SrcLines.count(); }
 
   FieldList SrcFields;  // fields of the record split last

@@ -8,7 +8,11 @@
 namespace mirn {
 
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole) {
-  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo) return false;
+  // The spreadsheet rules find records over line ends: the lines are no records.
+  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo ||
+      reading.rules == RulesChoice::kSheet) {
+    return false;
+  }
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(head, reading.encoding)) {
     return *marked == SourceEncoding::kCp932;
   }

@@ -8,6 +8,7 @@
 #include "core/field_position.h"
 #include "core/item_texts.h"
 #include "core/split_line.h"
+#include "core/split_record.h"
 
 namespace mirn {
 
@@ -16,13 +17,35 @@ namespace {
 // The width of a record for the field counts. The comma rules make no field
 // of an empty value at the end of a line ("a,b," has two fields), yet such a
 // record is as wide as "a,b,c": its closing comma counts.
-std::size_t RecordWidth(std::string_view line, char separator, std::size_t field_count) {
-  const bool comma_rules = separator != '\t' && line.find('\t') == std::string_view::npos;
+std::size_t RecordWidth(std::string_view line, Splitting splitting, std::size_t field_count) {
+  const char separator = splitting.separator;
+  const bool comma_rules = splitting.rules == SourceRules::kMirn && separator != '\t' &&
+                           line.find('\t') == std::string_view::npos;
   if (comma_rules && !line.empty() && line.back() == ',' &&
       FieldAtOffset(line, line.size() - 1, separator) == field_count) {
     return field_count + 1;
   }
   return field_count;
+}
+
+// The field of the first value whose quote never closes under the spreadsheet
+// rules (0: none); such a value ran to the end of its line.
+std::size_t UnclosedSheetField(std::string_view line, char separator) {
+  std::size_t field = 0;
+  std::size_t unclosed = 0;
+  ScanSheetFields(line, separator, kAllFields, [&](std::string_view raw) {
+    ++field;
+    if (unclosed != 0 || raw.empty() || raw[0] != '"') return;
+    for (std::size_t i = 1;; i += 2) {
+      i = raw.find('"', i);
+      if (i == std::string_view::npos) {
+        unclosed = field;
+        return;
+      }
+      if (i + 1 >= raw.size() || raw[i + 1] != '"') return;
+    }
+  });
+  return unclosed;
 }
 
 }  // namespace
@@ -42,12 +65,13 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
+  check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
   check.joined_records = data.SrcReading.joined_records;
   check.unmapped_count = data.SrcReading.unmapped_count;
   check.unmapped = data.SrcReading.unmapped;
 
-  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data);
   const std::size_t widest_assigned =
       assigned_columns.empty() ? 0 : *std::max_element(assigned_columns.begin(),
                                                        assigned_columns.end());
@@ -63,9 +87,9 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
       return check;
     }
     const std::string_view line = data.SrcLines[r];
-    SplitLine(line, separator, fields);
+    SplitLine(line, splitting.separator, fields, splitting.rules);
     const std::size_t width = fields.count();
-    widths[r - 1] = RecordWidth(line, separator, width);
+    widths[r - 1] = RecordWidth(line, splitting, width);
     ++records_of_width[widths[r - 1]];
     if (widest_assigned > width + 1) {
       for (const std::size_t c : assigned_columns) {
@@ -75,8 +99,12 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
         }
       }
     }
-    if (QuoteCount(line) % 2 != 0) {
-      check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), separator)});
+    if (splitting.rules == SourceRules::kSheet) {
+      if (const std::size_t field = UnclosedSheetField(line, splitting.separator)) {
+        check.odd_quotes.Add({r, field});
+      }
+    } else if (QuoteCount(line) % 2 != 0) {
+      check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), splitting.separator)});
     }
   }
   if (!records_of_width.empty()) {
@@ -105,6 +133,10 @@ std::string EncodingName(SourceEncoding encoding) {
     case SourceEncoding::kUtf16Be: return "UTF-16BE";
   }
   return "";
+}
+
+std::string RulesName(SourceRules rules) {
+  return rules == SourceRules::kSheet ? kSheetRulesName : kMirnRulesName;
 }
 
 namespace {
@@ -152,6 +184,10 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
     lines.push_back("文字コード: " + EncodingName(check.encoding));
+    // A CP932 source under the program's own rules reads as it always did.
+    if (check.rules == SourceRules::kSheet) {
+      lines.push_back("区切りの規則: " + RulesName(check.rules));
+    }
     lines.push_back("レコード数: " + std::to_string(check.record_count));
     if (check.joined_records > 0) {
       lines.push_back("改行を含む値をつないだレコード: " + std::to_string(check.joined_records));
@@ -170,7 +206,8 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
     AddPlaces(check.short_records, " 列目がありません", lines);
   }
   if (check.odd_quotes.count > 0) {
-    lines.push_back("引用符 (\") の数が奇数のレコード: " +
+    lines.push_back((check.rules == SourceRules::kSheet ? "引用符 (\") が閉じていないレコード: "
+                                                        : "引用符 (\") の数が奇数のレコード: ") +
                     std::to_string(check.odd_quotes.count));
     AddPlaces(check.odd_quotes, " 列目", lines);
   }

@@ -31,6 +31,7 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
+  SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
   std::size_t joined_records = 0;
 
@@ -50,7 +51,9 @@ struct SourceCheck {
   RecordPlaces short_records;
 
   // Records holding an odd number of double quotes (a quoted value that goes
-  // on past the line end); column = the field of the last quote.
+  // on past the line end); column = the field of the last quote. Under the
+  // spreadsheet rules: records with a value whose quote never closes; column
+  // = that field.
   RecordPlaces odd_quotes;
 
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
@@ -87,5 +90,10 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);
+
+// The name of a set of source rules as the windows and reports show it.
+inline constexpr const char* kMirnRulesName = "Mirn の規則";
+inline constexpr const char* kSheetRulesName = "表計算の規則 (RFC 4180)";
+std::string RulesName(SourceRules rules);
 
 }  // namespace mirn

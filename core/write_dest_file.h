@@ -26,6 +26,10 @@ struct WriteReport {
   std::size_t short_records = 0;  // records that lack an assigned column
   MissingColumn first_missing;    // the first of them, and its first missing column
   bool stopped = false;           // the progress callback stopped it: the old file is as it was
+  // Records written under Mirn's rules that hold an odd number of double
+  // quotes, and the first of them (no error: the file is as the rules make it).
+  std::size_t odd_quote_records = 0;
+  std::size_t first_odd_quote = 0;
   bool ok() const { return error_count == 0; }
 };
 

@@ -125,7 +125,7 @@ TEST(OptionTable, HelpTextIsWrappedBesideTheOptions) {
     EXPECT_TRUE(line.starts_with("  -") || line.starts_with(std::string(20, ' '))) << line;
   }
   EXPECT_NE(text.find("  --encoding ENC    How SOURCE is written"), std::string::npos) << text;
-  EXPECT_NE(text.find("  --join-quoted-lines\n                    A line"), std::string::npos)
+  EXPECT_NE(text.find("  --join-quoted-lines\n                    Under Mirn's rules"), std::string::npos)
       << text;
 }
 
