@@ -70,7 +70,9 @@ class FrmMirn : public QWidget {
   // Runs a command that may change the assignment as one step of the history.
   template <typename Command>
   void runStep(Command command);
-  void restoreStep(std::optional<AssignmentState> state);
+  void restoreStep(std::optional<AssignmentStep> state);
+  // The items and their recipes as they stand, for the history.
+  AssignmentStep currentStep() const;
   void undo();
   void redo();
 
@@ -82,6 +84,11 @@ class FrmMirn : public QWidget {
   void cmdDeleteButtonClick();
   void cmdFindButtonClick();
   void cmdSelectButtonClick();
+  // CmdMakingButton ("作り方(&M)") and the items' context menu: the making
+  // dialog of one item, one step of the history.
+  void cmdMakingButtonClick();
+  void list1ContextMenu(const QPoint& pos);
+  void openMaking(std::size_t index);
   void cmdOkButtonClick();
   void cmdHelpButtonClick();
   // CmdPatternSetButton ("書式(&P)") opens the item name editor.

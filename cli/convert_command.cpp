@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
@@ -22,6 +23,7 @@
 #include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/load_format.h"
+#include "core/made_value_check.h"
 #include "core/pattern_store.h"
 #include "core/read_source_file.h"
 #include "core/same_file.h"
@@ -34,7 +36,8 @@ namespace mirn {
 namespace {
 
 constexpr const char* kUsageHead =
-    "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
+    "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
+    "                     --format NAME [--settings FILE]]\n"
     "                    [--encoding ENC] [--rules RULES] [--header]\n"
     "                    [--join-quoted-lines]\n"
     "                    SOURCE DEST\n"
@@ -60,32 +63,12 @@ constexpr const char* kUsageTail =
 // What follows the one line of a wrong command line.
 constexpr const char* kSeeHelp = "詳しくは mirn-convert --help\n";
 
-std::optional<std::vector<ColumnChoice>> ParseColumns(const std::string& list) {
-  std::vector<ColumnChoice> columns;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    if (item == "-") {
-      columns.push_back(std::nullopt);
-    } else {
-      if (item.empty() || item.size() > 2 ||
-          item.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-      }
-      const std::size_t column = std::stoul(item);
-      if (column < 1) return std::nullopt;
-      columns.push_back(column);
-    }
-    start = comma + 1;
-  }
-  return columns;
-}
-
 struct Options {
   bool tab = false;
   std::optional<std::vector<ColumnChoice>> columns;
+  ItemRecipes recipes;                      // of the --columns items; empty when all are plain
   std::optional<std::string> columns_list;  // as given, for heading names
+  std::optional<std::string> join_sep;      // CP932; one full-width space when not given
   SourceOptions source;
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
@@ -94,6 +77,10 @@ struct Options {
   ProgressMode progress = ProgressMode::kAuto;
   std::vector<std::string> files;
 };
+
+std::string JoinSeparator(const Options& options) {
+  return options.join_sep.value_or(std::string(kFullWidthSpace));
+}
 
 // The value of option args[*i], which must follow it.
 bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::string* value,
@@ -128,8 +115,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--columns needs a list";
         return false;
       }
-      options->columns = ParseColumns(args[++i]);
-      options->columns_list = args[i];
+      options->columns_list = args[++i];
+    } else if (arg == "--join-sep") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      options->join_sep = Cp932FromUtf8(value);
+      if (!options->join_sep) {
+        *error = "--join-sep: not a text CP932 can hold: " + value;
+        return false;
+      }
     } else if (arg == "--format" || arg == "--settings") {
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
@@ -148,14 +142,31 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->files.push_back(arg);
     }
   }
-  // Without headings a --columns list holds numbers and "-" only.
-  if (options->columns_list && !options->columns && !options->source.reading.heading) {
-    *error = "--columns: not a list of columns 1-99 or -: " + *options->columns_list;
+  if (options->join_sep && !options->columns_list) {
+    *error = "--join-sep is for --columns";
     return false;
+  }
+  if (options->columns_list) {
+    std::string wrong;
+    bool wrong_step = false;
+    if (std::optional<ColumnList> list =
+            ParseColumnList(*options->columns_list, JoinSeparator(*options), ColumnNumberOf,
+                            &wrong, &wrong_step)) {
+      options->columns = std::move(list->columns);
+      options->recipes = std::move(list->recipes);
+    } else if (wrong_step) {
+      *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
+      return false;
+    } else if (!options->source.reading.heading) {
+      // Without headings a --columns list holds numbers and "-" only.
+      *error = "--columns: not a list of columns 1-99 or -, each with +C and :STEP: " +
+               *options->columns_list;
+      return false;
+    }
   }
   if (options->list_formats) {
     const SourceReading& reading = options->source.reading;
-    if (options->format || options->columns_list || options->tab || !options->files.empty() ||
+    if (options->format || options->columns_list || options->join_sep || options->tab || !options->files.empty() ||
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
         reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
@@ -164,7 +175,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     }
     return true;
   }
-  if (options->format && options->columns) {
+  if (options->format && options->columns_list) {
     *error = "give either --columns or --format";
     return false;
   }
@@ -382,7 +393,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // read as its bytes stand is converted without reading it whole first.
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
+            data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files)) {
       return finish(*streamed);
     }
@@ -396,35 +407,48 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   if (options.columns_list && !options.columns) {
+    // A column given by its heading: the list read again, the headings known.
+    const std::vector<std::string> headings = Headings(data);
+    const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
+      std::string unknown;
+      const auto one = text == "-" ? std::nullopt : ColumnsOfList(text, headings, &unknown);
+      return one && one->size() == 1 ? one->front() : std::nullopt;
+    };
     std::string unknown;
-    options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);
-    if (!options.columns) {
+    bool wrong_step = false;
+    std::optional<ColumnList> list = ParseColumnList(*options.columns_list, JoinSeparator(options),
+                                                     column_of, &unknown, &wrong_step);
+    if (!list) {
       err << "mirn-convert: --columns: \"" << unknown << "\" is not a column number, - or a "
           << "heading\n";
-      ListHeadings(Headings(data), err);
+      ListHeadings(headings, err);
       return kExitUsage;
     }
+    options.columns = std::move(list->columns);
+    options.recipes = std::move(list->recipes);
   }
 
   if (options.columns && !options.source.check) {
-    return finish(
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
-                      ProgressFor(options.progress, progress), files));
+    return finish(WriteDestFile(data, PlanFromColumns(*options.columns, options.recipes),
+                                data.DstFileName, desktop,
+                                ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
   ListFirstRecordFields(data, fields);
   if (format) {
-    LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
+    const std::size_t stored = *PatternOfEntry(data, *format);
+    LoadFormat(data.Patterns.PatternItems[stored], fields, items);
+    data.Recipes =
+        StoredFormatRecipes(data.Patterns, stored, names.Text(*format), items.Count() - 1);
   } else {
     BuildItems(options, fields, items);
+    data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
   if (options.source.check) {
-    const bool assigned = format || options.columns;
-    const std::vector<std::size_t> columns =
-        assigned ? PlanFromItems(items).columns : std::vector<std::size_t>{};
-    return RunSourceCheck(data, columns, out);
+    if (!format && !options.columns) return RunSourceCheck(data, {}, out);
+    return PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)), out);
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,
                               ProgressFor(options.progress, progress), files));

@@ -16,10 +16,22 @@ constexpr std::array kOptions{
                   "(1 to 99) or - for an item without a source, for example 3,1,-,2; with "
                   "--header also heading names. Without it, one item per field of record 1 "
                   "(with --header, one per heading), each taking its own column, as the field "
-                  "assignment window starts."},
+                  "assignment window starts. An item may also be C[+C...][:STEP...]: the columns "
+                  "joined in order by the --join-sep text (an empty value adds no separator), then "
+                  "the steps, always in this order: trim (spaces of both widths off both ends, an "
+                  "inner run of spaces to its first one), kana (half-width katakana to full width, "
+                  "voiced marks combined), narrow (full-width letters, digits and signs to half "
+                  "width; the full-width comma and double quote stay), postal (seven digits in any "
+                  "width, with or without 〒 and a hyphen, written 123-4567), phone (digits to half "
+                  "width, the dash forms ー − ‐ ― to -). For example '2+1,5:postal,3:kana:trim,-'. "
+                  "With --header, C may be a heading name."},
+    CommandOption{"--join-sep", "", "TEXT", kNothing, "",
+                  "What joins the columns of an item: one full-width space when not given, '' for "
+                  "none."},
     CommandOption{"--format", "", "NAME", kFormatName, "",
                   "The destination items of the named format NAME, exactly as the field "
                   "assignment window has them after it opened on SOURCE and loaded that format. "
+                  "The joined columns and the steps kept with the format apply as in the window. "
                   "An unknown name ends with status 2 and lists the stored names."},
     CommandOption{"--settings", "", "FILE", kFileName, "",
                   "The settings file that holds the named formats, instead of the program's own: "

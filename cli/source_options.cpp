@@ -101,7 +101,10 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
 
 int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out) {
-  const SourceCheck check = CheckSource(data, assigned_columns);
+  return PrintSourceCheck(CheckSource(data, assigned_columns), out);
+}
+
+int PrintSourceCheck(const SourceCheck& check, std::ostream& out) {
   for (const std::string& line : CheckReportLines(check, true)) out << line << '\n';
   if (check.rules == SourceRules::kMirn && check.odd_quotes.count > 0) out << kOddQuotesHint << '\n';
   return check.Clean() ? 0 : 1;

@@ -34,6 +34,25 @@ PreviewLine BuildPreviewLine(std::string_view record, char separator,
   return preview;
 }
 
+PreviewLine BuildPreviewLine(std::string_view record, char separator, const ColumnPlan& plan,
+                             SourceRules rules) {
+  if (plan.recipes.empty()) return BuildPreviewLine(record, separator, plan.columns, rules);
+  FieldList fields;
+  SplitLine(record, separator, fields, rules);
+  PreviewLine preview;
+  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
+    if (j > 0) preview.line.push_back(',');
+    preview.line.push_back('"');
+    std::size_t missing = 0, first_missing = 0;
+    const std::string value = MadeValue(fields, plan, j, &missing, &first_missing);
+    preview.values.push_back({preview.line.size(), value.size(),
+                              first_missing != 0 ? first_missing : plan.columns[j], missing > 0});
+    preview.line.append(value);
+    preview.line.push_back('"');
+  }
+  return preview;
+}
+
 std::string PreviewNote(const PreviewLine& preview) {
   // Each missing column once, in ascending order.
   std::vector<std::size_t> missing;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/column_plan.h"
 #include "core/split_line.h"
 #include "core/text_list.h"
 
@@ -33,6 +34,12 @@ struct PreviewLine {
 // `columns`.
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
                              const std::vector<std::size_t>& columns,
+                             SourceRules rules = SourceRules::kMirn);
+
+// The same for a whole plan: items that join columns or clean their values
+// show the finished value; `column` is the item's own column, and `missing`
+// tells that one of its columns lies beyond the record.
+PreviewLine BuildPreviewLine(std::string_view record, char separator, const ColumnPlan& plan,
                              SourceRules rules = SourceRules::kMirn);
 
 // The note under a preview with missing values, UTF-8 like every message:

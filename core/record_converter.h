@@ -67,11 +67,16 @@ class RecordConverter {
 
  private:
   void Grow(std::size_t at_least);
+  // Add for a plan whose items join columns or clean their values.
+  void AddMade(std::string_view line);
+  // Counts record `r` when it holds an odd number of quotes (Mirn's rules).
+  void NoteOddQuotes(std::string_view line, std::size_t r);
 
   const char separator_;
   const SourceRules rules_;
   const ColumnPlan& plan_;
   FieldViews fields_;
+  std::string made_line_;  // the line AddMade builds, kept for its storage
   ByteBuffer bytes_;
   std::size_t used_ = 0;
   std::size_t largest_ = 0;  // the most bytes a block of this converter took

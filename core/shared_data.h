@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/item_recipe.h"
 #include "core/named_formats.h"
 #include "core/source_lines.h"
 #include "core/source_reading.h"
@@ -57,6 +58,12 @@ struct SharedData {
   // PatternDirty, PatternCount are its members).
   std::string IniFileName;
   NamedFormats Patterns;
+
+  // What each destination item joins and cleans beyond its column, in item
+  // order, beside the destination items list (whose texts hold the first
+  // column): the writer, the check and the named formats read it with the
+  // list. Empty for a plain assignment.
+  ItemRecipes Recipes;
 };
 
 }  // namespace mirn

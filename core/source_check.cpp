@@ -55,7 +55,14 @@ void RecordPlaces::Add(RecordPlace place) {
   if (first.size() < kFirstShownCount) first.push_back(place);
 }
 
-bool SourceCheck::Clean() const { return Safe() && other_width.count == 0; }
+bool SourceCheck::Clean() const {
+  return Safe() && MadeValuesClean() && other_width.count == 0;
+}
+
+bool SourceCheck::MadeValuesClean() const {
+  return bad_postal.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
+         repeated.count == 0;
+}
 
 bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
@@ -211,6 +218,16 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
                     std::to_string(check.odd_quotes.count));
     AddPlaces(check.odd_quotes, " 列目", lines);
   }
+  const auto add = [&lines](const RecordPlaces& places, const char* headline,
+                            const char* column_word) {
+    if (places.count == 0) return;
+    lines.push_back(headline + std::to_string(places.count));
+    AddPlaces(places, column_word, lines);
+  };
+  add(check.bad_postal, "郵便番号 (123-4567) にならない値: ", " 番目の項目");
+  add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
+  add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
+  add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
                                                                check.unmapped);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());

@@ -56,6 +56,15 @@ struct SourceCheck {
   // = that field.
   RecordPlaces odd_quotes;
 
+  // What the items' clean-up steps could not make right, looked for only
+  // when an item joins columns or cleans its value (core/made_value_check.h);
+  // column = the item's position (1-based), or for repeated records the
+  // record repeated.
+  RecordPlaces bad_postal;   // a postal-code item that is not "123-4567"
+  RecordPlaces bad_phone;    // a phone item of fewer than 10 or more than 11 digits
+  RecordPlaces empty_name;   // the item named 氏名 is empty
+  RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
+
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
@@ -66,6 +75,8 @@ struct SourceCheck {
   // Nothing that changes or loses a value: none short, no odd quotes, every
   // character held (records of another width alone do not count).
   bool Safe() const;
+  // None of the values the steps could not make right.
+  bool MadeValuesClean() const;
 };
 
 // Told the records checked so far of all, now and then; returning false

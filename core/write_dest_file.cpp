@@ -76,7 +76,8 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
                           Desktop& desktop, const WriteProgress& progress, FileStore& files) {
-  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, progress, files);
+  return WriteDestFile(data, PlanFromItems(items, data.Recipes), file_name, desktop, progress,
+                       files);
 }
 
 namespace {

@@ -42,7 +42,8 @@ using WriteProgress = std::function<bool(std::size_t records_done, std::size_t r
 std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first);
 
 // Writes every record through the destination items of `items` (every entry
-// but the last, the end marker) into `file_name`, under the hourglass.
+// but the last, the end marker), with their recipes data.Recipes, into
+// `file_name`, under the hourglass.
 // Values are written byte for byte as the fields hold them. The file is
 // replaced only when every byte was written (see core/replace_file.h): any
 // failure of the file leaves the old destination byte for byte (a source
