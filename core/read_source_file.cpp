@@ -74,6 +74,7 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
     }
   }
   data.SrcOpenFailed = true;
+  data.SrcOpenError = error;
   std::string message;
   if (error == ENOMEM) {
     message = kOutOfMemoryMessage + std::string("\n") + file_name;
@@ -81,7 +82,6 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
     message = kCannotReadMessage + file_name;
   } else {
     message = kCannotOpenMessage + file_name;
-    if (error == kNotRegularFile) message += "\n" + DescribeFileError(error);
   }
   desktop.ShowMessage(message, MessageIcon::kNone, MessageButtons::kOk);
   return false;

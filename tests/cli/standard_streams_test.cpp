@@ -84,24 +84,24 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
   const std::string err = dir.File("err");
 
   // A full disk behind standard output.
-  EXPECT_EQ(RunShell(Quoted(source) + " - >/dev/full 2>" + Quoted(err)), kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ディスクの空き容量が足りません。\n標準出力\n");
+  EXPECT_EQ(RunShell(Quoted(source) + " - >/dev/full 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準出力: ディスクの空き容量が足りません。\n");
 
   // Standard input that cannot be read: nothing is written.
   const std::string out = dir.File("out.mrs");
   EXPECT_EQ(RunShell("- " + Quoted(out) + " <" + Quoted(dir.path().string()) + " 2>" +
                      Quoted(err)),
-            kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+            kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準入力: ファイルを最後まで読めません．\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   // Streams the shell closed: reported, never waited on (a pipe of ours may
   // take the closed stream's number).
-  EXPECT_EQ(RunShell("- - <&- >" + Quoted(out) + " 2>" + Quoted(err)), kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+  EXPECT_EQ(RunShell("- - <&- >" + Quoted(out) + " 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準入力: ファイルを最後まで読めません．\n");
   EXPECT_EQ(ReadBytes(out), "");
-  EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitFailed);
-  EXPECT_NE(ReadBytes(err).find("\n標準出力\n"), std::string::npos) << ReadBytes(err);
+  EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_TRUE(ReadBytes(err).starts_with("mirn-convert: 標準出力: ")) << ReadBytes(err);
 }
 
 // The names of a descriptor are that descriptor, as "-" is: the file behind
@@ -144,14 +144,14 @@ TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  EXPECT_EQ(run(Quoted(fifo) + " " + Quoted(dir.File("out.mrs"))), kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ファイルが開けません．" + fifo + "\n通常のファイルではありません。\n");
+  EXPECT_EQ(run(Quoted(fifo) + " " + Quoted(dir.File("out.mrs"))), kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: " + fifo + ": ファイルが開けません．通常のファイルではありません。\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
   for (const char* columns : {"", "--columns 2,1 "}) {
     SCOPED_TRACE(columns);
-    EXPECT_EQ(run(columns + Quoted(source) + " " + Quoted(fifo)), kExitFailed);
-    EXPECT_NE(ReadBytes(err).find("通常のファイルではありません。\n" + fifo + "\n"),
-              std::string::npos)
+    EXPECT_EQ(run(columns + Quoted(source) + " " + Quoted(fifo)), kExitNotWritten);
+    EXPECT_NE(ReadBytes(err).find("mirn-convert: " + fifo + ": "), std::string::npos);
+    EXPECT_NE(ReadBytes(err).find("通常のファイルではありません。\n"), std::string::npos)
         << ReadBytes(err);
   }
 }
@@ -176,21 +176,21 @@ TEST(StandardStreams, MessagesNameTheStreams) {
       {"memory running out on standard input",
        "(ulimit -v 60000; " + Quoted(MIRN_CONVERT_PATH) + " - " + Quoted(dir.File("o")) + " <" +
            Quoted(big) + ")",
-       "メモリが足りません。\n標準入力\n"},
+       "mirn-convert: 標準入力: メモリが足りません。\n"},
       {"the same under --columns",
        "(ulimit -v 60000; " + Quoted(MIRN_CONVERT_PATH) + " --columns 1 /dev/stdin " +
            Quoted(dir.File("o")) + " <" + Quoted(big) + ")",
-       "メモリが足りません。\n標準入力\n"},
+       "mirn-convert: 標準入力: メモリが足りません。\n"},
       {"a full disk behind /dev/stdout",
        Quoted(MIRN_CONVERT_PATH) + " " + Quoted(big) + " /dev/stdout >/dev/full",
-       "ディスクの空き容量が足りません。\n標準出力\n", false},
+       "mirn-convert: 標準出力: ディスクの空き容量が足りません。\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // An address-sanitized program cannot run in a small address space.
     if (c.runs_out_of_memory && testing::kAllocationFailureEndsTheProgram) continue;
     const int status = std::system((c.command + " 2>" + Quoted(err)).c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kExitFailed);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kExitNotWritten);
     EXPECT_EQ(ReadBytes(err), c.expected);
   }
 }
