@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cp932.h"
+#include "core/unicode_decoder.h"
 
 namespace mirn {
 namespace {
@@ -12,155 +13,67 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-constexpr char32_t kReplacement = 0xFFFD;
 
-// The CP932 text being written: at most two bytes per character, so the
-// room for them is checked once per character.
-class Encoder {
- public:
-  explicit Encoder(std::size_t size_hint)
-      : table_(Cp932EncodingTable()) {
-    out_.bytes.resize(size_hint + 16);
-    w_ = out_.bytes.data();
-    end_ = w_ + out_.bytes.size();
-  }
+// Room for the CP932 text of a whole source: seldom longer than the source.
+std::size_t WholeRoom(std::string_view text) { return text.size() + (std::size_t{2} << 20); }
 
-  void MakeRoom(std::size_t bytes) {
-    if (static_cast<std::size_t>(end_ - w_) >= bytes) return;
-    const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
-    out_.bytes.resize(out_.bytes.size() * 2 + bytes);
-    w_ = out_.bytes.data() + used;
-    end_ = out_.bytes.data() + out_.bytes.size();
+// Decodes `text` piece after piece, the room for each piece made before it:
+// the buffer has `first_room` bytes for the first piece and `later_room`
+// after it, and grows only for text longer than that.
+template <typename DecodePiece>
+DecodedSource DecodeInPieces(std::string_view text, std::size_t first_room,
+                             std::size_t later_room, DecodeMarks& marks,
+                             DecodePiece decode_piece) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  DecodedSource out;
+  out.bytes.resize(first_room);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  std::size_t used = 0;
+  while (p < end) {
+    const unsigned char* stop = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
+    const std::size_t room = DecodedRoom(static_cast<std::size_t>(stop - p));
+    if (out.bytes.size() - used < room) out.bytes.resize(std::max(out.bytes.size() * 2, used + room));
+    std::size_t written = 0;
+    p = decode_piece(p, stop, end, out.bytes.data() + used, used, marks, &written);
+    used += written;
+    if (marks.not_utf8) break;
+    if (out.bytes.size() < later_room) out.bytes.resize(later_room);
   }
-  // Room for `bytes` in all, at once.
-  void Reserve(std::size_t bytes) {
-    if (out_.bytes.size() >= bytes) return;
-    const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
-    out_.bytes.resize(bytes);
-    w_ = out_.bytes.data() + used;
-    end_ = out_.bytes.data() + out_.bytes.size();
-  }
-  void PutAscii(char c) {
-    MakeRoom(1);
-    *w_++ = c;
-  }
-  void PutAscii8(const unsigned char* bytes) {
-    MakeRoom(8);
-    std::memcpy(w_, bytes, 8);
-    w_ += 8;
-  }
-  void Put(char32_t code_point) {
-    MakeRoom(2);
-    if (code_point < 0x80) {
-      *w_++ = static_cast<char>(code_point);
-      return;
-    }
-    const std::uint16_t bytes = code_point <= 0xFFFF ? table_[code_point] : 0;
-    if (bytes != 0) {
-      if (bytes > 0xFF) *w_++ = static_cast<char>(bytes >> 8);
-      *w_++ = static_cast<char>(bytes & 0xFF);
-      return;
-    }
-    ++out_.substitution_count;
-    if (out_.first_substitutions.size() < kFirstShownCount) {
-      out_.first_substitutions.push_back(
-          {static_cast<std::size_t>(w_ - out_.bytes.data()), code_point});
-    }
-    *w_++ = kSubstituteMark[0];
-    *w_++ = kSubstituteMark[1];
-  }
-
-  DecodedSource Take() {
-    out_.bytes.resize(static_cast<std::size_t>(w_ - out_.bytes.data()));
-    return std::move(out_);
-  }
-
- private:
-  const std::uint16_t* table_;
-  DecodedSource out_;
-  char* w_;
-  char* end_;
-};
+  out.bytes.resize(used);
+  out.substitution_count = marks.count;
+  out.first_substitutions = std::move(marks.first);
+  return out;
+}
 
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
 std::optional<DecodedSource> FromUtf8(std::string_view text, bool strict) {
   // A file that may turn out not to be UTF-8 (most often CP932, found at its
-  // first Japanese character) gets a small buffer first, which grows.
-  constexpr std::size_t kFirstGuess = std::size_t{1} << 20;
-  Encoder encoder(strict ? std::min(text.size(), kFirstGuess) : text.size());
-  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = begin + text.size();
-  const auto* p = begin;
-  bool multi_byte = false;
-  bool reserved = !strict;
-  while (p < end) {
-    // Past its first part the file is taken for UTF-8, whose CP932 text is
-    // never longer than itself: room for all of it, once.
-    if (!reserved && static_cast<std::size_t>(p - begin) >= kFirstGuess / 2) {
-      encoder.Reserve(text.size() + 16);
-      reserved = true;
-    }
-    // Runs of ASCII, eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, p, 8);
-      if ((chunk & 0x8080808080808080ULL) != 0) break;
-      encoder.PutAscii8(p);
-      p += 8;
-    }
-    if (p == end) break;
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      encoder.PutAscii(static_cast<char>(b));
-      ++p;
-      continue;
-    }
-    // The three-byte form of nearly all Japanese text, decoded here; the
-    // others through the general decoder.
-    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-        (p[2] & 0xC0) == 0x80) {
-      encoder.Put((static_cast<char32_t>(b & 0x0F) << 12) |
-                  (static_cast<char32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      p += 3;
-      multi_byte = true;
-      continue;
-    }
-    std::size_t i = static_cast<std::size_t>(p - begin);
-    const std::optional<char32_t> c = DecodeUtf8(text, &i);
-    if (!c && strict) return std::nullopt;
-    encoder.Put(c.value_or(kReplacement));
-    multi_byte = true;
-    p = begin + i;
-  }
-  if (strict && !multi_byte) return std::nullopt;
-  return encoder.Take();
+  // first Japanese character) gets room for its first piece only, and for
+  // all of it once that piece was UTF-8.
+  const std::size_t room =
+      strict ? DecodedRoom(std::min(text.size(), std::size_t{1} << 20)) : WholeRoom(text);
+  DecodeMarks marks;
+  DecodedSource decoded = DecodeInPieces(
+      text, room, WholeRoom(text), marks,
+      [strict](const unsigned char* p, const unsigned char* stop, const unsigned char* end,
+               char* out, std::size_t base, DecodeMarks& marks, std::size_t* written) {
+        return DecodeUtf8Text(p, stop, end, strict, out, base, marks, written);
+      });
+  if (strict && (marks.not_utf8 || !marks.multi_byte)) return std::nullopt;
+  return decoded;
 }
 
 DecodedSource FromUtf16(std::string_view text, bool big_endian) {
-  Encoder encoder(text.size() / 2 * 2);
-  const auto unit = [&](std::size_t k) -> char32_t {
-    const auto a = static_cast<unsigned char>(text[k]);
-    const auto b = static_cast<unsigned char>(text[k + 1]);
-    return big_endian ? (a << 8) | b : (b << 8) | a;
-  };
-  std::size_t i = 0;
-  while (i + 1 < text.size()) {
-    const char32_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && unit(i) >= 0xDC00 &&
-        unit(i) <= 0xDFFF) {
-      encoder.Put(0x10000 + ((u - 0xD800) << 10) + (unit(i) - 0xDC00));
-      i += 2;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      encoder.Put(kReplacement);  // a surrogate without its pair
-    } else {
-      encoder.Put(u);
-    }
-  }
-  if (i < text.size()) encoder.Put(kReplacement);  // an odd last byte
-  return encoder.Take();
+  DecodeMarks marks;
+  return DecodeInPieces(
+      text, WholeRoom(text), WholeRoom(text), marks,
+      [big_endian](const unsigned char* p, const unsigned char* stop, const unsigned char* end,
+                   char* out, std::size_t base, DecodeMarks& marks, std::size_t* written) {
+        return DecodeUtf16Text(p, stop, end, big_endian, out, base, marks, written);
+      });
 }
 
 }  // namespace
@@ -197,12 +110,11 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   return FromUtf8(bytes, true);
 }
 
-DecodedSource DecodeSource(std::string bytes, SourceEncoding encoding) {
-  const std::string_view text(bytes);
+DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::kCp932: {
       DecodedSource same;
-      same.bytes = std::move(bytes);
+      same.bytes = std::string(text);
       return same;
     }
     case SourceEncoding::kUtf8: return *FromUtf8(text, false);

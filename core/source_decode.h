@@ -35,7 +35,7 @@ struct DecodedSource {
 // The CP932 text of `bytes` read as `encoding` (its byte-order mark dropped).
 // kCp932 returns the bytes unchanged. A sequence that is not well formed in
 // the encoding counts as the character U+FFFD and becomes "〓" too.
-DecodedSource DecodeSource(std::string bytes, SourceEncoding encoding);
+DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding);
 
 // The CP932 text of `bytes` when they are valid UTF-8 holding at least one
 // multi-byte sequence; nothing otherwise. Reading and converting are one pass,

@@ -82,7 +82,7 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
   bool as_read = false;  // the bytes stand as they were read
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
-    decoded = DecodeSource(std::string(read), encoding);
+    decoded = DecodeSource(read, encoding);
     ByteBuffer().swap(bytes);
   } else {
     // Without a mark, valid UTF-8 is converted in the same pass that finds it.
