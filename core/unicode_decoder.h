@@ -54,6 +54,15 @@ inline void PutCharacter(char32_t code_point, const std::uint16_t* table, char*&
   w += 2;
 }
 
+// `x` loaded from memory, its first byte in its low bits.
+inline std::uint32_t LittleEndian(std::uint32_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap32(x);
+#else
+  return x;
+#endif
+}
+
 // The number of ASCII bytes at p, looking at most at the next 16 (all 16
 // copied to w, which has room for them).
 inline std::size_t CopyAscii16(const unsigned char* p, char* w) {
@@ -99,9 +108,35 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
       *w++ = static_cast<char>(*p++);
       continue;
     }
+    // Japanese text is runs of three-byte forms (U+1000 to U+FFFF, the
+    // surrogates' block aside), each checked and decoded from one load; the
+    // rest goes through the general decoder.
+    bool ran = false;
+    while (end - p >= 4 && p < stop) {
+      std::uint32_t x;
+      std::memcpy(&x, p, 4);
+      x = unicode_detail::LittleEndian(x);
+      const std::uint32_t lead = x & 0xFF;
+      if ((x & 0xC0C000) != 0x808000 || lead < 0xE1 || lead > 0xEF || lead == 0xED) break;
+      const char32_t code_point = ((x & 0x0F) << 12) | ((x & 0x3F00) >> 2) | ((x >> 16) & 0x3F);
+      const std::uint16_t bytes = table[code_point];
+      if (bytes == 0) {
+        PutCharacter(code_point, table, w, out, out_base, marks);
+      } else {
+        const bool two = bytes > 0xFF;
+        w[0] = static_cast<char>(two ? bytes >> 8 : bytes);
+        w[1] = static_cast<char>(bytes & 0xFF);
+        w += two ? 2 : 1;
+      }
+      p += 3;
+      ran = true;
+    }
+    if (ran) {
+      marks.multi_byte = true;
+      continue;
+    }
+    if (p >= stop) break;
     const unsigned char b = *p;
-    // The two- and three-byte forms of nearly all text, decoded here; the
-    // rest through the general decoder.
     if (b >= 0xE1 && b <= 0xEF && b != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
         (p[2] & 0xC0) == 0x80) {
       PutCharacter((static_cast<char32_t>(b & 0x0F) << 12) |
@@ -149,9 +184,11 @@ inline const unsigned char* DecodeUtf16Text(const unsigned char* p, const unsign
                       : (static_cast<char32_t>(at[1]) << 8) | at[0];
   };
   char* w = out;
+  // Units to take one by one before eight are looked at together again.
+  int single = 0;
   while (stop - p >= 2) {
 #if defined(__SSE2__)
-    if (stop - p >= 16) {
+    if (single == 0 && stop - p >= 16) {
       // Eight units below U+0080 become eight bytes at once.
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       if (big_endian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
@@ -162,8 +199,10 @@ inline const unsigned char* DecodeUtf16Text(const unsigned char* p, const unsign
         p += 16;
         continue;
       }
+      single = 8;
     }
 #endif
+    if (single > 0) --single;
     const char32_t u = unit(p);
     p += 2;
     if (u < 0x80) {
