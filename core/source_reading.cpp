@@ -74,16 +74,34 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineScan* scanned) {
+SourceLines SourceBytes::Lines(LineScan* scanned) && {
+  if (mapping_) return SourceLines::FromMapping(std::move(mapping_));
+  return scanned != nullptr ? SourceLines::FromScan(std::move(bytes_), std::move(*scanned))
+                            : SourceLines::FromBytes(std::move(bytes_));
+}
+
+ByteBuffer SourceBytes::Owned() && {
+  if (!mapping_) return std::move(bytes_);
+  ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());
+  mapping_.reset();
+  return copy;
+}
+
+void SourceBytes::Release() {
+  ByteBuffer().swap(bytes_);
+  mapping_.reset();
+}
+
+bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
-  const std::string_view read(bytes.data(), bytes.size());
+  const std::string_view read = bytes.view();
   SourceEncoding encoding = SourceEncoding::kCp932;
   DecodedSource decoded;
   bool as_read = false;  // the bytes stand as they were read
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
     decoded = DecodeSource(read, encoding);
-    ByteBuffer().swap(bytes);
+    bytes.Release();
   } else {
     // Without a mark, valid UTF-8 is converted in the same pass that finds it.
     std::optional<DecodedSource> utf8;
@@ -91,7 +109,7 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes || Asked(desktop, kBareUtf8Question))) {
       encoding = SourceEncoding::kUtf8;
       decoded = std::move(*utf8);
-      ByteBuffer().swap(bytes);  // the UTF-8 text is not needed any more
+      bytes.Release();  // the UTF-8 text is not needed any more
     } else {
       as_read = true;
     }
@@ -110,17 +128,19 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     };
     std::string heading = has_heading ? first_line(read) : std::string();
     SourceLines lines;
+    ByteBuffer owned;  // the bytes to join
     if (!join) {
-      lines = scanned != nullptr ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
-                                 : SourceLines::FromBytes(std::move(bytes));
+      lines = std::move(bytes).Lines(scanned);
       join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
              Asked(desktop, kJoinQuestion);
-      if (join) bytes = std::move(lines).TakeBytes();
+      if (join) owned = std::move(lines).TakeBytes();
+    } else {
+      owned = std::move(bytes).Owned();
     }
     std::size_t joined = 0;
-    if (join) joined = JoinQuotedLines(bytes);
-    if (has_heading && join) heading = first_line(std::string_view(bytes.data(), bytes.size()));
-    if (join) lines = SourceLines::FromBytes(std::move(bytes));
+    if (join) joined = JoinQuotedLines(owned);
+    if (has_heading && join) heading = first_line(std::string_view(owned.data(), owned.size()));
+    if (join) lines = SourceLines::FromBytes(std::move(owned));
     if (has_heading) lines.DropFirstRecord();
     SourceReading found = reading;
     found.found = encoding;

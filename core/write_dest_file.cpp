@@ -184,6 +184,12 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
         return ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file,
                               options);
       });
+      // Records whose file lost pages since it was read are no conversion
+      // of it.
+      if (file_error == 0 && data.SrcLines.source_changed()) {
+        out.Abandon();
+        file_error = ENODATA;
+      }
     }
     report = Conclude(file, converted, file_error, file_name);
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
