@@ -77,6 +77,8 @@ std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* subst
   return JoinInPlace(bytes, substitutions);
 }
 
-std::size_t JoinQuotedLines(ByteBuffer& bytes) { return JoinInPlace(bytes, nullptr); }
+std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions) {
+  return JoinInPlace(bytes, substitutions);
+}
 
 }  // namespace mirn

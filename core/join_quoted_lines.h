@@ -25,7 +25,7 @@ bool HasQuotedLineBreak(std::string_view bytes);
 // the text stays. The offsets of `substitutions` (ascending) move with the
 // bytes they point at.
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions);
-// The same in the buffer a source was read into.
-std::size_t JoinQuotedLines(ByteBuffer& bytes);
+// The same in the buffer a source was read or decoded into.
+std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions = nullptr);
 
 }  // namespace mirn

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/cp932.h"
 #include "core/unicode_decoder.h"
+#include "core/usable_cores.h"
 
 namespace mirn {
 namespace {
@@ -14,66 +17,114 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Room for the CP932 text of a whole source: seldom longer than the source.
-std::size_t WholeRoom(std::string_view text) { return text.size() + (std::size_t{2} << 20); }
+// Below twice this a text is decoded on one thread; above it each thread
+// takes at least this much.
+constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 
-// Decodes `text` piece after piece, the room for each piece made before it:
-// the buffer has `first_room` bytes for the first piece and `later_room`
-// after it, and grows only for text longer than that.
-template <typename DecodePiece>
-DecodedSource DecodeInPieces(std::string_view text, std::size_t first_room,
-                             std::size_t later_room, DecodeMarks& marks,
-                             DecodePiece decode_piece) {
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  DecodedSource out;
-  out.bytes.resize(first_room);
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  std::size_t used = 0;
-  while (p < end) {
-    const unsigned char* stop = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
-    const std::size_t room = DecodedRoom(static_cast<std::size_t>(stop - p));
-    if (out.bytes.size() - used < room) out.bytes.resize(std::max(out.bytes.size() * 2, used + room));
-    std::size_t written = 0;
-    p = decode_piece(p, stop, end, out.bytes.data() + used, used, marks, &written);
-    used += written;
-    if (marks.not_utf8) break;
-    if (out.bytes.size() < later_room) out.bytes.resize(later_room);
+// The first place at `at` or later where a part of `text` may begin, so that
+// the parts decoded apart give what the whole decoded gives: in UTF-8 before
+// an ASCII byte, which no sequence holds; in UTF-16 at a unit that is no low
+// surrogate, which nothing before it pairs with.
+std::size_t PartStart(std::string_view text, std::size_t at, bool utf16, bool big_endian) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if (!utf16) {
+    while (at < text.size() && byte(at) >= 0x80) ++at;
+    return at;
   }
-  out.bytes.resize(used);
+  at -= at % 2;
+  while (at + 1 < text.size() && ((big_endian ? byte(at) : byte(at + 1)) & 0xFC) == 0xDC) at += 2;
+  return std::min(at, text.size());
+}
+
+using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned char*,
+                                            const unsigned char*, bool, char*, std::size_t,
+                                            DecodeMarks&, std::size_t*);
+
+// Decodes `text` with `decode` (given `flag`), in parts on every usable core
+// for a large text, each part into a buffer of its own, then into one
+// buffer. Memory running out in a part is std::bad_alloc.
+DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
+                            DecodeText decode, bool flag, DecodeMarks& marks) {
+  const std::size_t size = text.size();
+  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), size / kPartBytes));
+  std::vector<std::size_t> starts(parts + 1, size);
+  starts[0] = 0;
+  for (std::size_t i = 1; i < parts; ++i) {
+    starts[i] = std::max(starts[i - 1], PartStart(text, size / parts * i, utf16, big_endian));
+  }
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<ByteBuffer> decoded(parts);
+  std::vector<DecodeMarks> part_marks(parts);
+  std::vector<char> failed(parts, 0);
+  RunParts(parts, [&](std::size_t i) {
+    try {
+      ByteBuffer& out = decoded[i];
+      out.resize(DecodedRoom(starts[i + 1] - starts[i]));
+      std::size_t written = 0;
+      decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, out.data(), 0,
+             part_marks[i], &written);
+      out.resize(written);
+    } catch (...) {
+      failed[i] = 1;
+    }
+  });
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+
+  DecodedSource out;
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  for (std::size_t i = 0; i < parts; ++i) {
+    const DecodeMarks& found = part_marks[i];
+    offsets[i + 1] = offsets[i] + decoded[i].size();
+    marks.count += found.count;
+    marks.not_utf8 = marks.not_utf8 || found.not_utf8;
+    marks.multi_byte = marks.multi_byte || found.multi_byte;
+    for (const Substitution& mark : found.first) {
+      if (marks.first.size() < kFirstShownCount) {
+        marks.first.push_back({offsets[i] + mark.offset, mark.code_point});
+      }
+    }
+  }
+  if (marks.not_utf8 && flag) return out;  // strict UTF-8 that is not
+  if (parts == 1) {
+    out.bytes = std::move(decoded[0]);
+  } else {
+    out.bytes.resize(offsets[parts]);
+    RunParts(parts, [&](std::size_t i) {
+      std::memcpy(out.bytes.data() + offsets[i], decoded[i].data(), decoded[i].size());
+      ByteBuffer().swap(decoded[i]);
+    });
+  }
   out.substitution_count = marks.count;
-  out.first_substitutions = std::move(marks.first);
+  out.first_substitutions = marks.first;
   return out;
+}
+
+const unsigned char* DecodeUtf16Le(const unsigned char* p, const unsigned char* stop,
+                                   const unsigned char* end, bool, char* out, std::size_t base,
+                                   DecodeMarks& marks, std::size_t* written) {
+  return DecodeUtf16Text(p, stop, end, false, out, base, marks, written);
+}
+
+const unsigned char* DecodeUtf16Be(const unsigned char* p, const unsigned char* stop,
+                                   const unsigned char* end, bool, char* out, std::size_t base,
+                                   DecodeMarks& marks, std::size_t* written) {
+  return DecodeUtf16Text(p, stop, end, true, out, base, marks, written);
 }
 
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
 std::optional<DecodedSource> FromUtf8(std::string_view text, bool strict) {
-  // A file that may turn out not to be UTF-8 (most often CP932, found at its
-  // first Japanese character) gets room for its first piece only, and for
-  // all of it once that piece was UTF-8.
-  const std::size_t room =
-      strict ? DecodedRoom(std::min(text.size(), std::size_t{1} << 20)) : WholeRoom(text);
   DecodeMarks marks;
-  DecodedSource decoded = DecodeInPieces(
-      text, room, WholeRoom(text), marks,
-      [strict](const unsigned char* p, const unsigned char* stop, const unsigned char* end,
-               char* out, std::size_t base, DecodeMarks& marks, std::size_t* written) {
-        return DecodeUtf8Text(p, stop, end, strict, out, base, marks, written);
-      });
+  DecodedSource decoded = DecodeInParts(text, false, false, DecodeUtf8Text, strict, marks);
   if (strict && (marks.not_utf8 || !marks.multi_byte)) return std::nullopt;
   return decoded;
 }
 
 DecodedSource FromUtf16(std::string_view text, bool big_endian) {
   DecodeMarks marks;
-  return DecodeInPieces(
-      text, WholeRoom(text), WholeRoom(text), marks,
-      [big_endian](const unsigned char* p, const unsigned char* stop, const unsigned char* end,
-                   char* out, std::size_t base, DecodeMarks& marks, std::size_t* written) {
-        return DecodeUtf16Text(p, stop, end, big_endian, out, base, marks, written);
-      });
+  return DecodeInParts(text, true, big_endian, big_endian ? DecodeUtf16Be : DecodeUtf16Le, false,
+                       marks);
 }
 
 }  // namespace
@@ -114,7 +165,7 @@ DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::kCp932: {
       DecodedSource same;
-      same.bytes = std::string(text);
+      same.bytes.assign(text.begin(), text.end());
       return same;
     }
     case SourceEncoding::kUtf8: return *FromUtf8(text, false);

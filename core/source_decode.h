@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
 #include "core/source_reading.h"
 
 namespace mirn {
@@ -27,7 +28,7 @@ struct Substitution {
 };
 
 struct DecodedSource {
-  std::string bytes;  // CP932
+  ByteBuffer bytes;  // CP932
   std::size_t substitution_count = 0;
   std::vector<Substitution> first_substitutions;  // at most kFirstShownCount
 };

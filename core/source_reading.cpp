@@ -22,15 +22,16 @@ bool Asked(Desktop& desktop, const char* question) {
          MessageAnswer::kOk;
 }
 
-// Cuts the first line off `bytes` into *heading; the substitutions in it get
-// record 0 and the others move with the bytes.
-void TakeHeading(std::string& bytes, std::string* heading, std::vector<Substitution>& marks,
-                 std::vector<UnmappedCharacter>& placed, char separator) {
+// The first line of `bytes` into *heading; the substitutions in it get
+// record 0 and the others count from the line after it. Returns where that
+// line begins.
+std::size_t TakeHeading(std::string_view bytes, std::string* heading,
+                        std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
+                        char separator) {
   std::size_t end = 0;
   while (end < bytes.size() && LineEndAt(bytes, end) == 0) ++end;
-  *heading = bytes.substr(0, end);
+  *heading = std::string(bytes.substr(0, end));
   const std::size_t cut = end < bytes.size() ? end + LineEndAt(bytes, end) : end;
-  bytes.erase(0, cut);
   std::vector<Substitution> rest;
   for (const Substitution& mark : marks) {
     if (mark.offset < end) {
@@ -40,6 +41,7 @@ void TakeHeading(std::string& bytes, std::string* heading, std::vector<Substitut
     }
   }
   marks = std::move(rest);
+  return cut;
 }
 
 // The record and field of each substitution (ascending offsets) in `bytes`.
@@ -154,7 +156,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     return true;
   }
   if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-      HasQuotedLineBreak(decoded.bytes)) {
+      HasQuotedLineBreak(std::string_view(decoded.bytes.data(), decoded.bytes.size()))) {
     join = Asked(desktop, kJoinQuestion);
   }
   std::size_t joined = 0;
@@ -163,10 +165,11 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
   std::vector<UnmappedCharacter> placed;
   std::string heading;
+  std::string_view text(decoded.bytes.data(), decoded.bytes.size());
   if (has_heading) {
-    TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
+    text.remove_prefix(TakeHeading(text, &heading, decoded.first_substitutions, placed, separator));
   }
-  PlaceMarks(decoded.bytes, decoded.first_substitutions, placed, separator);
+  PlaceMarks(text, decoded.first_substitutions, placed, separator);
 
   SourceReading found = reading;
   found.found = encoding;
@@ -182,6 +185,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   }
   data.SrcReading = std::move(found);
   data.SrcLines = SourceLines::FromBytes(std::move(decoded.bytes));
+  if (has_heading) data.SrcLines.DropFirstRecord();
   return true;
 }
 
