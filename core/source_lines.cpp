@@ -41,6 +41,7 @@ SourceLines SourceLines::FromMapping(std::shared_ptr<const MappedFile> file) {
   SourceLines lines;
   const std::size_t size = file->size();
   lines.data_ = file->data();
+  lines.size_ = size;
   lines.mapping_ = std::move(file);
   LineScan scan = ScanAll(lines.data_, size);
   return Index(std::move(lines), size, std::move(scan));
@@ -51,6 +52,7 @@ SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
   const std::size_t size = bytes.size();
   lines.bytes_ = std::move(bytes);
   lines.data_ = lines.bytes_.data();
+  lines.size_ = size;
   return Index(std::move(lines), size, std::move(scan));
 }
 
@@ -153,6 +155,7 @@ ByteBuffer SourceLines::TakeBytes() && {
   count_ = 0;
   first_ = 0;
   data_ = nullptr;
+  size_ = 0;
   if (mapping_) {
     ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());
     mapping_.reset();

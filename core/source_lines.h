@@ -58,6 +58,10 @@ class SourceLines {
   // index given up.
   ByteBuffer TakeBytes() &&;
 
+  // All the bytes the records were indexed in (the dropped first line and a
+  // final 0x1A too).
+  std::string_view text() const { return std::string_view(data_, size_); }
+
   // The number of records (SrcLineCount).
   std::size_t count() const { return count_; }
 
@@ -88,6 +92,7 @@ class SourceLines {
   ByteBuffer bytes_;
   std::shared_ptr<const MappedFile> mapping_;  // or the records are there
   const char* data_ = nullptr;                 // bytes_'s or mapping_'s
+  std::size_t size_ = 0;
   // Where each record starts, then the end of the last one (count_ + 1
   // entries; none when there are no records). Filled in parts on several
   // cores, so not zero-filled first.

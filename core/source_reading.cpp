@@ -155,17 +155,25 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     data.SrcLines = std::move(lines);
     return true;
   }
-  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-      HasQuotedLineBreak(std::string_view(decoded.bytes.data(), decoded.bytes.size()))) {
-    join = Asked(desktop, kJoinQuestion);
+  // The CP932 text is indexed where it was decoded, in the scan that also
+  // tells of quoted line breaks; joined, it is indexed again.
+  SourceLines lines;
+  if (!join) {
+    lines = SourceLines::FromBytes(std::move(decoded.bytes));
+    join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
+           Asked(desktop, kJoinQuestion);
+    if (join) decoded.bytes = std::move(lines).TakeBytes();
   }
   std::size_t joined = 0;
-  if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
+  if (join) {
+    joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
+    lines = SourceLines::FromBytes(std::move(decoded.bytes));
+  }
 
   const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
   std::vector<UnmappedCharacter> placed;
   std::string heading;
-  std::string_view text(decoded.bytes.data(), decoded.bytes.size());
+  std::string_view text = lines.text();
   if (has_heading) {
     text.remove_prefix(TakeHeading(text, &heading, decoded.first_substitutions, placed, separator));
   }
@@ -184,8 +192,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     return false;
   }
   data.SrcReading = std::move(found);
-  data.SrcLines = SourceLines::FromBytes(std::move(decoded.bytes));
-  if (has_heading) data.SrcLines.DropFirstRecord();
+  if (has_heading) lines.DropFirstRecord();
+  data.SrcLines = std::move(lines);
   return true;
 }
 
