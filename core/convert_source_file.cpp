@@ -220,40 +220,29 @@ class FileFiller : public BlockFiller {
   // Converts the records of `text` (CP932), placing the characters that
   // became "〓" in their records and fields.
   void ConvertRecords(std::string_view text, const DecodeMarks& marks, ConvertedBlock& block) {
-    converter_.AddText(text);
     const char* const data = text.data();
     const char* const end = data + text.size();
     const char* p = data;
-    std::size_t record = 1;
-    for (const Substitution& mark : marks.first) {
-      // The line that holds the mark: those before it end before it.
+    std::size_t record = 0;
+    std::size_t mark = 0;
+    std::string_view line;
+    while (p < end) {
       const char* q = FindEither(p, end, '\r', '\n');
-      while (static_cast<std::size_t>(q - data) < mark.offset) {
-        p = q + 1;
-        if (*q == '\r' && p < end && *p == '\n') ++p;
-        ++record;
-        q = FindEither(p, end, '\r', '\n');
+      line = std::string_view(p, static_cast<std::size_t>(q - p));
+      converter_.Add(line);
+      ++record;
+      for (; mark < marks.first.size() && marks.first[mark].offset < static_cast<std::size_t>(q - data);
+           ++mark) {
+        const std::size_t at = marks.first[mark].offset - static_cast<std::size_t>(p - data);
+        block.unmapped.push_back(
+            {record, FieldAtOffset(line, at, separator_), marks.first[mark].code_point});
       }
-      const std::string_view line(p, static_cast<std::size_t>(q - p));
-      block.unmapped.push_back({record, FieldAtOffset(line, mark.offset - (p - data), separator_),
-                                mark.code_point});
+      if (q == end) break;
+      p = q + 1;
+      if (*q == '\r' && p < end && *p == '\n') ++p;
     }
     block.unmapped_count = marks.count;
-    block.last_record.assign(LastLine(text));
-  }
-
-  // The last record of `text` without its line end.
-  static std::string_view LastLine(std::string_view text) {
-    std::size_t end = text.size();
-    if (end > 0 && text[end - 1] == '\n') {
-      --end;
-      if (end > 0 && text[end - 1] == '\r') --end;
-    } else if (end > 0 && text[end - 1] == '\r') {
-      --end;
-    }
-    std::size_t begin = end;
-    while (begin > 0 && text[begin - 1] != '\r' && text[begin - 1] != '\n') --begin;
-    return text.substr(begin, end - begin);
+    block.last_record.assign(line);
   }
 
   FileStore& files_;

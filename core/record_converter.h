@@ -64,16 +64,10 @@ class RecordConverter {
   void Start(ConvertedBlock& block);
   // Converts the next record of the block (`line` without its terminator).
   void Add(std::string_view line);
-  // Converts every record of `text`, whole lines with their line ends (the
-  // last may have none), in one scan of the text that finds line ends,
-  // separators and quotes 64 bytes at a time.
-  void AddText(std::string_view text);
   void Finish(ConvertedBlock& block);
 
  private:
   void Grow(std::size_t at_least);
-  // Writes the record whose fields are in fields_.
-  void Write();
 
   const char separator_;
   const ColumnPlan& plan_;

@@ -141,11 +141,6 @@ class FieldViews {
   // count() is then exact whenever it is below `limit`.
   void Split(std::string_view line, char separator, std::size_t limit);
 
-  // Building the fields of a line found elsewhere, each one run of the
-  // line: Clear, then Add each.
-  void Clear() { views_.clear(); }
-  void Add(std::string_view field) { views_.push_back(field); }
-
  private:
   std::vector<std::string_view> views_;
   std::string joined_;
