@@ -176,6 +176,11 @@ class PosixFileStore : public FileStore {
     return ::mkdir(name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
 
+  int MayCreateIn(const std::string& directory) override {
+    if (directory.empty()) return ENOENT;
+    return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return errno;
@@ -221,6 +226,15 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode) {
+  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string prefix = dir.substr(0, slash);
+    const int error = files.MakeDirectory(prefix, mode);
+    if (error != 0 && error != EEXIST) return error;
+    if (slash == std::string::npos) return 0;
+  }
 }
 
 }  // namespace mirn

@@ -100,6 +100,10 @@ class FileStore {
   // Flushes a directory's entries, so that a rename in it survives a crash.
   virtual int SyncDirectory(const std::string& directory) = 0;
   virtual int MakeDirectory(const std::string& name, unsigned mode) = 0;
+  // Whether this process may create files in `directory`, as the system
+  // judges it for the process's own rights: 0, or why not (EACCES, EROFS,
+  // ENOENT, ...).
+  virtual int MayCreateIn(const std::string& directory) = 0;
   // Every entry of `directory` but "." and "..", in the system's order.
   virtual int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) = 0;
 
@@ -113,5 +117,9 @@ FileStore& SystemFileStore();
 
 // The directory part of `path` ("." when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);
+
+// Makes the absolute directory `dir` and its missing parents with `mode`;
+// those that exist are left as they are. Returns 0 or the first error.
+int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode);
 
 }  // namespace mirn

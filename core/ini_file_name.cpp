@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/installed_program.h"
 #include "core/shared_data.h"
@@ -16,18 +14,7 @@ bool CanCreateFilesIn(const std::string& dir, FileStore& files) {
   if (dir.empty() || files.Status(dir, &status) != 0 || status.kind != FileKind::kDirectory) {
     return false;
   }
-  // Whether this process may write there, as the system judges it.
-  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// Makes `dir` and its missing parents; existing ones are left as they are.
-void MakeDirectories(const std::string& dir, FileStore& files) {
-  for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
-    const std::string prefix = dir.substr(0, slash);
-    const int error = files.MakeDirectory(prefix, 0700);
-    if (error != 0 && error != EEXIST) return;
-    if (slash == std::string::npos) return;
-  }
+  return files.MayCreateIn(dir) == 0;
 }
 
 std::string Environment(const char* name) {
@@ -60,7 +47,7 @@ std::string IniFileName(const std::string& app_dir, const std::string& xdg_confi
   }
   const std::string config_dir = UserConfigDir(xdg_config_home, home);
   if (config_dir.empty()) return IniFileNameIn(app_dir);
-  MakeDirectories(config_dir, files);
+  MakeDirectories(files, config_dir, 0700);
   return IniFileNameIn(config_dir);
 }
 

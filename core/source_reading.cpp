@@ -22,9 +22,10 @@ bool Asked(Desktop& desktop, const char* question) {
          MessageAnswer::kOk;
 }
 
-// The first line of `bytes` into *heading; the substitutions in it get
-// record 0 and the others count from the line after it. Returns where that
-// line begins.
+// Copies the first line of `bytes` into *heading; the substitutions in it
+// get record 0, the others are counted from the line after it. Returns
+// where that line starts. The line stays in `bytes` (the records leave it
+// out), so that the window can give it back as record 1.
 std::size_t TakeHeading(std::string_view bytes, std::string* heading,
                         std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
                         char separator) {

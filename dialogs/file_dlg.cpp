@@ -26,6 +26,7 @@
 #include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
 #include "core/file_name_check.h"
+#include "core/file_store.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"
 #include "dialogs/heading_check_box.h"
@@ -93,11 +94,12 @@ QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geom
 
 }  // namespace
 
-FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
+FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent, FileStore& files)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       data_(data),
-      desktop_(desktop) {
+      desktop_(desktop),
+      files_(files) {
   setObjectName("FileDlg");
   MakeModalToOwner(*this);
   setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
@@ -110,7 +112,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   // The load step.
   CenterWindowOnScreen(*this, desktop_);
   directory_ = CurrentDirectory();
-  listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
+  listing_ = ReadDirectoryListing(directory_, files_);  // reported when the first type is chosen
   showListing();
   AddHeadingCheckBox(*this, data_);
 }
@@ -202,7 +204,22 @@ void FileDlg::selectFileType(int index) {
 
 void FileDlg::setFileName(const QString& name) { txt_file_name_->setText(name); }
 
-void FileDlg::setFileNameBytes(const std::string& name) { showGivenName(name); }
+void FileDlg::setFileNameBytes(const std::string& name) {
+  // A name proposed in another directory (a dropped file's, a recent
+  // source's) is listed with its directory, so that the list shows where
+  // the name box points. A directory that cannot be opened leaves the
+  // listing as it was; the name still says where the file goes.
+  if (!name.empty() && name.front() == '/') {
+    const std::string dir = DirectoryOf(name);
+    const DirectoryListing listing = ReadDirectoryListing(dir);
+    if (dir != directory_ && listing.ok && ::chdir(dir.c_str()) == 0) {
+      directory_ = dir;
+      listing_ = listing;
+      showListing();
+    }
+  }
+  showGivenName(name);
+}
 
 QString FileDlg::fileName() const { return txt_file_name_->text(); }
 
@@ -234,7 +251,7 @@ void FileDlg::applyFileType(int index) {
 
 bool FileDlg::enterDirectory(const std::string& path) {
   if (path == directory_) return true;  // the directory shown already: nothing changes
-  DirectoryListing listing = ReadDirectoryListing(path);
+  DirectoryListing listing = ReadDirectoryListing(path, files_);
   int error = listing.error;
   if (listing.ok && ::chdir(path.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -251,7 +268,7 @@ bool FileDlg::enterDirectory(const std::string& path) {
 }
 
 void FileDlg::reloadFiles() {
-  DirectoryListing listing = ReadDirectoryListing(directory_);
+  DirectoryListing listing = ReadDirectoryListing(directory_, files_);
   if (listing.ok) {
     listing_ = std::move(listing);
   } else {
@@ -319,13 +336,14 @@ void FileDlg::okAction() {
   accept();  // only hides: the next showing starts here
 }
 
-FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent)
-    : data_(data), desktop_(desktop), parent_(parent) {}
+FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent,
+                               FileStore& files)
+    : data_(data), desktop_(desktop), files_(files), parent_(parent) {}
 
 FileDlgChooser::~FileDlgChooser() { delete dialog_.data(); }
 
 FileDlg& FileDlgChooser::dialog() const {
-  if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data());
+  if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data(), files_);
   return *dialog_;
 }
 
