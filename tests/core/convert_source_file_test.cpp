@@ -165,6 +165,8 @@ TEST(ConvertSourceFile, UnicodeTextsGiveTheRecordsAndReportOfTheTextReadWhole) {
       "1,\"x, y\",3\r\n\"q\"\"q\",2\r\ntab\tin\tline\r\n",
       "〜−‖¢£¬,¥‾—\r\n",
       "𠮷é,😀,𠮷\r\né,é,é,é\r\n,,𠮷,é\r\né𠮷",
+      // Characters whose UTF-16 units hold the bytes of CR and LF.
+      "\xE0\xB4\x8A\xE0\xA8\x8D,\xE0\xB4\x8D\xE0\xA8\x8A\r\nx\xE0\xB4\x8A",
   };
   struct Form {
     const char* what;
