@@ -1,6 +1,8 @@
 #include "core/mapped_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -68,14 +70,30 @@ int InstallHandler() {
 
 }  // namespace
 
+bool MappedFile::StampOf(int fd, Stamp* stamp) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  stamp->modified_ns = st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+  return true;
+}
+
 int MappedFile::Map(int fd, std::uint64_t size, std::unique_ptr<MappedFile>* mapping) {
   if (size == 0 || size > static_cast<std::uint64_t>(static_cast<std::size_t>(-1) / 2)) {
     return EINVAL;
   }
   if (const int error = InstallHandler(); error != 0) return error;
+  Stamp stamp;
+  if (!StampOf(fd, &stamp)) return errno;
+  const int own_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own_fd < 0) return errno;
   const auto bytes = static_cast<std::size_t>(size);
   void* data = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (data == MAP_FAILED) return errno;
+  if (data == MAP_FAILED) {
+    const int error = errno;
+    ::close(own_fd);
+    return error;
+  }
   // Read from the start to the end, by several threads at once.
   ::madvise(data, bytes, MADV_WILLNEED);
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -85,23 +103,30 @@ int MappedFile::Map(int fd, std::uint64_t size, std::unique_ptr<MappedFile>* map
     slots[i].changed.store(false);
     slots[i].end.store(begin + bytes);
     try {
-      mapping->reset(new MappedFile(static_cast<char*>(data), bytes, i));
+      mapping->reset(new MappedFile(static_cast<char*>(data), bytes, i, own_fd, stamp));
     } catch (...) {
       slots[i].begin.store(0);
       ::munmap(data, bytes);
+      ::close(own_fd);
       throw;
     }
     return 0;
   }
   ::munmap(data, bytes);
+  ::close(own_fd);
   return EMFILE;
 }
 
 MappedFile::~MappedFile() {
   slots[slot_].begin.store(0);
   ::munmap(data_, size_);
+  ::close(fd_);
 }
 
-bool MappedFile::changed() const { return slots[slot_].changed.load(); }
+bool MappedFile::changed() const {
+  if (slots[slot_].changed.load()) return true;
+  Stamp now;
+  return !StampOf(fd_, &now) || !(now == stamp_);
+}
 
 }  // namespace mirn

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -28,8 +30,9 @@ std::unique_ptr<MappedFile> MapFile(const std::string& name, std::size_t size) {
 std::string ReadAll(const MappedFile& file) { return std::string(file.data(), file.size()); }
 
 // The file that shrinks under its mapping: its lost pages read as zero
-// bytes, with no fault that ends the program, and the mapping says so.
-// Growing or removing the file changes nothing that was mapped.
+// bytes, with no fault that ends the program, and the mapping says so. A
+// file that grew, or was written in place, is changed too; one that was
+// removed keeps its bytes.
 TEST(MappedFile, AFileThatShrinksReadsAsZerosAndTellsItChanged) {
   ScratchDir dir;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -40,6 +43,7 @@ TEST(MappedFile, AFileThatShrinksReadsAsZerosAndTellsItChanged) {
     void (*change)(const std::string& name);
     std::size_t kept;  // bytes the mapping still reads as they were
     bool changed;
+    bool cut = false;  // the bytes past `kept` read as zeros
   };
   const Case cases[] = {
       {"unchanged", [](const std::string&) {}, bytes.size(), false},
@@ -50,23 +54,36 @@ TEST(MappedFile, AFileThatShrinksReadsAsZerosAndTellsItChanged) {
          ASSERT_EQ(::write(fd, "more", 4), 4);
          ::close(fd);
        },
-       bytes.size(), false},
+       bytes.size(), true},
+      {"written in place",
+       [](const std::string& name) {
+         const int fd = ::open(name.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, "ZZ", 2, 10), 2);
+         ::close(fd);
+       },
+       10, true},
       {"cut to a page and a half",
        [](const std::string& name) { ASSERT_EQ(::truncate(name.c_str(), 6000), 0); }, 6000,
-       true},
+       true, true},
       {"emptied", [](const std::string& name) { ASSERT_EQ(::truncate(name.c_str(), 0), 0); }, 0,
-       true},
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = dir.Write("source.csv", bytes);
+    // An hour old, so that any write gives it a later time than the
+    // system's coarse clock might.
+    const struct timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), hour_ago, 0), 0);
     const std::unique_ptr<MappedFile> file = MapFile(name, bytes.size());
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->size(), bytes.size());
     c.change(name);
     const std::string read = ReadAll(*file);
     EXPECT_EQ(read.substr(0, c.kept), bytes.substr(0, c.kept));
-    EXPECT_EQ(read.find_first_not_of('\0', c.kept), std::string::npos) << "zeros past the cut";
+    if (c.cut) {
+      EXPECT_EQ(read.find_first_not_of('\0', c.kept), std::string::npos) << "zeros past the cut";
+    }
     EXPECT_EQ(file->changed(), c.changed);
   }
 }
