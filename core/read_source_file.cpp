@@ -9,6 +9,7 @@
 #include "core/mapped_file.h"
 #include "core/read_whole_file.h"
 #include "core/shared_data.h"
+#include "core/source_answers.h"
 #include "core/source_reading.h"
 
 namespace mirn {
@@ -72,6 +73,22 @@ bool TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
 
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
+  if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
+  // The answers given about this file before are given again; what the
+  // reading was asked stays as it was for the next source.
+  const SourceReading asked = data.SrcReading;
+  const SourceAnswers remembered = data.SrcAnswers->Recall(file_name);
+  ApplyAnswers(remembered, data.SrcReading);
+  const bool read = ReadSourceFileAsAsked(data, file_name, desktop, files);
+  if (read) data.SrcAnswers->Keep(file_name, AnswersAfter(remembered, asked, data.SrcReading));
+  data.SrcReading.bare_utf8 = asked.bare_utf8;
+  data.SrcReading.join_quoted_lines = asked.join_quoted_lines;
+  data.SrcReading.rules = asked.rules;
+  return read;
+}
+
+bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+                           FileStore& files) {
   FileHandle handle = -1;
   int error = files.OpenForReading(file_name, false, &handle);
   const bool opened = error == 0;

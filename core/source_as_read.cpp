@@ -8,24 +8,33 @@ namespace mirn {
 
 std::optional<SourceText> StreamedText(const SourceReading& reading, std::string_view head,
                                        bool whole) {
-  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo) return std::nullopt;
+  // The spreadsheet rules find records over line ends: the lines are no
+  // records. The automatic choice takes them for a Unicode source.
+  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo ||
+      reading.rules == RulesChoice::kSheet) {
+    return std::nullopt;
+  }
+  // A Unicode text goes by its lines under the program's own rules only.
+  const auto unicode = [&](SourceText text) -> std::optional<SourceText> {
+    if (reading.rules == RulesChoice::kMirn) return text;
+    return std::nullopt;
+  };
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(head, reading.encoding)) {
     switch (*marked) {
-      case SourceEncoding::kCp932:
-      case SourceEncoding::kUtf8: return SourceText{*marked, 0, false};
-      case SourceEncoding::kUtf8Bom: return SourceText{*marked, 3, false};
+      case SourceEncoding::kCp932: return SourceText{*marked, 0, false};
+      case SourceEncoding::kUtf8: return unicode({*marked, 0, false});
+      case SourceEncoding::kUtf8Bom: return unicode({*marked, 3, false});
       case SourceEncoding::kUtf16Le:
-        return SourceText{*marked, head.starts_with("\xFF\xFE") ? 2u : 0u, false};
+        return unicode({*marked, head.starts_with("\xFF\xFE") ? 2u : 0u, false});
       case SourceEncoding::kUtf16Be:
-        return SourceText{*marked, head.starts_with("\xFE\xFF") ? 2u : 0u, false};
+        return unicode({*marked, head.starts_with("\xFE\xFF") ? 2u : 0u, false});
     }
   }
   const SourceText cp932;
   if (reading.bare_utf8 == ReadingAnswer::kNo) return cp932;
-  const SourceText utf8{SourceEncoding::kUtf8, 0, true};
   // A question to ask is asked about the file read whole.
   const auto bare_utf8 = [&]() -> std::optional<SourceText> {
-    if (reading.bare_utf8 == ReadingAnswer::kYes) return utf8;
+    if (reading.bare_utf8 == ReadingAnswer::kYes) return unicode({SourceEncoding::kUtf8, 0, true});
     return std::nullopt;
   };
   if (whole) return DecodeBareUtf8(head) ? bare_utf8() : cp932;

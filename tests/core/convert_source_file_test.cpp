@@ -130,6 +130,7 @@ UnicodeConversion UnicodeHeldWhole(const std::string& file, EncodingChoice encod
   SharedData data;
   data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
   data.SrcReading.encoding = encoding;
+  data.SrcReading.rules = RulesChoice::kMirn;  // records are lines, as in the blocks
   data.SrcReading.report_unmapped = false;
   RecordingDesktop desktop;
   EXPECT_TRUE(TakeSourceBytes(data, ByteBuffer(file.begin(), file.end()), desktop));

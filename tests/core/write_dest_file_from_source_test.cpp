@@ -90,7 +90,10 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
     at = unicode.find(',', at);
     unicode.insert(at, "𠮷");
   }
-  SourceReading forced_utf16_be;
+  // Under the program's own rules a Unicode source's records are its lines.
+  SourceReading mirn_rules;
+  mirn_rules.rules = RulesChoice::kMirn;
+  SourceReading forced_utf16_be = mirn_rules;
   forced_utf16_be.encoding = EncodingChoice::kUtf16Be;
   struct Case {
     const char* what;
@@ -104,13 +107,14 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
       {"TAB, many blocks", tabbed, '\t'},
       {"one short file", Sjis("あ,い\r\nう\r\n"), ','},
       {"an empty file", "", ','},
-      {"bare UTF-8", unicode, ',', {}, SourceEncoding::kUtf8},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" + unicode, ',', {}, SourceEncoding::kUtf8Bom},
-      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(unicode, false), ',', {},
+      {"bare UTF-8", unicode, ',', mirn_rules, SourceEncoding::kUtf8},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + unicode, ',', mirn_rules,
+       SourceEncoding::kUtf8Bom},
+      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(unicode, false), ',', mirn_rules,
        SourceEncoding::kUtf16Le},
       {"UTF-16BE given, TAB", Utf16(testing::Utf8(tabbed), true), '\t', forced_utf16_be,
        SourceEncoding::kUtf16Be},
-      {"a short bare UTF-8 file", "東京,大阪\r\n", ',', {}, SourceEncoding::kUtf8},
+      {"a short bare UTF-8 file", "東京,大阪\r\n", ',', mirn_rules, SourceEncoding::kUtf8},
   };
   const ColumnPlan plan = Plan({3, 1, 0, 2});
   for (const Case& c : cases) {
@@ -149,6 +153,7 @@ TEST(WriteDestFileFromSource, CancelOnWhatCp932CannotHoldKeepsTheOldFile) {
   const std::string dest = dir.Write("dest.csv", "old");
   SharedData data;
   data.SrcFileName = source;
+  data.SrcReading.rules = RulesChoice::kMirn;
   RecordingDesktop desktop;
   desktop.answers.push_back(MessageAnswer::kCancel);
   const std::optional<WriteReport> report = WriteDestFileFromSource(data, Plan({2}), dest, desktop);
@@ -182,11 +187,15 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   std::string utf8_then_not;
   while (utf8_then_not.size() < (1u << 19)) utf8_then_not += "東京,大阪\r\n";
   utf8_then_not += Sjis("東京,大阪\r\n");
-  SourceReading ask;
+  SourceReading mirn_rules;
+  mirn_rules.rules = RulesChoice::kMirn;
+  SourceReading ask = mirn_rules;
   ask.bare_utf8 = ReadingAnswer::kAsk;
   const std::vector<Case> cases = {
       {"bare UTF-8 with a question to ask", dir.Write("utf8.csv", "東京,大阪\r\n"), ask},
-      {"UTF-8 at the start only", dir.Write("later.csv", utf8_then_not), {}},
+      {"UTF-8 under the automatic rules (the spreadsheet rules)",
+       dir.Write("sheet.csv", "\xEF\xBB\xBF" "a,\"b\r\nc\"\r\n"), {}},
+      {"UTF-8 at the start only", dir.Write("later.csv", utf8_then_not), mirn_rules},
       {"a long start of ASCII only", dir.Write("ascii.csv", ascii), {}},
       {"a heading", cp932, heading},
       {"joined lines", cp932, join},
@@ -236,6 +245,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
     auto run = [&](FileStore& files, RecordingDesktop& desktop) {
       SharedData data;
       data.SrcFileName = source;
+      data.SrcReading.rules = RulesChoice::kMirn;
       return WriteDestFileFromSource(data, Plan({2, 1, 3}), dest, desktop, {}, files);
     };
     RecordingDesktop counting_desktop;
