@@ -33,6 +33,7 @@ constexpr std::uint64_t kMappedBytes = std::uint64_t{16} << 20;
 bool Refuse(SharedData& data, int error, bool opened, const std::string& file_name,
             Desktop& desktop) {
   data.SrcOpenFailed = true;
+  data.SrcOpenError = error;
   std::string message;
   if (error == ENOMEM) {
     message = kOutOfMemoryMessage + std::string("\n") + file_name;
