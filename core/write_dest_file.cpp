@@ -204,6 +204,12 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
       converted = ConvertInto(file, file_error, [&] {
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
+      // Records whose file lost pages since it was read are no conversion
+      // of it.
+      if (file_error == 0 && data.SrcLines.source_changed()) {
+        out.Abandon();
+        file_error = ENODATA;
+      }
     }
     report = Conclude(file, converted, file_error, file_name);
     if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
@@ -232,11 +238,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       got != head_size) {
     return std::nullopt;
   }
-  // A start of ASCII alone tells nothing of the rest: the conversion then
-  // stops at the first other byte, and the source is read whole.
-  const bool as_it_stands = ReadsAsItStands(data.SrcReading, head, head_size == status.size);
-  const bool if_ascii = !as_it_stands && ReadsAsItStandsIfAscii(data.SrcReading, head);
-  if (!as_it_stands && !if_ascii) return std::nullopt;
+  const std::optional<SourceText> text =
+      StreamedText(data.SrcReading, head, head_size == status.size);
+  if (!text) return std::nullopt;
   head = std::string();
   // A destination written directly (a pipe, a terminal) cannot be taken back
   // if the source fails halfway, so it is written after the source was read.
@@ -255,8 +259,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     // A destination that cannot be begun is told as the usual way tells it.
     if (out.error() != 0) return std::nullopt;
     FileConvertOptions options;
+    options.text = *text;
     options.progress = progress;
-    options.ascii_only = if_ascii;
     int file_error = 0;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size,
@@ -274,21 +278,32 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       return report;
     }
     if (converted.read_error != 0) {
-      // The file is not as it stood: reading it whole tells what failed.
+      // The file is not as it stood (or not UTF-8 after all): reading it
+      // whole tells what failed, or how it is read.
       out.Abandon();
       return std::nullopt;
     }
-    report = Conclude(file, converted.converted, file_error, file_name);
     SourceReading& reading = data.SrcReading;
-    reading.found = SourceEncoding::kCp932;
+    reading.found = text->encoding;
     reading.rules_used = SourceRules::kMirn;
     reading.bare_utf8_answer = ReadingAnswer::kAsk;
     reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
     reading.joined_records = 0;
-    reading.unmapped_count = 0;
-    reading.unmapped.clear();
+    reading.unmapped_count = converted.unmapped_count;
+    reading.unmapped = converted.unmapped;
+    // What CP932 could not hold is told as reading the file whole tells it,
+    // before the destination is replaced; キャンセル keeps the old one.
+    if (reading.unmapped_count > 0 && reading.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(reading), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.stopped = true;
+      return report;
+    }
+    report = Conclude(file, converted.converted, file_error, file_name);
     if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
   }
   ShowReport(report, desktop);
