@@ -22,9 +22,11 @@
 #include "core/load_format.h"
 #include "core/pattern_store.h"
 #include "core/read_source_file.h"
+#include "core/read_whole_file.h"
 #include "core/source_check.h"
 #include "core/shared_data.h"
 #include "core/version_text.h"
+#include "core/workbook.h"
 #include "core/write_dest_file.h"
 
 namespace mirn {
@@ -33,13 +35,16 @@ namespace {
 constexpr const char* kUsage =
     "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
     "                    [--encoding ENC] [--header] [--join-quoted-lines]\n"
+    "                    [--sheet NAME|N]\n"
     "                    SOURCE DEST\n"
     "       mirn-convert --check [options] SOURCE\n"
     "       mirn-convert --list-formats [--settings FILE]\n"
+    "       mirn-convert --list-sheets SOURCE\n"
     "\n"
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
-    "into CP932) into DEST, one line per record, every value in double quotes,\n"
-    "separated by commas, CR LF line ends.\n"
+    "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
+    "by the file's content) into DEST, one line per record, every value in\n"
+    "double quotes, separated by commas, CR LF line ends.\n"
     "DEST is replaced without a question.\n"
     "\n"
     "  --tab           the source is TAB-separated (without it: comma-separated,\n"
@@ -152,10 +157,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->files.push_back(arg);
     }
   }
-  // Without headings a --columns list holds numbers and "-" only.
-  if (options->columns_list && !options->columns && !options->source.reading.heading) {
-    *error = "--columns: not a list of columns 1-99 or -: " + *options->columns_list;
-    return false;
+  if (options->source.list_sheets) {
+    if (options->files.size() != 1 || options->list_formats || options->source.check ||
+        options->format || options->columns_list || !options->source.reading.sheet.empty()) {
+      *error = "--list-sheets takes a SOURCE only";
+      return false;
+    }
+    return true;
   }
   if (options->list_formats) {
     const SourceReading& reading = options->source.reading;
@@ -236,6 +244,36 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
   return true;
 }
 
+// --list-sheets: the sheet names of the workbook `source`, one a line.
+int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
+               FileStore& files) {
+  StandardStreams streams(source, std::string());
+  StreamDesktop desktop(err);
+  const std::string& name = streams.SourceName();
+  const ReadFileResult file = ReadWholeFile(files, name, false);
+  if (!streams.FinishSource(desktop)) return kExitFailed;
+  if (!file.ok()) {
+    err << (file.error == ENOMEM ? std::string(kOutOfMemoryMessage) + "\n"
+                                 : std::string(file.opened ? kCannotReadMessage
+                                                           : kCannotOpenMessage))
+        << name << "\n";
+    return kExitFailed;
+  }
+  const std::string_view bytes(file.bytes.data(), file.bytes.size());
+  const SourceKind kind = SourceKindOf(bytes);
+  if (!IsWorkbook(kind)) {
+    err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
+    return kExitFailed;
+  }
+  const SheetNames sheets = WorkbookSheetNames(bytes, kind);
+  if (sheets.error != WorkbookError::kNone) {
+    err << WorkbookErrorMessage(sheets.error) << "\n" << name << "\n";
+    return kExitFailed;
+  }
+  for (const std::string& sheet : sheets.names) out << sheet << '\n';
+  return kExitOk;
+}
+
 // The entry of `names` that is `name`, the first if several are.
 std::optional<std::size_t> FindName(const TextList& names, const std::string& utf8_name) {
   const std::optional<std::string> name = Cp932FromUtf8(utf8_name);
@@ -307,6 +345,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
 
+  if (options.source.list_sheets) return ListSheets(options.files[0], out, err, files);
+
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
   if (options.list_formats) {
@@ -358,6 +398,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
+  }
+  // Without headings (a --header, or the headings of contact cards) a
+  // --columns list holds numbers and "-" only.
+  if (options.columns_list && !options.columns && !data.SrcReading.has_heading &&
+      !options.source.reading.heading) {
+    err << "mirn-convert: --columns: not a list of columns 1-99 or -: " << *options.columns_list
+        << "\n" << Usage();
+    return kExitUsage;
   }
   if (options.columns_list && !options.columns) {
     std::string unknown;

@@ -19,7 +19,10 @@ const char* const kSourceOptionsUsage =
     "                  the next lines until the count is even; each line break\n"
     "                  inside the record becomes one space\n"
     "  --check         write nothing; print what would not convert as expected\n"
-    "                  (exit status 0 when there is nothing to report)\n";
+    "                  (exit status 0 when there is nothing to report)\n"
+    "  --sheet NAME|N  the sheet of a workbook (.xlsx, .ods, .xls) to read, by\n"
+    "                  its name or its number from 1; default: the first\n"
+    "  --list-sheets   print the names of a workbook's sheets, one a line\n";
 
 OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
                              SourceOptions* options, std::string* error) {
@@ -30,6 +33,14 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->reading.join_quoted_lines = ReadingAnswer::kYes;
   } else if (arg == "--check") {
     options->check = true;
+  } else if (arg == "--sheet") {
+    if (*i + 1 >= args.size() || args[*i + 1].empty()) {
+      *error = "--sheet needs a sheet name or number";
+      return OptionTaken::kWrong;
+    }
+    options->reading.sheet = args[++*i];
+  } else if (arg == "--list-sheets") {
+    options->list_sheets = true;
   } else if (arg == "--encoding") {
     if (*i + 1 >= args.size()) {
       *error = "--encoding needs a value";

@@ -7,6 +7,7 @@
 
 #include "core/read_whole_file.h"
 #include "core/source_reading.h"
+#include "core/table_source.h"
 
 namespace mirn {
 namespace {
@@ -41,6 +42,18 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
       // キャンセル on the report of what CP932 cannot hold keeps the records
       // read before, as a failed open does, and ends the command.
       try {
+        const std::string_view read(file.bytes.data(), file.bytes.size());
+        if (const SourceKind kind = SourceKindOf(read); kind != SourceKind::kText) {
+          std::string refusal;
+          const TableOutcome outcome = TakeTableSource(data, read, kind, desktop, &refusal);
+          if (outcome == TableOutcome::kRead) return true;
+          data.SrcOpenFailed = true;
+          if (outcome == TableOutcome::kRefused) {
+            desktop.ShowMessage(refusal + "\n" + file_name, MessageIcon::kExclamation,
+                                MessageButtons::kOk);
+          }
+          return false;
+        }
         LineScan* scanned = file.in_parts && scanning.scan ? &*scanning.scan : nullptr;
         if (TakeSourceBytes(data, std::move(file.bytes), desktop, scanned)) return true;
         data.SrcOpenFailed = true;

@@ -19,6 +19,7 @@ int SaveHeadingSetting(const std::string& ini_file_name, bool heading, FileStore
 void PrepareWindowReading(SharedData& data) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+  data.SrcReading.ask_sheet = true;
   data.SrcReading.heading = HeadingSetting(IniFileName(data.AppDir));
 }
 
