@@ -21,6 +21,7 @@
 #include "core/item_texts.h"
 #include "core/load_format.h"
 #include "core/pattern_store.h"
+#include "core/read_fully_at.h"
 #include "core/read_source_file.h"
 #include "core/read_whole_file.h"
 #include "core/source_check.h"
@@ -244,6 +245,19 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
   return true;
 }
 
+// Whether the file `name` starts as contact cards do (never standard input,
+// which cannot be read twice).
+bool StartsAsCards(const std::string& name, FileStore& files) {
+  if (name == "-") return false;
+  FileHandle file = -1;
+  if (files.OpenForReading(name, true, &file) != 0) return false;
+  std::string head(256, '\0');
+  std::size_t got = 0;
+  const int error = ReadFullyAt(files, file, 0, head.data(), head.size(), &got);
+  files.Close(file);
+  return error == 0 && SourceKindOf(head.substr(0, got)) == SourceKind::kVcard;
+}
+
 // --list-sheets: the sheet names of the workbook `source`, one a line.
 int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
                FileStore& files) {
@@ -260,7 +274,7 @@ int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
     return kExitFailed;
   }
   const std::string_view bytes(file.bytes.data(), file.bytes.size());
-  const SourceKind kind = SourceKindOf(bytes);
+  const SourceKind kind = WorkbookKind(bytes, SourceKindOf(bytes));
   if (!IsWorkbook(kind)) {
     err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
     return kExitFailed;
@@ -346,6 +360,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   if (options.source.list_sheets) return ListSheets(options.files[0], out, err, files);
+  // Without headings (a --header, or the headings contact cards always
+  // have) a --columns list holds numbers and "-" only.
+  if (options.columns_list && !options.columns && !options.source.reading.heading &&
+      !StartsAsCards(options.files[0], files)) {
+    err << "mirn-convert: --columns: not a list of columns 1-99 or -: " << *options.columns_list
+        << "\n" << Usage();
+    return kExitUsage;
+  }
 
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
@@ -398,14 +420,6 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
-  }
-  // Without headings (a --header, or the headings of contact cards) a
-  // --columns list holds numbers and "-" only.
-  if (options.columns_list && !options.columns && !data.SrcReading.has_heading &&
-      !options.source.reading.heading) {
-    err << "mirn-convert: --columns: not a list of columns 1-99 or -: " << *options.columns_list
-        << "\n" << Usage();
-    return kExitUsage;
   }
   if (options.columns_list && !options.columns) {
     std::string unknown;

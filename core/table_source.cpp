@@ -21,6 +21,7 @@ std::optional<std::size_t> SheetIndex(const std::string& wanted,
 TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits) {
+  kind = WorkbookKind(bytes, kind);
   const SourceReading& reading = data.SrcReading;
   TableBuilder table(data.ConvMode == kCommaMode);
   SourceReading found = reading;

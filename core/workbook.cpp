@@ -1,8 +1,22 @@
 #include "core/workbook.h"
 
 #include "core/workbook_readers.h"
+#include "core/zip_entries.h"
 
 namespace mirn {
+
+SourceKind WorkbookKind(std::string_view bytes, SourceKind kind) {
+  if (kind != SourceKind::kXlsx) return kind;
+  const ZipEntries archive(bytes, WorkbookLimits{});
+  if (archive.error() != WorkbookError::kNone || archive.Has("[Content_Types].xml")) return kind;
+  std::string type;
+  // The entry is a few dozen bytes; a longer one is no type name.
+  archive.Read("mimetype", [&](std::string_view piece) {
+    type.append(piece);
+    return type.size() < 256;
+  });
+  return type == "application/vnd.oasis.opendocument.spreadsheet" ? SourceKind::kOds : kind;
+}
 
 SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
                               const WorkbookLimits& limits) {

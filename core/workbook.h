@@ -37,6 +37,11 @@ struct SheetNames {
   std::vector<std::string> names;  // UTF-8, in the workbook's order
 };
 
+// The kind of a zip archive told by what it holds: an OpenDocument
+// spreadsheet names its type in its "mimetype" entry, which some writers
+// do not put first (where SourceKindOf looks). Other kinds as they are.
+SourceKind WorkbookKind(std::string_view bytes, SourceKind kind);
+
 // The names of the sheets of the workbook `bytes` of kind `kind`.
 SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
                               const WorkbookLimits& limits = {});

@@ -36,7 +36,7 @@ class XlsFile {
     }
     unsigned int password = 0;
     if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-        password != 0) {
+        password == FREEXL_BIFF_OBFUSCATED) {
       error_ = WorkbookError::kEncrypted;
       return;
     }

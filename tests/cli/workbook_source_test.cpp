@@ -175,3 +175,40 @@ TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
 
 }  // namespace
 }  // namespace mirn
+
+namespace mirn {
+namespace {
+
+std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Workbooks written by another program (SheetJS): the same list as .xlsx,
+// .ods and .xls gives the same file.
+TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
+  const std::string expected = DataFile("sheetjs_meibo_expected.mrs");
+  ASSERT_FALSE(expected.empty());
+  // An .xls keeps its booleans as numbers only.
+  std::string expected_xls = expected;
+  for (const auto& [shown, stored] : {std::pair{"\"TRUE\"", "\"1\""}, {"\"FALSE\"", "\"0\""}}) {
+    expected_xls.replace(expected_xls.find(shown), std::string(shown).size(), stored);
+  }
+  for (const char* name : {"sheetjs_meibo.xlsx", "sheetjs_meibo.ods", "sheetjs_meibo.xls"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string dest = dir.File("out.mrs");
+    const testing::CommandRun run =
+        RunCommand({std::string(MIRN_TEST_DATA_DIR) + "/" + name, dest});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls") ? expected_xls : expected);
+    const testing::CommandRun sheets =
+        RunCommand({"--list-sheets", std::string(MIRN_TEST_DATA_DIR) + "/" + name});
+    EXPECT_EQ(sheets.out, "名簿\nSheet2\n");
+  }
+}
+
+}  // namespace
+}  // namespace mirn
