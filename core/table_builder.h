@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
+
 namespace mirn {
 
 // How the bytes of a cell text are written.
@@ -27,7 +29,7 @@ struct TableText {
   // split alike in both modes; a table one column wide, in comma mode, quotes
   // its values (a value holding `",`, which no comma rule can give back, is
   // followed by a TAB instead).
-  std::string bytes;
+  ByteBuffer bytes;
   std::size_t rows = 0;
   std::size_t columns = 0;
   std::size_t unmapped_count = 0;
@@ -47,7 +49,8 @@ class TableBuilder {
                CellText form = CellText::kUtf8);
 
   // The records; every row gets as many fields as the widest row has (the
-  // columns after the last one that holds a cell are none).
+  // columns after the last one that holds a cell are none). The short rows
+  // are filled in place, so the text is never held twice.
   TableText Finish() &&;
 
  private:
@@ -55,7 +58,7 @@ class TableBuilder {
   void AppendText(std::string_view text, CellText form);
 
   bool comma_mode_;
-  std::string text_;
+  ByteBuffer text_;
   std::vector<std::uint32_t> widths_;  // fields of each row written
   bool row_open_ = false;
   std::size_t row_ = 0;       // the row open, when one is

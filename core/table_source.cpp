@@ -67,8 +67,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   }
 
   TableText text = std::move(table).Finish();
-  SourceLines lines = SourceLines::FromBytes(std::string_view(text.bytes));
-  text.bytes = std::string();
+  SourceLines lines = SourceLines::FromBytes(std::move(text.bytes));
   found.has_heading = heading && lines.count() > 0;
   found.heading_line = found.has_heading ? std::string(lines[1]) : std::string();
   if (found.has_heading) lines.DropFirstRecord();

@@ -153,6 +153,25 @@ class StylesHandler : public XmlHandler {
   bool in_cell_xfs_ = false;
 };
 
+// The shared strings of a workbook in one buffer: a sheet of a million rows
+// may have as many, and one allocation each would double what they take.
+class SharedStrings {
+ public:
+  void Add(std::string_view text) {
+    text_.append(text);
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
 // The texts of <si> entries: runs joined, phonetic readings (<rPh>) left out.
 class SharedStringsHandler : public XmlHandler {
  public:
@@ -167,7 +186,7 @@ class SharedStringsHandler : public XmlHandler {
   }
   void End(std::string_view name) override {
     if (name == "si") {
-      strings.push_back(DecodedXstring(text_));
+      strings.Add(DecodedXstring(text_));
     } else if (name == "rPh") {
       --in_phonetic_;
     } else if (name == "t") {
@@ -178,7 +197,7 @@ class SharedStringsHandler : public XmlHandler {
     if (in_text_) text_.append(text);
   }
 
-  std::vector<std::string> strings;
+  SharedStrings strings;
 
  private:
   std::string text_;
@@ -188,7 +207,7 @@ class SharedStringsHandler : public XmlHandler {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(TableBuilder& table, const std::vector<std::string>& strings,
+  SheetHandler(TableBuilder& table, const SharedStrings& strings,
                const std::vector<DateParts>& xf_parts, bool date1904)
       : table_(table), strings_(strings), xf_parts_(xf_parts), date1904_(date1904) {}
 
@@ -206,8 +225,7 @@ class SheetHandler : public XmlHandler {
       if (r != nullptr) CellReference(r, &column, &row);
       column_ = column;
       next_column_ = column + 1;
-      const char* t = XmlAttribute(attributes, "t");
-      type_ = t != nullptr ? t : "n";
+      type_ = TypeOf(XmlAttribute(attributes, "t"));
       const char* s = XmlAttribute(attributes, "s");
       const std::size_t style = s != nullptr ? static_cast<std::size_t>(std::atol(s)) : 0;
       parts_ = style < xf_parts_.size() ? xf_parts_[style] : DateParts{};
@@ -242,33 +260,61 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
-  std::string Shown() const {
-    if (type_ == "s") {
-      const std::size_t index = static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
-      return !value_.empty() && index < strings_.size() ? strings_[index] : std::string();
+  enum class Type { kNumber, kShared, kInline, kFormulaText, kError, kBoolean, kDate };
+
+  static Type TypeOf(const char* t) {
+    if (t == nullptr) return Type::kNumber;
+    const std::string_view type(t);
+    if (type == "s") return Type::kShared;
+    if (type == "inlineStr") return Type::kInline;
+    if (type == "str") return Type::kFormulaText;
+    if (type == "e") return Type::kError;
+    if (type == "b") return Type::kBoolean;
+    if (type == "d") return Type::kDate;
+    return Type::kNumber;
+  }
+
+  // The text shown, which may stand in shown_.
+  std::string_view Shown() {
+    switch (type_) {
+      case Type::kShared: {
+        const std::size_t index =
+            static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
+        return !value_.empty() && index < strings_.size() ? strings_[index] : std::string_view();
+      }
+      case Type::kInline: return shown_ = DecodedXstring(inline_);
+      case Type::kFormulaText: return shown_ = DecodedXstring(value_);
+      case Type::kError: return value_;
+      case Type::kBoolean:
+        return value_.empty() ? "" : value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
+      case Type::kDate: return shown_ = IsoDateText(value_, parts_);
+      case Type::kNumber: break;
     }
-    if (type_ == "inlineStr") return DecodedXstring(inline_);
-    if (type_ == "str") return DecodedXstring(value_);
-    if (type_ == "e") return value_;
-    if (type_ == "b") return value_.empty() ? "" : value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
-    if (type_ == "d") return IsoDateText(value_, parts_);
-    if (value_.empty()) return std::string();
+    if (value_.empty()) return {};
     char* end = nullptr;
     const double number = std::strtod(value_.c_str(), &end);
     if (end == value_.c_str()) return value_;
-    return parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
+    // An integer as it stands needs no formatting.
+    const std::size_t digits = value_[0] == '-' ? 1 : 0;
+    if (!parts_.any() && *end == '\0' && value_.size() < 16 && value_.size() > digits &&
+        value_[digits] != '0' &&
+        value_.find_first_not_of("0123456789", digits) == std::string::npos) {
+      return value_;
+    }
+    return shown_ = parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
   }
 
   TableBuilder& table_;
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const std::vector<DateParts>& xf_parts_;
   bool date1904_;
   std::size_t row_ = 0;
   std::size_t next_row_ = 0;
   std::size_t column_ = 0;
   std::size_t next_column_ = 0;
-  std::string type_;
+  Type type_ = Type::kNumber;
   DateParts parts_;
+  std::string shown_;
   std::string value_;
   std::string inline_;
   bool in_cell_ = false;

@@ -10,7 +10,10 @@
 namespace mirn {
 namespace {
 
-constexpr char kNamespaceSeparator = '|';
+// Names reach the handlers as written ("x:row"): the prefix is cut off,
+// which costs far less than expat's namespace processing (that builds
+// "uri|local" for every element).
+constexpr char kPrefixSeparator = ':';
 
 struct Parse {
   XML_Parser parser;
@@ -19,11 +22,17 @@ struct Parse {
 
 void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
   auto* parse = static_cast<Parse*>(user);
-  // The attribute names lose their namespaces in place, so the handler
-  // sees local names everywhere.
+  // The attribute names lose their prefixes in place, so the handler sees
+  // local names everywhere; namespace declarations are no attributes.
+  const XML_Char** kept = attributes;
   for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-    if (const char* bar = std::strrchr(*a, kNamespaceSeparator)) *a = bar + 1;
+    if (std::strncmp(*a, "xmlns", 5) == 0 && ((*a)[5] == '\0' || (*a)[5] == ':')) continue;
+    const char* colon = std::strchr(*a, kPrefixSeparator);
+    kept[0] = colon != nullptr ? colon + 1 : *a;
+    kept[1] = a[1];
+    kept += 2;
   }
+  *kept = nullptr;
   parse->handler->Start(LocalName(name), attributes);
   if (parse->handler->Done()) XML_StopParser(parse->parser, XML_FALSE);
 }
@@ -49,14 +58,14 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
 }
 
 std::string_view LocalName(const char* name) {
-  const char* bar = std::strrchr(name, kNamespaceSeparator);
-  return bar != nullptr ? std::string_view(bar + 1) : std::string_view(name);
+  const char* colon = std::strchr(name, kPrefixSeparator);
+  return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
 }
 
 WorkbookError ParseXmlEntry(const ZipEntries& archive, const std::string& entry,
                             XmlHandler& handler) {
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
-      XML_ParserCreateNS("UTF-8", kNamespaceSeparator), XML_ParserFree);
+      XML_ParserCreate("UTF-8"), XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   Parse parse{parser.get(), &handler};
   XML_SetUserData(parser.get(), &parse);

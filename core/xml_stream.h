@@ -1,7 +1,8 @@
 // Streaming XML through expat: the document is fed in pieces and its
 // elements and text reach a handler as they are parsed. Names reach the
 // handler without their namespace (the local name alone), which is what the
-// workbook formats need, whatever prefixes a writer chose.
+// workbook formats need, whatever prefixes a writer chose (their elements
+// do not share local names across namespaces in the places read).
 #pragma once
 
 #include <string_view>
@@ -26,7 +27,7 @@ class XmlHandler {
 // The value of the attribute with local name `name`, or nullptr.
 const char* XmlAttribute(const char** attributes, std::string_view name);
 
-// The local part of a name expat gave with its namespace ("uri|local").
+// The local part of a name ("x:row" gives "row").
 std::string_view LocalName(const char* name);
 
 // Parses entry `entry` of `archive` into `handler`. kDamaged for XML that is

@@ -31,14 +31,14 @@ std::string Fixture(const char* name) {
 std::vector<Row> Cards(const std::string& bytes) {
   TableBuilder table(true);
   ReadVcards(bytes, table);
-  const TableText text = std::move(table).Finish();
+  const TableText table_text = std::move(table).Finish();
+  const std::string_view text(table_text.bytes.data(), table_text.bytes.size());
   std::vector<Row> rows;
   std::size_t begin = 0;
-  while (begin < text.bytes.size()) {
-    const std::size_t end = text.bytes.find('\n', begin);
+  while (begin < text.size()) {
+    const std::size_t end = text.find('\n', begin);
     Row row;
-    for (const std::string& field :
-         LineValues(std::string_view(text.bytes).substr(begin, end - begin), ',')) {
+    for (const std::string& field : LineValues(text.substr(begin, end - begin), ',')) {
       row.push_back(Utf8FromCp932(field));
     }
     rows.push_back(row);

@@ -27,14 +27,15 @@ using testing::ZipBytes;
 using Rows = std::vector<std::vector<std::string>>;
 
 // Every record of `text` split as the conversion mode splits it, as UTF-8.
-Rows SplitTable(const std::string& text, bool comma_mode) {
+Rows SplitTable(const ByteBuffer& bytes, bool comma_mode) {
+  const std::string_view text(bytes.data(), bytes.size());
   Rows rows;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = text.find('\n', begin);
     std::vector<std::string> row;
     for (const std::string& field :
-         LineValues(std::string_view(text).substr(begin, end - begin), comma_mode ? ',' : '\t')) {
+         LineValues(text.substr(begin, end - begin), comma_mode ? ',' : '\t')) {
       row.push_back(Utf8FromCp932(field));
     }
     rows.push_back(row);
@@ -96,7 +97,7 @@ TEST(TableBuilder, CharactersCp932CannotHoldAreMarkedWhereTheyStand) {
   EXPECT_EQ(text.first_unmapped,
             (std::vector<UnmappedCell>{{1, 2, U'\U00020BB7'}, {1, 2, U'\U0001F600'}}));
   EXPECT_EQ(SplitTable(text.bytes, true)[1][2], "〓野家〓");
-  EXPECT_EQ(text.bytes.substr(text.bytes.size() - 5), "\x81\x60\x81\x7C\n");
+  EXPECT_EQ(std::string(text.bytes.end() - 5, text.bytes.end()), "\x81\x60\x81\x7C\n");
 }
 
 TEST(CellValues, NumbersDatesAndTimesAsTheSpreadsheetShowsThem) {
