@@ -7,6 +7,7 @@
 #include "core/cp932.h"
 #include "core/field_position.h"
 #include "core/item_texts.h"
+#include "core/source_kind.h"
 #include "core/split_line.h"
 
 namespace mirn {
@@ -41,6 +42,7 @@ bool SourceCheck::Safe() const {
 SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
+  check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
   check.record_count = data.SrcLineCount();
   check.joined_records = data.SrcReading.joined_records;
   check.unmapped_count = data.SrcReading.unmapped_count;
@@ -143,6 +145,7 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
+    if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
     lines.push_back("文字コード: " + EncodingName(check.encoding));
     lines.push_back("レコード数: " + std::to_string(check.record_count));
     if (check.joined_records > 0) {

@@ -29,6 +29,7 @@ struct RecordPlaces {
 
 struct SourceCheck {
   SourceEncoding encoding = SourceEncoding::kCp932;
+  std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
   std::size_t record_count = 0;
   std::size_t joined_records = 0;
 

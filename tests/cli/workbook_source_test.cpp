@@ -97,6 +97,17 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(ReadBytes(dest), "old");
 }
 
+TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
+  ScratchDir dir;
+  const testing::CommandRun run =
+      RunCommand({"--check", "--sheet", "メモ", dir.Write("book.xlsx", AddressBook())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("ファイルの種類: Excel ブック (.xlsx) シート: メモ\n文字コード: UTF-8\n"
+                          "レコード数: 1\n", 0),
+            0u)
+      << run.out;
+}
+
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
   const std::string book = AddressBook();
   struct Case {

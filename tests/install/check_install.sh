@@ -104,7 +104,13 @@ complete_words() {  # prints COMPREPLY, one a line, for the words given
     "$usr/share/bash-completion/completions/mirn-convert" "$@"
 }
 out=$(complete_words "$usr/bin/mirn-convert" --li)
-[[ $out == --list-formats ]] || fail "completing --li gave: $out"
+[[ $out == $'--list-formats\n--list-sheets' ]] || fail "completing --li gave: $out"
+# The sheets of the workbook named before --sheet.
+book="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)/sheetjs_meibo.xlsx"
+out=$(complete_words "$usr/bin/mirn-convert" --header "$book" --sheet "")
+[[ $out == $'名簿\nSheet2' ]] || fail "completing --sheet gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" "$book" --sheet S)
+[[ $out == Sheet2 ]] || fail "completing --sheet S gave: $out"
 out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format "")
 [[ $out == $'得意先\nA\\ B' ]] || fail "completing --format gave: $out"
 out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format A)
