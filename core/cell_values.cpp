@@ -28,6 +28,8 @@ DateParts DatePartsOfFormat(std::string_view code) {
       i = close;
       continue;
     }
+    // "General" within a format ("\"¥\"General") shows the number itself.
+    if (at(i, "general")) return DateParts{};
     if (at(i, "am/pm") || at(i, "a/p")) {
       i += at(i, "am/pm") ? 4 : 2;
       continue;

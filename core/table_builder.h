@@ -40,6 +40,10 @@ class TableBuilder {
  public:
   explicit TableBuilder(bool comma_mode) : comma_mode_(comma_mode) {}
 
+  // Room for about `bytes` of records, so that a large sheet's text is not
+  // moved (and held twice) while it grows. Room not filled costs nothing.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+
   // Sets the cell at `row`, `column` (from 0). Rows come in ascending order,
   // and the cells of a row in ascending columns; a cell out of that order is
   // left out, and so is an empty text. A line break (CR LF, CR or LF) or a TAB

@@ -1,6 +1,7 @@
 // Office Open XML workbooks: the workbook names its sheets, its relationships
 // name their parts, the styles tell which cells are dates, the shared strings
 // hold the texts, and the sheet is streamed row by row.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -162,6 +163,7 @@ class SharedStrings {
     ends_.push_back(text_.size());
   }
   std::size_t size() const { return ends_.size(); }
+  std::size_t bytes() const { return text_.size(); }
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(text_).substr(begin, ends_[i] - begin);
@@ -417,6 +419,10 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
       }
     }
   }
+  // The records take about as much as the sheet's XML and its strings (a
+  // guess: a short cell may name a long string, and markup outweighs text).
+  const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
+  table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
   SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904);
   return ParseXmlEntry(archive, sheet_path, handler);
 }

@@ -42,6 +42,16 @@ bool ZipEntries::Has(const std::string& name) const {
   return archive_ != nullptr && zip_name_locate(archive_, name.c_str(), 0) >= 0;
 }
 
+std::uint64_t ZipEntries::DeclaredSize(const std::string& name) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (archive_ == nullptr || zip_stat(archive_, name.c_str(), 0, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE)) {
+    return 0;
+  }
+  return stat.size;
+}
+
 WorkbookError ZipEntries::Read(const std::string& name,
                                const std::function<bool(std::string_view)>& piece) const {
   if (archive_ == nullptr) return error_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class ZipEntries {
   WorkbookError error() const { return error_; }
 
   bool Has(const std::string& name) const;
+  // The inflated size entry `name` declares (0 when it declares none).
+  std::uint64_t DeclaredSize(const std::string& name) const;
 
   // Hands the inflated bytes of entry `name` to `piece` as they come; the
   // piece returns false to stop (which is no error). kDamaged when the entry

@@ -130,7 +130,8 @@ TEST(CellValues, NumbersDatesAndTimesAsTheSpreadsheetShowsThem) {
     EXPECT_EQ(SerialDateText(c.serial, false, DatePartsOfFormat(c.format)), c.shown);
   }
   EXPECT_EQ(SerialDateText(0, true, DatePartsOfBuiltinFormat(14)), "1904/01/01");
-  for (const char* number_format : {"General", "0.00", "#,##0", "0.00E+00", "[Red]0.0", "@",
+  for (const char* number_format : {"General", "\"¥\"General", "0.00", "0_);[Red](0)", "#,##0",
+                                    "0.00E+00", "[Red]0.0", "@",
                                     "\"¥\"#,##0", "[$¥-411]#,##0"}) {
     SCOPED_TRACE(number_format);
     EXPECT_FALSE(DatePartsOfFormat(number_format).any());
