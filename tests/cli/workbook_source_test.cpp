@@ -25,6 +25,13 @@ using testing::ScratchDir;
 using testing::Sjis;
 using testing::XlsxBytes;
 
+std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::string InlineRow(std::size_t row, const std::vector<std::string>& cells) {
   std::string xml = "<row r=\"" + std::to_string(row) + "\">";
   for (const std::string& cell : cells) {
@@ -118,6 +125,12 @@ TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
   const Case cases[] = {
       {"cut short", book.substr(0, book.size() - 40), WorkbookError::kDamaged},
       {"encrypted", OdsBytes({{"S", ""}}, "<manifest:encryption-data/>"), WorkbookError::kEncrypted},
+      // A workbook saved with a password to open: a compound document that
+      // holds the encrypted package (made with SheetJS's cfb module).
+      {"encrypted .xlsx", DataFile("encrypted_workbook.xlsx"), WorkbookError::kEncrypted},
+      // 64 MiB of blanks in a sheet of 64 KiB: a zip bomb.
+      {"inflating a thousandfold",
+       XlsxBytes({{"S", std::string(64 << 20, ' ')}}), WorkbookError::kTooLarge},
       {"an .xls the library cannot read",
        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
        WorkbookError::kUnsupported},
@@ -189,13 +202,6 @@ TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
 
 namespace mirn {
 namespace {
-
-std::string DataFile(const std::string& name) {
-  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Workbooks written by another program (SheetJS): the same list as .xlsx,
 // .ods and .xls gives the same file.
