@@ -23,7 +23,9 @@ std::size_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
   if (value == nullptr) return 1;
   const long long n = std::atoll(value);
-  return n < 1 ? 1 : static_cast<std::size_t>(n > static_cast<long long>(kMostRepeats) ? kMostRepeats : n);
+  return n < 1 ? 1
+               : static_cast<std::size_t>(n > static_cast<long long>(kMostRepeats) ? kMostRepeats
+                                                                                   : n);
 }
 
 class ManifestHandler : public XmlHandler {

@@ -1,6 +1,7 @@
 #include "core/source_kind.h"
 
 #include <cctype>
+#include <string>
 
 namespace mirn {
 namespace {
@@ -24,6 +25,15 @@ bool IsOpenDocumentSpreadsheet(std::string_view head) {
 
 bool IsVcard(std::string_view head) {
   if (StartsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+  // A UTF-16 file (after its mark) shows its ASCII as every other byte.
+  if (StartsWith(head, "\xFF\xFE") || StartsWith(head, "\xFE\xFF")) {
+    std::string ascii;
+    for (std::size_t i = StartsWith(head, "\xFF\xFE") ? 2 : 3; i < head.size() && ascii.size() < 64;
+         i += 2) {
+      ascii.push_back(head[i]);
+    }
+    return !ascii.empty() && IsVcard(ascii);
+  }
   std::size_t i = 0;
   while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' ||
                              head[i] == '\n')) {

@@ -235,7 +235,8 @@ class CardReader {
     const auto components = [&] {
       std::vector<Text> parts;
       const Text whole = Decoded(property, property.value);
-      for (std::string& part : Components(whole.bytes)) parts.push_back({std::move(part), whole.form});
+      for (std::string& part : Components(whole.bytes))
+        parts.push_back({std::move(part), whole.form});
       return parts;
     };
     const auto single = [&] {
@@ -389,9 +390,36 @@ bool IsBinary(std::string_view line) {
   return name == "PHOTO" || name == "LOGO" || name == "KEY";
 }
 
+// The UTF-8 text of a UTF-16 file after its byte-order mark.
+std::string Utf8FromUtf16(std::string_view bytes, bool little_endian) {
+  std::string text;
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char32_t>(little_endian ? a | (b << 8) : (a << 8) | b);
+  };
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(c, text);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::size_t ReadVcards(std::string_view bytes, TableBuilder& table) {
+  std::string utf8;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    utf8 = Utf8FromUtf16(bytes, bytes[0] == '\xFF');
+    bytes = utf8;
+  }
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   for (std::size_t c = 0; c < kCardHeadings.size(); ++c) {
     table.SetCell(0, c, kCardHeadings[c], CellText::kUtf8);

@@ -303,7 +303,8 @@ class SheetHandler : public XmlHandler {
         value_.find_first_not_of("0123456789", digits) == std::string::npos) {
       return value_;
     }
-    return shown_ = parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
+    return shown_ =
+               parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
   }
 
   TableBuilder& table_;

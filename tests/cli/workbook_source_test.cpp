@@ -92,7 +92,8 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
 
   const testing::CommandRun text = RunCommand({"--list-sheets", dir.Write("a.csv", "a,b\r\n")});
   EXPECT_EQ(text.status, kExitFailed);
-  EXPECT_EQ(text.err, "mirn-convert: " + dir.File("a.csv") + ": not a workbook (.xlsx, .ods, .xls)\n");
+  EXPECT_EQ(text.err,
+            "mirn-convert: " + dir.File("a.csv") + ": not a workbook (.xlsx, .ods, .xls)\n");
   EXPECT_EQ(RunCommand({"--list-sheets", book, "x"}).status, kExitUsage);
   EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
 
@@ -124,13 +125,14 @@ TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
   };
   const Case cases[] = {
       {"cut short", book.substr(0, book.size() - 40), WorkbookError::kDamaged},
-      {"encrypted", OdsBytes({{"S", ""}}, "<manifest:encryption-data/>"), WorkbookError::kEncrypted},
+      {"encrypted", OdsBytes({{"S", ""}}, "<manifest:encryption-data/>"),
+       WorkbookError::kEncrypted},
       // A workbook saved with a password to open: a compound document that
       // holds the encrypted package (made with SheetJS's cfb module).
       {"encrypted .xlsx", DataFile("encrypted_workbook.xlsx"), WorkbookError::kEncrypted},
       // 64 MiB of blanks in a sheet of 64 KiB: a zip bomb.
-      {"inflating a thousandfold",
-       XlsxBytes({{"S", std::string(64 << 20, ' ')}}), WorkbookError::kTooLarge},
+      {"inflating a thousandfold", XlsxBytes({{"S", std::string(64 << 20, ' ')}}),
+       WorkbookError::kTooLarge},
       {"an .xls the library cannot read",
        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
        WorkbookError::kUnsupported},

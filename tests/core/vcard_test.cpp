@@ -10,6 +10,7 @@
 #include "core/cp932.h"
 #include "core/read_source_file.h"
 #include "core/shared_data.h"
+#include "core/source_kind.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/split_values.h"
@@ -96,6 +97,34 @@ TEST(Vcard, PhotosAreSkippedAndOtherPropertiesStayApart) {
   EXPECT_EQ(rows[1][13], "");    // a work fax is no work telephone
   EXPECT_EQ(rows[2][4], "second");
   for (const Row& row : rows) EXPECT_EQ(row.size(), kCardHeadings.size());
+}
+
+TEST(Vcard, Utf16FilesAsAMailProgramWritesThem) {
+  const std::string utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:𠮷田;花子\r\nEND:VCARD\r\n";
+  for (const bool little_endian : {true, false}) {
+    SCOPED_TRACE(little_endian);
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (std::size_t i = 0; i < utf8.size();) {
+      char32_t c = *DecodeUtf8(utf8, &i);
+      std::vector<char16_t> units;
+      if (c >= 0x10000) {
+        c -= 0x10000;
+        units = {static_cast<char16_t>(0xD800 + (c >> 10)),
+                 static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+      } else {
+        units = {static_cast<char16_t>(c)};
+      }
+      for (const char16_t u : units) {
+        const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+        bytes += little_endian ? std::string{low, high} : std::string{high, low};
+      }
+    }
+    EXPECT_EQ(SourceKindOf(bytes), SourceKind::kVcard);
+    const std::vector<Row> rows = Cards(bytes);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "〓田");
+    EXPECT_EQ(rows[1][1], "花子");
+  }
 }
 
 TEST(ReadSourceFile, ContactCardsAlwaysHaveTheirHeadings) {

@@ -171,9 +171,10 @@ TEST(Xlsx, CellsAsTheSpreadsheetShowsThem) {
       "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd\\ hh:mm\"/>"
       "</numFmts><cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
       "<xf numFmtId=\"164\"/><xf numFmtId=\"49\"/></cellXfs>";
-  const std::vector<std::string> shared = {
-      "氏名", "<si><r><t>山</t></r><r><rPr><b/></rPr><t>田</t></r><rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh></si>",
-      "0123", "1行目_x000D_\n2行目", "A&amp;B"};
+  const std::vector<std::string> shared = {"氏名",
+                                           "<si><r><t>山</t></r><r><rPr><b/></rPr><t>田</t></"
+                                           "r><rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh></si>",
+                                           "0123", "1行目_x000D_\n2行目", "A&amp;B"};
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>4</v></c></row>"
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>42.0</v></c>"

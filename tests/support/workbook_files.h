@@ -82,7 +82,8 @@ inline std::string XlsxBytes(const std::vector<XlsxSheet>& sheets,
                "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rIdT\" Type=\"" +
                rel + "/styles\" Target=\"/xl/styles.xml\"/></Relationships>";
   std::string strings = "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\">";
-  for (const std::string& s : shared) strings += s.rfind("<", 0) == 0 ? s : "<si><t>" + s + "</t></si>";
+  for (const std::string& s : shared)
+    strings += s.rfind("<", 0) == 0 ? s : "<si><t>" + s + "</t></si>";
   strings += "</sst>";
   members.push_back({"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"});
   members.push_back(
