@@ -1,6 +1,7 @@
 // OpenDocument spreadsheets: every sheet is a <table:table> of content.xml,
 // streamed row by row; repeated rows and cells are expanded only where they
 // hold something.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,8 +17,12 @@ constexpr const char* kContent = "content.xml";
 constexpr const char* kManifest = "META-INF/manifest.xml";
 
 // Repeated rows or cells that hold something are written out, but never
-// more than a sheet can hold.
+// more than a sheet can hold; and a few repeated cells that would make
+// billions (an archive small in every entry that still explodes) are
+// refused as an oversized workbook.
 constexpr std::size_t kMostRepeats = 1u << 20;
+constexpr std::size_t kMostColumns = 1u << 14;
+constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
 
 std::size_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
@@ -89,6 +94,8 @@ class TableHandler : public XmlHandler {
       } else if (value_type == "boolean") {
         const std::string value = attribute("boolean-value");
         typed_ = value == "true" || value == "1" ? "TRUE" : "FALSE";
+      } else if (const char* string_value = XmlAttribute(attributes, "string-value")) {
+        typed_ = string_value;
       } else {
         has_typed_ = false;  // a string, or an error: the text shown
       }
@@ -123,11 +130,19 @@ class TableHandler : public XmlHandler {
       in_cell_ = false;
       const std::string& shown = has_typed_ ? typed_ : text_;
       if (!shown.empty()) {
-        for (std::size_t k = 0; k < cell_repeats_; ++k) cells_.push_back({column_ + k, shown});
+        for (std::size_t k = 0; k < cell_repeats_ && column_ + k < kMostColumns; ++k) {
+          cells_.push_back({column_ + k, shown});
+        }
       }
       column_ += cell_repeats_;
     } else if (name == "table-row") {
       if (!cells_.empty()) {
+        expanded_ += std::uint64_t{row_repeats_} * cells_.size();
+        if (expanded_ > kMostRepeatedCells) {
+          too_large_ = true;
+          done_ = true;
+          return;
+        }
         for (std::size_t k = 0; k < row_repeats_; ++k) {
           for (const Cell& cell : cells_) table_.SetCell(row_ + k, cell.column, cell.text);
         }
@@ -142,6 +157,7 @@ class TableHandler : public XmlHandler {
 
   bool Done() const override { return done_; }
   bool found() const { return tables_seen_ > wanted_; }
+  bool too_large() const { return too_large_; }
 
  private:
   struct Cell {
@@ -154,6 +170,8 @@ class TableHandler : public XmlHandler {
   int table_depth_ = 0;
   bool inside_ = false;
   bool done_ = false;
+  bool too_large_ = false;
+  std::uint64_t expanded_ = 0;  // cells written for rows repeated
   std::size_t row_ = 0;
   std::size_t row_repeats_ = 1;
   std::size_t column_ = 0;
@@ -201,6 +219,7 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
   TableHandler handler(table, sheet);
   const WorkbookError error = ParseXmlEntry(archive, kContent, handler);
   if (error != WorkbookError::kNone) return error;
+  if (handler.too_large()) return WorkbookError::kTooLarge;
   return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
 }
 

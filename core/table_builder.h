@@ -44,6 +44,9 @@ class TableBuilder {
   // moved (and held twice) while it grows. Room not filled costs nothing.
   void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
+  // The bytes of the records so far.
+  std::size_t bytes() const { return text_.size(); }
+
   // Sets the cell at `row`, `column` (from 0). Rows come in ascending order,
   // and the cells of a row in ascending columns; a cell out of that order is
   // left out, and so is an empty text. A line break (CR LF, CR or LF) or a TAB

@@ -210,8 +210,17 @@ class SharedStringsHandler : public XmlHandler {
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(TableBuilder& table, const SharedStrings& strings,
-               const std::vector<DateParts>& xf_parts, bool date1904)
-      : table_(table), strings_(strings), xf_parts_(xf_parts), date1904_(date1904) {}
+               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
+      : table_(table),
+        strings_(strings),
+        xf_parts_(xf_parts),
+        date1904_(date1904),
+        most_bytes_(most_bytes) {}
+
+  // Small cells that name long strings again and again may make records
+  // beyond any measure: they are refused as an oversized workbook.
+  bool Done() const override { return too_large_; }
+  bool too_large() const { return too_large_; }
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "row") {
@@ -253,6 +262,7 @@ class SheetHandler : public XmlHandler {
     } else if (name == "c" && in_cell_) {
       in_cell_ = false;
       table_.SetCell(row_, column_, Shown());
+      too_large_ = table_.bytes() > most_bytes_;
     }
   }
 
@@ -311,6 +321,8 @@ class SheetHandler : public XmlHandler {
   const SharedStrings& strings_;
   const std::vector<DateParts>& xf_parts_;
   bool date1904_;
+  std::uint64_t most_bytes_;
+  bool too_large_ = false;
   std::size_t row_ = 0;
   std::size_t next_row_ = 0;
   std::size_t column_ = 0;
@@ -424,8 +436,11 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   // guess: a short cell may name a long string, and markup outweighs text).
   const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
   table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
-  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904);
-  return ParseXmlEntry(archive, sheet_path, handler);
+  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904,
+                       limits.max_entry_bytes);
+  const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
+  if (error != WorkbookError::kNone) return error;
+  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
 }
 
 }  // namespace mirn

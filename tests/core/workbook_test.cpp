@@ -247,6 +247,7 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
       "</table:table-cell><table:table-cell office:value-type=\"boolean\" "
       "office:boolean-value=\"false\"><text:p>FALSE</text:p></table:table-cell>"
       "<table:table-cell table:formula=\"of:=NA()\"><text:p>#N/A</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\" office:string-value=\"属性\"/>"
       "</table:table-row>"
       "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
       "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
@@ -256,12 +257,12 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
       "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
       "table:number-columns-repeated=\"1024\"/></table:table-row>";
   EXPECT_EQ(ReadSheet(OdsBytes({{"S", rows}})),
-            (Rows{{"氏名", "", "", "メモ", "", ""},
-                  {"山田  太郎", "42", "2024/01/05", "1行目 2行目", "FALSE", "#N/A"},
-                  {"", "", "", "", "", ""},
-                  {"", "", "", "", "", ""},
-                  {"10:30", "0123", "", "", "", ""},
-                  {"10:30", "0123", "", "", "", ""}}));
+            (Rows{{"氏名", "", "", "メモ", "", "", ""},
+                  {"山田  太郎", "42", "2024/01/05", "1行目 2行目", "FALSE", "#N/A", "属性"},
+                  {"", "", "", "", "", "", ""},
+                  {"", "", "", "", "", "", ""},
+                  {"10:30", "0123", "", "", "", "", ""},
+                  {"10:30", "0123", "", "", "", "", ""}}));
 }
 
 TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {
@@ -280,6 +281,11 @@ TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {
   const std::string not_xml = ZipBytes({{"xl/workbook.xml", "<workbook><sheets>"}});
   const std::string packed_encrypted =
       ZipBytes({{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}});
+  // Small in every entry, but its repeated cells would make billions.
+  const std::string repeated = OdsBytes(
+      {{"S", "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell "
+             "table:number-columns-repeated=\"16000\" office:value-type=\"string\">"
+             "<text:p>x</text:p></table:table-cell></table:table-row>"}});
   const std::string ods_encrypted = OdsBytes(
       {{"S", ""}}, "<manifest:encryption-data manifest:checksum-type=\"SHA1\"/>");
   WorkbookLimits limits;
@@ -297,6 +303,7 @@ TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {
       {"XML that is not well formed", not_xml, WorkbookError::kDamaged},
       {"packed from an encrypted workbook", packed_encrypted, WorkbookError::kEncrypted},
       {"an encrypted .ods", ods_encrypted, WorkbookError::kEncrypted},
+      {"repeated cells beyond measure", repeated, WorkbookError::kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +314,16 @@ TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {
     }
     EXPECT_EQ(error, c.expected);
   }
+  // A long shared string named by many small cells: the records would grow
+  // past the limit though no entry does.
+  std::string cells;
+  for (int i = 0; i < 2000; ++i) cells += "<row><c t=\"s\"><v>0</v></c></row>";
+  WorkbookLimits small;
+  small.max_entry_bytes = 1 << 20;
+  TableBuilder named(true);
+  EXPECT_EQ(ReadWorkbookSheet(XlsxBytes({{"S", cells}}, {std::string(4096, 'x')}),
+                              SourceKind::kXlsx, 0, named, small),
+            WorkbookError::kTooLarge);
   // Counted as it inflates, not as declared: the limits hold while reading.
   WorkbookLimits tight;
   tight.max_entry_bytes = 1 << 20;
