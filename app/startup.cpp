@@ -13,14 +13,15 @@
 
 namespace mirn {
 
-std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock) {
+std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
+                                   FileStore& files) {
   if (!CheckSingleInstance(lock, desktop)) return nullptr;
   auto window = std::make_unique<MirnWnd>(data, desktop);
   window->centerOnScreen();
   window->show();
   std::error_code ec;
   const std::string started_in = std::filesystem::current_path(ec).string();
-  const std::string directory = StartDirectory(data.AppDir, started_in);
+  const std::string directory = StartDirectory(data.AppDir, started_in, files);
   if (directory != started_in) static_cast<void>(::chdir(directory.c_str()));
   return window;
 }

@@ -1,10 +1,14 @@
-// The batch command's work on a generated address list, beside a bare
-// read+write copy of the same file timed in the same run: the source
-// converted straight from the file (the batch command's way), and read whole
-// first (the window's way: reading, indexing, converting and writing); MB/s,
-// the ratio to the copy, peak memory and the threads used. The job is the
-// one of the comparison with other tools: columns 2,1,5,3,7. Prints figures;
-// asserts nothing.
+// The batch command's work on a generated address list, beside a copy of the
+// same file that does the same work but for the conversion, timed in the
+// same run: as many threads reading blocks of the source at their offsets,
+// one thread writing them in order into a new file beside the destination,
+// the same writeback, the sync and the rename. Then the source converted
+// straight from the file (the batch command's way), and read whole first
+// (the window's way: reading, indexing, converting and writing); MB/s, the
+// ratio to the copy, peak memory and the threads used. A bare one-thread
+// read+write copy without a sync, as other tools are compared with, is
+// printed too. The job is the one of the comparison with other tools:
+// columns 2,1,5,3,7. Prints figures; asserts nothing.
 //
 //   convert_bench [--tab] [--mb N] [--threads T] [--rounds R] [SOURCE]
 //
@@ -20,7 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -28,7 +34,10 @@
 #include "core/column_plan.h"
 #include "core/convert_records.h"
 #include "core/convert_source_file.h"
+#include "core/ordered_blocks.h"
+#include "core/read_fully_at.h"
 #include "core/read_whole_file.h"
+#include "core/replace_file.h"
 #include "core/shared_data.h"
 #include "core/write_dest_file.h"
 
@@ -40,8 +49,9 @@ using mirn::bench::Clock;
 using mirn::bench::Median;
 using mirn::bench::Since;
 
-// The physical limit of one pass: 128 KiB reads, each written at once.
-double TimeCopy(const std::string& source, const std::string& dest) {
+// The bare limit of one pass: 128 KiB reads on one thread, each written at
+// once, nothing synced.
+double TimeBareCopy(const std::string& source, const std::string& dest) {
   const auto start = Clock::now();
   const int in = ::open(source.c_str(), O_RDONLY);
   const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -52,6 +62,63 @@ double TimeCopy(const std::string& source, const std::string& dest) {
   }
   ::close(in);
   ::close(out);
+  return Since(start);
+}
+
+// Reads block `index` of the source into the block, as the conversion
+// straight from the file reads the blocks it converts.
+class CopyFiller : public mirn::BlockFiller {
+ public:
+  CopyFiller(mirn::FileHandle file, std::uint64_t size) : file_(file), size_(size) {}
+  void Fill(std::size_t index, mirn::ConvertedBlock& block) override {
+    const std::uint64_t from = std::uint64_t{kBlockBytes} * index;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - from));
+    block.bytes.resize(want);
+    std::size_t got = 0;
+    block.read_error =
+        mirn::ReadFullyAt(mirn::SystemFileStore(), file_, from, block.bytes.data(), want, &got);
+    block.used = got;
+    block.source_end = from + got;
+  }
+  static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+
+ private:
+  const mirn::FileHandle file_;
+  const std::uint64_t size_;
+};
+
+// The conversion's work without the conversion: `threads` threads read the
+// source's blocks at their offsets, the calling thread writes them in order
+// through the destination's writer (a new file beside it, the writeback as
+// it goes, the sync, the rename and the directory's sync).
+double TimeCopy(const std::string& source, const std::string& dest, std::size_t threads) {
+  const auto start = Clock::now();
+  mirn::FileStore& files = mirn::SystemFileStore();
+  mirn::FileHandle file = -1;
+  mirn::FileStatus status;
+  if (files.OpenForReading(source, true, &file) != 0) return 0;
+  if (files.Status(source, &status) != 0) {
+    files.Close(file);
+    return 0;
+  }
+  const std::size_t count = static_cast<std::size_t>(
+      (status.size + CopyFiller::kBlockBytes - 1) / CopyFiller::kBlockBytes);
+  mirn::ReplaceFile out(files, dest);
+  bool failed = false;
+  mirn::FillBlocksInOrder(
+      count, {std::max<std::size_t>(threads, 1), true, 32},
+      [&] { return std::make_unique<CopyFiller>(file, status.size); },
+      [&](const mirn::ConvertedBlock& block) {
+        failed = block.read_error != 0 ||
+                 out.Append(std::string_view(block.bytes.data(), block.used)) != 0;
+        return !failed;
+      });
+  files.Close(file);
+  if (failed || out.Commit() != 0) {
+    std::fprintf(stderr, "the copy failed\n");
+    return 0;
+  }
   return Since(start);
 }
 
@@ -192,13 +259,10 @@ int main(int argc, char** argv) {
   ::stat(source.c_str(), &st);
   const double mb = static_cast<double>(st.st_size) / 1e6;
 
-  std::vector<double> copy, total, read, index, convert_only, write, peak;
+  std::vector<double> copy, bare_copy, total, read, index, convert_only, write, peak;
   std::vector<double> streamed, streamed_convert, streamed_peak;
   std::size_t used_threads = 0, streamed_threads = 0;
   for (int round = 0; round < rounds; ++round) {
-    std::remove(dest.c_str());
-    ::sync();
-    copy.push_back(TimeCopy(source, dest));
     std::remove(dest.c_str());
     ::sync();
     const Streamed s = TimeFromFile(source, dest, tab, threads);
@@ -206,6 +270,13 @@ int main(int argc, char** argv) {
     streamed_convert.push_back(s.convert_only);
     streamed_peak.push_back(s.peak_mb);
     streamed_threads = s.threads;
+    std::remove(dest.c_str());
+    ::sync();
+    // As many reading threads as the conversion had converting ones.
+    copy.push_back(TimeCopy(source, dest, s.threads));
+    std::remove(dest.c_str());
+    ::sync();
+    bare_copy.push_back(TimeBareCopy(source, dest));
     std::remove(dest.c_str());
     ::sync();
     const Phases p = TimeConversion(source, dest, tab, threads);
@@ -220,7 +291,11 @@ int main(int argc, char** argv) {
   const double copy_s = Median(copy), total_s = Median(total);
   std::printf("source               %s, %.1f MB (%s)\n", tab ? "TAB" : "comma", mb,
               generated ? "generated" : source.c_str());
-  std::printf("read+write copy      %.3f s  %6.0f MB/s\n", copy_s, mb / copy_s);
+  std::printf("copy                 %.3f s  %6.0f MB/s  (%zu reading threads, one writing, "
+              "synced and renamed)\n",
+              copy_s, mb / copy_s, streamed_threads);
+  std::printf("  (bare copy         %.3f s, one thread, 128 KiB reads and writes, no sync)\n",
+              Median(bare_copy));
   const double streamed_s = Median(streamed);
   if (streamed_s == 0) {
     std::printf("the source is not one the batch command converts straight from the file\n");

@@ -168,6 +168,11 @@ class PosixFileStore : public FileStore {
     return ::mkdir(name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
 
+  int MayCreateIn(const std::string& directory) override {
+    if (directory.empty()) return ENOENT;
+    return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return errno;

@@ -93,6 +93,10 @@ class FileStore {
   // Flushes a directory's entries, so that a rename in it survives a crash.
   virtual int SyncDirectory(const std::string& directory) = 0;
   virtual int MakeDirectory(const std::string& name, unsigned mode) = 0;
+  // Whether this process may create files in `directory`, as the system
+  // judges it for the process's own rights: 0, or why not (EACCES, EROFS,
+  // ENOENT, ...).
+  virtual int MayCreateIn(const std::string& directory) = 0;
   // Every entry of `directory` but "." and "..", in the system's order.
   virtual int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) = 0;
 

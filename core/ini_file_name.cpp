@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/installed_program.h"
 #include "core/shared_data.h"
@@ -16,8 +14,7 @@ bool CanCreateFilesIn(const std::string& dir, FileStore& files) {
   if (dir.empty() || files.Status(dir, &status) != 0 || status.kind != FileKind::kDirectory) {
     return false;
   }
-  // Whether this process may write there, as the system judges it.
-  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return files.MayCreateIn(dir) == 0;
 }
 
 // Makes `dir` and its missing parents; existing ones are left as they are.

@@ -12,9 +12,9 @@
 // GCC on x86-64 builds the scan for several sets of instructions.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
-#define kScanWithAvx512 1
+#define kScanWithWideSets 1
 #else
-#define kScanWithAvx512 0
+#define kScanWithWideSets 0
 #endif
 
 namespace mirn {
@@ -24,7 +24,15 @@ namespace {
 constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 
-// One bit for each of the 64 bytes at `p` that is `c`.
+// One bit for each of the 64 bytes at `p` that is `c`, a byte at a time:
+// the scan of a processor without vector instructions.
+inline std::uint64_t Mask64Scalar(const char* p, char c) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
+  return mask;
+}
+
+// The same with the vector instructions every processor of this build has.
 inline std::uint64_t Mask64(const char* p, char c) {
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi8(c);
@@ -37,9 +45,7 @@ inline std::uint64_t Mask64(const char* p, char c) {
   }
   return mask;
 #else
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-  return mask;
+  return Mask64Scalar(p, c);
 #endif
 }
 
@@ -176,22 +182,39 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   quotes.parity = (parity >> 63) != 0;  // no quote past `len`
 }
 
-#if kScanWithAvx512
-// Compiled twice, the second time for the processors of the last ten years.
-#define MIRN_SCAN_ATTRIBUTES __attribute__((target_clones("default", "arch=x86-64-v3")))
-#else
+// The loop over whole blocks, once for each set of instructions. The narrow
+// ones run where a wider one cannot; the scalar one is what a processor
+// without vector instructions runs (the blocks at a part's start and end
+// always take the build's own Mask64).
 #define MIRN_SCAN_ATTRIBUTES
-#endif
-#define MIRN_SCAN_BLOCKS ScanBlocksPlain
-#define MIRN_MASK64 Mask64
+#define MIRN_SCAN_BLOCKS ScanBlocksScalar
+#define MIRN_MASK64 Mask64Scalar
 #define MIRN_PREFIX_PARITY PrefixParity
+#include "core/line_scan_blocks.inc"
+#undef MIRN_SCAN_BLOCKS
+#undef MIRN_MASK64
+
+#if defined(__SSE2__)
+#define MIRN_SCAN_BLOCKS ScanBlocksSse2
+#define MIRN_MASK64 Mask64
+#include "core/line_scan_blocks.inc"
+#undef MIRN_SCAN_BLOCKS
+#undef MIRN_MASK64
+#endif
+#undef MIRN_SCAN_ATTRIBUTES
+
+#if kScanWithWideSets
+// The same loop built for the processors of the last ten years (x86-64-v3).
+#define MIRN_SCAN_ATTRIBUTES \
+  __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,fma,movbe,f16c")))
+#define MIRN_SCAN_BLOCKS ScanBlocksAvx2
+#define MIRN_MASK64 Mask64
 #include "core/line_scan_blocks.inc"
 #undef MIRN_SCAN_ATTRIBUTES
 #undef MIRN_SCAN_BLOCKS
 #undef MIRN_MASK64
 #undef MIRN_PREFIX_PARITY
 
-#if kScanWithAvx512
 // Where the processor has them: a 64-byte compare gives its mask at once, and
 // a carry-less multiply gives the prefix parity.
 #pragma GCC push_options
@@ -219,24 +242,80 @@ inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
 #undef MIRN_PREFIX_PARITY
 #undef MIRN_SCAN_ATTRIBUTES
 #pragma GCC pop_options
+#else
+#undef MIRN_PREFIX_PARITY
 #endif
 
 namespace {
-std::atomic<bool> wide_instructions{true};
+
+using Instructions = LineScan::Instructions;
+
+bool ProcessorRuns(Instructions set) {
+  switch (set) {
+    case Instructions::kScalar:
+      return true;
+    case Instructions::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case Instructions::kAvx2:
+#if kScanWithWideSets
+      return __builtin_cpu_supports("x86-64-v3");
+#else
+      return false;
+#endif
+    case Instructions::kAvx512:
+#if kScanWithWideSets
+      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case Instructions::kWidest:
+      break;
+  }
+  return true;
+}
+
+Instructions Widest() {
+  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
+    if (ProcessorRuns(set)) return set;
+  }
+  return Instructions::kScalar;
+}
+
+std::atomic<Instructions>& InstructionsUsed() {
+  static std::atomic<Instructions> used{Widest()};
+  return used;
+}
+
 }  // namespace
 
-void LineScan::UseWideInstructions(bool use) { wide_instructions = use; }
+bool LineScan::UseInstructions(Instructions set) {
+  if (set == Instructions::kWidest) set = Widest();
+  if (!ProcessorRuns(set)) return false;
+  InstructionsUsed() = set;
+  return true;
+}
 
 std::size_t LineScan::Part::ScanBlocks(const char* data, std::size_t from, std::size_t to) {
-#if kScanWithAvx512
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512f") &&
-                             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2");
-  if (avx512 && wide_instructions.load(std::memory_order_relaxed)) {
-    return ScanBlocksAvx512(data, from, to);
-  }
+  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
+#if kScanWithWideSets
+    case Instructions::kAvx512:
+      return ScanBlocksAvx512(data, from, to);
+    case Instructions::kAvx2:
+      return ScanBlocksAvx2(data, from, to);
 #endif
-  return ScanBlocksPlain(data, from, to);
+#if defined(__SSE2__)
+    case Instructions::kSse2:
+      return ScanBlocksSse2(data, from, to);
+#endif
+    default:
+      return ScanBlocksScalar(data, from, to);
+  }
 }
 
 LineScan::LineScan(std::size_t parts) : parts_(parts) {}

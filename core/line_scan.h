@@ -28,10 +28,14 @@ class LineScan {
 
   bool out_of_memory() const;
 
-  // Whether the scan may use the widest instructions the processor has
-  // (it does unless told otherwise); the narrower ones give the same
-  // results, which the tests check.
-  static void UseWideInstructions(bool use);
+  // The sets of instructions the scan is built for, narrowest first. Each
+  // gives the same results; the widest the processor runs is the fastest.
+  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
+  // Makes every scan from now on use `set` (kWidest: the widest the
+  // processor runs, as it does unless told otherwise), so that the tests
+  // run each one. False, and nothing changed, when this build lacks `set`
+  // or this processor cannot run it.
+  static bool UseInstructions(Instructions set);
 
  private:
   friend class SourceLines;
@@ -72,7 +76,9 @@ class LineScan {
     void Add(std::size_t start) { Block& b = blocks.back(); b.entries[b.count++] = start; }
     void LineEnd(std::size_t at);    // a line end whose last byte is at `at`
     std::size_t ScanBlocks(const char* data, std::size_t from, std::size_t to);
-    std::size_t ScanBlocksPlain(const char* data, std::size_t from, std::size_t to);
+    std::size_t ScanBlocksScalar(const char* data, std::size_t from, std::size_t to);
+    std::size_t ScanBlocksSse2(const char* data, std::size_t from, std::size_t to);
+    std::size_t ScanBlocksAvx2(const char* data, std::size_t from, std::size_t to);
     std::size_t ScanBlocksAvx512(const char* data, std::size_t from, std::size_t to);
     void ScanBlock(const char* p, std::size_t base, std::uint64_t len, bool next_is_lf,
                    bool last_undecided);

@@ -5,17 +5,14 @@
 // chooser then opens.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "core/file_store.h"
 
 namespace mirn {
 
-// True when the process may create files in `directory`.
-bool IsWritableDirectory(const std::string& directory);
-
-// `app_dir` when it is writable, otherwise `started_in`.
-std::string StartDirectory(
-    const std::string& app_dir, const std::string& started_in,
-    const std::function<bool(const std::string&)>& writable = IsWritableDirectory);
+// `app_dir` when this process may create files there, otherwise `started_in`.
+std::string StartDirectory(const std::string& app_dir, const std::string& started_in,
+                           FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -93,11 +93,12 @@ QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geom
 
 }  // namespace
 
-FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
+FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent, FileStore& files)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       data_(data),
-      desktop_(desktop) {
+      desktop_(desktop),
+      files_(files) {
   setObjectName("FileDlg");
   MakeModalToOwner(*this);
   setFixedSize(TwipsSize(kDialogWidthTwips, kDialogHeightTwips));
@@ -110,7 +111,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent)
   // The load step.
   CenterWindowOnScreen(*this, desktop_);
   directory_ = CurrentDirectory();
-  listing_ = ReadDirectoryListing(directory_);  // reported when the first type is chosen
+  listing_ = ReadDirectoryListing(directory_, files_);  // reported when the first type is chosen
   showListing();
   AddHeadingCheckBox(*this, data_);
 }
@@ -234,7 +235,7 @@ void FileDlg::applyFileType(int index) {
 
 bool FileDlg::enterDirectory(const std::string& path) {
   if (path == directory_) return true;  // the directory shown already: nothing changes
-  DirectoryListing listing = ReadDirectoryListing(path);
+  DirectoryListing listing = ReadDirectoryListing(path, files_);
   int error = listing.error;
   if (listing.ok && ::chdir(path.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -251,7 +252,7 @@ bool FileDlg::enterDirectory(const std::string& path) {
 }
 
 void FileDlg::reloadFiles() {
-  DirectoryListing listing = ReadDirectoryListing(directory_);
+  DirectoryListing listing = ReadDirectoryListing(directory_, files_);
   if (listing.ok) {
     listing_ = std::move(listing);
   } else {
@@ -319,13 +320,14 @@ void FileDlg::okAction() {
   accept();  // only hides: the next showing starts here
 }
 
-FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent)
-    : data_(data), desktop_(desktop), parent_(parent) {}
+FileDlgChooser::FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent,
+                               FileStore& files)
+    : data_(data), desktop_(desktop), files_(files), parent_(parent) {}
 
 FileDlgChooser::~FileDlgChooser() { delete dialog_.data(); }
 
 FileDlg& FileDlgChooser::dialog() const {
-  if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data());
+  if (dialog_.isNull()) dialog_ = new FileDlg(data_, desktop_, parent_.data(), files_);
   return *dialog_;
 }
 

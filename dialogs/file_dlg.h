@@ -23,6 +23,7 @@
 #include "core/desktop.h"
 #include "core/directory_listing.h"
 #include "core/file_chooser.h"
+#include "core/file_store.h"
 #include "core/shared_data.h"
 
 class QComboBox;
@@ -40,8 +41,9 @@ class FileDlg : public QDialog {
 
  public:
   // Loading: centred on the screen, the lists on the process's current
-  // directory.
-  FileDlg(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
+  // directory, read through `files`.
+  FileDlg(SharedData& data, Desktop& desktop, QWidget* parent = nullptr,
+          FileStore& files = SystemFileStore());
 
   // The launcher's side (see FileChooser).
   void clearFileTypes();
@@ -75,6 +77,7 @@ class FileDlg : public QDialog {
 
   SharedData& data_;
   Desktop& desktop_;
+  FileStore& files_;
   std::string directory_;          // shown by the lists, the file system's bytes
   std::string pattern_ = "*.txt";  // of the file list
   DirectoryListing listing_;  // of directory_, as last read
@@ -101,7 +104,8 @@ class FileDlg : public QDialog {
 // kept while OK only hides it, unloaded after cancel.
 class FileDlgChooser : public FileChooser {
  public:
-  FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
+  FileDlgChooser(SharedData& data, Desktop& desktop, QWidget* parent = nullptr,
+                 FileStore& files = SystemFileStore());
   ~FileDlgChooser() override;
   FileDlgChooser(const FileDlgChooser&) = delete;
   FileDlgChooser& operator=(const FileDlgChooser&) = delete;
@@ -121,6 +125,7 @@ class FileDlgChooser : public FileChooser {
 
   SharedData& data_;
   Desktop& desktop_;
+  FileStore& files_;
   QPointer<QWidget> parent_;
   mutable QPointer<FileDlg> dialog_;
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/byte_difference.h"
+#include "tests/support/choppy_file_store.h"
 #include "tests/support/command_run.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
@@ -121,6 +122,31 @@ TEST(ConvertCommand, HundredThousandLines) {
                               "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_SAME_BYTES(ReadBytes(out), expected);
+}
+
+// Reads interrupted once each and cut short, or a store that cannot read
+// at an offset: the command converts the source byte for byte all the same.
+TEST(ConvertCommand, AwkwardReadsConvertTheWholeSource) {
+  ScratchDir dir;
+  std::string source, expected;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string n = std::to_string(i);
+    source += n + ",\"v, " + n + "\"\r\n";
+    expected += "\"v, " + n + "\",\"" + n + "\"\r\n";
+  }
+  const std::string in = dir.Write("in.csv", source);
+  for (const bool offsets : {true, false}) {
+    SCOPED_TRACE(offsets ? "interrupted and short reads" : "a store without offsets");
+    const std::string out = dir.File(offsets ? "choppy.mrs" : "offsetless.mrs");
+    testing::ChoppyFileStore choppy(SystemFileStore(), 1000);
+    testing::OffsetlessFileStore offsetless(SystemFileStore());
+    FileStore& files = offsets ? static_cast<FileStore&>(choppy) : offsetless;
+    std::ostringstream printed, err;
+    EXPECT_EQ(RunConvertCommand({"--columns", "2,1", in, out}, printed, err, files), kExitOk)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_SAME_BYTES(ReadBytes(out), expected);
+  }
 }
 
 // Converting a file onto itself (by its name, a hard link or a symbolic

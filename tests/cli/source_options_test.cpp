@@ -151,6 +151,41 @@ TEST(SourceOptions, AColumnNameThatIsNoHeading) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
 }
 
+// With a heading line, a number from 1 to 99 is a column, whatever the
+// headings are called; anything else, "0" and "100" too, is a heading name.
+TEST(SourceOptions, ColumnNumbersAndHeadingNamesWithAHeadingLine) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "名前,0,100,007\r\na,b,c,d\r\n");
+  struct Case {
+    const char* columns;
+    int status;
+    std::string written;  // the destination, when one is written
+  };
+  const Case cases[] = {
+      {"1,2", kExitOk, Destination({{"a", "b"}})},
+      {"99", kExitFailed, Destination({{""}})},  // a column the record lacks
+      {"0", kExitOk, Destination({{"b"}})},
+      {"100", kExitOk, Destination({{"c"}})},
+      {"007", kExitOk, Destination({{"d"}})},
+      {"04", kExitOk, Destination({{"d"}})},
+      {"00", kExitUsage, ""},
+      {"101", kExitUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const std::string dest = dir.File("out.mrs");
+    std::filesystem::remove(dest);
+    const CommandRun run = RunCommand({"--header", "--columns", c.columns, source, dest});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == kExitUsage) {
+      EXPECT_NE(run.err.find("is not a column number, - or a heading"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(dest));
+    } else {
+      EXPECT_EQ(ReadBytes(dest), c.written);
+    }
+  }
+}
+
 TEST(SourceOptions, Check) {
   ScratchDir dir;
   const std::string clean = dir.Write("clean.csv", "名前,住所\r\na,b\r\nc,d\r\n");

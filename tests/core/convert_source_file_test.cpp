@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/source_lines.h"
+#include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/sjis.h"
@@ -145,6 +146,36 @@ TEST(ConvertSourceFile, ARecordLongerThanManyBlocks) {
   ExpectSame(got, FromRecordsHeldWhole(file, ',', plan));
   EXPECT_EQ(got.report.records_done, 3u);
   EXPECT_EQ(got.last_record, "last,one");
+}
+
+// Reads interrupted once each and handed back a few bytes at a time, the
+// head, the blocks, the last byte and the look past the end alike: the
+// conversion is the one of the records held whole.
+TEST(ConvertSourceFile, InterruptedAndShortReadsGiveTheRecordsHeldWhole) {
+  std::string file;
+  for (int i = 0; i < 300; ++i) {
+    file += std::to_string(i) + ",\"v " + std::to_string(i) + "\"" + (i % 3 ? "\r\n" : "\r");
+  }
+  file += "last\x1A";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  const ColumnPlan plan = Plan({2, 1});
+  const Conversion want = FromRecordsHeldWhole(file, ',', plan);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    testing::ChoppyFileStore choppy(store, piece);
+    ExpectSame(FromFile(choppy, "/in", file.size(), ',', plan, 256, 3), want);
+    EXPECT_GT(choppy.interrupted(), 3u);
+  }
+}
+
+// A store that cannot read at an offset cannot convert from the file: the
+// caller then reads the file whole.
+TEST(ConvertSourceFile, AStoreWithoutOffsetsIsAReadError) {
+  MemoryFileStore store;
+  store.files["/in"] = "a,b\r\n";
+  testing::OffsetlessFileStore offsetless(store);
+  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error, ENOSYS);
 }
 
 // A read that fails, whichever it is, is the conversion's error: the bytes

@@ -55,28 +55,23 @@ TEST(ReadDirectoryListing, ADirectoryThatCannotBeReadSaysWhy) {
   }
 }
 
+// A listing the system refuses (a directory without permission, a failing
+// disk) is its error, with nothing listed.
 TEST(ReadDirectoryListing, AFailedListingThroughTheFileStore) {
   ScratchDir dir;
   dir.Write("file.csv", "x");
-  testing::FaultyFileStore files(SystemFileStore());
-  files.fail_at = 1;
-  files.fail_error = EIO;
-  const DirectoryListing listing = ReadDirectoryListing(dir.path().string(), files);
-  EXPECT_EQ(files.calls, std::vector<std::string>{"ListDirectory " + dir.path().string()});
-  EXPECT_FALSE(listing.ok);
-  EXPECT_EQ(listing.error, EIO);
-  EXPECT_TRUE(listing.files.empty());
-}
-
-TEST(ReadDirectoryListing, NoPermission) {
-  ScratchDir dir;
-  const fs::path locked = dir.path() / "locked";
-  fs::create_directory(locked);
-  ::chmod(locked.c_str(), 0);
-  if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any directory";
-  const DirectoryListing listing = ReadDirectoryListing(locked.string());
-  EXPECT_FALSE(listing.ok);
-  EXPECT_EQ(listing.error, EACCES);
+  for (const int error : {EIO, EACCES}) {
+    SCOPED_TRACE(error);
+    testing::FaultyFileStore files(SystemFileStore());
+    files.fail_at = 1;
+    files.fail_error = error;
+    const DirectoryListing listing = ReadDirectoryListing(dir.path().string(), files);
+    EXPECT_EQ(files.calls, std::vector<std::string>{"ListDirectory " + dir.path().string()});
+    EXPECT_FALSE(listing.ok);
+    EXPECT_EQ(listing.error, error);
+    EXPECT_TRUE(listing.files.empty());
+    EXPECT_TRUE(listing.subdirectories.empty());
+  }
 }
 
 TEST(PathFromRoot, EveryAncestorDownToTheDirectory) {

@@ -53,21 +53,28 @@ TEST(IniFileName, UserConfigDirWhenTheProgramDirectoryCannotBeWritten) {
   ScratchDir dir;
   const std::string config = dir.File("config");
   const std::string a_file = dir.Write("a-file", "");
+  const std::string read_only = dir.File("read-only");
+  fs::create_directory(read_only);
   struct Case {
     const char* name;
     std::string app_dir;
+    int refused;  // how the system refuses files in the directory; 0: its own answer
   };
-  std::vector<Case> cases = {{"missing directory", dir.File("gone")},
-                             {"not a directory", a_file}};
-  const std::string read_only = dir.File("read-only");
-  fs::create_directory(read_only);
-  fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::geteuid() != 0) cases.push_back({"read-only directory", read_only});  // root writes anyway
-
+  const Case cases[] = {
+      {"missing directory", dir.File("gone"), 0},
+      {"not a directory", a_file, 0},
+      {"no permission", read_only, EACCES},
+      {"read-only file system", read_only, EROFS},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(config);
-    EXPECT_EQ(IniFileName(c.app_dir, config, "/home/nobody"), config + "/mirn/Mirn.ini");
+    testing::FaultyFileStore files(SystemFileStore());
+    if (c.refused != 0) {
+      files.fail_calls_starting = "MayCreateIn " + c.app_dir;
+      files.fail_error = c.refused;
+    }
+    EXPECT_EQ(IniFileName(c.app_dir, config, "/home/nobody", files), config + "/mirn/Mirn.ini");
     ASSERT_TRUE(fs::is_directory(config + "/mirn")) << "made, with its parent";
     EXPECT_EQ(fs::status(config + "/mirn").permissions() & fs::perms::all, fs::perms::owner_all);
   }

@@ -91,45 +91,62 @@ TEST(LineScan, CutsAtLineEndsKeepTheLineRules) {
 
 // Random texts dense in line ends and quotes, cut anywhere into parts and
 // pieces of every size around the 64-byte blocks of the scan, scanned with
-// the widest instructions the processor has and with the narrower ones.
-TEST(LineScan, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
+// each set of instructions the scan is built for.
+class LineScanWith : public ::testing::TestWithParam<LineScan::Instructions> {
+ protected:
+  void SetUp() override {
+    if (!LineScan::UseInstructions(GetParam())) {
+      GTEST_SKIP() << "this build or this processor has no such instructions";
+    }
+  }
+  void TearDown() override { LineScan::UseInstructions(LineScan::Instructions::kWidest); }
+};
+
+TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
   const char* const bits[] = {"\r\n", "\n", "\r", "\"", "ab\"c", "text of a line", "\x93\x8C",
                               ",", "\x1A"};
-  for (const bool wide : {true, false}) {
-    SCOPED_TRACE(wide ? "widest instructions" : "narrower instructions");
-    LineScan::UseWideInstructions(wide);
-    std::mt19937 random(7);
-    std::size_t with_break = 0;
-    for (int round = 0; round < 400; ++round) {
-      std::string bytes;
-      const std::size_t size = random() % (round % 4 == 0 ? 5000 : 600);
-      // Some texts without quotes but for an odd one, so that both answers come.
-      const bool few_quotes = round % 2 == 0;
-      while (bytes.size() < size) {
-        const std::size_t pick = random() % 9;
-        if (few_quotes && (pick == 3 || pick == 4) && random() % 64 != 0) continue;
-        bytes += bits[pick];
-      }
-      std::vector<std::size_t> cuts;
-      const std::size_t parts = random() % 6;
-      for (std::size_t i = 0; i < parts; ++i) {
-        cuts.push_back(bytes.empty() ? 0 : random() % bytes.size());
-      }
-      std::sort(cuts.begin(), cuts.end());
-      const std::size_t piece = 1 + random() % (round % 3 == 0 ? 2000 : 150);
-      SCOPED_TRACE(round);
-
-      const SourceLines lines = ScanInPieces(bytes, cuts, piece, &random);
-
-      ASSERT_EQ(Records(lines), ReferenceRecords(bytes));
-      ASSERT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(bytes));
-      with_break += lines.quoted_line_break();
+  std::mt19937 random(7);
+  std::size_t with_break = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const std::size_t size = random() % (round % 4 == 0 ? 5000 : 600);
+    // Some texts without quotes but for an odd one, so that both answers come.
+    const bool few_quotes = round % 2 == 0;
+    while (bytes.size() < size) {
+      const std::size_t pick = random() % 9;
+      if (few_quotes && (pick == 3 || pick == 4) && random() % 64 != 0) continue;
+      bytes += bits[pick];
     }
-    EXPECT_GT(with_break, 40u) << "both answers are tried";
-    EXPECT_LT(with_break, 360u) << "both answers are tried";
+    std::vector<std::size_t> cuts;
+    const std::size_t parts = random() % 6;
+    for (std::size_t i = 0; i < parts; ++i) {
+      cuts.push_back(bytes.empty() ? 0 : random() % bytes.size());
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const std::size_t piece = 1 + random() % (round % 3 == 0 ? 2000 : 150);
+    SCOPED_TRACE(round);
+
+    const SourceLines lines = ScanInPieces(bytes, cuts, piece, &random);
+
+    ASSERT_EQ(Records(lines), ReferenceRecords(bytes));
+    ASSERT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(bytes));
+    with_break += lines.quoted_line_break();
   }
-  LineScan::UseWideInstructions(true);
+  EXPECT_GT(with_break, 40u) << "both answers are tried";
+  EXPECT_LT(with_break, 360u) << "both answers are tried";
 }
+
+std::string SetName(const ::testing::TestParamInfo<LineScan::Instructions>& info) {
+  const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith,
+                         ::testing::Values(LineScan::Instructions::kScalar,
+                                           LineScan::Instructions::kSse2,
+                                           LineScan::Instructions::kAvx2,
+                                           LineScan::Instructions::kAvx512),
+                         SetName);
 
 // A scan whose parts leave a gap is not an index of the buffer: the buffer
 // is indexed again, whole.

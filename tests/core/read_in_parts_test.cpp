@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/read_whole_file.h"
+#include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 
@@ -54,10 +55,11 @@ TEST(ReadInParts, AWholeFileReadsTheSameBytesInPartsOrInOnePass) {
     EXPECT_TRUE(Bytes(parts.bytes) == content);
     EXPECT_EQ(in_parts.reads_at > 1, size > (std::size_t{16} << 20)) << "large files in parts";
 
-    FaultyFileStore sequential(SystemFileStore());  // reads no offsets
+    testing::OffsetlessFileStore sequential(SystemFileStore());  // reads no offsets
     const ReadFileResult one_pass = ReadWholeFile(sequential, file, false);
     ASSERT_TRUE(one_pass.ok());
     EXPECT_TRUE(Bytes(one_pass.bytes) == content);
+    EXPECT_FALSE(one_pass.in_parts);
   }
 }
 

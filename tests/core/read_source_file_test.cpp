@@ -73,27 +73,31 @@ TEST(ReadSourceFile, ReadsEveryLineUnderTheHourglass) {
 TEST(ReadSourceFile, AFileThatCannotBeOpenedKeepsTheRecordsAndSaysSo) {
   ScratchDir dir;
   const std::string locked = dir.Write("locked.csv", "x\r\n");
-  ::chmod(locked.c_str(), 0);
-  const bool root_reads_anything = ::access(locked.c_str(), R_OK) == 0;
 
   struct Case {
     const char* name;
     std::string file_name;
+    int open_error;  // how the system refuses to open the file; 0: its own answer
   };
-  std::vector<Case> cases = {
-      {"missing file", dir.File("missing.csv")},
-      {"empty name", ""},
-      {"a directory", dir.path().string()},
+  const Case cases[] = {
+      {"missing file", dir.File("missing.csv"), 0},
+      {"empty name", "", 0},
+      {"a directory", dir.path().string(), 0},
+      {"no permission", locked, EACCES},
+      {"too many open files", locked, EMFILE},
   };
-  if (!root_reads_anything) cases.push_back({"no permission", locked});
-
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedData data;
     data.SrcLines = SourceLines::FromBytes("kept\r\n");
     RecordingDesktop desktop;
+    testing::FaultyFileStore files(SystemFileStore());
+    if (c.open_error != 0) {
+      files.fail_calls_starting = "OpenForReading " + locked;
+      files.fail_error = c.open_error;
+    }
 
-    EXPECT_FALSE(ReadSourceFile(data, c.file_name, desktop));
+    EXPECT_FALSE(ReadSourceFile(data, c.file_name, desktop, files));
 
     EXPECT_TRUE(data.SrcOpenFailed);
     EXPECT_EQ(Records(data.SrcLines), (Values{"kept"}));

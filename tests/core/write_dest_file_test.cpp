@@ -123,37 +123,44 @@ TEST(WriteDestFile, AMissingColumnIsEmptyAndReportedOnceAfterwards) {
 TEST(WriteDestFile, AFileThatCannotBeCreatedIsReportedOnce) {
   ScratchDir dir;
   ::mkdir(dir.File("sub").c_str(), 0755);
+  ::mkdir(dir.File("ro").c_str(), 0755);
   struct Case {
     const char* name;
     std::string file_name;
+    int create_error;  // how the system refuses the new file; 0: its own answer
     std::string message;
   };
-  std::vector<Case> cases = {
-      {"empty name", "", "ファイル名が指定されていません。\n"},
-      {"missing directory", dir.File("nowhere/out.mrs"),
+  const Case cases[] = {
+      {"empty name", "", 0, "ファイル名が指定されていません。\n"},
+      {"missing directory", dir.File("nowhere/out.mrs"), 0,
        "変換先ファイルは作成しませんでした。\n指定されたディレクトリが見つかりません。\n" +
            dir.File("nowhere/out.mrs")},
-      {"a directory", dir.File("sub"),
+      {"a directory", dir.File("sub"), 0,
        "変換先ファイルは置き換えませんでした（元のままです）。\n同じ名前のディレクトリがあります。\n" +
            dir.File("sub")},
+      {"no permission", dir.File("ro/out.mrs"), EACCES,
+       "変換先ファイルは作成しませんでした。\nアクセスが拒否されました。\n" + dir.File("ro/out.mrs")},
+      {"a read-only file system", dir.File("ro/out.mrs"), EROFS,
+       "変換先ファイルは作成しませんでした。\n読み取り専用のファイルシステムです。\n" +
+           dir.File("ro/out.mrs")},
   };
-  if (::geteuid() != 0) {
-    ::mkdir(dir.File("ro").c_str(), 0555);
-    cases.push_back({"no permission", dir.File("ro/out.mrs"),
-                     "変換先ファイルは作成しませんでした。\nアクセスが拒否されました。\n" +
-                         dir.File("ro/out.mrs")});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedData data;
     data.SrcLines = SourceLines::FromBytes("a\r\nb\r\nc\r\n");
     RecordingDesktop desktop;
+    FaultyFileStore files(SystemFileStore());
+    if (c.create_error != 0) {
+      files.fail_calls_starting = "CreateNew " + dir.File("ro/");
+      files.fail_error = c.create_error;
+    }
 
-    const WriteReport report = WriteDestFile(data, Items({1}), c.file_name, desktop);
+    const WriteReport report = WriteDestFile(data, Items({1}), c.file_name, desktop, {}, files);
 
     EXPECT_EQ(report.error_count, 1u);
     EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{c.message}));
   }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("ro"))) << "nothing left beside the destination";
 }
 
 TEST(WriteDestFile, AFullDiskIsReported) {

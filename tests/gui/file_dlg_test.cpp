@@ -16,6 +16,7 @@
 #include "core/choose_file.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -466,12 +467,13 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string("b.csv"));
   }
 
+  // The system refuses the directory as it refuses an ordinary user,
+  // whoever runs the test.
   void aDirectoryWithoutPermissionIsReported() {
-    fs::permissions(folder_ + "/Zeta", fs::perms::none);
-    if (::access((folder_ + "/Zeta").c_str(), R_OK | X_OK) == 0) {
-      QSKIP("this user enters any directory");
-    }
-    FileDlgChooser chooser(data_, desktop_);
+    FaultyFileStore files(SystemFileStore());
+    files.fail_calls_starting = "ListDirectory " + folder_ + "/Zeta";
+    files.fail_error = EACCES;
+    FileDlgChooser chooser(data_, desktop_, nullptr, files);
     std::string cwd_after;
     ChooseSource(chooser, [&](QWidget* d) {
       DoubleClick(Dirs(d), "Zeta");

@@ -11,11 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/start_directory.h"
 #include "app/mirn_wnd.h"
 #include "app/startup.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 
+using mirn::testing::FaultyFileStore;
 using mirn::testing::RecordingDesktop;
 
 namespace mirn {
@@ -154,21 +155,25 @@ class MainWindowTest : public QObject {
   }
 
   // An installed program's directory is not the user's to write in: the
-  // program stays in the directory it was started in.
+  // program stays in the directory it was started in. The system refuses
+  // the directory as it refuses an ordinary user, whoever runs the test.
   void aProgramDirectoryThatCannotBeWrittenIsNotEntered() {
-    QTemporaryDir runtime, started_in;
+    QTemporaryDir runtime, started_in, program_dir;
     const QString before = QDir::currentPath();
     QDir::setCurrent(started_in.path());
     SharedData data;
-    data.AppDir = "/proc/self";  // a directory that exists, where no file can go
-    if (IsWritableDirectory(data.AppDir)) QSKIP("this user may write in /proc/self");
+    data.AppDir = program_dir.path().toStdString();
     RecordingDesktop desktop;
     InstanceLock lock(runtime.filePath("mirn.lock"));
+    FaultyFileStore files(SystemFileStore());
+    files.fail_calls_starting = "MayCreateIn " + data.AppDir;
+    files.fail_error = EACCES;
 
-    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock);
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock, files);
 
     QVERIFY(window != nullptr);
     QCOMPARE(QDir::currentPath(), QDir(started_in.path()).canonicalPath());
+    QVERIFY(desktop.messages.empty());
     QDir::setCurrent(before);
   }
 

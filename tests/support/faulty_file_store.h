@@ -20,6 +20,9 @@ class FaultyFileStore : public FileStore {
   std::vector<std::string> calls;
   // The call that fails (1 for the first); 0 for none.
   std::size_t fail_at = 0;
+  // Every call whose text begins with this fails as well ("ListDirectory
+  // /tmp/x/locked"), as a file the user may not touch would; empty for none.
+  std::string fail_calls_starting;
   int fail_error = ENOSPC;
 
   int Status(const std::string& name, FileStatus* status) override {
@@ -92,13 +95,17 @@ class FaultyFileStore : public FileStore {
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     return Call("ListDirectory " + directory) ? fail_error : inner_.ListDirectory(directory, entries);
   }
+  int MayCreateIn(const std::string& directory) override {
+    return Call("MayCreateIn " + directory) ? fail_error : inner_.MayCreateIn(directory);
+  }
 
  private:
   // Reads at offsets come from several threads at once.
   bool Call(std::string text) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    const bool matches = !fail_calls_starting.empty() && text.rfind(fail_calls_starting, 0) == 0;
     calls.push_back(std::move(text));
-    return calls.size() == fail_at;
+    return calls.size() == fail_at || matches;
   }
   void Remember(FileHandle file, const std::string& name) {
     if (file < 0) return;

@@ -126,6 +126,9 @@ class MemoryFileStore : public FileStore {
     directories.insert(name);
     return 0;
   }
+  int MayCreateIn(const std::string& directory) override {
+    return directories.count(directory) ? 0 : ENOENT;
+  }
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     if (!directories.count(directory)) return ENOENT;
     entries->clear();
