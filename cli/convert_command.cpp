@@ -421,6 +421,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitFailed;
   }
+  // A sheet named for a source without sheets would choose nothing.
+  if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
+    err << "mirn-convert: --sheet: " << data.SrcFileName
+        << " is not a workbook (.xlsx, .ods, .xls)\n";
+    return kExitUsage;
+  }
   if (options.columns_list && !options.columns) {
     std::string unknown;
     options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);

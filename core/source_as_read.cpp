@@ -8,7 +8,10 @@
 namespace mirn {
 
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole) {
-  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo) return false;
+  if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo ||
+      !reading.sheet.empty()) {
+    return false;
+  }
   // A workbook or contact cards are records of cells, not lines.
   if (SourceKindOf(head) != SourceKind::kText) return false;
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(head, reading.encoding)) {

@@ -95,6 +95,18 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(text.err,
             "mirn-convert: " + dir.File("a.csv") + ": not a workbook (.xlsx, .ods, .xls)\n");
   EXPECT_EQ(RunCommand({"--list-sheets", book, "x"}).status, kExitUsage);
+  // A sheet named for a text source chooses nothing: refused, nothing written.
+  const std::string text_dest = dir.Write("text.mrs", "old");
+  for (const std::vector<std::string>& columns :
+       {std::vector<std::string>{}, std::vector<std::string>{"--columns", "1"}}) {
+    std::vector<std::string> args = columns;
+    args.insert(args.end(), {"--sheet", "1", dir.File("a.csv"), text_dest});
+    const testing::CommandRun sheet_of_text = RunCommand(args);
+    EXPECT_EQ(sheet_of_text.status, kExitUsage);
+    EXPECT_EQ(sheet_of_text.err, "mirn-convert: --sheet: " + dir.File("a.csv") +
+                                     " is not a workbook (.xlsx, .ods, .xls)\n");
+    EXPECT_EQ(ReadBytes(text_dest), "old");
+  }
   EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
 
   const std::string dest = dir.Write("out.mrs", "old");
