@@ -1,6 +1,7 @@
 #include "app/mirn_wnd.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include "core/ini_file_name.h"
 #include "core/read_source_file.h"
 #include "core/recent_sources.h"
+#include "core/state_file.h"
 #include "widgets/cp932_text.h"
 #include "dialogs/about_box.h"
 #include "dialogs/file_dlg.h"
@@ -89,7 +91,7 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
 void MirnWnd::mnuFConvertClick(int index) {
   // One conversion at a time: the open assignment window holds records and
   // an assignment that a new choice of files would pull from under it.
-  if (raiseAssignmentWindow()) return;
+  if (!closeAssignmentWindowForNew()) return;
   const MessageOwner owner(this);
   // A cancelled destination choice starts the command again from the source,
   // until both choices are confirmed or the source choice is cancelled.
@@ -105,12 +107,28 @@ void MirnWnd::mnuFConvertClick(int index) {
   openAssignmentWindow();
 }
 
-bool MirnWnd::raiseAssignmentWindow() {
-  if (!assignment_window_) return false;
-  // Brought back to the user even from the task bar.
-  if (assignment_window_->isMinimized()) assignment_window_->showNormal();
-  assignment_window_->raise();
-  assignment_window_->activateWindow();
+bool MirnWnd::closeAssignmentWindowForNew() {
+  if (!assignment_window_) return true;
+  FrmMirn* window = assignment_window_;
+  // Brought back to the user even from the task bar, with the question.
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+  // A dialog of the window still waits for its answer (the window runs its
+  // loop): that dialog comes to the front, and the window stays.
+  for (QDialog* dialog : window->findChildren<QDialog*>()) {
+    if (!dialog->isVisible()) continue;
+    dialog->raise();
+    dialog->activateWindow();
+    return false;
+  }
+  const MessageOwner owner(window);
+  if (desktop_.ShowMessage(kCloseOpenConversionQuestion, MessageIcon::kQuestion,
+                           MessageButtons::kYesNo) != MessageAnswer::kOk) {
+    return false;
+  }
+  window->close();
+  delete window;  // at once: the new conversion's records replace its own
   return true;
 }
 
@@ -126,15 +144,17 @@ void MirnWnd::openAssignmentWindow() {
   assignment_window_->show();
   // The source goes to the top of the recent list. A settings file that
   // cannot be written costs only this convenience, so it is not reported.
-  const std::string ini = IniFileName(data_.AppDir);
+  // The list is program state: it never touches the settings file.
+  const std::string state = StateFileName();
   const std::string name =
       AbsoluteSourceName(data_.SrcFileName, ToFileName(QDir::currentPath()));
-  WriteRecentSources(ini, AddRecentSource(ReadRecentSources(ini), {data_.ConvMode, name}));
+  WriteRecentSources(state, AddRecentSource(ReadRecentSources(state, IniFileName(data_.AppDir)),
+                                            {data_.ConvMode, name}));
   showRecentSources();
 }
 
 void MirnWnd::convertSource(const std::string& file_name, int conv_mode) {
-  if (raiseAssignmentWindow()) return;
+  if (!closeAssignmentWindowForNew()) return;
   const MessageOwner owner(this);
   PrepareWindowReading(data_);
   data_.ConvMode = conv_mode;
@@ -154,7 +174,8 @@ void MirnWnd::showRecentSources() {
     action->deleteLater();
   }
   recent_actions_.clear();
-  const std::vector<RecentSource> recent = ReadRecentSources(IniFileName(data_.AppDir));
+  const std::vector<RecentSource> recent =
+      ReadRecentSources(StateFileName(), IniFileName(data_.AppDir));
   if (recent.empty()) return;
   QAction* separator = file_menu_->addSeparator();
   separator->setObjectName("mnuFSep2");
@@ -171,15 +192,43 @@ void MirnWnd::showRecentSources() {
   }
 }
 
-void MirnWnd::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+
+// A dropped source is read, never taken: the drop answers with a copy (or a
+// link) whatever the drag proposes, so that the program the file came from
+// never deletes it as after a move. False when the drag offers neither, or
+// not one local file.
+bool AcceptAsCopy(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls[0].isLocalFile()) event->acceptProposedAction();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return false;
+  const Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction) {
+    event->setDropAction(Qt::CopyAction);
+  } else if (offered & Qt::LinkAction) {
+    event->setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void MirnWnd::dragEnterEvent(QDragEnterEvent* event) {
+  if (!AcceptAsCopy(event)) event->ignore();
+}
+
+void MirnWnd::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptAsCopy(event)) event->ignore();
 }
 
 void MirnWnd::dropEvent(QDropEvent* event) {
+  if (!AcceptAsCopy(event)) {
+    event->ignore();
+    return;
+  }
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() != 1 || !urls[0].isLocalFile()) return;
-  event->acceptProposedAction();
   const std::string name = ToFileName(urls[0].toLocalFile());
   // The choosers are modal: they open once the drop has finished.
   QTimer::singleShot(0, this, [this, name] { convertSource(name, ModeForSourceName(name)); });

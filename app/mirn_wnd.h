@@ -23,6 +23,11 @@ class FrmMirn;
 // A source without records gives no assignment window; the file name follows.
 inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコードがありません．";
 
+// Asked when a conversion starts while the assignment window is open.
+inline constexpr const char* kCloseOpenConversionQuestion =
+    "変換中の項目割り付けを閉じて、新しい変換を始めますか？\n"
+    "書式に登録していない割り付けは残りません。";
+
 inline constexpr const char* kMainWindowCaption = "ファイル変換";
 inline constexpr int kMainWindowWidthTwips = 9435;
 inline constexpr int kMainWindowHeightTwips = 5220;
@@ -51,6 +56,7 @@ class MirnWnd : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -59,8 +65,10 @@ class MirnWnd : public QMainWindow {
 
   // The assignment window on the chosen files, once both are chosen.
   void openAssignmentWindow();
-  // Restores and activates the open assignment window; false when none is open.
-  bool raiseAssignmentWindow();
+  // One conversion at a time: with the assignment window open, it is
+  // brought to the front and the user is asked whether to close it for a new
+  // conversion. True when none is open any more (closed at はい, or none was).
+  bool closeAssignmentWindowForNew();
   // Tells the user that the source read holds no records; false when it holds some.
   bool reportNoRecords();
   // The recent sources after the file menu's own items.

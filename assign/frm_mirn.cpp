@@ -18,6 +18,7 @@
 #include "core/help_requests.h"
 #include "core/source_kind.h"
 #include "core/item_commands.h"
+#include "core/heading_choice.h"
 #include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "dialogs/frm_item.h"
@@ -26,12 +27,15 @@
 #include "core/pattern_dialog.h"
 #include "core/pattern_store.h"
 #include "core/preview_line.h"
+#include "core/reading_settings.h"
 
 namespace mirn {
 namespace {
 
-// The preview panel under the design's controls.
+// The preview panel under the design's controls, and the heading choice
+// under it.
 constexpr int kPreviewHeightTwips = 960;
+constexpr int kHeadingBarHeightTwips = 630;
 
 }  // namespace
 
@@ -44,7 +48,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
   // The design's 5325 twips, and the preview below them.
-  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips));
+  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips));
   buildControls();
 
   // The opening sequence.
@@ -64,28 +68,82 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   source_kind_->setVisible(!kind.isEmpty());
   dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
+  showRecords(1);
+  InitialItems(data_, fields_, items_);
+  showHeadingChoice();
+  sizeLists();
+  updatePreview();
+  list1_->setFocus();
+}
+
+void FrmMirn::showRecords(std::size_t n) {
   const std::size_t count = data_.SrcLineCount();
+  n = std::clamp<std::size_t>(n, 1, std::max<std::size_t>(count, 1));
   {
     const QSignalBlocker quiet(hscroll1_);
     hscroll1_->setMinimum(1);
     hscroll1_->setMaximum(static_cast<int>(std::max<std::size_t>(count, 1)));
-    hscroll1_->setValue(1);
+    hscroll1_->setValue(static_cast<int>(n));
     hscroll1_->setEnabled(count > 0);
   }
   if (count > 0) {
-    showRecordNumber(1);
-    ShowRecord(data_, 1, fields_);
+    showRecordNumber(n);
+    ShowRecord(data_, n, fields_);
   } else {
     // Nothing to show: the lists hold only their closing entries.
     lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));  // fits: no records
     fields_.Clear();
     fields_.Append(std::string(kNoSourceEntry));
   }
-  FillItemList(fields_, items_);
-  NameItemsFromHeadings(data_, items_);
+  heading_bar_->showFieldCount(count > 0 ? data_.SrcFieldCount() : 0);
+}
+
+void FrmMirn::showHeadingChoice() {
+  const bool heading = data_.SrcReading.has_heading;
+  heading_bar_->showChoice(heading, !heading && LooksLikeHeadings(FirstRecordFields(data_)));
+}
+
+AssignmentState FrmMirn::captureState() const {
+  return StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_));
+}
+
+void FrmMirn::takeHeading(bool heading) {
+  if (heading == data_.SrcReading.has_heading) return;
+  // An assignment still as the window built it is built again under the new
+  // choice; otherwise the names the window gave follow, the user's stay.
+  const auto record_one = [this](VectorTextList& fields) {
+    if (data_.SrcLineCount() > 0) {
+      ShowRecord(data_, 1, fields);
+    } else {
+      fields.Append(std::string(kNoSourceEntry));
+    }
+  };
+  VectorTextList fields_before(VectorTextList::Selection::kSingle);
+  record_one(fields_before);
+  VectorTextList initial_before;
+  InitialItems(data_, fields_before, initial_before);
+  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const std::vector<std::string> old_headings = Headings(data_);
+
+  // The record shown stays the one shown, where it is still a record.
+  std::size_t shown = currentRecord();
+  SetHeadingTaken(data_, heading);
+  const bool taken = heading == data_.SrcReading.has_heading;  // not when no record was left
+  if (taken) {
+    if (as_built) {
+      VectorTextList fields_after(VectorTextList::Selection::kSingle);
+      record_one(fields_after);
+      InitialItems(data_, fields_after, items_);
+    } else {
+      RenameItemsForHeadings(old_headings, Headings(data_), items_);
+    }
+    shown = heading ? (shown > 1 ? shown - 1 : 1) : shown + 1;
+  }
+  // Split again in any case: record 1 was split above.
+  showRecords(shown);
+  if (taken) RefreshItemValues(items_, fields_);
+  showHeadingChoice();
   sizeLists();
-  updatePreview();
-  list1_->setFocus();
 }
 
 std::size_t FrmMirn::currentRecord() const { return static_cast<std::size_t>(hscroll1_->value()); }
@@ -172,6 +230,9 @@ void FrmMirn::buildControls() {
       AddCommandButton(panel1, "CmdPatternSetButton", "書式(&P)", QRect(8340, 3540, 885, 405)));
 
   preview_ = new PreviewPanel(this, QRect(30, 5325, 9240, kPreviewHeightTwips - 15));
+  heading_bar_ = new HeadingBar(
+      this, QRect(30, 5325 + kPreviewHeightTwips, 9240, kHeadingBarHeightTwips - 15));
+  connect(heading_bar_, &HeadingBar::headingChosen, this, &FrmMirn::headingChosen);
 
   // Undo and redo, under the column on the right.
   cmd_undo_button_ =
@@ -256,8 +317,7 @@ void FrmMirn::showRecordNumber(std::size_t n) {
 void FrmMirn::hScroll1Change(int value) {
   const std::size_t n = static_cast<std::size_t>(value);
   if (n < 1 || n > data_.SrcLineCount()) return;
-  showRecordNumber(n);
-  ShowRecord(data_, n, fields_);
+  showRecords(n);
   RefreshItemValues(items_, fields_);
   sizeLists();
   updatePreview();
@@ -275,24 +335,34 @@ void FrmMirn::updatePreview() {
 
 template <typename Command>
 void FrmMirn::runStep(Command command) {
-  AssignmentState before = CaptureItems(items_);
+  AssignmentState before = captureState();
   command();
-  history_.Record(std::move(before), CaptureItems(items_));
+  history_.Record(std::move(before), captureState());
   cmd_undo_button_->setEnabled(history_.CanUndo());
   cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
 }
 
 void FrmMirn::restoreStep(std::optional<AssignmentState> state) {
-  if (state) RestoreItems(*state, fields_, items_);
+  if (state) {
+    takeHeading(HeadingOfState(*state));
+    RestoreItems(ItemsOfState(std::move(*state)), fields_, items_);
+  }
   cmd_undo_button_->setEnabled(history_.CanUndo());
   cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
 }
 
-void FrmMirn::undo() { restoreStep(history_.Undo(CaptureItems(items_))); }
+void FrmMirn::undo() { restoreStep(history_.Undo(captureState())); }
 
-void FrmMirn::redo() { restoreStep(history_.Redo(CaptureItems(items_))); }
+void FrmMirn::redo() { restoreStep(history_.Redo(captureState())); }
+
+void FrmMirn::headingChosen(bool heading) {
+  runStep([this, heading] { takeHeading(heading); });
+  // The choice is remembered for the next source; a state file that cannot
+  // be written costs only that convenience.
+  RememberHeading(data_.SrcReading.has_heading);
+}
 
 void FrmMirn::cmdNewItemButtonClick() {
   const MessageOwner owner(this);

@@ -14,6 +14,7 @@
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
 #include "widgets/write_progress_dialog.h"
+#include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
 #include "core/assignment_history.h"
 #include "core/desktop.h"
@@ -43,6 +44,16 @@ class FrmMirn : public QWidget {
   void buildControls();
   void sizeLists();
   void showRecordNumber(std::size_t n);
+  // The scroll bar over the records read, and record `n` (the nearest one
+  // there is) in the source fields list; the lists' closing entries alone
+  // when there are no records.
+  void showRecords(std::size_t n);
+  // The heading choice of the source as it stands, in the bar that shows it.
+  void showHeadingChoice();
+  // Record 1 taken as the headings or given back, the lists following.
+  void takeHeading(bool heading);
+  // The window's undo state: the heading choice and the items.
+  AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
   // Runs a command that may change the assignment as one step of the history.
@@ -54,6 +65,7 @@ class FrmMirn : public QWidget {
 
   // Handlers.
   void hScroll1Change(int value);
+  void headingChosen(bool heading);
   void cmdNewItemButtonClick();
   void cmdDeleteButtonClick();
   void cmdFindButtonClick();
@@ -83,6 +95,7 @@ class FrmMirn : public QWidget {
   QListWidget* list2_ = nullptr;        // List2: the fields of the record shown, then "[--]"
   QPushButton* cmd_read_button_ = nullptr;  // CmdReadButton: "読込(&R)", loads a named format
   PreviewPanel* preview_ = nullptr;         // the destination line of the record shown
+  HeadingBar* heading_bar_ = nullptr;       // whether record 1 is taken as the headings
   QPushButton* cmd_undo_button_ = nullptr;  // CmdUndoButton: "元に戻す"
   QPushButton* cmd_redo_button_ = nullptr;  // CmdRedoButton: "やり直し"
   AssignmentHistory history_;

@@ -3,7 +3,7 @@
 // the two lists filled), beside a bare sequential read of the same file
 // timed in the same run. The source is read with the options the main window
 // gives a reading (it asks about bare UTF-8 and quoted line breaks, and takes
-// the heading choice from the settings file), once with the heading choice
+// the heading choice from the state file), once with the heading choice
 // off and once with it on. Runs offscreen. Prints figures; asserts nothing.
 //
 //   open_bench [--mb N] [--rounds R] [SOURCE]
@@ -29,6 +29,7 @@
 #include "bench/address_list.h"
 #include "core/read_source_file.h"
 #include "core/reading_settings.h"
+#include "core/state_file.h"
 
 namespace {
 
@@ -74,11 +75,13 @@ int main(int argc, char** argv) {
   std::vector<double> bare;
   Figures figures[2];  // without and with a heading line
   std::size_t records = 0;
-  const std::string ini = dir + "/Mirn.ini";
+  // The heading choice is remembered in a state file of the bench's own.
+  ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+  const std::string state = mirn::StateFileName();
   for (int round = 0; round < rounds; ++round) {
     bare.push_back(TimeBareRead(source));
     for (int heading = 0; heading < 2; ++heading) {
-      mirn::SaveHeadingSetting(ini, heading == 1);
+      mirn::SaveHeadingSetting(state, heading == 1);
       SilentDesktop desktop(mirn::ScreenSize{1920 * 15, 1080 * 15});
       auto data = std::make_unique<mirn::SharedData>();
       data->AppDir = dir;  // the settings file of the window is there
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
   std::printf("medians of %d rounds\n", rounds);
   if (generated) std::remove(source.c_str());
   std::remove((dir + "/Mirn.ini").c_str());
+  std::remove(state.c_str());
+  ::rmdir((dir + "/mirn").c_str());
   ::rmdir(dir.c_str());
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "core/read_fully_at.h"
 #include "core/read_source_file.h"
 #include "core/read_whole_file.h"
+#include "core/same_file.h"
 #include "core/source_check.h"
 #include "core/shared_data.h"
 #include "core/version_text.h"
@@ -46,7 +47,7 @@ constexpr const char* kUsage =
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
     "by the file's content) into DEST, one line per record, every value in\n"
     "double quotes, separated by commas, CR LF line ends.\n"
-    "DEST is replaced without a question.\n"
+    "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
     "\n"
     "  --tab           the source is TAB-separated (without it: comma-separated,\n"
     "                  and a line holding a TAB is split at TABs)\n"
@@ -318,6 +319,25 @@ void BuildItems(const Options& options, const TextList& fields, TextList& items)
   items.Append(std::string(kEndMarker));
 }
 
+// True, with the message written, when `dest` is the file `source` names
+// (standard input for "-"): the source is never replaced by its own
+// conversion, which would lose it.
+bool RefusedOntoSource(const std::string& source, const std::string& dest, std::ostream& err,
+                       FileStore& files) {
+  if (dest == kStandardStreamName) return false;
+  const std::string source_file = source == kStandardStreamName ? "/dev/stdin" : source;
+  // Only a regular file is replaced; a terminal or a pipe read and written
+  // at once (`- /dev/stdout` at a terminal) loses nothing.
+  FileStatus status;
+  if (files.Status(source_file, &status) != 0 || status.kind != FileKind::kRegular ||
+      !IsSameFile(files, source_file, dest)) {
+    return false;
+  }
+  err << "mirn-convert: " << dest << ": the destination is the source file itself; "
+      << "nothing was written\n";
+  return true;
+}
+
 // The command; `file` is kept naming the file being worked on, for the
 // message when memory runs out.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -395,6 +415,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   StreamDesktop desktop(err);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
+  if (options.files.size() > 1 && RefusedOntoSource(options.files[0], options.files[1], err, files)) {
+    return kExitUsage;
+  }
   StandardStreams streams(options.files[0],
                           options.files.size() > 1 ? options.files[1] : std::string());
   data.SrcFileName = streams.SourceName();

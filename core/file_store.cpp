@@ -220,4 +220,13 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode) {
+  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string prefix = dir.substr(0, slash);
+    const int error = files.MakeDirectory(prefix, mode);
+    if (error != 0 && error != EEXIST) return error;
+    if (slash == std::string::npos) return 0;
+  }
+}
+
 }  // namespace mirn

@@ -111,4 +111,8 @@ FileStore& SystemFileStore();
 // The directory part of `path` ("." when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);
 
+// Makes the absolute directory `dir` and its missing parents with `mode`;
+// those that exist are left as they are. Returns 0 or the first error.
+int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode);
+
 }  // namespace mirn

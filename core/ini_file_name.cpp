@@ -17,16 +17,6 @@ bool CanCreateFilesIn(const std::string& dir, FileStore& files) {
   return files.MayCreateIn(dir) == 0;
 }
 
-// Makes `dir` and its missing parents; existing ones are left as they are.
-void MakeDirectories(const std::string& dir, FileStore& files) {
-  for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
-    const std::string prefix = dir.substr(0, slash);
-    const int error = files.MakeDirectory(prefix, 0700);
-    if (error != 0 && error != EEXIST) return;
-    if (slash == std::string::npos) return;
-  }
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -57,7 +47,7 @@ std::string IniFileName(const std::string& app_dir, const std::string& xdg_confi
   }
   const std::string config_dir = UserConfigDir(xdg_config_home, home);
   if (config_dir.empty()) return IniFileNameIn(app_dir);
-  MakeDirectories(config_dir, files);
+  MakeDirectories(files, config_dir, 0700);
   return IniFileNameIn(config_dir);
 }
 

@@ -6,6 +6,7 @@
 #include "core/fixed_texts.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
+#include "core/same_file.h"
 #include "core/write_dest_file.h"
 
 namespace mirn {
@@ -58,7 +59,9 @@ bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
                   const WriteProgress& progress, FileStore& files) {
   FileStatus status;
   if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
-    if (desktop.ShowMessage(kOverwriteQuestion, MessageIcon::kQuestion,
+    const bool source = IsSameFile(files, data.DstFileName, data.SrcFileName);
+    if (desktop.ShowMessage(source ? kOverwriteSourceQuestion : kOverwriteQuestion,
+                            MessageIcon::kQuestion,
                             MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
       return false;
     }

@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaxDestItems = 21;
 
 inline constexpr const char* kTooManyItemsMessage = "変換先項目数は２１項目までです。";
 inline constexpr const char* kOverwriteQuestion = "上書きしますか";
+// The same question when the destination is the source file itself.
+inline constexpr const char* kOverwriteSourceQuestion =
+    "変換先ファイルは変換元ファイルと同じファイルです。\n上書きしますか";
 
 // "No." + n "@@@@" + "/" + count "@@@@", e.g. "No.   7/ 125".
 std::string RecordCounterText(std::size_t n, std::size_t count);
@@ -44,7 +47,8 @@ void FindItem(const TextList& items, TextList& fields);
 void SelectItem(TextList& items, const TextList& fields);
 
 // "確　定": asks "上書きしますか" before replacing an existing destination
-// (also when whether one exists cannot be learnt), checks every record
+// (also when whether one exists cannot be learnt; naming the source when the
+// destination is the source file itself), checks every record
 // (CheckBeforeWriting), then writes the whole file, telling `progress` how
 // far it got. Returns false when the user declined or stopped the write.
 bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,

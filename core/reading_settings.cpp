@@ -2,25 +2,38 @@
 
 #include "core/ini_file_name.h"
 #include "core/profile_string.h"
+#include "core/state_file.h"
 
 namespace mirn {
 
-bool HeadingSetting(const std::string& ini_file_name, FileStore& files) {
+bool HeadingSetting(const std::string& state_file, const std::string& ini_file,
+                    FileStore& files) {
+  const StateFile state = StateFile::Read(files, state_file);
+  if (const std::optional<std::string> value = state.Value(kOptionsSection, kHeadingKey)) {
+    return *value == "1";
+  }
   std::string value;
-  GetPrivateProfileString(kOptionsSection, kHeadingKey, "0", &value, ini_file_name, files);
+  GetPrivateProfileString(kOptionsSection, kHeadingKey, "0", &value, ini_file, files);
   return value == "1";
 }
 
-int SaveHeadingSetting(const std::string& ini_file_name, bool heading, FileStore& files) {
-  return WritePrivateProfileString(kOptionsSection, kHeadingKey, heading ? "1" : "0",
-                                   ini_file_name, files);
+int SaveHeadingSetting(const std::string& state_file, bool heading, FileStore& files) {
+  StateFile state = StateFile::Read(files, state_file);
+  state.Set(kOptionsSection, kHeadingKey, heading ? "1" : "0");
+  return state.Save(files);
 }
+
+bool RememberedHeading(const std::string& app_dir) {
+  return HeadingSetting(StateFileName(), IniFileName(app_dir));
+}
+
+int RememberHeading(bool heading) { return SaveHeadingSetting(StateFileName(), heading); }
 
 void PrepareWindowReading(SharedData& data) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
   data.SrcReading.ask_sheet = true;
-  data.SrcReading.heading = HeadingSetting(IniFileName(data.AppDir));
+  data.SrcReading.heading = RememberedHeading(data.AppDir);
 }
 
 }  // namespace mirn

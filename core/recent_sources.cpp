@@ -1,14 +1,21 @@
 #include "core/recent_sources.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/profile_string.h"
 #include "core/shared_data.h"
+#include "core/state_file.h"
 
 namespace mirn {
 namespace {
 
 std::string Key(std::size_t i) { return std::to_string(i + 1); }
+
+void AddEntry(std::string_view value, std::vector<RecentSource>& list) {
+  if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') return;
+  list.push_back({value[0] - '0', std::string(value.substr(2))});
+}
 
 }  // namespace
 
@@ -19,29 +26,32 @@ std::vector<RecentSource> AddRecentSource(std::vector<RecentSource> list, Recent
   return list;
 }
 
-std::vector<RecentSource> ReadRecentSources(const std::string& ini_file, FileStore& files) {
+std::vector<RecentSource> ReadRecentSources(const std::string& state_file,
+                                            const std::string& ini_file, FileStore& files) {
   std::vector<RecentSource> list;
+  const StateFile state = StateFile::Read(files, state_file);
   for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
-    std::string value;
-    GetPrivateProfileString(kRecentSection, Key(i), "", &value, ini_file, files);
-    if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') continue;
-    list.push_back({value[0] - '0', value.substr(2)});
+    if (state.HasSection(kRecentSection)) {
+      AddEntry(state.Value(kRecentSection, Key(i)).value_or(""), list);
+    } else {
+      std::string value;
+      GetPrivateProfileString(kRecentSection, Key(i), "", &value, ini_file, files);
+      AddEntry(value, list);
+    }
   }
   return list;
 }
 
-int WriteRecentSources(const std::string& ini_file, const std::vector<RecentSource>& list,
+int WriteRecentSources(const std::string& state_file, const std::vector<RecentSource>& list,
                        FileStore& files) {
-  for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
-    std::string value;
-    if (i < list.size()) {
-      value = (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name;
-    }
-    if (const int error = WritePrivateProfileString(kRecentSection, Key(i), value, ini_file, files)) {
-      return error;
-    }
+  StateFile state = StateFile::Read(files, state_file);
+  StateEntries entries;
+  for (std::size_t i = 0; i < list.size() && i < kMaxRecentSources; ++i) {
+    entries.push_back({Key(i), (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name});
   }
-  return 0;
+  // A file name with a line break cannot be kept; the list stays as it was.
+  if (!state.SetSection(kRecentSection, entries)) return EINVAL;
+  return state.Save(files);
 }
 
 std::string AbsoluteSourceName(const std::string& file_name, const std::string& current_dir) {

@@ -1,9 +1,12 @@
-// The sources converted last, newest first, kept in a section of their own
-// in the settings file so that the named formats' keys never see them:
+// The sources converted last, newest first, kept in a section of the state
+// file (core/state_file.h), so that the settings file is never written for
+// them:
 //   [Recent]
 //   1=0,/home/user/meibo.csv
 // The value is the conversion mode (0 comma, 1 TAB) and the file name as
-// the file system spells it. A key with an empty value is no entry.
+// the file system spells it. A key with an empty value is no entry. An older
+// Mirn kept the same section in the settings file; it is read from there
+// until the state file holds the list, and never written there again.
 #pragma once
 
 #include <cstddef>
@@ -27,14 +30,17 @@ struct RecentSource {
 // `source` first, an older entry of the same file name dropped, at most four.
 std::vector<RecentSource> AddRecentSource(std::vector<RecentSource> list, RecentSource source);
 
-// The list in `ini_file` (empty when the file or the section is missing);
+// The list in the state file `state_file`; while it holds none, the one in
+// the settings file `ini_file` (empty when neither has the section);
 // entries that cannot be read are left out.
-std::vector<RecentSource> ReadRecentSources(const std::string& ini_file,
+std::vector<RecentSource> ReadRecentSources(const std::string& state_file,
+                                            const std::string& ini_file,
                                             FileStore& files = SystemFileStore());
 
-// Writes all four keys (empty past the list's end); the rest of the file
-// stays as it was. Returns 0 or the errno of the failure.
-int WriteRecentSources(const std::string& ini_file, const std::vector<RecentSource>& list,
+// Keeps the list in the state file, in one save; the rest of the state
+// stays as it was. Returns 0 or the errno of the failure (the old state
+// stays).
+int WriteRecentSources(const std::string& state_file, const std::vector<RecentSource>& list,
                        FileStore& files = SystemFileStore());
 
 // The file name to keep for a source chosen as `file_name`: made absolute

@@ -131,6 +131,13 @@ void SourceLines::DropFirstRecord() {
   --count_;
 }
 
+bool SourceLines::RestoreFirstRecord() {
+  if (first_ == 0) return false;
+  --first_;
+  ++count_;
+  return true;
+}
+
 ByteBuffer SourceLines::TakeBytes() && {
   decltype(starts_)().swap(starts_);
   count_ = 0;

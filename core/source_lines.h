@@ -40,6 +40,8 @@ class SourceLines {
   // Record 1 is no record any more (it was the heading line): the others
   // move up by one. Nothing when there are no records.
   void DropFirstRecord();
+  // The dropped line is record 1 again; false when no line was dropped.
+  bool RestoreFirstRecord();
 
   // True when a record before the last holds an odd number of double quotes
   // (a quoted value with a line break in it), as the bytes stood when they

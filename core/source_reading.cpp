@@ -22,15 +22,17 @@ bool Asked(Desktop& desktop, const char* question) {
          MessageAnswer::kOk;
 }
 
-// Cuts the first line off `bytes` into *heading; the substitutions in it get
-// record 0 and the others move with the bytes.
-void TakeHeading(std::string& bytes, std::string* heading, std::vector<Substitution>& marks,
-                 std::vector<UnmappedCharacter>& placed, char separator) {
+// Copies the first line of `bytes` into *heading; the substitutions in it
+// get record 0, the others are counted from the line after it. Returns
+// where that line starts. The line stays in `bytes` (the records leave it
+// out), so that the window can give it back as record 1.
+std::size_t TakeHeading(std::string_view bytes, std::string* heading,
+                        std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
+                        char separator) {
   std::size_t end = 0;
   while (end < bytes.size() && LineEndAt(bytes, end) == 0) ++end;
-  *heading = bytes.substr(0, end);
+  *heading = std::string(bytes.substr(0, end));
   const std::size_t cut = end < bytes.size() ? end + LineEndAt(bytes, end) : end;
-  bytes.erase(0, cut);
   std::vector<Substitution> rest;
   for (const Substitution& mark : marks) {
     if (mark.offset < end) {
@@ -40,6 +42,7 @@ void TakeHeading(std::string& bytes, std::string* heading, std::vector<Substitut
     }
   }
   marks = std::move(rest);
+  return cut;
 }
 
 // The record and field of each substitution (ascending offsets) in `bytes`.
@@ -143,10 +146,13 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
   const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
   std::vector<UnmappedCharacter> placed;
   std::string heading;
+  std::size_t records_start = 0;
   if (has_heading) {
-    TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
+    records_start =
+        TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
   }
-  PlaceMarks(decoded.bytes, decoded.first_substitutions, placed, separator);
+  PlaceMarks(std::string_view(decoded.bytes).substr(records_start), decoded.first_substitutions,
+             placed, separator);
 
   SourceReading found = reading;
   found.found = encoding;
@@ -162,6 +168,7 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
   }
   data.SrcReading = std::move(found);
   data.SrcLines = SourceLines::FromBytes(std::move(decoded.bytes));
+  if (has_heading) data.SrcLines.DropFirstRecord();
   return true;
 }
 

@@ -11,7 +11,10 @@
 
 namespace mirn {
 
-// `app_dir` when this process may create files there, otherwise `started_in`.
+// `app_dir` when this process may create files there and it is not the
+// install directory of programs (the rule the settings file's place
+// follows, core/ini_file_name.h: root may write to /usr/bin, and still an
+// installed program never works there), otherwise `started_in`.
 std::string StartDirectory(const std::string& app_dir, const std::string& started_in,
                            FileStore& files = SystemFileStore());
 

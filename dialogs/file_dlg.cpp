@@ -26,6 +26,7 @@
 #include "widgets/window_bounds.h"
 #include "core/directory_listing.h"
 #include "core/file_name_check.h"
+#include "core/file_store.h"
 #include "core/file_types.h"
 #include "core/help_requests.h"
 #include "dialogs/heading_check_box.h"
@@ -203,7 +204,22 @@ void FileDlg::selectFileType(int index) {
 
 void FileDlg::setFileName(const QString& name) { txt_file_name_->setText(name); }
 
-void FileDlg::setFileNameBytes(const std::string& name) { showGivenName(name); }
+void FileDlg::setFileNameBytes(const std::string& name) {
+  // A name proposed in another directory (a dropped file's, a recent
+  // source's) is listed with its directory, so that the list shows where
+  // the name box points. A directory that cannot be opened leaves the
+  // listing as it was; the name still says where the file goes.
+  if (!name.empty() && name.front() == '/') {
+    const std::string dir = DirectoryOf(name);
+    const DirectoryListing listing = ReadDirectoryListing(dir);
+    if (dir != directory_ && listing.ok && ::chdir(dir.c_str()) == 0) {
+      directory_ = dir;
+      listing_ = listing;
+      showListing();
+    }
+  }
+  showGivenName(name);
+}
 
 QString FileDlg::fileName() const { return txt_file_name_->text(); }
 

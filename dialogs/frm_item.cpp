@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QProxyStyle>
 
@@ -228,18 +229,47 @@ void ItemNameEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool character = !typed.isEmpty() && (typed[0].isPrint() || typed[0] == '\b' ||
                                               typed[0] == '\r' || typed[0] == '\n');
-  const bool whole_name_selected = hasSelectedText() && selectedText() == text();
-  if (character && dialog_->overwrite_mode_ && !whole_name_selected) {
-    // The typed key replaces the character after the insertion point.
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    setSelection(start, 1);
-  }
+  // The typed key replaces the character after the insertion point.
+  if (character) selectOverwritten(1);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     dialog_->enterPressed(row_);
     event->accept();
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void ItemNameEdit::selectOverwritten(int count) {
+  const bool whole_name_selected = hasSelectedText() && selectedText() == text();
+  if (!dialog_->overwrite_mode_ || whole_name_selected) return;
+  const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+  // Characters, not UTF-16 units: a character beyond the BMP takes two.
+  const QString name = text();
+  int end = start;
+  for (int i = 0; i < count && end < name.size(); ++i) {
+    end += name[end].isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+  }
+  if (end == start) {
+    deselect();
+    setCursorPosition(start);
+  } else {
+    setSelection(start, end - start);
+  }
+}
+
+void ItemNameEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (dialog_->overwrite_mode_ && !(hasSelectedText() && selectedText() == text())) {
+    if (!event->commitString().isEmpty() && event->replacementLength() == 0) {
+      // What is committed replaces as many characters as it holds.
+      selectOverwritten(static_cast<int>(event->commitString().toUcs4().size()));
+    } else if (hasSelectedText()) {
+      // Composing replaces nothing yet: the characters go when it is committed.
+      const int start = selectionStart();
+      deselect();
+      setCursorPosition(start);
+    }
+  }
+  QLineEdit::inputMethodEvent(event);
 }
 
 void ItemNameEdit::focusOutEvent(QFocusEvent* event) {

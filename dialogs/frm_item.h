@@ -85,9 +85,16 @@ class ItemNameEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Text an input method commits overwrites in overwrite mode, as typed keys do.
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // In overwrite mode, selects the `count` characters after the insertion
+  // point (or the start of a part selection), which what comes next replaces;
+  // a whole name selected is replaced whole and stays selected.
+  void selectOverwritten(int count);
+
   FrmItem* dialog_;
   std::size_t row_;
 };

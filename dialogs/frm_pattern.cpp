@@ -66,6 +66,9 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, PatternMode mode,
       AddCommandButton(panel1, "CmdDeleteButton", "削 除(&D)", QRect(3780, 2400, 1275, 435));
 
   connect(list_, &QListWidget::itemClicked, this, &FrmPattern::entryClicked);
+  // The edit field of a simple combo box follows its list, whether the entry
+  // was clicked or reached with the arrow keys.
+  connect(list_, &QListWidget::itemSelectionChanged, this, &FrmPattern::selectionMoved);
   connect(edit_, &QLineEdit::textEdited, this, &FrmPattern::nameEdited);
   connect(ok, &QPushButton::clicked, this, &FrmPattern::cmdOkButtonClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -79,6 +82,11 @@ void FrmPattern::entryClicked(QListWidgetItem* item) {
   edit_->setText(item->text());
 }
 
+void FrmPattern::selectionMoved() {
+  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  if (!chosen.isEmpty()) edit_->setText(chosen.front()->text());
+}
+
 void FrmPattern::nameEdited() {
   // A typed name is a name of its own: no entry stays chosen.
   list_->clearSelection();
@@ -89,6 +97,8 @@ void FrmPattern::cmdDeleteButtonClick() {
   // The name picked for the deleted entry goes with it, so that OK cannot
   // register it again as a new format by mistake.
   if (!chosen.isEmpty() && edit_->text() == chosen.front()->text()) edit_->clear();
+  // The entry Qt moves on to is not the user's choice: the edit field stays.
+  const QSignalBlocker quiet(list_);
   DeleteSelectedPattern(data_, names_);
   // Qt moves the selection on to the next entry; after a deletion no entry is
   // chosen, so that OK never loads or replaces a format the user did not pick.
@@ -97,6 +107,17 @@ void FrmPattern::cmdDeleteButtonClick() {
 }
 
 void FrmPattern::cmdOkButtonClick() {
+  // OK acts on the name the edit field shows: an entry stays chosen only
+  // while the edit field holds its name.
+  // A typed name that is an entry's chooses that entry, as the edit
+  // field of a simple combo box does, so it is never registered twice.
+  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  if (chosen.isEmpty() || chosen.front()->text() != edit_->text()) {
+    const QSignalBlocker quiet(list_);
+    list_->clearSelection();
+    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
+    if (!edit_->text().isEmpty() && !named.isEmpty()) named.front()->setSelected(true);
+  }
   PatternChoice choice;
   choice.mode = mode_;
   choice.typed_name = ToCp932(edit_->text());

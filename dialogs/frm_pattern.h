@@ -39,6 +39,7 @@ class FrmPattern : public NoCancelDialog {
 
  private:
   void entryClicked(QListWidgetItem* item);
+  void selectionMoved();
   void nameEdited();
   void cmdDeleteButtonClick();
   void cmdOkButtonClick();

@@ -3,8 +3,9 @@
 #include <QCheckBox>
 #include <QEvent>
 
+#include <algorithm>
+
 #include "core/file_types.h"
-#include "core/ini_file_name.h"
 #include "core/reading_settings.h"
 #include "widgets/twips.h"
 
@@ -27,7 +28,7 @@ class CaptionWatcher : public QObject {
     const bool source = chooser_.windowTitle() == QString::fromUtf8(kSourceChooserTitle);
     box_.setVisible(source);
     if (!source) return;
-    const bool heading = HeadingSetting(IniFileName(data_.AppDir));
+    const bool heading = RememberedHeading(data_.AppDir);
     box_.setChecked(heading);
     data_.SrcReading.heading = heading;
   }
@@ -44,6 +45,12 @@ QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data) {
   auto* box = new QCheckBox(QString::fromUtf8(kHeadingCheckBoxCaption), &chooser);
   box->setObjectName("chkHeading");
   box->setGeometry(TwipsRect(6540, 3840, 1620, 390));
+  // The whole caption, whatever the font draws it with: wider when it needs
+  // to be, and moved left as far as the chooser's right edge asks.
+  const int width = std::max(box->width(), box->sizeHint().width());
+  const int right_margin = Px(60);
+  box->setGeometry(std::min(box->x(), chooser.width() - right_margin - width), box->y(), width,
+                   box->height());
   box->setFocusPolicy(Qt::NoFocus);
   box->setToolTip(QString::fromUtf8(
       "1 行目を項目名として読み、変換しません。項目名は割り付けの最初の名前になります。"));
@@ -52,7 +59,7 @@ QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data) {
   watcher->update();
   QObject::connect(box, &QCheckBox::toggled, box, [&data](bool checked) {
     data.SrcReading.heading = checked;
-    SaveHeadingSetting(IniFileName(data.AppDir), checked);
+    RememberHeading(checked);
   });
   return box;
 }

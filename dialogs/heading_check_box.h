@@ -1,6 +1,6 @@
 // The source chooser's check box "先頭行は見出し(&E)": record 1 of the source
 // holds headings. Shown only while the chooser chooses a source; its state is
-// remembered in the settings file and goes into the shared reading options.
+// remembered in the state file and goes into the shared reading options.
 // It takes no Tab stop (the chooser's Tab order stays as designed); a click
 // or Alt+E toggles it.
 #pragma once

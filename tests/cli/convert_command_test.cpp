@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,55 +150,60 @@ TEST(ConvertCommand, AwkwardReadsConvertTheWholeSource) {
   }
 }
 
-// Converting a file onto itself (by its name, a hard link or a symbolic
-// link) with a write that fails: the source is left byte for byte, one
-// message, status 1, and no new file beside it.
-TEST(ConvertCommand, OntoItselfWithAFailingWriteLeavesTheSource) {
+// Converting a file onto itself (by its name, another spelling of its path,
+// a hard link, a symbolic link, or standard input read from it) is refused
+// before anything is read or written: the source is left byte for byte, one
+// line, status 2, and no new file beside it.
+TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
   std::string source;
-  for (int i = 0; i < 200000; ++i) source += std::to_string(i) + ",\"a, b\"\r\n";
-  for (const char* name : {"same", "hard link", "symbolic link"}) {
+  for (int i = 0; i < 20000; ++i) source += std::to_string(i) + ",\"a, b\"\r\n";
+  for (const char* name : {"same", "other spelling", "hard link", "symbolic link", "standard input"}) {
     SCOPED_TRACE(name);
     ScratchDir dir;
     const std::string file = dir.Write("in.csv", source);
+    std::string from = file;
     std::string dest = file;
-    if (std::string(name) == "hard link") {
+    std::size_t entries = 1;
+    if (std::string(name) == "other spelling") {
+      std::filesystem::create_directory(dir.path() / "d");
+      dest = dir.File("d/../in.csv");
+      entries = 2;
+    } else if (std::string(name) == "hard link") {
       dest = dir.File("hard.csv");
       ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
+      entries = 2;
     } else if (std::string(name) == "symbolic link") {
       dest = dir.File("soft.csv");
       ASSERT_EQ(::symlink(file.c_str(), dest.c_str()), 0);
+      entries = 2;
+    } else if (std::string(name) == "standard input") {
+      from = "-";
     }
-    FaultyFileStore counting(SystemFileStore());
-    std::ostringstream out, err;
-    ASSERT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, out, err, counting), 0)
-        << err.str();
-    std::vector<std::size_t> writes;
-    for (std::size_t i = 0; i < counting.calls.size(); ++i) {
-      if (counting.calls[i].rfind("WriteSome", 0) == 0) writes.push_back(i + 1);
-    }
-    ASSERT_GE(writes.size(), 2u);
-    for (const std::size_t fail_at : {writes.front(), writes.back()}) {
-      dir.Write("in.csv", source);
-      if (std::string(name) == "hard link") {
-        std::filesystem::remove(dest);
-        ASSERT_EQ(::link(file.c_str(), dest.c_str()), 0);
-      }
-      FaultyFileStore failing(SystemFileStore());
-      failing.fail_at = fail_at;
-      std::ostringstream ignored, failed;
-      EXPECT_EQ(RunConvertCommand({"--columns", "2,1", file, dest}, ignored, failed, failing),
-                kExitFailed);
-      EXPECT_TRUE(ReadBytes(file) == source);
-      EXPECT_TRUE(ReadBytes(dest) == source);
-      EXPECT_EQ(failed.str(), "変換先ファイルは置き換えませんでした（元のままです）。\n"
-                              "ディスクの空き容量が足りません。\n" + dest + "\n");
-      std::size_t entries = 0;
-      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
-        ++entries;
-      }
-      EXPECT_EQ(entries, std::string(name) == "same" ? 1u : 2u);
-    }
+    std::string command = std::string(MIRN_CONVERT_PATH) + " --columns 2,1 " + from + " '" +
+                          dest + "' 2>'" + dir.File("err") + "'";
+    if (from == "-") command += " <'" + file + "'";
+    entries += 1;  // the file of the messages
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitUsage);
+    EXPECT_EQ(ReadBytes(dir.File("err")), "mirn-convert: " + dest +
+                                              ": the destination is the source file itself; "
+                                              "nothing was written\n");
+    EXPECT_TRUE(ReadBytes(file) == source);
+    std::size_t found = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++found;
+    EXPECT_EQ(found, entries);
   }
+  // A device read and written at once holds nothing to lose: not refused.
+  const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
+  EXPECT_EQ(device.status, 0) << device.err;
+  // Another file of the same bytes is no source: it is replaced.
+  ScratchDir dir;
+  const std::string file = dir.Write("in.csv", "a,b\r\n");
+  const std::string copy = dir.Write("copy.csv", "a,b\r\n");
+  const CommandRun run = RunCommand({"--columns", "2,1", file, copy});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(copy), "\"b\",\"a\"\r\n");
 }
 
 // A source that cannot be read to its end while it is converted straight

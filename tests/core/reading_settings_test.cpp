@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/state_file.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"
 
@@ -11,20 +12,22 @@ namespace {
 using testing::MemoryFileStore;
 using testing::ScratchDir;
 
-TEST(ReadingSettings, TheHeadingChoiceLivesInASectionOfItsOwn) {
+TEST(ReadingSettings, TheHeadingChoiceLivesInTheStateFile) {
   MemoryFileStore files;
   const std::string ini = "/app/Mirn.ini";
-  EXPECT_FALSE(HeadingSetting(ini, files));  // no file: off
+  const std::string state = "/state/mirn/state.ini";
+  EXPECT_FALSE(HeadingSetting(state, ini, files));  // no file: off
   files.files[ini] = "[Mirn]\r\ntitles=00\r\n";
-  EXPECT_FALSE(HeadingSetting(ini, files));
-  ASSERT_EQ(SaveHeadingSetting(ini, true, files), 0);
-  EXPECT_EQ(files.files[ini], "[Mirn]\r\ntitles=00\r\n[Options]\r\nheading=1\r\n");
-  EXPECT_TRUE(HeadingSetting(ini, files));
-  ASSERT_EQ(SaveHeadingSetting(ini, false, files), 0);
-  EXPECT_EQ(files.files[ini], "[Mirn]\r\ntitles=00\r\n[Options]\r\nheading=0\r\n");
-  EXPECT_FALSE(HeadingSetting(ini, files));
-  files.files[ini] = "[options]\r\nHEADING=yes\r\n";
-  EXPECT_FALSE(HeadingSetting(ini, files));  // only "1" turns it on
+  EXPECT_FALSE(HeadingSetting(state, ini, files));
+  ASSERT_EQ(SaveHeadingSetting(state, true, files), 0);
+  EXPECT_EQ(files.files[state], "[Options]\r\nheading=1\r\n");
+  EXPECT_TRUE(HeadingSetting(state, ini, files));
+  ASSERT_EQ(SaveHeadingSetting(state, false, files), 0);
+  EXPECT_EQ(files.files[state], "[Options]\r\nheading=0\r\n");
+  EXPECT_FALSE(HeadingSetting(state, ini, files));
+  EXPECT_EQ(files.files[ini], "[Mirn]\r\ntitles=00\r\n");
+  files.files[state] = "[options]\r\nHEADING=yes\r\n";
+  EXPECT_FALSE(HeadingSetting(state, ini, files));  // only "1" turns it on
 }
 
 TEST(ReadingSettings, TheWindowsAskAndTakeTheRememberedHeading) {
@@ -35,9 +38,14 @@ TEST(ReadingSettings, TheWindowsAskAndTakeTheRememberedHeading) {
   EXPECT_EQ(data.SrcReading.bare_utf8, ReadingAnswer::kAsk);
   EXPECT_EQ(data.SrcReading.join_quoted_lines, ReadingAnswer::kAsk);
   EXPECT_FALSE(data.SrcReading.heading);
-  dir.Write("Mirn.ini", "[Options]\r\nheading=1\r\n");
+  ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+  ASSERT_EQ(RememberHeading(true), 0);
+  EXPECT_EQ(StateFileName(), dir.File("mirn/state.ini"));
   PrepareWindowReading(data);
   EXPECT_TRUE(data.SrcReading.heading);
+  ASSERT_EQ(RememberHeading(false), 0);
+  PrepareWindowReading(data);
+  EXPECT_FALSE(data.SrcReading.heading);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ using testing::MemoryFileStore;
 using List = std::vector<RecentSource>;
 
 constexpr const char* kIni = "/app/Mirn.ini";
+constexpr const char* kState = "/state/state.ini";
 
 TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
   struct Case {
@@ -39,30 +40,35 @@ TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
 
 TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   MemoryFileStore files;
-  files.files[kIni] = "[Mirn]\r\ntitles=00\r\n";
+  files.files[kState] = "[Other]\r\nk=v\r\n";
   const List list{{1, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {0, "/tmp/a,b.csv"}};
-  ASSERT_EQ(WriteRecentSources(kIni, list, files), 0);
-  EXPECT_EQ(files.files[kIni],
-            "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
-            "2=0,/tmp/a,b.csv\r\n3=\r\n4=\r\n");
-  EXPECT_EQ(ReadRecentSources(kIni, files), list);
+  ASSERT_EQ(WriteRecentSources(kState, list, files), 0);
+  EXPECT_EQ(files.files[kState],
+            "[Other]\r\nk=v\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
+            "2=0,/tmp/a,b.csv\r\n");
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), list);
 
-  // A shorter list empties the keys past it; a damaged entry is left out.
-  ASSERT_EQ(WriteRecentSources(kIni, {{0, "/x"}}, files), 0);
-  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{0, "/x"}}));
-  files.files[kIni] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
-  EXPECT_EQ(ReadRecentSources(kIni, files), (List{{1, "/ok"}}));
-  EXPECT_TRUE(ReadRecentSources("/missing.ini", files).empty());
+  // A shorter list leaves no key past it; a damaged entry is left out.
+  ASSERT_EQ(WriteRecentSources(kState, {{0, "/x"}}, files), 0);
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{0, "/x"}}));
+  files.files[kState] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_TRUE(ReadRecentSources("/missing.ini", kIni, files).empty());
+  // A name the file cannot hold changes nothing.
+  EXPECT_EQ(WriteRecentSources(kState, {{0, "/a\nb"}}, files), EINVAL);
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_FALSE(files.files.count(kIni));
 }
 
 TEST(RecentSourcesTest, AFailedWriteLeavesTheFileAsItWas) {
-  const std::string old_file = "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=0,/a\r\n";
-  for (int fail_at = 1; fail_at <= 2; ++fail_at) {
+  const std::string old_file = "[Recent]\r\n1=0,/a\r\n";
+  for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     MemoryFileStore files;
-    files.files[kIni] = old_file;
+    files.files[kState] = old_file;
+    files.directories.insert("/state");
     files.fail_at = fail_at;
-    EXPECT_NE(WriteRecentSources(kIni, {{0, "/b"}, {0, "/a"}}, files), 0);
-    EXPECT_EQ(files.files[kIni], old_file);
+    EXPECT_NE(WriteRecentSources(kState, {{0, "/b"}, {0, "/a"}}, files), 0);
+    EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_file}}));
   }
 }
 
@@ -90,7 +96,7 @@ TEST(RecentSourcesTest, TheFormatsRewriteKeepsThem) {
   EXPECT_EQ(good.files[kIni],
             "[Recent]\r\n1=0,/a.csv\r\n\r\n[Mirn]\r\ntitles=0403" "00A\r\n"
             "00=y         01\r\n[Other]\r\nk=v\r\n");
-  EXPECT_EQ(ReadRecentSources(kIni, good), (List{{0, "/a.csv"}}));
+  EXPECT_EQ(ReadRecentSources(kState, kIni, good), (List{{0, "/a.csv"}}));
   const int steps = good.changes;
   for (int fail_at = 1; fail_at <= steps; ++fail_at) {
     SCOPED_TRACE(fail_at);

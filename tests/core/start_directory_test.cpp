@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/build_info.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 
@@ -40,6 +41,14 @@ TEST(StartDirectory, TheProgramDirectoryOnlyWhenItCanBeWritten) {
     }
     EXPECT_EQ(StartDirectory(c.app_dir, "/home/u/work", files), c.expected);
   }
+  // The build's install directory of programs is never the start, also when
+  // the process may create files there (root may).
+  struct Allowing : FaultyFileStore {
+    using FaultyFileStore::FaultyFileStore;
+    int MayCreateIn(const std::string&) override { return 0; }
+  };
+  Allowing allowing(SystemFileStore());
+  EXPECT_EQ(StartDirectory(kInstalledBinDir, "/home/u/work", allowing), "/home/u/work");
 }
 
 TEST(FileStore, MayCreateInIsTheSystemsAnswer) {

@@ -48,6 +48,7 @@ class ConversionTest : public QObject {
  private slots:
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
     for (const char* name : {"meibo.csv", "meibo.txt"}) {
       scratch_->Write(name, ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
     }
@@ -178,7 +179,10 @@ class ConversionTest : public QObject {
     QVERIFY_SAME_BYTES(ReadBytes("meibo2.mrs"), expected_bytes);
   }
 
-  void aSecondConversionWhileOneIsOpenBringsItToTheFront() {
+  // A second conversion while one is open brings it to the front and asks
+  // whether to close it: いいえ changes nothing, はい closes it and the
+  // source chooser of the new conversion opens.
+  void aSecondConversionWhileOneIsOpenAsksFirst() {
     MirnWnd main_window(data_, desktop_);
     main_window.show();
     {
@@ -197,9 +201,15 @@ class ConversionTest : public QObject {
     QVERIFY(assignment->windowFlags() & Qt::CustomizeWindowHint);
     assignment->showMinimized();
     main_window.activateWindow();
-    ModalSteps none({});
-    main_window.findChild<QAction*>("mnuFConvert1")->trigger();
-    QVERIFY(!none.Stuck());
+    desktop_ = RecordingDesktop();
+    desktop_.answers = {MessageAnswer::kCancel};  // いいえ
+    {
+      ModalSteps none({});
+      main_window.findChild<QAction*>("mnuFConvert1")->trigger();
+      QVERIFY(!none.Stuck());
+    }
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kCloseOpenConversionQuestion});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
     // Restored and active again, not merely raised behind the user's back.
     QVERIFY(!assignment->isMinimized());
     QVERIFY(assignment->isVisible());
@@ -207,6 +217,23 @@ class ConversionTest : public QObject {
     QCOMPARE(main_window.findChildren<FrmMirn*>().size(), 1);
     QCOMPARE(data_.ConvMode, kCommaMode);
     QCOMPARE(data_.SrcLineCount(), records);
+
+    // はい: the open window goes, the new conversion's source chooser comes.
+    desktop_.answers = {MessageAnswer::kOk};
+    QString chooser_title;
+    {
+      ModalSteps steps({[&](QWidget* d) {
+        chooser_title = d->windowTitle();
+        QVERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
+        Child<QPushButton>(d, "cmdCancel")->click();
+      }});
+      main_window.findChild<QAction*>("mnuFConvert1")->trigger();
+      QVERIFY(steps.Done() && !steps.Stuck());
+    }
+    QCOMPARE(desktop_.messages.size(), std::size_t{2});
+    QCOMPARE(chooser_title, QString("変換元ファイル指定"));
+    QCOMPARE(data_.ConvMode, kTabMode);
+    QVERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
   }
 
   void aSourceWithoutRecordsOpensNoWindow() {

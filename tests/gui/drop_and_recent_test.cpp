@@ -28,6 +28,7 @@ class DropAndRecentTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<ScratchDir> scratch_;
+  std::string state_file_;
   SharedData data_;
   RecordingDesktop desktop_;
 
@@ -66,6 +67,7 @@ class DropAndRecentTest : public QObject {
     std::filesystem::current_path(scratch_->path());
     data_ = SharedData();
     data_.AppDir = scratch_->path().string();
+    state_file_ = KeepStateIn(*scratch_);
     desktop_ = RecordingDesktop();
   }
   void cleanup() {
@@ -144,9 +146,12 @@ class DropAndRecentTest : public QObject {
                                 "&3 " + dir + "/4.csv", "&4 " + dir + "/2.csv"};
     QCOMPARE(FileMenu(window), own + listed);
     const std::string d = scratch_->path().string();
-    QCOMPARE(ReadBytes(Ini()), "[Mirn]\r\ntitles=0403" "00F\r\n00=x         01\r\n[Recent]\r\n1=1," +
-                                   d + "/3.txt\r\n2=0," + d + "/5.csv\r\n3=0," + d +
-                                   "/4.csv\r\n4=0," + d + "/2.csv\r\n");
+    QCOMPARE(ReadBytes(state_file_), "[Recent]\r\n1=1," + d + "/3.txt\r\n2=0," + d +
+                                         "/5.csv\r\n3=0," + d + "/4.csv\r\n4=0," + d +
+                                         "/2.csv\r\n");
+    // The settings file and its backup are as the formats left them.
+    QCOMPARE(ReadBytes(Ini()), std::string("[Mirn]\r\ntitles=0403" "00F\r\n00=x         01\r\n"));
+    QVERIFY(!std::filesystem::exists(Ini() + ".bak"));
 
     // An item of the list converts that source in its own mode.
     {
@@ -174,7 +179,7 @@ class DropAndRecentTest : public QObject {
     });
     window.findChild<QAction*>("mnuFConvert0")->trigger();
     QVERIFY(steps.Done() && !steps.Stuck());
-    QCOMPARE(ReadRecentSources(Ini()),
+    QCOMPARE(ReadRecentSources(state_file_, Ini()),
              (std::vector<RecentSource>{{kCommaMode, scratch_->File("meibo.csv")}}));
   }
 };

@@ -58,6 +58,7 @@ class FileDlgTest : public QObject {
   //   DATA.CSV b.csv c.txt d.TXT e.mrs .hidden.csv, and the folders sub/ (x.csv) and Zeta/
   void MakeFolder() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
     for (const char* name : {"DATA.CSV", "b.csv", "c.txt", "d.TXT", "e.mrs", ".hidden.csv"}) {
       scratch_->Write(name, "a,b\r\n");
     }

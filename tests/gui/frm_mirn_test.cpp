@@ -147,7 +147,8 @@ class FrmMirnTest : public QObject {
   void layout() {
     Open("a,b,c\r\n");
     QCOMPARE(window_->windowTitle(), QString("ファイル変換－項目割り付け"));
-    QCOMPARE(window_->size(), QSize(620, 419));  // the design's 355 and the preview
+    // The design's 355, the preview and the heading choice.
+    QCOMPARE(window_->size(), QSize(620, 461));
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
     struct Place {
       const char* name;

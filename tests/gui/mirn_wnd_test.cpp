@@ -62,6 +62,7 @@ class MirnWndTest : public QObject {
  private slots:
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
     for (const char* name : {"meibo.csv", "meibo.txt"}) {
       scratch_->Write(name, testing::ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
     }

@@ -79,6 +79,7 @@ class UnicodeSourcesTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<ScratchDir> scratch_;
+  std::string state_file_;
   SharedData data_;
   RecordingDesktop desktop_;
 
@@ -90,6 +91,7 @@ class UnicodeSourcesTest : public QObject {
     fs::current_path(scratch_->path());
     data_ = SharedData();
     data_.AppDir = scratch_->path().string();  // the settings file goes there
+    state_file_ = KeepStateIn(*scratch_);
     desktop_ = RecordingDesktop();
   }
   void cleanup() {
@@ -158,9 +160,10 @@ class UnicodeSourcesTest : public QObject {
     Press(window, "CmdCancelButton");
     QTRY_VERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
 
-    // The choice is remembered in a section of its own, and the next source
-    // chooser comes up with it.
-    QVERIFY(ReadBytes("Mirn.ini").find("[Options]\r\nheading=1\r\n") != std::string::npos);
+    // The choice is remembered in the state file, never in the settings
+    // file, and the next source chooser comes up with it.
+    QVERIFY(ReadBytes(state_file_).find("[Options]\r\nheading=1\r\n") != std::string::npos);
+    QVERIFY(ReadBytes("Mirn.ini").find("heading") == std::string::npos);
     ModalSteps again({[&](QWidget* d) {
       QVERIFY(Child<QCheckBox>(d, "chkHeading")->isChecked());
       QTest::keyClick(Child<QLineEdit>(d, "txtFileName"), Qt::Key_Escape);
@@ -204,6 +207,7 @@ class UnicodeSourcesTest : public QObject {
     QFETCH(QByteArray, expected);
     const std::string name = file.toStdString();
     scratch_->Write(name, ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
+    // As an older Mirn remembered it.
     scratch_->Write("Mirn.ini", "[Options]\r\nheading=1\r\n");
     MirnWnd main_window(data_, desktop_);
     main_window.show();

@@ -53,4 +53,11 @@ inline std::string ReadBytes(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Points the program's state file (recent sources, remembered choices) into
+// `dir`, so that a test starts from none; returns the file's name.
+inline std::string KeepStateIn(const ScratchDir& dir) {
+  ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+  return dir.File("mirn/state.ini");
+}
+
 }  // namespace mirn::testing

@@ -2,6 +2,7 @@
 // message box belongs to and which window is active after it, and the help
 // window taking clicks while a dialog waits. Activation and modality are the
 // window system's, so the offscreen platform cannot show these faults.
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,6 +71,7 @@ class WindowsOnXTest : public QObject {
   // The main window and, over it, the assignment window on «a,b,c».
   void OpenAssignment() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
     fs::current_path(scratch_->path());
     data_ = SharedData();
     data_.AppDir = scratch_->path().string();
@@ -114,6 +116,48 @@ class WindowsOnXTest : public QObject {
     for (const Box& box : boxes) QCOMPARE(box.owner.data(), static_cast<QWidget*>(assignment_));
     QVERIFY(QTest::qWaitForWindowActive(assignment_));
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(assignment_));
+  }
+
+  // A conversion started from the main window while one is open: the open
+  // assignment window comes to the front with the question, which is its
+  // own; いいえ leaves it open and active, with its records.
+  void aSecondConversionAsksOverTheOpenWindow() {
+    scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);
+    fs::current_path(scratch_->path());
+    data_ = SharedData();
+    data_.AppDir = scratch_->path().string();
+    const std::string source = scratch_->Write("meibo.csv", "a,b,c\r\n");
+    main_ = std::make_unique<MirnWnd>(data_, desktop_);
+    desktop_.setMessageParent(main_.get());
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    {
+      ModalSteps steps({[](QWidget* d) {
+        QTest::keyClick(d->findChild<QLineEdit*>("txtFileName"), Qt::Key_Return);
+      }});
+      main_->convertSource(source, kCommaMode);
+      QVERIFY(steps.Done() && !steps.Stuck());
+    }
+    assignment_ = main_->findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment_ != nullptr);
+    Activate(main_.get());
+    std::vector<Box> boxes;
+    ModalSteps steps({[&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+      boxes.push_back({box->text(), owner, owner ? owner->objectName() : QString()});
+      box->button(QMessageBox::Cancel)->click();  // いいえ
+    }});
+    main_->findChild<QAction*>("mnuFConvert0")->trigger();
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].text, QString::fromUtf8(kCloseOpenConversionQuestion));
+    QCOMPARE(boxes[0].owner.data(), static_cast<QWidget*>(assignment_));
+    QVERIFY(assignment_ != nullptr && assignment_->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(assignment_));
+    QCOMPARE(data_.SrcLineCount(), std::size_t{1});
   }
 
   // Two names refused in 書式: both boxes are the editor's; the assignment

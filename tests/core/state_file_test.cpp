@@ -1,0 +1,135 @@
+#include "core/state_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/reading_settings.h"
+#include "core/recent_sources.h"
+#include "tests/support/memory_file_store.h"
+
+namespace mirn {
+namespace {
+
+using testing::MemoryFileStore;
+
+constexpr const char* kState = "/home/u/.local/state/mirn/state.ini";
+constexpr const char* kIni = "/app/Mirn.ini";
+
+TEST(StateFileTest, WhereItLives) {
+  struct Case {
+    const char* xdg_state_home;
+    const char* home;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"/x/state", "/home/u", "/x/state/mirn/state.ini"},
+      {"/x/state/", "/home/u", "/x/state/mirn/state.ini"},
+      {"relative", "/home/u", "/home/u/.local/state/mirn/state.ini"},
+      {"", "/home/u/", "/home/u/.local/state/mirn/state.ini"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StateFileNameFor(c.xdg_state_home, c.home), c.file);
+}
+
+TEST(StateFileTest, SectionsKeysAndValuesAndTheRestKept) {
+  MemoryFileStore files;
+  files.files[kState] = "; mine\r\n[Other]\r\nk=v=w\r\n[recent]\r\n1=0,/a\r\n2=1,/b\r\n[Last]\r\nz=1";
+  StateFile state = StateFile::Read(files, kState);
+  EXPECT_EQ(state.read_error(), 0);
+  EXPECT_EQ(state.Value("other", "K"), "v=w");
+  EXPECT_EQ(state.Value("Other", "missing"), std::nullopt);
+  EXPECT_TRUE(state.HasSection("Recent"));
+  EXPECT_FALSE(state.HasSection("Options"));
+  EXPECT_EQ(state.Section("Recent"), (StateEntries{{"1", "0,/a"}, {"2", "1,/b"}}));
+
+  ASSERT_TRUE(state.SetSection("Recent", {{"1", "1,/c"}}));
+  ASSERT_TRUE(state.Set("Options", "heading", "1"));
+  ASSERT_TRUE(state.Set("Other", "k", ""));
+  ASSERT_EQ(state.Save(files), 0);
+  EXPECT_EQ(files.files[kState],
+            "; mine\r\n[Other]\r\nk=\r\n[recent]\r\n1=1,/c\r\n[Last]\r\nz=1\r\n"
+            "[Options]\r\nheading=1\r\n");
+  // The directory is made when missing.
+  EXPECT_TRUE(files.directories.count("/home/u/.local/state/mirn"));
+
+  // Names and values that would not read back as they were given.
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } refused[] = {{"S", "a=b", "v"}, {"S", " k", "v"}, {"S", "k", "v\nw"}, {"S]", "k", "v"},
+                 {"", "k", "v"},    {"S", "", "v"},   {"S", "[k", "v"},   {"S\r", "k", "v"}};
+  const std::string before = state.bytes();
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.section) + "|" + r.key + "|" + r.value);
+    EXPECT_FALSE(state.Set(r.section, r.key, r.value));
+    EXPECT_FALSE(state.SetSection(r.section, {{r.key, r.value}}));
+  }
+  EXPECT_EQ(state.bytes(), before);
+}
+
+TEST(StateFileTest, AFailedSaveLeavesTheOldState) {
+  const std::string old_state = "[Recent]\r\n1=0,/a\r\n";
+  MemoryFileStore good;
+  good.files[kState] = old_state;
+  good.directories = {"/home", "/home/u", "/home/u/.local", "/home/u/.local/state",
+                      "/home/u/.local/state/mirn"};
+  StateFile changed = StateFile::Read(good, kState);
+  ASSERT_TRUE(changed.Set("Options", "heading", "1"));
+  good.changes = 0;
+  ASSERT_EQ(changed.Save(good), 0);
+  const int steps = good.changes;
+  ASSERT_GT(steps, 2);
+  for (int fail_at = 1; fail_at <= steps; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    MemoryFileStore files;
+    files.files[kState] = old_state;
+    files.directories = good.directories;
+    StateFile state = StateFile::Read(files, kState);
+    ASSERT_TRUE(state.Set("Options", "heading", "1"));
+    files.fail_at = fail_at;
+    EXPECT_NE(state.Save(files), 0);
+    EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_state}}));
+  }
+}
+
+TEST(StateFileTest, AFileThatCannotBeReadIsNeverSavedOver) {
+  MemoryFileStore files;
+  files.files[kState] = "[Recent]\r\n1=0,/a\r\n";
+  files.unreadable.insert(kState);
+  StateFile state = StateFile::Read(files, kState);
+  EXPECT_NE(state.read_error(), 0);
+  ASSERT_TRUE(state.Set("Options", "heading", "1"));
+  EXPECT_EQ(state.Save(files), state.read_error());
+  EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/a\r\n");
+  EXPECT_EQ(StateFile::Read(files, "").Save(files), ENOENT);  // no place known for it
+}
+
+// Program state moves out of the settings file: read from there while the
+// state file has none, written only to the state file, so the settings file
+// and its backup stay as the last register or delete left them.
+TEST(StateFileTest, StateOnceKeptInTheSettingsFileMovesWithoutTouchingIt) {
+  const std::string old_ini =
+      "[Mirn]\r\ntitles=00\r\n[Recent]\r\n1=1,/old.txt\r\n2=\r\n[Options]\r\nheading=1\r\n";
+  MemoryFileStore files;
+  files.files[kIni] = old_ini;
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files),
+            (std::vector<RecentSource>{{kTabMode, "/old.txt"}}));
+  EXPECT_TRUE(HeadingSetting(kState, kIni, files));
+
+  ASSERT_EQ(WriteRecentSources(kState, {{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}, files),
+            0);
+  ASSERT_EQ(SaveHeadingSetting(kState, false, files), 0);
+  EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/new.csv\r\n2=1,/old.txt\r\n[Options]\r\nheading=0\r\n");
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files),
+            (std::vector<RecentSource>{{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}));
+  EXPECT_FALSE(HeadingSetting(kState, kIni, files));
+  // An emptied list stays empty: the old settings file's list does not come back.
+  ASSERT_EQ(WriteRecentSources(kState, {}, files), 0);
+  EXPECT_TRUE(ReadRecentSources(kState, kIni, files).empty());
+
+  EXPECT_EQ(files.files[kIni], old_ini);
+  EXPECT_FALSE(files.files.count(std::string(kIni) + ".bak"));
+}
+
+}  // namespace
+}  // namespace mirn
