@@ -36,6 +36,7 @@ class WorkbookSourcesTest : public QObject {
  private slots:
   void init() {
     scratch_ = std::make_unique<ScratchDir>();
+    KeepStateIn(*scratch_);  // the recent sources these conversions add stay here
     fs::current_path(scratch_->path());
     data_ = SharedData();
     data_.AppDir = scratch_->path().string();
