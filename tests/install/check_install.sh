@@ -46,7 +46,8 @@ done
 desktop=$usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 for line in "Exec=mirn %f" "Icon=mirn" "Categories=Office;Utility;" \
-            "MimeType=text/csv;text/tab-separated-values;" "Name[ja]=Mirn 住所録ファイル変換"; do
+            "MimeType=text/csv;text/tab-separated-values;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.oasis.opendocument.spreadsheet;application/vnd.ms-excel;text/vcard;text/x-vcard;" \
+            "Name[ja]=Mirn 住所録ファイル変換"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
 done
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
