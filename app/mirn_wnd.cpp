@@ -13,6 +13,7 @@
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
+#include "core/source_answers.h"
 #include "core/reading_settings.h"
 #include "core/choose_file.h"
 #include "core/help_requests.h"
@@ -41,9 +42,18 @@ MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
   resize(TwipsSize(kMainWindowWidthTwips, kMainWindowHeightTwips));
   setAcceptDrops(true);
   showRecentSources();
+  // The answers about a source are kept per file, so that the same file
+  // asks once; the file is named as the program opens it, from the
+  // directory the chooser left current.
+  answers_ = std::make_unique<StateFileAnswers>(StateFileName(), [](const std::string& name) {
+    return AbsoluteSourceName(name, ToFileName(QDir::currentPath()));
+  });
+  data_.SrcAnswers = answers_.get();
 }
 
-MirnWnd::~MirnWnd() = default;
+MirnWnd::~MirnWnd() {
+  if (data_.SrcAnswers == answers_.get()) data_.SrcAnswers = nullptr;
+}
 
 QAction* MirnWnd::addItem(QMenu* menu, const char* object_name, const char* caption) {
   QAction* action = menu->addAction(QString::fromUtf8(caption));

@@ -11,6 +11,7 @@
 
 #include "core/desktop.h"
 #include "core/shared_data.h"
+#include "core/source_answers.h"
 
 class QAction;
 class QMenu;
@@ -81,6 +82,7 @@ class MirnWnd : public QMainWindow {
   void mnuHAboutClick();
 
   SharedData& data_;
+  std::unique_ptr<AnswerMemory> answers_;  // the answers about each source, in the state file
   Desktop& desktop_;
   QMdiArea* mdi_area_;  // MdiClient: the frame's client area, always empty
   std::unique_ptr<FileDlgChooser> file_dlg_;  // the file chooser of both file choices

@@ -1,6 +1,7 @@
 #include "assign/frm_mirn.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QShortcut>
 #include <algorithm>
 
@@ -21,13 +22,17 @@
 #include "core/heading_choice.h"
 #include "core/heading_names.h"
 #include "core/item_lists.h"
+#include "core/item_making.h"
 #include "dialogs/frm_item.h"
+#include "dialogs/frm_making.h"
 #include "dialogs/frm_pattern.h"
 #include "core/ini_file_name.h"
 #include "core/pattern_dialog.h"
 #include "core/pattern_store.h"
 #include "core/preview_line.h"
 #include "core/reading_settings.h"
+#include "core/source_answers.h"
+#include "core/split_record.h"
 
 namespace mirn {
 namespace {
@@ -36,6 +41,8 @@ namespace {
 // under it.
 constexpr int kPreviewHeightTwips = 960;
 constexpr int kHeadingBarHeightTwips = 630;
+// The encoding and the rules, under the heading choice.
+constexpr int kRulesBarHeightTwips = 420;
 
 }  // namespace
 
@@ -48,7 +55,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
   // The design's 5325 twips, and the preview below them.
-  setFixedSize(TwipsSize(9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips));
+  setFixedSize(TwipsSize(
+      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
   buildControls();
 
   // The opening sequence.
@@ -69,8 +77,11 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
   showRecords(1);
+  // A new assignment: its items take their own columns alone.
+  data_.Recipes.clear();
   InitialItems(data_, fields_, items_);
   showHeadingChoice();
+  showReading();
   sizeLists();
   updatePreview();
   list1_->setFocus();
@@ -104,7 +115,52 @@ void FrmMirn::showHeadingChoice() {
 }
 
 AssignmentState FrmMirn::captureState() const {
-  return StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_));
+  return StateWithRules(SplittingOf(data_).rules,
+                        StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_)));
+}
+
+void FrmMirn::showReading() {
+  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules);
+  // The cells of a workbook or of contact cards are fields already: no
+  // splitting rules act on them.
+  rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);
+}
+
+void FrmMirn::takeRules(SourceRules rules) {
+  if (rules == SplittingOf(data_).rules) return;
+  // As with the heading choice: an assignment still as the window built it
+  // is built again from the fields the new rules give; otherwise the items
+  // keep their names and columns.
+  const auto record_one = [this](VectorTextList& fields) {
+    if (data_.SrcLineCount() > 0) {
+      ShowRecord(data_, 1, fields);
+    } else {
+      fields.Append(std::string(kNoSourceEntry));
+    }
+  };
+  VectorTextList fields_before(VectorTextList::Selection::kSingle);
+  record_one(fields_before);
+  VectorTextList initial_before;
+  InitialItems(data_, fields_before, initial_before);
+  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const std::size_t shown = currentRecord();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainUnderRules(data_, rules, desktop_)) {
+    if (as_built) {
+      VectorTextList fields_after(VectorTextList::Selection::kSingle);
+      record_one(fields_after);
+      InitialItems(data_, fields_after, items_);
+    }
+    showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+void FrmMirn::rulesChosen(SourceRules rules) {
+  runStep([this, rules] { takeRules(rules); });
 }
 
 void FrmMirn::takeHeading(bool heading) {
@@ -233,12 +289,23 @@ void FrmMirn::buildControls() {
   heading_bar_ = new HeadingBar(
       this, QRect(30, 5325 + kPreviewHeightTwips, 9240, kHeadingBarHeightTwips - 15));
   connect(heading_bar_, &HeadingBar::headingChosen, this, &FrmMirn::headingChosen);
+  rules_bar_ = new RulesBar(this, QRect(30, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips,
+                                        9240, kRulesBarHeightTwips - 15));
+  connect(rules_bar_, &RulesBar::rulesChosen, this, &FrmMirn::rulesChosen);
 
   // Undo and redo, under the column on the right.
   cmd_undo_button_ =
       AddCommandButton(panel1, "CmdUndoButton", "元に戻す", QRect(8340, 4080, 885, 405));
   cmd_redo_button_ =
       AddCommandButton(panel1, "CmdRedoButton", "やり直し", QRect(8340, 4500, 885, 405));
+  // CmdMakingButton: the making of the selected item (more columns, steps).
+  QPushButton* making =
+      AddCommandButton(panel1, "CmdMakingButton", "作り方(&M)", QRect(8340, 4920, 885, 405));
+  making->setFont(MsGothic(9));
+  making->setToolTip(QString::fromUtf8("選んだ項目に列をつなぎ、値を整えます"));
+  connect(making, &QPushButton::clicked, this, &FrmMirn::cmdMakingButtonClick);
+  list1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list1_, &QWidget::customContextMenuRequested, this, &FrmMirn::list1ContextMenu);
   for (QPushButton* button : {cmd_undo_button_, cmd_redo_button_}) {
     button->setFont(MsGothic(9));
     button->setEnabled(false);
@@ -257,7 +324,7 @@ void FrmMirn::buildControls() {
   // The design's focus order, then the two buttons added to it.
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
                                        cancel, help, cmd_read_button_, write, pattern, remove,
-                                       cmd_undo_button_, cmd_redo_button_};
+                                       cmd_undo_button_, cmd_redo_button_, making};
   for (int i = 1; i < focus_order.size(); ++i) setTabOrder(focus_order[i - 1], focus_order[i]);
   for (QWidget* control : {static_cast<QWidget*>(list1_), static_cast<QWidget*>(list2_),
                            static_cast<QWidget*>(hscroll1_)}) {
@@ -324,38 +391,50 @@ void FrmMirn::hScroll1Change(int value) {
 }
 
 void FrmMirn::updatePreview() {
+  // A made item says how it is made where it stands in the list.
+  for (std::size_t j = 0; j + 1 < items_.Count(); ++j) {
+    list1_->item(static_cast<int>(j))->setToolTip(
+        QString::fromStdString(MakingSummary(MakingOfItem(items_, data_.Recipes, j))));
+  }
   if (data_.SrcLineCount() == 0) {
     preview_->showLine(PreviewLine{});
     return;
   }
-  const char separator = data_.ConvMode == kCommaMode ? ',' : '\t';
-  const ColumnPlan plan = PlanFromItems(items_);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], separator, plan.columns));
+  const Splitting splitting = SplittingOf(data_);
+  const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
+  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan, splitting.rules));
 }
+
+AssignmentStep FrmMirn::currentStep() const { return {captureState(), data_.Recipes}; }
 
 template <typename Command>
 void FrmMirn::runStep(Command command) {
-  AssignmentState before = captureState();
+  AssignmentStep before = currentStep();
   command();
-  history_.Record(std::move(before), captureState());
+  history_.Record(std::move(before), currentStep());
   cmd_undo_button_->setEnabled(history_.CanUndo());
   cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
 }
 
-void FrmMirn::restoreStep(std::optional<AssignmentState> state) {
+void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
   if (state) {
-    takeHeading(HeadingOfState(*state));
-    RestoreItems(ItemsOfState(std::move(*state)), fields_, items_);
+    AssignmentState items = std::move(state->items);
+    takeRules(RulesOfState(items));
+    items = StateWithoutRules(std::move(items));
+    takeHeading(HeadingOfState(items));
+    RestoreItems(ItemsOfState(std::move(items)), fields_, items_);
+    data_.Recipes = std::move(state->recipes);
   }
   cmd_undo_button_->setEnabled(history_.CanUndo());
   cmd_redo_button_->setEnabled(history_.CanRedo());
   updatePreview();
 }
 
-void FrmMirn::undo() { restoreStep(history_.Undo(captureState())); }
+void FrmMirn::undo() { restoreStep(history_.Undo(currentStep())); }
 
-void FrmMirn::redo() { restoreStep(history_.Redo(captureState())); }
+void FrmMirn::redo() { restoreStep(history_.Redo(currentStep())); }
 
 void FrmMirn::headingChosen(bool heading) {
   runStep([this, heading] { takeHeading(heading); });
@@ -366,11 +445,50 @@ void FrmMirn::headingChosen(bool heading) {
 
 void FrmMirn::cmdNewItemButtonClick() {
   const MessageOwner owner(this);
-  runStep([this] { AddNewItem(items_, desktop_); });
+  runStep([this] {
+    const std::size_t count = items_.Count();
+    const std::size_t at = FirstSelected(items_).value_or(0);
+    AddNewItem(items_, desktop_);
+    if (items_.Count() > count) InsertPlainRecipe(data_.Recipes, at);
+  });
 }
 
 void FrmMirn::cmdDeleteButtonClick() {
-  runStep([this] { DeleteItem(items_); });
+  runStep([this] {
+    const std::size_t count = items_.Count();
+    const std::optional<std::size_t> at = FirstSelected(items_);
+    DeleteItem(items_);
+    if (items_.Count() < count && at) RemoveRecipe(data_.Recipes, *at);
+  });
+}
+
+void FrmMirn::cmdMakingButtonClick() {
+  if (const std::optional<std::size_t> at = FirstSelected(items_)) openMaking(*at);
+}
+
+void FrmMirn::list1ContextMenu(const QPoint& pos) {
+  const int row = list1_->indexAt(pos).row();
+  if (row < 0 || static_cast<std::size_t>(row) + 1 >= items_.Count()) return;
+  QMenu menu(this);
+  QAction* making = menu.addAction(QString::fromUtf8("作り方(&M)..."));
+  if (menu.exec(list1_->viewport()->mapToGlobal(pos)) == making) {
+    openMaking(static_cast<std::size_t>(row));
+  }
+}
+
+void FrmMirn::openMaking(std::size_t index) {
+  if (index + 1 >= items_.Count()) return;  // the end marker is no item
+  runStep([this, index] {
+    const std::string record =
+        data_.SrcLineCount() > 0 ? std::string(data_.SrcLines[currentRecord()]) : std::string();
+    FrmMaking dialog(MakingOfItem(items_, data_.Recipes, index),
+                     std::string(ItemName(items_.Text(index))), fields_, record,
+                     SplittingOf(data_), this);
+    if (ExecModal(dialog) != QDialog::Accepted) return;
+    if (const std::optional<ItemMaking> making = dialog.making()) {
+      SetItemMaking(items_, fields_, data_.Recipes, index, *making);
+    }
+  });
 }
 
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }

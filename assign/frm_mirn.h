@@ -16,6 +16,7 @@
 #include "widgets/write_progress_dialog.h"
 #include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
+#include "assign/rules_bar.h"
 #include "core/assignment_history.h"
 #include "core/desktop.h"
 #include "core/pattern_store.h"
@@ -52,24 +53,36 @@ class FrmMirn : public QWidget {
   void showHeadingChoice();
   // Record 1 taken as the headings or given back, the lists following.
   void takeHeading(bool heading);
-  // The window's undo state: the heading choice and the items.
+  // The encoding and rules of the source as read, in the bar that shows them.
+  void showReading();
+  // The source read again under `rules`, the lists following.
+  void takeRules(SourceRules rules);
+  // The window's undo state: the rules, the heading choice and the items.
   AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
   // Runs a command that may change the assignment as one step of the history.
   template <typename Command>
   void runStep(Command command);
-  void restoreStep(std::optional<AssignmentState> state);
+  void restoreStep(std::optional<AssignmentStep> state);
+  // The items and their recipes as they stand, for the history.
+  AssignmentStep currentStep() const;
   void undo();
   void redo();
 
   // Handlers.
   void hScroll1Change(int value);
   void headingChosen(bool heading);
+  void rulesChosen(SourceRules rules);
   void cmdNewItemButtonClick();
   void cmdDeleteButtonClick();
   void cmdFindButtonClick();
   void cmdSelectButtonClick();
+  // CmdMakingButton ("作り方(&M)") and the items' context menu: the making
+  // dialog of one item, one step of the history.
+  void cmdMakingButtonClick();
+  void list1ContextMenu(const QPoint& pos);
+  void openMaking(std::size_t index);
   void cmdOkButtonClick();
   void cmdHelpButtonClick();
   // CmdPatternSetButton ("書式(&P)") opens the item name editor.
@@ -96,6 +109,7 @@ class FrmMirn : public QWidget {
   QPushButton* cmd_read_button_ = nullptr;  // CmdReadButton: "読込(&R)", loads a named format
   PreviewPanel* preview_ = nullptr;         // the destination line of the record shown
   HeadingBar* heading_bar_ = nullptr;       // whether record 1 is taken as the headings
+  RulesBar* rules_bar_ = nullptr;           // the encoding, and the rules the fields follow
   QPushButton* cmd_undo_button_ = nullptr;  // CmdUndoButton: "元に戻す"
   QPushButton* cmd_redo_button_ = nullptr;  // CmdRedoButton: "やり直し"
   AssignmentHistory history_;

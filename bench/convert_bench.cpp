@@ -8,9 +8,11 @@
 // ratio to the copy, peak memory and the threads used. A bare one-thread
 // read+write copy without a sync, as other tools are compared with, is
 // printed too. The job is the one of the comparison with other tools:
-// columns 2,1,5,3,7. Prints figures; asserts nothing.
+// columns 2,1,5,3,7. With --made the first item joins columns 2 and 1 and
+// trims, the third narrows column 5: the cost of items made of several
+// columns. Prints figures; asserts nothing.
 //
-//   convert_bench [--tab] [--mb N] [--threads T] [--rounds R] [SOURCE]
+//   convert_bench [--tab] [--made] [--mb N] [--threads T] [--rounds R] [SOURCE]
 //
 // Without SOURCE a list of N MB (default 200) is generated in a scratch
 // directory under /tmp and removed afterwards.
@@ -44,6 +46,19 @@
 namespace {
 
 using mirn::bench::SilentDesktop;
+
+bool g_made = false;  // --made
+
+// The job's plan: plain columns, or with --made some items made of more.
+mirn::ColumnPlan JobPlan() {
+  if (!g_made) return mirn::PlanFromColumns({2, 1, 5, 3, 7});
+  mirn::ItemRecipe joined;
+  joined.more_columns = {1};
+  joined.steps = mirn::kStepTrim;
+  mirn::ItemRecipe narrowed;
+  narrowed.steps = mirn::kStepNarrow;
+  return mirn::PlanFromColumns({2, 1, 5, 3, 7}, {joined, {}, narrowed});
+}
 
 using mirn::bench::Clock;
 using mirn::bench::Median;
@@ -173,7 +188,7 @@ Phases TimeConversion(const std::string& source, const std::string& dest, bool t
     data.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
     data.SrcLines = mirn::SourceLines::FromBytes(std::move(file.bytes));
     p.index = Since(at);
-    const mirn::ColumnPlan plan = mirn::PlanFromColumns({2, 1, 5, 3, 7});
+    const mirn::ColumnPlan plan = JobPlan();
     at = Clock::now();
     NullSink sink;
     mirn::ConvertOptions options;
@@ -202,7 +217,7 @@ Streamed TimeFromFile(const std::string& source, const std::string& dest, bool t
                       std::size_t threads) {
   return InChild<Streamed>([&] {
     Streamed s;
-    const mirn::ColumnPlan plan = mirn::PlanFromColumns({2, 1, 5, 3, 7});
+    const mirn::ColumnPlan plan = JobPlan();
     mirn::SharedData data;
     data.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
     data.SrcFileName = source;
@@ -240,6 +255,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--tab") tab = true;
+    else if (arg == "--made") g_made = true;
     else if (arg == "--mb" && i + 1 < argc) megabytes = std::atof(argv[++i]);
     else if (arg == "--threads" && i + 1 < argc) threads = std::strtoul(argv[++i], nullptr, 10);
     else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
@@ -289,8 +305,8 @@ int main(int argc, char** argv) {
     used_threads = p.threads;
   }
   const double copy_s = Median(copy), total_s = Median(total);
-  std::printf("source               %s, %.1f MB (%s)\n", tab ? "TAB" : "comma", mb,
-              generated ? "generated" : source.c_str());
+  std::printf("source               %s, %.1f MB (%s)%s\n", tab ? "TAB" : "comma", mb,
+              generated ? "generated" : source.c_str(), g_made ? ", items made of more" : "");
   std::printf("copy                 %.3f s  %6.0f MB/s  (%zu reading threads, one writing, "
               "synced and renamed)\n",
               copy_s, mb / copy_s, streamed_threads);

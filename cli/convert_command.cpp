@@ -6,8 +6,10 @@
 #include <new>
 #include <optional>
 
+#include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/progress_option.h"
+#include "cli/reading_notes.h"
 #include "cli/source_options.h"
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
@@ -20,6 +22,7 @@
 #include "core/item_lists.h"
 #include "core/item_texts.h"
 #include "core/load_format.h"
+#include "core/made_value_check.h"
 #include "core/pattern_store.h"
 #include "core/read_fully_at.h"
 #include "core/read_source_file.h"
@@ -35,8 +38,10 @@ namespace mirn {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mirn-convert [--tab] [--columns LIST | --format NAME [--settings FILE]]\n"
-    "                    [--encoding ENC] [--header] [--join-quoted-lines]\n"
+    "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
+    "                     --format NAME [--settings FILE]]\n"
+    "                    [--encoding ENC] [--rules RULES] [--header]\n"
+    "                    [--join-quoted-lines]\n"
     "                    [--sheet NAME|N]\n"
     "                    SOURCE DEST\n"
     "       mirn-convert --check [options] SOURCE\n"
@@ -54,7 +59,15 @@ constexpr const char* kUsage =
     "  --columns LIST  the destination items in order, comma-separated: a source\n"
     "                  column number (1-99) or - for an item without source,\n"
     "                  e.g. 3,1,-,2 (with --header also heading names); default:\n"
-    "                  one item per field of record 1 (with --header, per heading)\n"
+    "                  one item per field of record 1 (with --header, per heading).\n"
+    "                  An item C+C... joins columns in order, and :STEP... cleans\n"
+    "                  its value: trim (spaces at the ends; inner runs to one),\n"
+    "                  kana (half-width katakana to full width), narrow\n"
+    "                  (full-width letters, digits, signs to half width), postal\n"
+    "                  (123-4567), phone (half-width digits, dashes to -),\n"
+    "                  e.g. '2+1,5:postal,3:kana:trim,-'\n"
+    "  --join-sep TEXT what joins the columns of an item (default: one\n"
+    "                  full-width space; '' for none); empty parts add none\n"
     "  --format NAME   the destination items of the named format NAME, loaded as\n"
     "                  the field assignment window loads it with record 1 shown\n"
     "  --settings FILE the settings file that holds the named formats; default:\n"
@@ -72,32 +85,12 @@ constexpr const char* kUsage =
     "still written as far as it could be), 2 for a wrong command line or a\n"
     "format name that is not stored.\n";
 
-std::optional<std::vector<ColumnChoice>> ParseColumns(const std::string& list) {
-  std::vector<ColumnChoice> columns;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    if (item == "-") {
-      columns.push_back(std::nullopt);
-    } else {
-      if (item.empty() || item.size() > 2 ||
-          item.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-      }
-      const std::size_t column = std::stoul(item);
-      if (column < 1) return std::nullopt;
-      columns.push_back(column);
-    }
-    start = comma + 1;
-  }
-  return columns;
-}
-
 struct Options {
   bool tab = false;
   std::optional<std::vector<ColumnChoice>> columns;
+  ItemRecipes recipes;                      // of the --columns items; empty when all are plain
   std::optional<std::string> columns_list;  // as given, for heading names
+  std::optional<std::string> join_sep;      // CP932; one full-width space when not given
   SourceOptions source;
   std::optional<std::string> format;    // UTF-8, as typed
   std::optional<std::string> settings;  // a file name
@@ -106,6 +99,10 @@ struct Options {
   ProgressMode progress = ProgressMode::kAuto;
   std::vector<std::string> files;
 };
+
+std::string JoinSeparator(const Options& options) {
+  return options.join_sep.value_or(std::string(kFullWidthSpace));
+}
 
 // The value of option args[*i], which must follow it.
 bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::string* value,
@@ -136,8 +133,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--columns needs a list";
         return false;
       }
-      options->columns = ParseColumns(args[++i]);
-      options->columns_list = args[i];
+      options->columns_list = args[++i];
+    } else if (arg == "--join-sep") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      options->join_sep = Cp932FromUtf8(value);
+      if (!options->join_sep) {
+        *error = "--join-sep: not a text CP932 can hold: " + value;
+        return false;
+      }
     } else if (arg == "--format" || arg == "--settings") {
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
@@ -167,17 +171,38 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     }
     return true;
   }
+  if (options->join_sep && !options->columns_list) {
+    *error = "--join-sep is for --columns";
+    return false;
+  }
+  if (options->columns_list) {
+    std::string wrong;
+    bool wrong_step = false;
+    if (std::optional<ColumnList> list =
+            ParseColumnList(*options->columns_list, JoinSeparator(*options), ColumnNumberOf,
+                            &wrong, &wrong_step)) {
+      options->columns = std::move(list->columns);
+      options->recipes = std::move(list->recipes);
+    } else if (wrong_step) {
+      *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
+      return false;
+    }
+    // Without headings (a --header, or those contact cards always have) a
+    // --columns list holds numbers and "-" only: told once SOURCE is known.
+  }
   if (options->list_formats) {
     const SourceReading& reading = options->source.reading;
-    if (options->format || options->columns_list || options->tab || !options->files.empty() ||
+    if (options->format || options->columns_list || options->join_sep || options->tab ||
+        !options->files.empty() || !reading.sheet.empty() ||
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
+        reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
       *error = "--list-formats takes only --settings";
       return false;
     }
     return true;
   }
-  if (options->format && options->columns) {
+  if (options->format && options->columns_list) {
     *error = "give either --columns or --format";
     return false;
   }
@@ -384,8 +409,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // have) a --columns list holds numbers and "-" only.
   if (options.columns_list && !options.columns && !options.source.reading.heading &&
       !StartsAsCards(options.files[0], files)) {
-    err << "mirn-convert: --columns: not a list of columns 1-99 or -: " << *options.columns_list
-        << "\n" << Usage();
+    err << "mirn-convert: --columns: not a list of columns 1-99 or -, each with +C and :STEP: "
+        << *options.columns_list << "\n"
+        << Usage();
     return kExitUsage;
   }
 
@@ -428,6 +454,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Characters that became 〓 were reported at reading: the file is written,
   // but not as it stood.
   const auto finish = [&](const WriteReport& report) {
+    if (const std::string warning =
+            OddQuotesWarning(data, report.odd_quote_records, report.first_odd_quote);
+        !warning.empty()) {
+      err << warning << '\n';
+    }
     const bool dest_complete = streams.FinishDest(desktop);
     return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
                                                                               : kExitFailed;
@@ -436,7 +467,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // read as its bytes stand is converted without reading it whole first.
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
+            data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files)) {
       return finish(*streamed);
     }
@@ -450,36 +481,54 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         << " is not a workbook (.xlsx, .ods, .xls)\n";
     return kExitUsage;
   }
+  // The check's report says all on standard output.
+  if (!options.source.check && options.progress != ProgressMode::kQuiet) {
+    for (const std::string& note : ReadingNotes(data, options.source.reading)) err << note << '\n';
+  }
+
   if (options.columns_list && !options.columns) {
+    // A column given by its heading: the list read again, the headings known.
+    const std::vector<std::string> headings = Headings(data);
+    const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
+      std::string unknown;
+      const auto one = text == "-" ? std::nullopt : ColumnsOfList(text, headings, &unknown);
+      return one && one->size() == 1 ? one->front() : std::nullopt;
+    };
     std::string unknown;
-    options.columns = ColumnsOfList(*options.columns_list, Headings(data), &unknown);
-    if (!options.columns) {
+    bool wrong_step = false;
+    std::optional<ColumnList> list = ParseColumnList(*options.columns_list, JoinSeparator(options),
+                                                     column_of, &unknown, &wrong_step);
+    if (!list) {
       err << "mirn-convert: --columns: \"" << unknown << "\" is not a column number, - or a "
           << "heading\n";
-      ListHeadings(Headings(data), err);
+      ListHeadings(headings, err);
       return kExitUsage;
     }
+    options.columns = std::move(list->columns);
+    options.recipes = std::move(list->recipes);
   }
 
   if (options.columns && !options.source.check) {
-    return finish(
-        WriteDestFile(data, PlanFromColumns(*options.columns), data.DstFileName, desktop,
-                      ProgressFor(options.progress, progress), files));
+    return finish(WriteDestFile(data, PlanFromColumns(*options.columns, options.recipes),
+                                data.DstFileName, desktop,
+                                ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
   VectorTextList items;
   ListFirstRecordFields(data, fields);
   if (format) {
-    LoadFormat(data.Patterns.PatternItems[*PatternOfEntry(data, *format)], fields, items);
+    const std::size_t stored = *PatternOfEntry(data, *format);
+    LoadFormat(data.Patterns.PatternItems[stored], fields, items);
+    data.Recipes =
+        StoredFormatRecipes(data.Patterns, stored, names.Text(*format), items.Count() - 1);
   } else {
     BuildItems(options, fields, items);
+    data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
   if (options.source.check) {
-    const bool assigned = format || options.columns;
-    const std::vector<std::size_t> columns =
-        assigned ? PlanFromItems(items).columns : std::vector<std::size_t>{};
-    return RunSourceCheck(data, columns, out);
+    if (!format && !options.columns) return RunSourceCheck(data, {}, out);
+    return PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)), out);
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,
                               ProgressFor(options.progress, progress), files));

@@ -1,5 +1,6 @@
 #include "cli/source_options.h"
 
+#include "cli/reading_notes.h"
 #include "core/cp932.h"
 #include "core/heading_names.h"
 #include "core/source_check.h"
@@ -14,10 +15,15 @@ const char* const kSourceOptionsUsage =
     "                  reported (exit status 1)\n"
     "  --header        record 1 holds headings: it is not written, and\n"
     "                  --columns also takes heading names\n"
+    "  --rules RULES   how SOURCE's fields are quoted: mirn (Mirn's own comma\n"
+    "                  and TAB rules, one record a line), sheet (spreadsheets'\n"
+    "                  CSV: a quoted value may hold separators, line breaks\n"
+    "                  (each becomes one space) and \"\" for one quote), or\n"
+    "                  auto (default: sheet for UTF-8 or UTF-16, mirn for CP932)\n"
     "  --join-quoted-lines\n"
-    "                  a line with an odd number of double quotes goes on over\n"
-    "                  the next lines until the count is even; each line break\n"
-    "                  inside the record becomes one space\n"
+    "                  Mirn's rules: a line with an odd number of double quotes\n"
+    "                  goes on over the next lines until the count is even; each\n"
+    "                  line break inside the record becomes one space\n"
     "  --check         write nothing; print what would not convert as expected\n"
     "                  (exit status 0 when there is nothing to report)\n"
     "  --sheet NAME|N  the sheet of a workbook (.xlsx, .ods, .xls) to read, by\n"
@@ -33,6 +39,23 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->reading.join_quoted_lines = ReadingAnswer::kYes;
   } else if (arg == "--check") {
     options->check = true;
+  } else if (arg == "--rules") {
+    if (*i + 1 >= args.size()) {
+      *error = "--rules needs a value";
+      return OptionTaken::kWrong;
+    }
+    const std::string& value = args[++*i];
+    RulesChoice& choice = options->reading.rules;
+    if (value == "auto") {
+      choice = RulesChoice::kAuto;
+    } else if (value == "mirn") {
+      choice = RulesChoice::kMirn;
+    } else if (value == "sheet") {
+      choice = RulesChoice::kSheet;
+    } else {
+      *error = "--rules: not mirn, sheet or auto: " + value;
+      return OptionTaken::kWrong;
+    }
   } else if (arg == "--sheet") {
     if (*i + 1 >= args.size() || args[*i + 1].empty()) {
       *error = "--sheet needs a sheet name or number";
@@ -109,8 +132,12 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
 
 int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out) {
-  const SourceCheck check = CheckSource(data, assigned_columns);
+  return PrintSourceCheck(CheckSource(data, assigned_columns), out);
+}
+
+int PrintSourceCheck(const SourceCheck& check, std::ostream& out) {
   for (const std::string& line : CheckReportLines(check, true)) out << line << '\n';
+  if (check.rules == SourceRules::kMirn && check.odd_quotes.count > 0) out << kOddQuotesHint << '\n';
   return check.Clean() ? 0 : 1;
 }
 

@@ -1,5 +1,5 @@
 // The batch command's options for sources that current programs export:
-// --encoding, --header, --join-quoted-lines, --check, and --columns by
+// --encoding, --rules, --header, --join-quoted-lines, --check, and --columns by
 // heading name.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/shared_data.h"
+#include "core/source_check.h"
 
 namespace mirn {
 
@@ -47,5 +48,8 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err);
 // otherwise.
 int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out);
+
+// Prints the report of `check` as --check does, and returns its exit status.
+int PrintSourceCheck(const SourceCheck& check, std::ostream& out);
 
 }  // namespace mirn

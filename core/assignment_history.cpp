@@ -39,22 +39,42 @@ void RestoreItems(const AssignmentState& state, const TextList& fields, TextList
 }
 
 void AssignmentHistory::Record(AssignmentState before, const AssignmentState& after) {
-  if (SameAssignment(before, after)) return;
+  Record(AssignmentStep{std::move(before), {}}, AssignmentStep{after, {}});
+}
+
+void AssignmentHistory::Record(AssignmentStep before, const AssignmentStep& after) {
+  if (SameAssignment(before.items, after.items) &&
+      FitRecipes(before.recipes, before.items.size()) ==
+          FitRecipes(after.recipes, after.items.size())) {
+    return;
+  }
   undo_.push_back(std::move(before));
   redo_.clear();
 }
 
 std::optional<AssignmentState> AssignmentHistory::Undo(AssignmentState current) {
+  std::optional<AssignmentStep> step = Undo(AssignmentStep{std::move(current), {}});
+  if (!step) return std::nullopt;
+  return std::move(step->items);
+}
+
+std::optional<AssignmentState> AssignmentHistory::Redo(AssignmentState current) {
+  std::optional<AssignmentStep> step = Redo(AssignmentStep{std::move(current), {}});
+  if (!step) return std::nullopt;
+  return std::move(step->items);
+}
+
+std::optional<AssignmentStep> AssignmentHistory::Undo(AssignmentStep current) {
   if (undo_.empty()) return std::nullopt;
-  AssignmentState state = std::move(undo_.back());
+  AssignmentStep state = std::move(undo_.back());
   undo_.pop_back();
   redo_.push_back(std::move(current));
   return state;
 }
 
-std::optional<AssignmentState> AssignmentHistory::Redo(AssignmentState current) {
+std::optional<AssignmentStep> AssignmentHistory::Redo(AssignmentStep current) {
   if (redo_.empty()) return std::nullopt;
-  AssignmentState state = std::move(redo_.back());
+  AssignmentStep state = std::move(redo_.back());
   redo_.pop_back();
   undo_.push_back(std::move(current));
   return state;

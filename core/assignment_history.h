@@ -10,11 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "core/item_recipe.h"
 #include "core/text_list.h"
 
 namespace mirn {
 
 using AssignmentState = std::vector<std::string>;
+
+// A state with what the items join and clean beside their texts: a change
+// of a recipe alone is a step too.
+struct AssignmentStep {
+  AssignmentState items;
+  ItemRecipes recipes;
+};
 
 AssignmentState CaptureItems(const TextList& items);
 
@@ -32,6 +40,7 @@ class AssignmentHistory {
   // state it left. A command that changed no name or column is no step; any
   // step forgets what could be redone.
   void Record(AssignmentState before, const AssignmentState& after);
+  void Record(AssignmentStep before, const AssignmentStep& after);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
@@ -40,10 +49,12 @@ class AssignmentHistory {
   // is kept for the step back the other way.
   std::optional<AssignmentState> Undo(AssignmentState current);
   std::optional<AssignmentState> Redo(AssignmentState current);
+  std::optional<AssignmentStep> Undo(AssignmentStep current);
+  std::optional<AssignmentStep> Redo(AssignmentStep current);
 
  private:
-  std::vector<AssignmentState> undo_;
-  std::vector<AssignmentState> redo_;
+  std::vector<AssignmentStep> undo_;
+  std::vector<AssignmentStep> redo_;
 };
 
 }  // namespace mirn

@@ -1,5 +1,7 @@
-#include "core/column_plan.h"
 #include "core/check_before_writing.h"
+
+#include "core/column_plan.h"
+#include "core/made_value_check.h"
 
 namespace mirn {
 
@@ -14,9 +16,9 @@ bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& 
   SourceCheck check;
   {
     BusyPointer busy(desktop);
-    check = CheckSource(data, PlanFromItems(items).columns);
+    check = CheckAssignment(data, items, PlanFromItems(items, data.Recipes));
   }
-  if (check.Safe()) return true;
+  if (check.Safe() && check.MadeValuesClean()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
                              MessageButtons::kContinueCancel) == MessageAnswer::kOk;
 }

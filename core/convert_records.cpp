@@ -36,8 +36,8 @@ BlockLayout LayoutOf(const SourceLines& lines) {
 class LinesFiller : public BlockFiller {
  public:
   LinesFiller(const SourceLines& lines, const BlockLayout& layout, char separator,
-              const ColumnPlan& plan)
-      : lines_(lines), layout_(layout), converter_(separator, plan) {}
+              const ColumnPlan& plan, SourceRules rules)
+      : lines_(lines), layout_(layout), converter_(separator, plan, rules) {}
 
   void Fill(std::size_t index, ConvertedBlock& block) override {
     converter_.Start(block);
@@ -66,6 +66,10 @@ void MergeBlock(const ConvertedBlock& block, ConvertReport& report) {
   if (found.last_missing.record != 0) {
     report.last_missing = {base + found.last_missing.record, found.last_missing.column};
   }
+  if (report.odd_quote_records == 0 && found.odd_quote_records > 0) {
+    report.first_odd_quote = base + found.first_odd_quote;
+  }
+  report.odd_quote_records += found.odd_quote_records;
   report.records_done += block.records;
 }
 
@@ -79,7 +83,7 @@ ConvertReport ConvertRecords(const SourceLines& lines, char separator, const Col
   ConvertReport report;
   report.threads = FillBlocksInOrder(
       layout.count(), {threads, false},
-      [&] { return std::make_unique<LinesFiller>(lines, layout, separator, plan); },
+      [&] { return std::make_unique<LinesFiller>(lines, layout, separator, plan, options.rules); },
       [&](const ConvertedBlock& block) {
         sink.Append(std::string_view(block.bytes.data(), block.used));
         MergeBlock(block, report);

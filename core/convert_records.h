@@ -30,6 +30,8 @@ struct ConvertReport {
   std::size_t short_records = 0;   // records with at least one of them
   MissingColumn first_missing;     // the first one, in record and item order
   MissingColumn last_missing;      // the last one
+  std::size_t odd_quote_records = 0;  // under Mirn's rules, records with odd quotes
+  std::size_t first_odd_quote = 0;    // the first of them
   std::size_t threads = 1;         // threads that converted
   bool stopped = false;            // the progress callback asked to stop
 };
@@ -42,6 +44,8 @@ struct ConvertOptions {
   // records done so far; returning false stops the conversion (no further
   // block reaches the sink).
   std::function<bool(std::size_t records_done)> progress;
+  // The spreadsheet rules split the records at `separator` alone.
+  SourceRules rules = SourceRules::kMirn;
 };
 
 // Converts every record of `lines`. `separator` is ',' (the comma rules, and

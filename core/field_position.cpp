@@ -36,6 +36,19 @@ std::size_t FieldAtOffset(std::string_view line, std::size_t offset, char separa
   return closed + 1;
 }
 
+std::size_t FieldAtOffset(std::string_view line, std::size_t offset, Splitting splitting) {
+  if (splitting.rules == SourceRules::kMirn) return FieldAtOffset(line, offset, splitting.separator);
+  std::size_t field = 0;
+  std::size_t found = 0;
+  ScanSheetFields(line, splitting.separator, kAllFields, [&](std::string_view raw) {
+    ++field;
+    const std::size_t end = static_cast<std::size_t>(raw.data() - line.data()) + raw.size();
+    // The separator after a field counts to it.
+    if (found == 0 && offset <= end) found = field;
+  });
+  return found != 0 ? found : field;
+}
+
 std::size_t QuoteCount(std::string_view line) {
   return static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
 }

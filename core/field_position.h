@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/split_line.h"
+
 namespace mirn {
 
 // The 1-based field of `line` that holds byte `offset` when the line is split
@@ -12,6 +14,8 @@ namespace mirn {
 // counts to the field it ends; an offset past the end gives the field that
 // would follow the last byte.
 std::size_t FieldAtOffset(std::string_view line, std::size_t offset, char separator);
+// The same under either rules.
+std::size_t FieldAtOffset(std::string_view line, std::size_t offset, Splitting splitting);
 
 // The number of double-quote bytes in `line`.
 std::size_t QuoteCount(std::string_view line);

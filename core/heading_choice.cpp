@@ -8,6 +8,7 @@
 #include "core/item_lists.h"
 #include "core/item_names.h"
 #include "core/item_texts.h"
+#include "core/split_record.h"
 #include "core/split_line.h"
 
 namespace mirn {
@@ -123,7 +124,8 @@ bool LooksLikeHeadings(const std::vector<std::string>& fields) {
 std::vector<std::string> FirstRecordFields(const SharedData& data) {
   if (data.SrcLineCount() == 0) return {};
   FieldList fields;
-  SplitLine(data.SrcLines[1], data.ConvMode == kCommaMode ? ',' : '\t', fields);
+  const Splitting splitting = SplittingOf(data);
+  SplitLine(data.SrcLines[1], splitting.separator, fields, splitting.rules);
   return fields.ToVector();
 }
 

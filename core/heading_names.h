@@ -21,8 +21,14 @@ std::string_view CutOnCharacter(std::string_view text, std::size_t width);
 // mode's rules, as they stand (empty when the source has no heading line).
 std::vector<std::string> Headings(const SharedData& data);
 
-// Gives each destination item the heading of its position as its name, cut
-// to 10 bytes on a character boundary and padded with blanks; an item whose
+// The item name of each heading: cut to 10 bytes on a character boundary; a
+// name that an earlier heading's already is gets the smallest number from 2
+// that makes it distinct ("氏名", "氏名2"), the heading cut shorter to make
+// room for it. An empty heading gives an empty name.
+std::vector<std::string> DistinctItemNames(const std::vector<std::string>& headings);
+
+// Gives each destination item the name DistinctItemNames gives the heading
+// of its position, padded with blanks; an item whose
 // heading is missing or empty keeps its name. The items keep their columns.
 // Headings beyond the items (record 1 shorter than the heading line) add
 // items of their own, each taking the column of its heading. `items` is the

@@ -28,4 +28,20 @@ std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* subst
 // The same in the buffer a source was read into.
 std::size_t JoinQuotedLines(ByteBuffer& bytes);
 
+// The spreadsheet rules' records: a quote at the start of a field (after
+// `separator`, or at the start of a record) opens a value that runs to its
+// closing quote, a doubled quote staying inside; each line break inside such
+// a value becomes one space, so that every record is one line. A value whose
+// quote never closes ends at the end of its line. Joins in place and returns
+// the number of records made of more than one line; substitutions move as
+// above.
+std::size_t JoinSheetRecords(std::string& bytes, char separator,
+                             std::vector<Substitution>* substitutions);
+std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator);
+
+// The separator of a comma source read by the spreadsheet rules: TAB when its
+// first line holds more TABs than commas outside quotes (a spreadsheet's TAB
+// export opened as comma-separated), the comma otherwise.
+char SheetCommaSeparator(std::string_view bytes);
+
 }  // namespace mirn

@@ -30,4 +30,11 @@ void LoadFormat(std::string_view definition, const TextList& fields, TextList& i
   items.Append(std::string(kEndMarker));
 }
 
+ItemRecipes StoredFormatRecipes(const NamedFormats& store, std::size_t format,
+                                std::string_view name, std::size_t item_count) {
+  const std::string value = store.StoredRecipes(format);
+  if (value.empty()) return {};
+  return ParseRecipesValue(value, name, item_count).value_or(ItemRecipes());
+}
+
 }  // namespace mirn

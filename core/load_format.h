@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "core/item_recipe.h"
+#include "core/named_formats.h"
 #include "core/text_list.h"
 
 namespace mirn {
@@ -18,5 +20,11 @@ namespace mirn {
 // is still an item when it starts before the definition's last byte; a name
 // cut short is padded to 10 bytes, and a column that is not a number reads 0.
 void LoadFormat(std::string_view definition, const TextList& fields, TextList& items);
+
+// The recipes stored with format `format` of `store`, named `name`, for
+// its `item_count` items; plain (empty) when it has none, or when what is
+// stored under its number was kept for another format.
+ItemRecipes StoredFormatRecipes(const NamedFormats& store, std::size_t format,
+                                std::string_view name, std::size_t item_count);
 
 }  // namespace mirn

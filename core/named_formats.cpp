@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/ini_lines.h"
+#include "core/item_recipe.h"
 #include "core/number_forms.h"
 #include "core/pattern_store.h"
 #include "core/profile_string.h"
@@ -37,7 +38,14 @@ struct StoreLines {
   std::optional<std::string_view> titles;
   std::map<std::size_t, std::string_view> items;  // by index, the first of each
   bool unplaced = false;
+  // The section "[Mirn.Items]": the recipes of format NN under key NN.
+  std::optional<std::size_t> recipes_header;
+  std::map<std::size_t, std::string_view> recipes;  // by index, the first of each
 };
+
+std::size_t IndexOfKey(std::string_view name) {
+  return static_cast<std::size_t>((name[0] - '0') * 10 + (name[1] - '0'));
+}
 
 StoreLines FindStoreLines(std::string_view bytes) {
   StoreLines store;
@@ -45,8 +53,20 @@ StoreLines FindStoreLines(std::string_view bytes) {
   const std::vector<IniLine>& lines = store.lines;
   store.owned.assign(lines.size(), false);
   bool in_any_section = false;
+  bool in_recipes = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const IniLine& line = lines[i];
+    if (line.kind == IniLine::Kind::kSection) {
+      // Only the first "[Mirn.Items]" is the recipes'; a second one is kept
+      // as any other section is.
+      in_recipes = !store.recipes_header && SameIniName(line.name, kItemsSection);
+      if (in_recipes) store.recipes_header = i;
+    }
+    if (in_recipes && line.kind == IniLine::Kind::kKey && IsIndexKey(line.name)) {
+      store.owned[i] = true;
+      store.recipes.emplace(IndexOfKey(line.name), line.value);
+      continue;
+    }
     if (line.kind == IniLine::Kind::kSection) {
       in_any_section = true;
       if (SameIniName(line.name, kIniSection)) {
@@ -83,8 +103,7 @@ StoreLines FindStoreLines(std::string_view bytes) {
       }
     } else if (IsIndexKey(line.name)) {
       store.owned[i] = true;
-      const std::size_t index = static_cast<std::size_t>((line.name[0] - '0') * 10 + (line.name[1] - '0'));
-      if (!store.items.emplace(index, line.value).second) store.unplaced = true;
+      if (!store.items.emplace(IndexOfKey(line.name), line.value).second) store.unplaced = true;
     }
   }
   return store;
@@ -95,6 +114,7 @@ std::string OwnedText(const StoreLines& store) {
   std::string text = store.header ? "[section]\n" : "";
   for (std::size_t i = 0; i < store.lines.size(); ++i) {
     if (!store.owned[i]) continue;
+    if (store.recipes_header && i > *store.recipes_header) text += "+";
     text.append(store.lines[i].content);
     text += '\n';
   }
@@ -108,12 +128,20 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 }  // namespace
 
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
-                              const std::vector<std::string>& values) {
+                              const std::vector<std::string>& values,
+                              const std::vector<std::string>& recipes) {
   const StoreLines store = FindStoreLines(file);
   std::string own;
   AppendNewIniLine(own, std::string(kTitlesKey) + "=" + titles);
   for (std::size_t k = 0; k < values.size(); ++k) {
     AppendNewIniLine(own, FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + values[k]);
+  }
+  // A format without recipes has no key of "[Mirn.Items]".
+  std::string own_recipes;
+  for (std::size_t k = 0; k < recipes.size() && k < values.size(); ++k) {
+    if (recipes[k].empty()) continue;
+    AppendNewIniLine(own_recipes,
+                     FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + recipes[k]);
   }
 
   std::string out;
@@ -126,15 +154,22 @@ std::string ReplaceStoreLines(const std::string& file, const std::string& titles
       out += own;
       continue;
     }
+    if (store.recipes_header && i == *store.recipes_header) {
+      AppendKeptIniLine(out, lines[i]);
+      out += own_recipes;
+      continue;
+    }
     out.append(lines[i].whole);
   }
-  if (!store.header) {
+  const auto add_section = [&out](std::string_view name, const std::string& keys) {
     if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
     out += "[";
-    out += kIniSection;
+    out += name;
     out += "]\r\n";
-    out += own;
-  }
+    out += keys;
+  };
+  if (!store.header) add_section(kIniSection, own);
+  if (!store.recipes_header && !own_recipes.empty()) add_section(kItemsSection, own_recipes);
   return out;
 }
 
@@ -147,6 +182,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
   PatternCount = 0;
   PatternFile = PatternFileState::kWhole;
   stored_items_.clear();
+  stored_recipes_.clear();
   owned_lines_.clear();
   file_exists_ = false;
   read_error_ = 0;
@@ -179,6 +215,9 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     for (std::size_t i = 0; i < titles.names.size(); ++i) {
       const auto it = store.items.find(i);
       stored_items_.push_back(it == store.items.end() ? kMissingItems : std::string(it->second));
+      const auto recipes = store.recipes.find(i);
+      stored_recipes_.push_back(recipes == store.recipes.end() ? std::string()
+                                                                : std::string(recipes->second));
       PatternItems.push_back(stored_items_.back().substr(0, kProfileValueMax));
       names.Append(titles.names[i]);
     }
@@ -187,6 +226,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     names.Clear();
     PatternItems.clear();
     stored_items_.clear();
+    stored_recipes_.clear();
     PatternCount = 0;
     PatternTitles = kEmptyTitles;
     read_error_ = ENOMEM;
@@ -198,10 +238,18 @@ const std::string& NamedFormats::StoredItems(std::size_t i) const {
   return i < stored_items_.size() ? stored_items_[i] : kMissingItems;
 }
 
+std::string NamedFormats::StoredRecipes(std::size_t i) const {
+  return i < stored_recipes_.size() ? stored_recipes_[i] : std::string();
+}
+
 int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
-                          const std::string& titles, const std::vector<std::string>& values) {
+                          const std::string& titles, const std::vector<std::string>& values,
+                          const std::vector<std::string>& recipes) {
   if (HoldsLineBreakOrNul(titles)) return EINVAL;
   for (const std::string& value : values) {
+    if (HoldsLineBreakOrNul(value)) return EINVAL;
+  }
+  for (const std::string& value : recipes) {
     if (HoldsLineBreakOrNul(value)) return EINVAL;
   }
   try {
@@ -210,7 +258,7 @@ int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
     // A file removed meanwhile loses nothing: the store is all in memory.
     const bool exists = file.error == 0;
     if (exists && OwnedText(FindStoreLines(file.bytes)) != owned_lines_) return kSettingsChanged;
-    const std::string bytes = ReplaceStoreLines(file.bytes, titles, values);
+    const std::string bytes = ReplaceStoreLines(file.bytes, titles, values, recipes);
     const int error = SaveSettingsFile(
         files, file_name, exists ? std::optional<std::string>(file.bytes) : std::nullopt, bytes);
     if (error != 0) return error;

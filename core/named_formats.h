@@ -9,6 +9,10 @@
 //                           each destination item 12 bytes, its 10-byte name
 //                           and its source column as two digits
 //
+// and section "[Mirn.Items]": key NN holds what the items of format NN join
+// and clean beyond their columns (core/item_recipe.h); a format with plain
+// items has no key there.
+//
 // The file is read once, into memory, and parsed from those bytes; the store
 // knows whether the read was whole and whether it could place every line of
 // its section. A rewrite changes only the store's own lines ("titles" and the
@@ -72,27 +76,34 @@ class NamedFormats {
   // Format i's value as it stands in the file, whole; "  " (what a missing
   // key reads as) for a format whose key is missing.
   const std::string& StoredItems(std::size_t i) const;
+  // The value of format i's key in "[Mirn.Items]" (its items' recipes, see
+  // core/item_recipe.h), whole; "" when it has none.
+  std::string StoredRecipes(std::size_t i) const;
 
   // Rewrites the store's own lines: "titles" = `titles`, then the numbered
   // keys "00", "01", ... = `values`, in this order, in the place of the old
-  // ones, through a save that keeps the previous file as "Mirn.ini.bak" and
+  // ones, and key k of "[Mirn.Items]" = `recipes`[k] where that is not empty
+  // (the section is added at the end when the file has none), through a save that keeps the previous file as "Mirn.ini.bak" and
   // replaces the file only when all was written. The file is read again
   // first: if the store's lines there are not what Read found (another
   // program changed them), nothing is written (kSettingsChanged); a file
   // removed meanwhile is written anew. Returns 0
   // or the errno of the failure; the file is as it was on any failure.
   int Rewrite(FileStore& files, const std::string& file_name, const std::string& titles,
-              const std::vector<std::string>& values);
+              const std::vector<std::string>& values,
+              const std::vector<std::string>& recipes = {});
 
  private:
   std::string owned_lines_;  // the store's own lines as read, to see a change
   std::vector<std::string> stored_items_;
+  std::vector<std::string> stored_recipes_;
   bool file_exists_ = false;
   int read_error_ = 0;
 };
 
 // The bytes of `file` with the store's lines replaced as Rewrite does it.
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
-                              const std::vector<std::string>& values);
+                              const std::vector<std::string>& values,
+                              const std::vector<std::string>& recipes = {});
 
 }  // namespace mirn

@@ -46,6 +46,8 @@ bool ConfirmPatterns(SharedData& data, TextList& names, const PatternChoice& cho
   const std::optional<std::size_t> format = PatternOfEntry(data, *selected);
   if (format && *format < data.Patterns.PatternItems.size()) {
     LoadFormat(data.Patterns.PatternItems[*format], fields, items);
+    data.Recipes = StoredFormatRecipes(data.Patterns, *format, names.Text(*selected),
+                                       items.Count() - 1);
   }
   return true;
 }

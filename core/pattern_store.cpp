@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/file_errors.h"
+#include "core/item_recipe.h"
 #include "core/item_texts.h"
 #include "core/number_forms.h"
 #include "core/profile_string.h"
@@ -181,12 +182,17 @@ bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,
   }
 
   std::vector<std::string> values;
+  std::vector<std::string> recipes;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     values.push_back(k == takes_current ? *current : data.Patterns.StoredItems(kept[k]));
+    recipes.push_back(k == takes_current
+                          ? RecipesValue(name_list[k], data.Recipes,
+                                         items.Count() > 0 ? items.Count() - 1 : 0)
+                          : data.Patterns.StoredRecipes(kept[k]));
   }
   // The settings file is replaced only when every byte was written, so a
   // failure half-way loses nothing; the store is kept as it was read.
-  const int error = data.Patterns.Rewrite(files, data.IniFileName, titles, values);
+  const int error = data.Patterns.Rewrite(files, data.IniFileName, titles, values, recipes);
   if (error == 0) return true;
 
   std::string reason = DescribeFileError(error);

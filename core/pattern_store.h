@@ -71,15 +71,17 @@ void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFi
 
 // Rewrites the whole store from the dialog's name list `names`, the stored
 // formats not deleted (entry k of `names` stands for the k-th of them) and,
-// in register mode, the current assignment (`items`, `fields`) for the entry
-// `selected`. The keys "titles", "00", "01", ... are written in this order
-// in the place of the old ones, every other line kept (NamedFormats::
+// in register mode, the current assignment (`items`, `fields`, and the
+// items' recipes data.Recipes) for the entry `selected`. The keys "titles",
+// "00", "01", ... are written in this order in the place of the old ones, every other line kept (NamedFormats::
 // Rewrite); a kept format keeps its stored bytes. A store that could not be
 // read back as it was meant (too many formats, a name or titles value too
 // long, a new assignment string past 255 bytes) or that was not read whole
 // and understood is refused before anything is written, with a message
 // naming the file. A refusal or a failed write is shown to the user, and the
-// settings file stays as it was. Returns true when the store was rewritten.
+// settings file stays as it was. A kept format keeps its recipes (section
+// "[Mirn.Items]") under its new number. Returns true when the store was
+// rewritten.
 // PatternItems and PatternTitles are not updated: the next LoadPatterns
 // reads the file again.
 bool SavePatterns(SharedData& data, const TextList& names, PatternMode mode,

@@ -15,9 +15,9 @@ bool PreviewLine::HasMissing() const {
 }
 
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
-                             const std::vector<std::size_t>& columns) {
+                             const std::vector<std::size_t>& columns, SourceRules rules) {
   FieldList fields;
-  SplitLine(record, separator, fields);
+  SplitLine(record, separator, fields, rules);
   PreviewLine preview;
   for (std::size_t j = 0; j < columns.size(); ++j) {
     if (j > 0) preview.line.push_back(',');
@@ -28,6 +28,25 @@ PreviewLine BuildPreviewLine(std::string_view record, char separator,
     // drop a trailing one); only columns beyond it are missing, as the
     // writer and the check count them.
     preview.values.push_back({preview.line.size(), value.size(), c, c > fields.count() + 1});
+    preview.line.append(value);
+    preview.line.push_back('"');
+  }
+  return preview;
+}
+
+PreviewLine BuildPreviewLine(std::string_view record, char separator, const ColumnPlan& plan,
+                             SourceRules rules) {
+  if (plan.recipes.empty()) return BuildPreviewLine(record, separator, plan.columns, rules);
+  FieldList fields;
+  SplitLine(record, separator, fields, rules);
+  PreviewLine preview;
+  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
+    if (j > 0) preview.line.push_back(',');
+    preview.line.push_back('"');
+    std::size_t missing = 0, first_missing = 0;
+    const std::string value = MadeValue(fields, plan, j, &missing, &first_missing);
+    preview.values.push_back({preview.line.size(), value.size(),
+                              first_missing != 0 ? first_missing : plan.columns[j], missing > 0});
     preview.line.append(value);
     preview.line.push_back('"');
   }

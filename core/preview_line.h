@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/column_plan.h"
+#include "core/split_line.h"
 #include "core/text_list.h"
 
 namespace mirn {
@@ -28,9 +30,17 @@ struct PreviewLine {
 };
 
 // The line the writer makes of `record` split under `separator` (',' or
-// '\t', with the splitter's rules) for the items' `columns`.
+// '\t', with the splitter's rules, or the spreadsheet rules) for the items'
+// `columns`.
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
-                             const std::vector<std::size_t>& columns);
+                             const std::vector<std::size_t>& columns,
+                             SourceRules rules = SourceRules::kMirn);
+
+// The same for a whole plan: items that join columns or clean their values
+// show the finished value; `column` is the item's own column, and `missing`
+// tells that one of its columns lies beyond the record.
+PreviewLine BuildPreviewLine(std::string_view record, char separator, const ColumnPlan& plan,
+                             SourceRules rules = SourceRules::kMirn);
 
 // The note under a preview with missing values, UTF-8 like every message:
 // "このレコードには 3, 5 列目がありません（空の値になります）". Empty when

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/read_whole_file.h"
+#include "core/source_answers.h"
 #include "core/source_reading.h"
 #include "core/table_source.h"
 
@@ -28,6 +29,22 @@ class ScanWhileReading : public PieceObserver {
 
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
+  if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
+  // The answers given about this file before are given again; what the
+  // reading was asked stays as it was for the next source.
+  const SourceReading asked = data.SrcReading;
+  const SourceAnswers remembered = data.SrcAnswers->Recall(file_name);
+  ApplyAnswers(remembered, data.SrcReading);
+  const bool read = ReadSourceFileAsAsked(data, file_name, desktop, files);
+  if (read) data.SrcAnswers->Keep(file_name, AnswersAfter(remembered, asked, data.SrcReading));
+  data.SrcReading.bare_utf8 = asked.bare_utf8;
+  data.SrcReading.join_quoted_lines = asked.join_quoted_lines;
+  data.SrcReading.rules = asked.rules;
+  return read;
+}
+
+bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+                           FileStore& files) {
   FileHandle handle = -1;
   int error = files.OpenForReading(file_name, false, &handle);
   const bool opened = error == 0;

@@ -25,7 +25,13 @@ inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません�
 // A source too large for the memory is refused the same way with
 // "メモリが足りません。". Every file call goes through `files`.
 // Returns true when the records were replaced.
+// With data.SrcAnswers, the answers remembered for the file stand in for
+// its questions, and the answers given are remembered.
 bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files = SystemFileStore());
+
+// The same, every question as data.SrcReading asks it.
+bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+                           FileStore& files = SystemFileStore());
 
 }  // namespace mirn

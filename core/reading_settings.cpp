@@ -33,6 +33,7 @@ void PrepareWindowReading(SharedData& data) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
   data.SrcReading.ask_sheet = true;
+  data.SrcReading.rules = RulesChoice::kAuto;
   data.SrcReading.heading = RememberedHeading(data.AppDir);
 }
 

@@ -47,8 +47,12 @@ void RecordConverter::Start(ConvertedBlock& block) {
 }
 
 void RecordConverter::Add(std::string_view line) {
+  if (!plan_.recipes.empty()) {
+    AddMade(line);
+    return;
+  }
   const std::size_t r = ++records_;
-  fields_.Split(line, separator_, plan_.highest);
+  fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
@@ -79,7 +83,61 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
   used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::NoteOddQuotes(std::string_view line, std::size_t r) {
+  if (rules_ != SourceRules::kMirn) return;
+  // Most lines hold no quote: one search each finds that.
+  const char* const end = line.data() + line.size();
+  bool odd = false;
+  for (const char* q = FindByte(line.data(), end, '"'); q != end; q = FindByte(q + 1, end, '"')) {
+    odd = !odd;
+  }
+  if (odd && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
+}
+
+void RecordConverter::AddMade(std::string_view line) {
+  // Items that join columns or clean their values: each value is made apart
+  // first. Only a plan with such items comes here.
+  const std::size_t r = ++records_;
+  fields_.Split(line, separator_, plan_.highest, rules_);
+  const std::size_t k = plan_.columns.size();
+  std::string& out = made_line_;
+  out.clear();
+  bool short_record = false;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j > 0) out += ',';
+    out += '"';
+    std::size_t missing = 0, first_missing = 0;
+    const ItemRecipe& recipe = plan_.recipes[j];
+    if (recipe.Plain()) {
+      // A plain item beside made ones: its field as it stands.
+      const std::size_t c = plan_.columns[j];
+      if (c > fields_.count() + 1) {
+        missing = 1;
+        first_missing = c;
+      } else if (c != kPastListedColumn) {
+        out += fields_[c];
+      }
+    } else {
+      out += MadeValue(fields_, plan_, j, &missing, &first_missing);
+    }
+    if (missing > 0) {
+      report_.missing_values += missing;
+      if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
+      report_.last_missing = {r, first_missing};
+      short_record = true;
+    }
+    out += '"';
+  }
+  out += "\r\n";
+  if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
+  if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
+  std::memcpy(bytes_.data() + used_, out.data(), out.size());
+  used_ += out.size();
 }
 
 void RecordConverter::Grow(std::size_t at_least) {

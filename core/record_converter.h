@@ -28,6 +28,10 @@ struct BlockReport {
   std::size_t short_records = 0;
   MissingColumn first_missing;
   MissingColumn last_missing;
+  // Records holding an odd number of double quotes under Mirn's rules (a
+  // quoted value whose line break cut it in two), and the first of them.
+  std::size_t odd_quote_records = 0;
+  std::size_t first_odd_quote = 0;
 };
 
 // One block of converted records. Each block on a cache line of its own:
@@ -52,8 +56,9 @@ class RecordConverter {
  public:
   // `separator` is ',' (the comma rules, and the TAB rules for a line
   // holding a TAB) or '\t' (the TAB rules).
-  RecordConverter(char separator, const ColumnPlan& plan)
-      : separator_(separator), plan_(plan) {}
+  RecordConverter(char separator, const ColumnPlan& plan,
+                  SourceRules rules = SourceRules::kMirn)
+      : separator_(separator), rules_(rules), plan_(plan) {}
 
   void Start(ConvertedBlock& block);
   // Converts the next record of the block (`line` without its terminator).
@@ -62,10 +67,16 @@ class RecordConverter {
 
  private:
   void Grow(std::size_t at_least);
+  // Add for a plan whose items join columns or clean their values.
+  void AddMade(std::string_view line);
+  // Counts record `r` when it holds an odd number of quotes (Mirn's rules).
+  void NoteOddQuotes(std::string_view line, std::size_t r);
 
   const char separator_;
+  const SourceRules rules_;
   const ColumnPlan& plan_;
   FieldViews fields_;
+  std::string made_line_;  // the line AddMade builds, kept for its storage
   ByteBuffer bytes_;
   std::size_t used_ = 0;
   std::size_t largest_ = 0;  // the most bytes a block of this converter took

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/item_recipe.h"
 #include "core/named_formats.h"
 #include "core/source_lines.h"
 #include "core/source_reading.h"
@@ -28,6 +29,8 @@ inline constexpr std::size_t kItemNameWidth = 10;
 inline constexpr const char* kHelpBaseName = "Mirn";
 inline constexpr const char* kIniSection = "Mirn";
 
+class AnswerMemory;
+
 struct SharedData {
   int ConvMode = kCommaMode;
   std::string SrcFileName;  // as the file chooser returned it
@@ -35,6 +38,9 @@ struct SharedData {
 
   SourceLines SrcLines;  // records 1..SrcLineCount()
   SourceReading SrcReading;  // how the source is read, and what reading it found
+  // The answers remembered per source file (the windows'); none: every
+  // question is asked.
+  AnswerMemory* SrcAnswers = nullptr;
   std::size_t SrcLineCount() const { return SrcLines.count(); }
 
   FieldList SrcFields;  // fields of the record split last
@@ -51,6 +57,12 @@ struct SharedData {
   // PatternDirty, PatternCount are its members).
   std::string IniFileName;
   NamedFormats Patterns;
+
+  // What each destination item joins and cleans beyond its column, in item
+  // order, beside the destination items list (whose texts hold the first
+  // column): the writer, the check and the named formats read it with the
+  // list. Empty for a plain assignment.
+  ItemRecipes Recipes;
 };
 
 }  // namespace mirn

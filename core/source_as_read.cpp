@@ -8,8 +8,9 @@
 namespace mirn {
 
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole) {
+  // The spreadsheet rules find records over line ends: the lines are no records.
   if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo ||
-      !reading.sheet.empty()) {
+      reading.rules == RulesChoice::kSheet || !reading.sheet.empty()) {
     return false;
   }
   // A workbook or contact cards are records of cells, not lines.

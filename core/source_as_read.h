@@ -11,7 +11,8 @@ namespace mirn {
 
 // True when reading a file under `reading` keeps its bytes as they stand,
 // whatever follows `head` (its first bytes; `whole` when that is all of
-// it): no heading kept apart, no lines joined, no byte-order mark of a
+// it): no heading kept apart, no lines joined, the program's own rules (the
+// automatic choice takes them for a CP932 source), no byte-order mark of a
 // Unicode encoding, and not valid UTF-8 (a bare UTF-8 file is converted).
 // False also when the start does not tell.
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole);

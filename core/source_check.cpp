@@ -9,6 +9,7 @@
 #include "core/item_texts.h"
 #include "core/source_kind.h"
 #include "core/split_line.h"
+#include "core/split_record.h"
 
 namespace mirn {
 
@@ -17,13 +18,35 @@ namespace {
 // The width of a record for the field counts. The comma rules make no field
 // of an empty value at the end of a line ("a,b," has two fields), yet such a
 // record is as wide as "a,b,c": its closing comma counts.
-std::size_t RecordWidth(std::string_view line, char separator, std::size_t field_count) {
-  const bool comma_rules = separator != '\t' && line.find('\t') == std::string_view::npos;
+std::size_t RecordWidth(std::string_view line, Splitting splitting, std::size_t field_count) {
+  const char separator = splitting.separator;
+  const bool comma_rules = splitting.rules == SourceRules::kMirn && separator != '\t' &&
+                           line.find('\t') == std::string_view::npos;
   if (comma_rules && !line.empty() && line.back() == ',' &&
       FieldAtOffset(line, line.size() - 1, separator) == field_count) {
     return field_count + 1;
   }
   return field_count;
+}
+
+// The field of the first value whose quote never closes under the spreadsheet
+// rules (0: none); such a value ran to the end of its line.
+std::size_t UnclosedSheetField(std::string_view line, char separator) {
+  std::size_t field = 0;
+  std::size_t unclosed = 0;
+  ScanSheetFields(line, separator, kAllFields, [&](std::string_view raw) {
+    ++field;
+    if (unclosed != 0 || raw.empty() || raw[0] != '"') return;
+    for (std::size_t i = 1;; i += 2) {
+      i = raw.find('"', i);
+      if (i == std::string_view::npos) {
+        unclosed = field;
+        return;
+      }
+      if (i + 1 >= raw.size() || raw[i + 1] != '"') return;
+    }
+  });
+  return unclosed;
 }
 
 }  // namespace
@@ -33,7 +56,14 @@ void RecordPlaces::Add(RecordPlace place) {
   if (first.size() < kFirstShownCount) first.push_back(place);
 }
 
-bool SourceCheck::Clean() const { return Safe() && other_width.count == 0; }
+bool SourceCheck::Clean() const {
+  return Safe() && MadeValuesClean() && other_width.count == 0;
+}
+
+bool SourceCheck::MadeValuesClean() const {
+  return bad_postal.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
+         repeated.count == 0;
+}
 
 bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
@@ -43,12 +73,13 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   SourceCheck check;
   check.encoding = data.SrcReading.found;
   check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
+  check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
   check.joined_records = data.SrcReading.joined_records;
   check.unmapped_count = data.SrcReading.unmapped_count;
   check.unmapped = data.SrcReading.unmapped;
 
-  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting = SplittingOf(data);
   const std::size_t widest_assigned =
       assigned_columns.empty() ? 0 : *std::max_element(assigned_columns.begin(),
                                                        assigned_columns.end());
@@ -57,9 +88,9 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   FieldList fields;
   for (std::size_t r = 1; r <= check.record_count; ++r) {
     const std::string_view line = data.SrcLines[r];
-    SplitLine(line, separator, fields);
+    SplitLine(line, splitting.separator, fields, splitting.rules);
     const std::size_t width = fields.count();
-    widths[r - 1] = RecordWidth(line, separator, width);
+    widths[r - 1] = RecordWidth(line, splitting, width);
     ++records_of_width[widths[r - 1]];
     if (widest_assigned > width + 1) {
       for (const std::size_t c : assigned_columns) {
@@ -69,8 +100,12 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
         }
       }
     }
-    if (QuoteCount(line) % 2 != 0) {
-      check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), separator)});
+    if (splitting.rules == SourceRules::kSheet) {
+      if (const std::size_t field = UnclosedSheetField(line, splitting.separator)) {
+        check.odd_quotes.Add({r, field});
+      }
+    } else if (QuoteCount(line) % 2 != 0) {
+      check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), splitting.separator)});
     }
   }
   if (!records_of_width.empty()) {
@@ -99,6 +134,10 @@ std::string EncodingName(SourceEncoding encoding) {
     case SourceEncoding::kUtf16Be: return "UTF-16BE";
   }
   return "";
+}
+
+std::string RulesName(SourceRules rules) {
+  return rules == SourceRules::kSheet ? kSheetRulesName : kMirnRulesName;
 }
 
 namespace {
@@ -147,6 +186,10 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   if (full) {
     if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
     lines.push_back("文字コード: " + EncodingName(check.encoding));
+    // A CP932 source under the program's own rules reads as it always did.
+    if (check.rules == SourceRules::kSheet) {
+      lines.push_back("区切りの規則: " + RulesName(check.rules));
+    }
     lines.push_back("レコード数: " + std::to_string(check.record_count));
     if (check.joined_records > 0) {
       lines.push_back("改行を含む値をつないだレコード: " + std::to_string(check.joined_records));
@@ -165,10 +208,21 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
     AddPlaces(check.short_records, " 列目がありません", lines);
   }
   if (check.odd_quotes.count > 0) {
-    lines.push_back("引用符 (\") の数が奇数のレコード: " +
+    lines.push_back((check.rules == SourceRules::kSheet ? "引用符 (\") が閉じていないレコード: "
+                                                        : "引用符 (\") の数が奇数のレコード: ") +
                     std::to_string(check.odd_quotes.count));
     AddPlaces(check.odd_quotes, " 列目", lines);
   }
+  const auto add = [&lines](const RecordPlaces& places, const char* headline,
+                            const char* column_word) {
+    if (places.count == 0) return;
+    lines.push_back(headline + std::to_string(places.count));
+    AddPlaces(places, column_word, lines);
+  };
+  add(check.bad_postal, "郵便番号 (123-4567) にならない値: ", " 番目の項目");
+  add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
+  add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
+  add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
                                                                check.unmapped);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());

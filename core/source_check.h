@@ -30,6 +30,7 @@ struct RecordPlaces {
 struct SourceCheck {
   SourceEncoding encoding = SourceEncoding::kCp932;
   std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
+  SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
   std::size_t joined_records = 0;
 
@@ -49,8 +50,19 @@ struct SourceCheck {
   RecordPlaces short_records;
 
   // Records holding an odd number of double quotes (a quoted value that goes
-  // on past the line end); column = the field of the last quote.
+  // on past the line end); column = the field of the last quote. Under the
+  // spreadsheet rules: records with a value whose quote never closes; column
+  // = that field.
   RecordPlaces odd_quotes;
+
+  // What the items' clean-up steps could not make right, looked for only
+  // when an item joins columns or cleans its value (core/made_value_check.h);
+  // column = the item's position (1-based), or for repeated records the
+  // record repeated.
+  RecordPlaces bad_postal;   // a postal-code item that is not "123-4567"
+  RecordPlaces bad_phone;    // a phone item of fewer than 10 or more than 11 digits
+  RecordPlaces empty_name;   // the item named 氏名 is empty
+  RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
 
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
   std::size_t unmapped_count = 0;
@@ -62,6 +74,8 @@ struct SourceCheck {
   // Nothing that changes or loses a value: none short, no odd quotes, every
   // character held (records of another width alone do not count).
   bool Safe() const;
+  // None of the values the steps could not make right.
+  bool MadeValuesClean() const;
 };
 
 // Checks data.SrcLines under data.ConvMode, with the facts the reading found
@@ -81,5 +95,10 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);
+
+// The name of a set of source rules as the windows and reports show it.
+inline constexpr const char* kMirnRulesName = "Mirn の規則";
+inline constexpr const char* kSheetRulesName = "表計算の規則 (RFC 4180)";
+std::string RulesName(SourceRules rules);
 
 }  // namespace mirn

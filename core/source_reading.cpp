@@ -28,7 +28,7 @@ bool Asked(Desktop& desktop, const char* question) {
 // out), so that the window can give it back as record 1.
 std::size_t TakeHeading(std::string_view bytes, std::string* heading,
                         std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
-                        char separator) {
+                        Splitting splitting) {
   std::size_t end = 0;
   while (end < bytes.size() && LineEndAt(bytes, end) == 0) ++end;
   *heading = std::string(bytes.substr(0, end));
@@ -36,7 +36,7 @@ std::size_t TakeHeading(std::string_view bytes, std::string* heading,
   std::vector<Substitution> rest;
   for (const Substitution& mark : marks) {
     if (mark.offset < end) {
-      placed.push_back({0, FieldAtOffset(*heading, mark.offset, separator), mark.code_point});
+      placed.push_back({0, FieldAtOffset(*heading, mark.offset, splitting), mark.code_point});
     } else {
       rest.push_back({mark.offset - cut, mark.code_point});
     }
@@ -47,7 +47,7 @@ std::size_t TakeHeading(std::string_view bytes, std::string* heading,
 
 // The record and field of each substitution (ascending offsets) in `bytes`.
 void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
-                std::vector<UnmappedCharacter>& placed, char separator) {
+                std::vector<UnmappedCharacter>& placed, Splitting splitting) {
   std::size_t record = 1;
   std::size_t line_begin = 0;
   std::size_t i = 0;
@@ -62,7 +62,7 @@ void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
     std::size_t line_end = line_begin;
     while (line_end < bytes.size() && LineEndAt(bytes, line_end) == 0) ++line_end;
     const std::string_view line = bytes.substr(line_begin, line_end - line_begin);
-    placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, separator),
+    placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, splitting),
                       mark.code_point});
   }
 }
@@ -83,6 +83,13 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
   SourceEncoding encoding = SourceEncoding::kCp932;
   DecodedSource decoded;
   bool as_read = false;  // the bytes stand as they were read
+  ReadingAnswer bare_utf8_answer = ReadingAnswer::kAsk;
+  ReadingAnswer join_answer = ReadingAnswer::kAsk;
+  const auto ask = [&desktop](const char* question, ReadingAnswer& answer) {
+    const bool yes = Asked(desktop, question);
+    answer = yes ? ReadingAnswer::kYes : ReadingAnswer::kNo;
+    return yes;
+  };
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
     decoded = DecodeSource(std::string(read), encoding);
@@ -91,7 +98,8 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     // Without a mark, valid UTF-8 is converted in the same pass that finds it.
     std::optional<DecodedSource> utf8;
     if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = DecodeBareUtf8(read);
-    if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes || Asked(desktop, kBareUtf8Question))) {
+    if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes ||
+                 ask(kBareUtf8Question, bare_utf8_answer))) {
       encoding = SourceEncoding::kUtf8;
       decoded = std::move(*utf8);
       ByteBuffer().swap(bytes);  // the UTF-8 text is not needed any more
@@ -99,9 +107,31 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
       as_read = true;
     }
   }
-
-  bool join = reading.join_quoted_lines == ReadingAnswer::kYes;
-  const bool has_heading = reading.heading && !(as_read ? read.empty() : decoded.bytes.empty());
+  const SourceRules rules = reading.rules == RulesChoice::kAuto ? AutomaticRules(encoding)
+                            : reading.rules == RulesChoice::kSheet ? SourceRules::kSheet
+                                                                   : SourceRules::kMirn;
+  const bool sheet = rules == SourceRules::kSheet;
+  const std::string_view text =
+      as_read ? read : std::string_view(decoded.bytes.data(), decoded.bytes.size());
+  const char sheet_separator =
+      data.ConvMode == kCommaMode ? SheetCommaSeparator(text) : '\t';
+  // The spreadsheet rules find their records themselves: nothing to ask.
+  bool join = !sheet && reading.join_quoted_lines == ReadingAnswer::kYes;
+  const bool may_ask_join = !sheet && reading.join_quoted_lines == ReadingAnswer::kAsk;
+  const bool has_heading = reading.heading && !text.empty();
+  const auto found_here = [&](std::size_t joined) {
+    SourceReading found = reading;
+    found.found = encoding;
+    found.rules_used = rules;
+    found.sheet_separator = sheet_separator;
+    found.bare_utf8_answer = bare_utf8_answer;
+    found.join_answer = join_answer;
+    found.has_heading = has_heading;
+    found.joined_records = joined;
+    found.unmapped_count = 0;
+    found.unmapped.clear();
+    return found;
+  };
   if (as_read) {
     // A CP932 source as it stands: indexed in the buffer it was read into,
     // in the scan that also tells of quoted line breaks, and joined there
@@ -113,52 +143,48 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     };
     std::string heading = has_heading ? first_line(read) : std::string();
     SourceLines lines;
-    if (!join) {
+    if (!join && !sheet) {
       lines = scanned != nullptr ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
                                  : SourceLines::FromBytes(std::move(bytes));
-      join = reading.join_quoted_lines == ReadingAnswer::kAsk && lines.quoted_line_break() &&
-             Asked(desktop, kJoinQuestion);
+      join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
       if (join) bytes = std::move(lines).TakeBytes();
     }
     std::size_t joined = 0;
     if (join) joined = JoinQuotedLines(bytes);
-    if (has_heading && join) heading = first_line(std::string_view(bytes.data(), bytes.size()));
-    if (join) lines = SourceLines::FromBytes(std::move(bytes));
+    if (sheet) joined = JoinSheetRecords(bytes, sheet_separator);
+    if (has_heading && (join || sheet)) {
+      heading = first_line(std::string_view(bytes.data(), bytes.size()));
+    }
+    if (join || sheet) lines = SourceLines::FromBytes(std::move(bytes));
     if (has_heading) lines.DropFirstRecord();
-    SourceReading found = reading;
-    found.found = encoding;
-    found.has_heading = has_heading;
+    SourceReading found = found_here(joined);
     found.heading_line = std::move(heading);
-    found.joined_records = joined;
-    found.unmapped_count = 0;
-    found.unmapped.clear();
     data.SrcReading = std::move(found);
     data.SrcLines = std::move(lines);
     return true;
   }
-  if (reading.join_quoted_lines == ReadingAnswer::kAsk &&
-      HasQuotedLineBreak(decoded.bytes)) {
-    join = Asked(desktop, kJoinQuestion);
-  }
+  if (may_ask_join && HasQuotedLineBreak(decoded.bytes)) join = ask(kJoinQuestion, join_answer);
   std::size_t joined = 0;
   if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
+  if (sheet) {
+    joined = JoinSheetRecords(decoded.bytes, sheet_separator, &decoded.first_substitutions);
+  }
 
-  const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+  const Splitting splitting =
+      sheet ? Splitting{sheet_separator, rules}
+            : Splitting{data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
   std::vector<UnmappedCharacter> placed;
   std::string heading;
   std::size_t records_start = 0;
   if (has_heading) {
     records_start =
-        TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, separator);
+        TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, splitting);
   }
   PlaceMarks(std::string_view(decoded.bytes).substr(records_start), decoded.first_substitutions,
-             placed, separator);
+             placed, splitting);
 
-  SourceReading found = reading;
-  found.found = encoding;
-  found.has_heading = has_heading;
+  SourceReading found = found_here(joined);
   found.heading_line = std::move(heading);
-  found.joined_records = joined;
   found.unmapped_count = decoded.substitution_count;
   found.unmapped = std::move(placed);
   if (found.unmapped_count > 0 && found.report_unmapped &&

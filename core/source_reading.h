@@ -13,6 +13,7 @@
 #include "core/desktop.h"
 #include "core/line_scan.h"
 #include "core/source_kind.h"
+#include "core/split_line.h"
 
 namespace mirn {
 
@@ -27,6 +28,16 @@ enum class SourceEncoding {
 
 // What the user asked the encoding to be.
 enum class EncodingChoice { kAuto, kCp932, kUtf8, kUtf16Le, kUtf16Be };
+
+// What the user asked the source rules to be: kAuto takes the spreadsheet
+// rules for a source written in Unicode (a byte-order mark, UTF-16, bare
+// UTF-8 converted) and the program's own for a CP932 source.
+enum class RulesChoice { kAuto, kMirn, kSheet };
+
+// The rules kAuto takes for a source found in `encoding`.
+inline SourceRules AutomaticRules(SourceEncoding encoding) {
+  return encoding == SourceEncoding::kCp932 ? SourceRules::kMirn : SourceRules::kSheet;
+}
 
 // An answer given beforehand, or a question to the user when it comes up.
 enum class ReadingAnswer { kNo, kYes, kAsk };
@@ -54,8 +65,10 @@ struct SourceReading {
   // A valid UTF-8 file without a byte-order mark: converted (kYes), read as
   // CP932 bytes (kNo), or the user is asked (kAsk, the window).
   ReadingAnswer bare_utf8 = ReadingAnswer::kYes;
-  // Join a line holding an odd number of quotes with the next lines.
+  // Join a line holding an odd number of quotes with the next lines (the
+  // program's own rules; the spreadsheet rules find their records themselves).
   ReadingAnswer join_quoted_lines = ReadingAnswer::kNo;
+  RulesChoice rules = RulesChoice::kAuto;
   // Record 1 holds the headings: it is kept apart, not written.
   bool heading = false;
   // Tell the user at once of characters CP932 cannot hold (a check that
@@ -69,6 +82,14 @@ struct SourceReading {
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
+  SourceRules rules_used = SourceRules::kMirn;
+  // The separator the spreadsheet rules split at (for the program's own
+  // rules the conversion mode tells).
+  char sheet_separator = ',';
+  // The answers the user gave to the questions of the last reading, to be
+  // remembered for the same source (kAsk: not asked).
+  ReadingAnswer bare_utf8_answer = ReadingAnswer::kAsk;
+  ReadingAnswer join_answer = ReadingAnswer::kAsk;
   bool has_heading = false;
   std::string heading_line;         // CP932 bytes of the heading line
   std::size_t joined_records = 0;   // records made of more than one line

@@ -26,7 +26,40 @@ void SplitTabLine(std::string_view line, FieldList& fields) {
   ScanTabFields(line, kAllFields, [&](std::string_view field) { fields.Add(field); });
 }
 
-void SplitLine(std::string_view line, char separator, FieldList& fields) {
+std::string_view SheetValue(std::string_view raw, std::string* buffer) {
+  if (raw.empty() || raw[0] != '"') return raw;
+  const std::size_t close = raw.find('"', 1);
+  if (close == std::string_view::npos) return raw.substr(1);  // never closed
+  if (close + 1 == raw.size()) return raw.substr(1, close - 1);
+  // A doubled quote, or bytes after the closing quote (kept as they stand).
+  buffer->clear();
+  std::size_t i = 1;
+  for (;;) {
+    const std::size_t quote = raw.find('"', i);
+    if (quote == std::string_view::npos) {
+      buffer->append(raw.substr(i));
+      break;
+    }
+    buffer->append(raw.substr(i, quote - i));
+    if (quote + 1 < raw.size() && raw[quote + 1] == '"') {
+      buffer->push_back('"');
+      i = quote + 2;
+      continue;
+    }
+    buffer->append(raw.substr(quote + 1));
+    break;
+  }
+  return *buffer;
+}
+
+void SplitLine(std::string_view line, char separator, FieldList& fields, SourceRules rules) {
+  if (rules == SourceRules::kSheet) {
+    fields.Clear();
+    std::string buffer;
+    ScanSheetFields(line, separator, kAllFields,
+                    [&](std::string_view raw) { fields.Add(SheetValue(raw, &buffer)); });
+    return;
+  }
   if (separator == '\t' || HasTab(line)) {
     SplitTabLine(line, fields);
   } else {
@@ -34,9 +67,28 @@ void SplitLine(std::string_view line, char separator, FieldList& fields) {
   }
 }
 
-void FieldViews::Split(std::string_view line, char separator, std::size_t limit) {
+void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
+                       SourceRules rules) {
   views_.clear();
   if (limit == 0) return;
+  if (rules == SourceRules::kSheet) {
+    // A value undone is never longer than its field, so the buffer never
+    // grows past the line and the views into it stay valid.
+    joined_.clear();
+    joined_.reserve(line.size());
+    std::string value;
+    ScanSheetFields(line, separator, limit, [&](std::string_view raw) {
+      const std::string_view taken = SheetValue(raw, &value);
+      if (taken.data() != value.data()) {
+        views_.push_back(taken);
+        return;
+      }
+      const std::size_t at = joined_.size();
+      joined_.append(taken);
+      views_.push_back(std::string_view(joined_).substr(at));
+    });
+    return;
+  }
   if (separator == '\t' || HasTab(line)) {
     ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
     return;

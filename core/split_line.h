@@ -12,6 +12,24 @@
 
 namespace mirn {
 
+// The two sets of rules a source's records are read and split by.
+enum class SourceRules {
+  // The program's own: one record a line, the comma rules below (a line
+  // holding a TAB split by the TAB rules), or the TAB rules.
+  kMirn,
+  // Those of today's spreadsheets, for comma and TAB alike: a field that
+  // starts with a quote runs to the closing quote, over separators and line
+  // breaks; a doubled quote inside stands for one; the enclosing quotes are
+  // dropped; any other quote is data.
+  kSheet,
+};
+
+// How the records of a source are split: the separator and the rules.
+struct Splitting {
+  char separator = ',';
+  SourceRules rules = SourceRules::kMirn;
+};
+
 // The fields of the record split last (SrcFields / SrcFieldCount). Field 0
 // and field count() + 1 are always empty; so is any index past the end. The
 // splitters reuse the list's storage, so splitting record after record
@@ -57,7 +75,47 @@ void SplitTabLine(std::string_view line, FieldList& fields);
 
 // A line holding a TAB is split by the TAB rules whatever `separator` is;
 // otherwise a TAB separator means the TAB rules and any other the comma rules.
-void SplitLine(std::string_view line, char separator, FieldList& fields);
+// Under the spreadsheet rules the line is split at `separator` alone.
+void SplitLine(std::string_view line, char separator, FieldList& fields,
+               SourceRules rules = SourceRules::kMirn);
+
+// The spreadsheet rules on one record whose line breaks were made spaces:
+// calls on_field(raw) for each field in order, `raw` being the field's bytes
+// as they stand in the line (SheetValue gives its value). An empty line, and
+// a separator at the end, give an empty field. A quote that never closes
+// runs to the end of the line. Stops after `limit` fields; returns the
+// number found.
+template <typename OnField>
+std::size_t ScanSheetFields(std::string_view line, char separator, std::size_t limit,
+                            OnField&& on_field) {
+  const char* pos = line.data();
+  const char* const end = pos + line.size();
+  std::size_t count = 0;
+  while (count < limit) {
+    const char* tail = pos;
+    if (pos < end && *pos == '"') {
+      // A doubled quote stays in the value; the first single one closes it.
+      const char* close = FindByte(pos + 1, end, '"');
+      while (close != end && close + 1 != end && close[1] == '"') {
+        close = FindByte(close + 2, end, '"');
+      }
+      tail = close == end ? end : close + 1;
+    }
+    const char* stop = FindByte(tail, end, separator);
+    on_field(std::string_view(pos, static_cast<std::size_t>(stop - pos)));
+    ++count;
+    if (stop == end) break;
+    pos = stop + 1;
+  }
+  return count;
+}
+
+// The value of a field ScanSheetFields found: the bytes as they stand unless
+// the field starts with a quote; then the bytes inside the quotes with each
+// doubled quote made one, followed by whatever stands after the closing
+// quote. Returns `raw` itself or a part of it when nothing is to be undone,
+// otherwise the value written into *buffer.
+std::string_view SheetValue(std::string_view raw, std::string* buffer);
 
 // A limit that keeps every field.
 inline constexpr std::size_t kAllFields = static_cast<std::size_t>(-1);
@@ -139,7 +197,8 @@ class FieldViews {
 
   // Splits `line` by the rules of SplitLine, keeping at most `limit` fields;
   // count() is then exact whenever it is below `limit`.
-  void Split(std::string_view line, char separator, std::size_t limit);
+  void Split(std::string_view line, char separator, std::size_t limit,
+             SourceRules rules = SourceRules::kMirn);
 
  private:
   std::vector<std::string_view> views_;

@@ -2,8 +2,16 @@
 
 namespace mirn {
 
+Splitting SplittingOf(const SharedData& data) {
+  if (data.SrcReading.rules_used == SourceRules::kSheet) {
+    return {data.SrcReading.sheet_separator, SourceRules::kSheet};
+  }
+  return {data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
+}
+
 void SplitRecord(SharedData& data, std::string_view line) {
-  SplitLine(line, data.ConvMode == kCommaMode ? ',' : '\t', data.SrcFields);
+  const Splitting splitting = SplittingOf(data);
+  SplitLine(line, splitting.separator, data.SrcFields, splitting.rules);
 }
 
 }  // namespace mirn

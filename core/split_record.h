@@ -7,9 +7,14 @@
 
 namespace mirn {
 
-// Splits `line` into data.SrcFields: comma rules in comma mode unless the
-// line holds a TAB, TAB rules otherwise. Field SrcFieldCount() + 1 reads
+// Splits `line` into data.SrcFields under SplittingOf(data): comma rules in
+// comma mode unless the line holds a TAB, TAB rules otherwise, or the
+// spreadsheet rules at the separator the reading found. Field SrcFieldCount() + 1 reads
 // empty afterwards (the column just past the last field).
 void SplitRecord(SharedData& data, std::string_view line);
+
+// The separator and rules data's records are split by: those the reading
+// found for the spreadsheet rules, otherwise the conversion mode's.
+Splitting SplittingOf(const SharedData& data);
 
 }  // namespace mirn

@@ -28,6 +28,10 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   found.kind = kind;
   found.sheet_name.clear();
   found.found = SourceEncoding::kUtf8;
+  // The records hold the cells TAB-joined for the program's own rules.
+  found.rules_used = SourceRules::kMirn;
+  found.bare_utf8_answer = ReadingAnswer::kAsk;
+  found.join_answer = ReadingAnswer::kAsk;
   bool heading = reading.heading;
   if (kind == SourceKind::kVcard) {
     ReadVcards(bytes, table);

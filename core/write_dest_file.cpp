@@ -76,7 +76,8 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
                           Desktop& desktop, const WriteProgress& progress, FileStore& files) {
-  return WriteDestFile(data, PlanFromItems(items), file_name, desktop, progress, files);
+  return WriteDestFile(data, PlanFromItems(items, data.Recipes), file_name, desktop, progress,
+                       files);
 }
 
 namespace {
@@ -104,6 +105,8 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, int file_er
   ReplaceFile& out = file.out();
   WriteReport report;
   report.file_error = file_error;
+  report.odd_quote_records = converted.odd_quote_records;
+  report.first_odd_quote = converted.first_odd_quote;
   if (converted.stopped && report.file_error == 0) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();
@@ -171,6 +174,8 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     DestFile file(files, file_name);
     ReplaceFile& out = file.out();
     ConvertOptions options;
+    const Splitting splitting = SplittingOf(data);
+    options.rules = splitting.rules;
     if (progress) {
       const std::size_t record_count = data.SrcLineCount();
       options.progress = [&progress, record_count](std::size_t records_done) {
@@ -181,8 +186,7 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     ConvertReport converted;
     if (out.error() == 0) {
       converted = ConvertInto(file, file_error, [&] {
-        return ConvertRecords(data.SrcLines, data.ConvMode == kCommaMode ? ',' : '\t', plan, file,
-                              options);
+        return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
     }
     report = Conclude(file, converted, file_error, file_name);
@@ -255,6 +259,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     report = Conclude(file, converted.converted, file_error, file_name);
     SourceReading& reading = data.SrcReading;
     reading.found = SourceEncoding::kCp932;
+    reading.rules_used = SourceRules::kMirn;
+    reading.bare_utf8_answer = ReadingAnswer::kAsk;
+    reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
     reading.joined_records = 0;

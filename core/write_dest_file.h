@@ -26,6 +26,10 @@ struct WriteReport {
   std::size_t short_records = 0;  // records that lack an assigned column
   MissingColumn first_missing;    // the first of them, and its first missing column
   bool stopped = false;           // the progress callback stopped it: the old file is as it was
+  // Records written under Mirn's rules that hold an odd number of double
+  // quotes, and the first of them (no error: the file is as the rules make it).
+  std::size_t odd_quote_records = 0;
+  std::size_t first_odd_quote = 0;
   bool ok() const { return error_count == 0; }
 };
 
@@ -38,7 +42,8 @@ using WriteProgress = std::function<bool(std::size_t records_done, std::size_t r
 std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first);
 
 // Writes every record through the destination items of `items` (every entry
-// but the last, the end marker) into `file_name`, under the hourglass.
+// but the last, the end marker), with their recipes data.Recipes, into
+// `file_name`, under the hourglass.
 // Values are written byte for byte as the fields hold them. The file is
 // replaced only when every byte was written (see core/replace_file.h): any
 // failure of the file leaves the old destination byte for byte (a source

@@ -30,6 +30,7 @@
 #include "core/file_types.h"
 #include "core/help_requests.h"
 #include "dialogs/heading_check_box.h"
+#include "dialogs/rules_choice.h"
 
 namespace mirn {
 namespace {
@@ -115,6 +116,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent, FileStore&
   listing_ = ReadDirectoryListing(directory_, files_);  // reported when the first type is chosen
   showListing();
   AddHeadingCheckBox(*this, data_);
+  AddRulesChoice(*this, data_);
 }
 
 void FileDlg::createControls() {

@@ -45,30 +45,32 @@ TEST(SourceOptions, TheSampleExportsByHeadingName) {
     });
   };
   const char* joined = "北海道札幌市北区中町6-1-25 第二ビル 3F";
-  // TAB rules keep quotes as data, also around a joined value.
+  // Mirn's TAB rules keep quotes as data, also around a joined value.
   const char* joined_tab = "\"北海道札幌市北区中町6-1-25 第二ビル 3F\"";
   struct Case {
     const char* file;
-    bool tab;
+    std::vector<std::string> options;
     int status;  // 1 where a character became 〓
     std::string expected;
   };
   const Case cases[] = {
-      {"contacts_utf8.csv", false, 1, rows("〓田 花子", joined)},
-      {"excel_utf8_bom.csv", false, 1, rows("〓田 花子", joined)},
-      {"excel_unicode.txt", true, 1, rows("〓田 花子", joined_tab)},
-      {"header_sjis.csv", false, 0, rows("吉田 花子", joined)},
+      {"contacts_utf8.csv", {}, 1, rows("〓田 花子", joined)},
+      {"contacts_utf8.csv", {"--rules", "mirn"}, 1, rows("〓田 花子", joined)},
+      {"excel_utf8_bom.csv", {}, 1, rows("〓田 花子", joined)},
+      {"excel_unicode.txt", {"--tab"}, 1, rows("〓田 花子", joined)},
+      {"excel_unicode.txt", {"--tab", "--rules", "mirn"}, 1, rows("〓田 花子", joined_tab)},
+      {"header_sjis.csv", {}, 0, rows("吉田 花子", joined)},
   };
   // A CP932 source keeps its own bytes: its 髙 is the NEC-selected 0xEEE0,
   // where a converted 髙 takes the system's 0xFBFC.
-  std::string sjis_expected = cases[3].expected;
+  std::string sjis_expected = cases[5].expected;
   sjis_expected.replace(sjis_expected.find(Sjis("髙")), 2, "\xEE\xE0");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ScratchDir dir;
     std::vector<std::string> args = {"--header", "--join-quoted-lines", "--columns",
                                      "名前,住所,-,電話番号"};
-    if (c.tab) args.push_back("--tab");
+    args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(Sample(c.file));
     args.push_back(dir.File("out.mrs"));
     const CommandRun run = RunCommand(args);
@@ -130,19 +132,23 @@ TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
   ScratchDir dir;
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "a,😀\r\n";
-  const CommandRun run = RunCommand({dir.Write("in.csv", text), dir.File("out.mrs")});
+  const std::string source = dir.Write("in.csv", text);
+  const CommandRun run = RunCommand({source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitFailed);
   std::string expected = "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                          "シフトJIS にない文字 (〓 に置き換え): 12\n";
   for (int i = 1; i <= 10; ++i) expected += "  " + std::to_string(i) + " 件目 2 列目 😀 (U+1F600)\n";
   expected += "  ほか 2 文字\n";
+  // Then what the command chose by itself.
+  expected += "mirn-convert: " + source + ": 文字コード UTF-8 として読みました（--encoding で変えられます）\n"
+              "mirn-convert: " + source + ": 表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）\n";
   EXPECT_EQ(run.err, expected);
 }
 
 TEST(SourceOptions, AColumnNameThatIsNoHeading) {
   ScratchDir dir;
   const CommandRun run = RunCommand({"--header", "--columns", "名前,年齢",
-                                     dir.Write("in.csv", "名前,住所\r\na,b\r\n"),
+                                     dir.Write("in.csv", Sjis("名前,住所\r\na,b\r\n")),
                                      dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.err,
@@ -192,8 +198,8 @@ TEST(SourceOptions, Check) {
   CommandRun run = RunCommand({"--check", "--header", clean});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "文字コード: UTF-8\nレコード数: 2\n項目数: 最少 2、最も多いのは 2、最大 2\n"
-            "問題はありません。\n");
+            "文字コード: UTF-8\n区切りの規則: 表計算の規則 (RFC 4180)\nレコード数: 2\n"
+            "項目数: 最少 2、最も多いのは 2、最大 2\n問題はありません。\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);  // nothing written
@@ -208,7 +214,8 @@ TEST(SourceOptions, Check) {
             "項目数が 1 でないレコード: 2\n  1 件目 3 項目\n  2 件目 2 項目\n"
             "割り付けた列がないレコード: 2\n  3 件目 3 列目がありません\n"
             "  4 件目 3 列目がありません\n"
-            "引用符 (\") の数が奇数のレコード: 2\n  2 件目 2 列目\n  3 件目 1 列目\n");
+            "引用符 (\") の数が奇数のレコード: 2\n  2 件目 2 列目\n  3 件目 1 列目\n"
+            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n");
   run = RunCommand({"--check", "--join-quoted-lines", rough});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("改行を含む値をつないだレコード: 1\n"), std::string::npos);
@@ -222,15 +229,26 @@ TEST(SourceOptions, CheckOfTheSampleExports) {
   EXPECT_EQ(run.out,
             "文字コード: シフトJIS (CP932)\nレコード数: 6\n改行を含む値をつないだレコード: 1\n"
             "項目数: 最少 8、最も多いのは 8、最大 8\n問題はありません。\n");
+  // The spreadsheet rules, the default for UTF-16, take the quoted address
+  // with its line break as one value.
   run = RunCommand({"--check", Sample("excel_unicode.txt"), "--tab"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");  // the report is the check's own
+  EXPECT_EQ(run.out,
+            "文字コード: UTF-16LE\n区切りの規則: 表計算の規則 (RFC 4180)\nレコード数: 7\n"
+            "改行を含む値をつないだレコード: 1\n項目数: 最少 8、最も多いのは 8、最大 8\n"
+            "シフトJIS にない文字 (〓 に置き換え): 2\n"
+            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n");
+  run = RunCommand({"--check", Sample("excel_unicode.txt"), "--tab", "--rules", "mirn"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "文字コード: UTF-16LE\nレコード数: 8\n項目数: 最少 4、最も多いのは 8、最大 8\n"
             "項目数が 8 でないレコード: 2\n  6 件目 4 項目\n  7 件目 5 項目\n"
             "引用符 (\") の数が奇数のレコード: 2\n  6 件目 4 列目\n  7 件目 1 列目\n"
             "シフトJIS にない文字 (〓 に置き換え): 2\n"
-            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n");
+            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n"
+            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n");
 }
 
 TEST(SourceOptions, WrongCommandLines) {
@@ -243,6 +261,9 @@ TEST(SourceOptions, WrongCommandLines) {
       {"--list-formats", "--check"},
       {"--list-formats", "--header"},
       {"--list-formats", "--encoding", "utf-8"},
+      {"--rules", "excel", "a", "b"},
+      {"--rules"},
+      {"--list-formats", "--rules", "sheet"},
   };
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);

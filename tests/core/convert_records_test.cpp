@@ -308,3 +308,36 @@ TEST(ConvertRecords, ASinkThatFailsStopsEveryThread) {
 
 }  // namespace
 }  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// Records with an odd number of quotes are counted across blocks and
+// threads, the first numbered in the whole source; the spreadsheet rules,
+// which find their records over line breaks, count none.
+TEST(ConvertRecords, OddQuotesAreCountedInEveryBlock) {
+  std::string source;
+  std::size_t odd = 0;
+  for (int i = 1; i <= 200000; ++i) {
+    const bool cut = i % 997 == 0;
+    source += std::to_string(i) + (cut ? ",\"a\r\n" : ",\"a\"\"b\",\"c\"\r\n");
+    odd += cut ? 1 : 0;
+  }
+  const ColumnPlan plan = PlanFromColumns({2, 1});
+  for (const std::size_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    ConvertReport report;
+    Convert(source, ',', plan, &report, threads);
+    EXPECT_EQ(report.odd_quote_records, odd);
+    EXPECT_EQ(report.first_odd_quote, 997u);
+    const SourceLines lines = SourceLines::FromBytes(source);
+    testing::StringSink sink;
+    ConvertOptions options;
+    options.threads = threads;
+    options.rules = SourceRules::kSheet;
+    EXPECT_EQ(ConvertRecords(lines, ',', plan, sink, options).odd_quote_records, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace mirn

@@ -7,6 +7,7 @@
 #include "core/item_lists.h"
 #include "core/read_source_file.h"
 #include "core/split_line.h"
+#include "core/split_record.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 #include "tests/support/split_values.h"
@@ -234,7 +235,8 @@ namespace mirn {
 namespace {
 
 // Generated sources: each character that became "〓" is named with a record
-// and field that, split as the window splits them, really hold a "〓".
+// and field that, split as the window splits them under either rules, really
+// hold a "〓".
 TEST(TakeSourceBytes, UnmappedPlacesHoldTheMarkInGeneratedSources) {
   const std::vector<std::string> pieces = {"a", ",", "\"", "\r\n", "\n", "\t", "東", "😀"};
   std::uint32_t seed = 777;
@@ -251,15 +253,18 @@ TEST(TakeSourceBytes, UnmappedPlacesHoldTheMarkInGeneratedSources) {
     data.SrcReading.heading = round % 2 == 0;
     data.SrcReading.join_quoted_lines = round % 4 < 2 ? ReadingAnswer::kYes : ReadingAnswer::kNo;
     data.SrcReading.report_unmapped = false;
+    data.SrcReading.rules = round / 2 % 2 == 0 ? RulesChoice::kMirn : RulesChoice::kSheet;
     RecordingDesktop desktop;
     SCOPED_TRACE(text);
     ASSERT_TRUE(TakeText(data, text, desktop));
-    const char separator = data.ConvMode == kCommaMode ? ',' : '\t';
+    const Splitting splitting = SplittingOf(data);
     for (const UnmappedCharacter& c : data.SrcReading.unmapped) {
       const std::string line = c.record == 0 ? data.SrcReading.heading_line
                                              : std::string(data.SrcLines[c.record]);
       ASSERT_TRUE(c.record <= data.SrcLineCount());
-      const std::vector<std::string> fields = testing::LineValues(line, separator);
+      FieldList split;
+      SplitLine(line, splitting.separator, split, splitting.rules);
+      const std::vector<std::string> fields = split.ToVector();
       ASSERT_GE(fields.size(), c.field) << "record " << c.record;
       EXPECT_NE(fields[c.field - 1].find("\x81\xAC"), std::string::npos)
           << "record " << c.record << " field " << c.field;

@@ -1,6 +1,7 @@
 // The splitters against the rules, byte by byte: a reference written straight
 // from the comma and TAB rules must give the same fields, and the fields must
 // keep every byte of the line that is not a delimiter.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,39 @@ Fields ReferenceTab(const std::string& line) {
   return fields;
 }
 
+// The spreadsheet rules as a state machine over the bytes: a quote at the
+// start of a field opens it, a doubled quote inside stands for one, the next
+// quote closes it; every other byte is data, separators inside quotes too.
+Fields ReferenceSheet(const std::string& line, char separator) {
+  Fields fields;
+  std::string f;
+  bool start = true;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') {
+        f.push_back(c);
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        f.push_back('"');
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == separator) {
+      fields.push_back(f);
+      f.clear();
+      start = true;
+    } else {
+      quoted = start && c == '"';
+      if (!quoted) f.push_back(c);
+      start = false;
+    }
+  }
+  fields.push_back(f);
+  return fields;
+}
+
 std::string Without(const std::string& text, std::string_view bytes) {
   std::string kept;
   for (char c : text) {
@@ -90,6 +124,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Fields fields = Values(list);
   FUZZ_CHECK(list[0].empty());
   FUZZ_CHECK(list[list.count() + 1].empty());
+
+  // The spreadsheet rules: the reference, the writer's views cut at any
+  // limit, and values quoted as a spreadsheet quotes them come back whole.
+  mirn::SplitLine(line, separator, list, mirn::SourceRules::kSheet);
+  const Fields sheet = Values(list);
+  FUZZ_CHECK(sheet == ReferenceSheet(line, separator));
+  const std::size_t limit = 1 + (size > 0 ? data[0] >> 1 : 0) % 8;
+  mirn::FieldViews views;
+  views.Split(line, separator, limit, mirn::SourceRules::kSheet);
+  FUZZ_CHECK(views.count() == std::min(limit, sheet.size()));
+  for (std::size_t k = 1; k <= views.count(); ++k) FUZZ_CHECK(views[k] == sheet[k - 1]);
+  std::string quoted;
+  for (std::size_t k = 0; k < sheet.size(); ++k) {
+    if (k > 0) quoted.push_back(separator);
+    quoted.push_back('"');
+    for (const char c : sheet[k]) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted.push_back('"');
+  }
+  mirn::SplitLine(quoted, separator, list, mirn::SourceRules::kSheet);
+  FUZZ_CHECK(Values(list) == sheet);
+  mirn::SplitLine(line, separator, list);
 
   if (separator == '\t' || has_tab) {
     FUZZ_CHECK(fields == ReferenceTab(line));

@@ -147,8 +147,8 @@ class FrmMirnTest : public QObject {
   void layout() {
     Open("a,b,c\r\n");
     QCOMPARE(window_->windowTitle(), QString("ファイル変換－項目割り付け"));
-    // The design's 355, the preview and the heading choice.
-    QCOMPARE(window_->size(), QSize(620, 461));
+    // The design's 355, the preview, the heading choice and the rules.
+    QCOMPARE(window_->size(), QSize(620, 489));
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
     struct Place {
       const char* name;

@@ -50,7 +50,8 @@ void TypeKeys(QWidget* widget, const QString& text) {
 // The six data records of the sample exports, as the destination holds them
 // with one item per heading. The exports differ in the 𠮷 of record 3 (〓 in
 // the Unicode ones), in its quoted note and in record 5's joined address
-// (quotes stay data in TAB splitting), and in record 4's 😀.
+// (the spreadsheet rules, the default for Unicode, undo the quoting; Mirn's
+// keep doubled quotes), and in record 4's 😀.
 std::string SampleDestination(const char* yoshida, const char* note_3, const char* address_5,
                               const char* note_4) {
   return Destination({
@@ -103,7 +104,8 @@ class UnicodeSourcesTest : public QObject {
     MirnWnd main_window(data_, desktop_);
     main_window.show();
     auto* convert = main_window.findChild<QAction*>("mnuFConvert0");
-    // はい to UTF-8, はい to joining the lines, OK on the report.
+    // はい to UTF-8, OK on the report. The spreadsheet rules, taken for a
+    // UTF-8 source, find the quoted line break themselves: nothing to ask.
     desktop_.answers = {MessageAnswer::kOk, MessageAnswer::kOk, MessageAnswer::kOk};
     {
       ModalSteps steps({
@@ -130,10 +132,9 @@ class UnicodeSourcesTest : public QObject {
       QVERIFY(steps.Done() && !steps.Stuck());
     }
     const std::vector<std::string> texts = desktop_.MessageTexts();
-    QCOMPARE(texts.size(), std::size_t{3});
+    QCOMPARE(texts.size(), std::size_t{2});
     QCOMPARE(texts[0], std::string(kBareUtf8Question));
-    QCOMPARE(texts[1], std::string(kJoinQuestion));
-    QCOMPARE(texts[2], std::string("変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
+    QCOMPARE(texts[1], std::string("変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                                    "シフトJIS にない文字 (〓 に置き換え): 2\n"
                                    "  3 件目 1 列目 𠮷 (U+20BB7)\n"
                                    "  4 件目 8 列目 😀 (U+1F600)"));
@@ -150,10 +151,10 @@ class UnicodeSourcesTest : public QObject {
     Press(window, "CmdOkButton");
     // A new file, no error: only the check before writing, which names the
     // characters written as 〓 once more, answered 続行.
-    QCOMPARE(desktop_.messages.size(), std::size_t{4});
-    QCOMPARE(desktop_.messages[3].buttons, MessageButtons::kContinueCancel);
-    QVERIFY(desktop_.messages[3].text.find("𠮷 (U+20BB7)") != std::string::npos);
-    const std::string expected = SampleDestination("〓田 花子", "\"\"要\"\"確認",
+    QCOMPARE(desktop_.messages.size(), std::size_t{3});
+    QCOMPARE(desktop_.messages[2].buttons, MessageButtons::kContinueCancel);
+    QVERIFY(desktop_.messages[2].text.find("𠮷 (U+20BB7)") != std::string::npos);
+    const std::string expected = SampleDestination("〓田 花子", "\"要\"確認",
                                                    "北海道札幌市北区中町6-1-25 第二ビル 3F",
                                                    "メール連絡可〓");
     QVERIFY(ReadBytes("contacts_utf8.mrs") == expected);
@@ -176,26 +177,23 @@ class UnicodeSourcesTest : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("menu_item");
     QTest::addColumn<int>("questions");  // asked before the report
+    QTest::addColumn<QString>("last_question");
     QTest::addColumn<bool>("report");    // characters became 〓
     QTest::addColumn<QByteArray>("expected");
     const char* joined = "北海道札幌市北区中町6-1-25 第二ビル 3F";
-    QTest::newRow("UTF-8 without mark")
-        << "contacts_utf8.csv" << "mnuFConvert0" << 2 << true
-        << QByteArray::fromStdString(
-               SampleDestination("〓田 花子", "\"\"要\"\"確認", joined, "メール連絡可〓"));
-    QTest::newRow("UTF-8 with mark")
-        << "excel_utf8_bom.csv" << "mnuFConvert0" << 1 << true
-        << QByteArray::fromStdString(
-               SampleDestination("〓田 花子", "\"\"要\"\"確認", joined, "メール連絡可〓"));
-    QTest::newRow("UTF-16LE TAB")
-        << "excel_unicode.txt" << "mnuFConvert1" << 1 << true
-        << QByteArray::fromStdString(SampleDestination(
-               "〓田 花子", "\"\"\"要\"\"確認\"",
-               "\"北海道札幌市北区中町6-1-25 第二ビル 3F\"", "メール連絡可〓"));
+    const QString bare_utf8 = QString::fromUtf8(kBareUtf8Question);
+    const std::string sheet = SampleDestination("〓田 花子", "\"要\"確認", joined, "メール連絡可〓");
+    QTest::newRow("UTF-8 without mark") << "contacts_utf8.csv" << "mnuFConvert0" << 1 << bare_utf8
+                                        << true << QByteArray::fromStdString(sheet);
+    QTest::newRow("UTF-8 with mark") << "excel_utf8_bom.csv" << "mnuFConvert0" << 0 << QString()
+                                     << true << QByteArray::fromStdString(sheet);
+    QTest::newRow("UTF-16LE TAB") << "excel_unicode.txt" << "mnuFConvert1" << 0 << QString()
+                                  << true << QByteArray::fromStdString(sheet);
     // A CP932 source keeps its own bytes: its 髙 is the NEC-selected 0xEEE0.
     std::string sjis = SampleDestination("吉田 花子", "\"\"要\"\"確認", joined, "メール連絡可");
     sjis.replace(sjis.find(Sjis("髙")), 2, "\xEE\xE0");
-    QTest::newRow("CP932") << "header_sjis.csv" << "mnuFConvert0" << 1 << false
+    QTest::newRow("CP932") << "header_sjis.csv" << "mnuFConvert0" << 1
+                           << QString::fromUtf8(kJoinQuestion) << false
                            << QByteArray::fromStdString(sjis);
   }
 
@@ -203,6 +201,7 @@ class UnicodeSourcesTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, menu_item);
     QFETCH(int, questions);
+    QFETCH(QString, last_question);
     QFETCH(bool, report);
     QFETCH(QByteArray, expected);
     const std::string name = file.toStdString();
@@ -222,7 +221,9 @@ class UnicodeSourcesTest : public QObject {
     QVERIFY(steps.Done() && !steps.Stuck());
     const std::vector<std::string> texts = desktop_.MessageTexts();
     QCOMPARE(texts.size(), static_cast<std::size_t>(questions + (report ? 1 : 0)));
-    QCOMPARE(texts[static_cast<std::size_t>(questions) - 1], std::string(kJoinQuestion));
+    if (questions > 0) {
+      QCOMPARE(texts[static_cast<std::size_t>(questions) - 1], last_question.toStdString());
+    }
     if (report) QVERIFY(texts.back().find("  3 件目 1 列目 𠮷 (U+20BB7)") != std::string::npos);
 
     FrmMirn* window = main_window.findChild<FrmMirn*>("frmMirn");
@@ -253,15 +254,15 @@ class UnicodeSourcesTest : public QObject {
   void cancelOnTheReportEndsTheCommand() {
     MirnWnd main_window(data_, desktop_);
     main_window.show();
-    // はい to UTF-8, いいえ to joining, キャンセル on the report.
-    desktop_.answers = {MessageAnswer::kOk, MessageAnswer::kCancel, MessageAnswer::kCancel};
+    // はい to UTF-8, キャンセル on the report.
+    desktop_.answers = {MessageAnswer::kOk, MessageAnswer::kCancel};
     ModalSteps steps({
         [&](QWidget* d) { DoubleClick(Child<QListWidget>(d, "filFiles"), "contacts_utf8.csv"); },
     });
     main_window.findChild<QAction*>("mnuFConvert0")->trigger();
     QVERIFY(steps.Done() && !steps.Stuck());  // no destination chooser came up
-    QCOMPARE(desktop_.messages.size(), std::size_t{3});
-    QCOMPARE(desktop_.messages[2].buttons, MessageButtons::kOkCancel);
+    QCOMPARE(desktop_.messages.size(), std::size_t{2});
+    QCOMPARE(desktop_.messages[1].buttons, MessageButtons::kOkCancel);
     QVERIFY(main_window.findChild<FrmMirn*>("frmMirn") == nullptr);
     QCOMPARE(data_.SrcLineCount(), std::size_t{0});
   }

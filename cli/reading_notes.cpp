@@ -1,0 +1,42 @@
+#include "cli/reading_notes.h"
+
+#include "core/source_check.h"
+
+namespace mirn {
+namespace {
+
+std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
+
+}  // namespace
+
+std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+  const SourceReading& found = data.SrcReading;
+  std::vector<std::string> notes;
+  if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
+    notes.push_back(Prefix(data) + "文字コード " + EncodingName(found.found) +
+                    " として読みました（--encoding で変えられます）");
+  }
+  const bool sheet = found.rules_used == SourceRules::kSheet;
+  if (asked.rules == RulesChoice::kAuto && sheet) {
+    notes.push_back(Prefix(data) + RulesName(found.rules_used) +
+                    " で読みました（--rules mirn で Mirn の規則）");
+  }
+  if (sheet && data.ConvMode == kCommaMode && found.sheet_separator == '\t') {
+    notes.push_back(Prefix(data) + "1 行目が TAB で区切られているので、TAB で区切りました");
+  }
+  if (found.joined_records > 0) {
+    notes.push_back(Prefix(data) + "改行を含む値のあるレコード " +
+                    std::to_string(found.joined_records) +
+                    " 件を、改行を空白に置き換えて 1 行にしました");
+  }
+  return notes;
+}
+
+std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
+  if (count == 0) return {};
+  return Prefix(data) + "警告: 引用符 (\") の数が奇数のレコードが " + std::to_string(count) +
+         " 件あります（最初は " + std::to_string(first) +
+         " 件目）。" + kOddQuotesHint;
+}
+
+}  // namespace mirn

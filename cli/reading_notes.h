@@ -1,0 +1,29 @@
+// What the batch command says on standard error about the choices it made
+// by itself while reading a source (the encoding found, the rules taken,
+// the separator found, records joined over line breaks), and the warning
+// about lines with an odd number of quotes under the program's own rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/shared_data.h"
+
+namespace mirn {
+
+// What to do about records with an odd number of quotes under the program's
+// own rules.
+inline constexpr const char* kOddQuotesHint =
+    "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください";
+
+// The note lines for data's source as data.SrcReading found it, `asked`
+// being the reading the user asked for; none for a CP932 source read by the
+// program's own rules as it stands. Each line ends without a line end.
+std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
+
+// The warning about `count` records written under the program's own rules
+// that hold an odd number of double quotes (a quoted value with a line break
+// cut into two records), the first being record `first`; empty for none.
+std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first);
+
+}  // namespace mirn

@@ -1,0 +1,150 @@
+#include "dialogs/frm_making.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "widgets/cp932_text.h"
+#include "widgets/dialog_modality.h"
+#include "widgets/fonts.h"
+
+namespace mirn {
+namespace {
+
+// The captions of the steps, in the order they run.
+constexpr std::array<std::pair<const char*, const char*>, 5> kStepBoxes = {{
+    {"ChkTrim", "前後の空白を除き、続く空白を１つに(&T)"},
+    {"ChkKana", "半角カナを全角に(&K)"},
+    {"ChkNarrow", "全角の英字・数字・記号を半角に(&A)"},
+    {"ChkPostal", "郵便番号にする 123-4567 (&Z)"},
+    {"ChkPhone", "電話番号にする (半角数字と -) (&L)"},
+}};
+
+}  // namespace
+
+FrmMaking::FrmMaking(const ItemMaking& making, const std::string& name, const TextList& fields,
+                     std::string record, Splitting splitting, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      record_(std::move(record)),
+      splitting_(splitting) {
+  setObjectName("FrmMaking");
+  MakeModalToOwner(*this);
+  setWindowTitle(QString::fromUtf8(kMakingCaption));
+  setFont(MsGothic(10.5));
+
+  auto* layout = new QVBoxLayout(this);
+  auto* item = new QLabel(QString::fromUtf8("項目: ") + FromCp932(name).trimmed(), this);
+  item->setObjectName("LblItemName");
+  layout->addWidget(item);
+
+  auto* form = new QFormLayout();
+  columns_ = new QLineEdit(QString::fromStdString(ColumnsText(making.columns)), this);
+  columns_->setObjectName("TxtColumns");
+  columns_->setToolTip(QString::fromUtf8("列の番号を + でつなぎます (例: 1+2)"));
+  auto* columns_label = new QLabel(QString::fromUtf8("列(&C):"), this);
+  columns_label->setBuddy(columns_);
+  form->addRow(columns_label, columns_);
+
+  fields_ = new QListWidget(this);
+  fields_->setObjectName("LstFields");
+  fields_->setToolTip(QString::fromUtf8("ダブルクリックか Enter で列を加えます"));
+  for (std::size_t i = 0; i + 1 < fields.Count(); ++i) {
+    fields_->addItem(FromCp932(fields.Text(i)));
+  }
+  auto* fields_label = new QLabel(QString::fromUtf8("元の列(&F):"), this);
+  fields_label->setBuddy(fields_);
+  form->addRow(fields_label, fields_);
+
+  join_ = new QComboBox(this);
+  join_->setObjectName("CmbSeparator");
+  for (const char* choice : {"なし", "半角スペース", "全角スペース", "文字を指定"}) {
+    join_->addItem(QString::fromUtf8(choice));
+  }
+  join_text_ = new QLineEdit(this);
+  join_text_->setObjectName("TxtSeparator");
+  const SeparatorChoice choice = ChoiceOfSeparator(making.separator);
+  join_->setCurrentIndex(static_cast<int>(choice));
+  if (choice == SeparatorChoice::kText) join_text_->setText(FromCp932(making.separator));
+  auto* join_row = new QHBoxLayout();
+  join_row->addWidget(join_);
+  join_row->addWidget(join_text_);
+  auto* join_label = new QLabel(QString::fromUtf8("区切り(&J):"), this);
+  join_label->setBuddy(join_);
+  form->addRow(join_label, join_row);
+  layout->addLayout(form);
+
+  for (std::size_t i = 0; i < kStepBoxes.size(); ++i) {
+    steps_[i] = new QCheckBox(QString::fromUtf8(kStepBoxes[i].second), this);
+    steps_[i]->setObjectName(kStepBoxes[i].first);
+    steps_[i]->setChecked((making.steps & kStepNames[i].step) != 0);
+    layout->addWidget(steps_[i]);
+  }
+
+  result_ = new QLabel(this);
+  result_->setObjectName("LblResult");
+  result_->setTextFormat(Qt::PlainText);
+  layout->addWidget(result_);
+  error_ = new QLabel(this);
+  error_->setObjectName("LblError");
+  error_->setStyleSheet("color: #c00000");
+  layout->addWidget(error_);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  ok_ = new QPushButton(QString::fromUtf8("OK"), this);
+  ok_->setObjectName("CmdOKButton");
+  ok_->setDefault(true);
+  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  cancel->setObjectName("CmdCancelButton");
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  connect(columns_, &QLineEdit::textChanged, this, &FrmMaking::update);
+  connect(join_, &QComboBox::currentIndexChanged, this, &FrmMaking::update);
+  connect(join_text_, &QLineEdit::textChanged, this, &FrmMaking::update);
+  for (QCheckBox* box : steps_) connect(box, &QCheckBox::toggled, this, &FrmMaking::update);
+  connect(fields_, &QListWidget::itemActivated, this, &FrmMaking::fieldChosen);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  update();
+  columns_->setFocus();
+}
+
+std::optional<ItemMaking> FrmMaking::making() const {
+  const std::optional<std::string> columns_text = ToCp932(columns_->text());
+  const std::optional<std::vector<std::size_t>> columns =
+      columns_text ? ParseColumnsText(*columns_text) : std::nullopt;
+  const std::optional<std::string> text = ToCp932(join_text_->text());
+  if (!columns || !text) return std::nullopt;
+  ItemMaking making;
+  making.columns = *columns;
+  making.separator = SeparatorOfChoice(static_cast<SeparatorChoice>(join_->currentIndex()), *text);
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    if (steps_[i]->isChecked()) making.steps |= kStepNames[i].step;
+  }
+  return making;
+}
+
+void FrmMaking::fieldChosen(QListWidgetItem* item) {
+  const QString column = QString::number(fields_->row(item) + 1);
+  const QString text = columns_->text().trimmed();
+  columns_->setText(text.isEmpty() ? column : text + "+" + column);
+}
+
+void FrmMaking::update() {
+  join_text_->setEnabled(join_->currentIndex() == static_cast<int>(SeparatorChoice::kText));
+  const std::optional<ItemMaking> made = making();
+  ok_->setEnabled(made.has_value());
+  if (!made) {
+    error_->setText(QString::fromUtf8(
+        "列は 1 から 99 の番号を + でつないでください。区切りはシフトJIS の文字だけです。"));
+    result_->setText(QString::fromUtf8("結果:"));
+    return;
+  }
+  error_->clear();
+  result_->setText(QString::fromUtf8("結果: ") +
+                   FromCp932(MadeValueOfRecord(record_, splitting_, *made)));
+}
+
+}  // namespace mirn

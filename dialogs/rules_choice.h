@@ -1,0 +1,23 @@
+// The source chooser's choice of the rules a source is read by: 自動 (the
+// spreadsheet rules for a source in Unicode, Mirn's own for CP932), Mirn's
+// rules or the spreadsheet rules. Shown only while the chooser chooses a
+// source, beside the heading check box; it goes into the shared reading
+// options. Alt+U moves to it.
+#pragma once
+
+#include <QDialog>
+
+#include "core/shared_data.h"
+
+class QComboBox;
+
+namespace mirn {
+
+inline constexpr const char* kRulesChoiceCaption = "区切りの規則(&U):";
+inline constexpr const char* kAutomaticRulesName = "自動";
+
+// Adds the label and the list to `chooser`, which shows them whenever its
+// caption is the source chooser's.
+QComboBox* AddRulesChoice(QDialog& chooser, SharedData& data);
+
+}  // namespace mirn
