@@ -104,7 +104,8 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
       if (const std::size_t field = UnclosedSheetField(line, splitting.separator)) {
         check.odd_quotes.Add({r, field});
       }
-    } else if (QuoteCount(line) % 2 != 0) {
+    } else if (QuoteCount(line) % 2 != 0 && check.kind.empty()) {
+      // (A cell's quotes are data, whatever their number.)
       check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), splitting.separator)});
     }
   }

@@ -44,7 +44,8 @@ std::string InlineRow(std::size_t row, const std::vector<std::string>& cells) {
 std::string AddressBook() {
   return XlsxBytes({{"名簿", InlineRow(1, {"氏名", "郵便番号", "住所"}) +
                                 InlineRow(2, {"山田 太郎", "0010001", "札幌市, 北区"}) +
-                                InlineRow(3, {"鈴木 \"花子\"", "", "大阪市"})},
+                                InlineRow(3, {"鈴木 \"花子\"", "", "大阪市"}) +
+                                InlineRow(4, {"5\" 盤", "", ""})},
                     {"メモ", InlineRow(1, {"別のシート"})}});
 }
 
@@ -57,13 +58,15 @@ TEST(WorkbookSource, ConvertsTheChosenSheet) {
   const Case cases[] = {
       {"default: the first sheet, one item per field", {},
        "\"氏名\",\"郵便番号\",\"住所\"\r\n\"山田 太郎\",\"0010001\",\"札幌市, 北区\"\r\n"
-       "\"鈴木 \"花子\"\",\"\",\"大阪市\"\r\n"},
+       "\"鈴木 \"花子\"\",\"\",\"大阪市\"\r\n\"5\" 盤\",\"\",\"\"\r\n"},
       {"columns by number, straight from the file", {"--columns", "3,1"},
-       "\"住所\",\"氏名\"\r\n\"札幌市, 北区\",\"山田 太郎\"\r\n\"大阪市\",\"鈴木 \"花子\"\"\r\n"},
+       "\"住所\",\"氏名\"\r\n\"札幌市, 北区\",\"山田 太郎\"\r\n\"大阪市\",\"鈴木 \"花子\"\"\r\n"
+       "\"\",\"5\" 盤\"\r\n"},
       {"TAB mode reads the same cells", {"--tab", "--columns", "2"},
-       "\"郵便番号\"\r\n\"0010001\"\r\n\"\"\r\n"},
+       "\"郵便番号\"\r\n\"0010001\"\r\n\"\"\r\n\"\"\r\n"},
       {"headings name the columns", {"--header", "--columns", "住所,-,氏名"},
-       "\"札幌市, 北区\",\"\",\"山田 太郎\"\r\n\"大阪市\",\"\",\"鈴木 \"花子\"\"\r\n"},
+       "\"札幌市, 北区\",\"\",\"山田 太郎\"\r\n\"大阪市\",\"\",\"鈴木 \"花子\"\"\r\n"
+       "\"\",\"\",\"5\" 盤\"\r\n"},
       {"a sheet by name", {"--sheet", "メモ"}, "\"別のシート\"\r\n"},
       {"a sheet by number", {"--sheet", "2"}, "\"別のシート\"\r\n"},
   };
@@ -126,6 +129,10 @@ TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
                           "レコード数: 1\n", 0),
             0u)
       << run.out;
+  // A cell with one quote is no odd-quoted record: quotes in cells are data.
+  const testing::CommandRun first = RunCommand({"--check", dir.File("book.xlsx")});
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("問題はありません。"), std::string::npos) << first.out;
 }
 
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
