@@ -16,10 +16,15 @@
 #include "core/source_argument.h"
 
 int main(int argc, char** argv) {
-  // Answered before the window system is reached, so it works without a display.
-  if (mirn::VersionRequested(std::vector<std::string>(argv + 1, argv + argc))) {
+  // Answered before the window system is reached, so they work without a display.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (mirn::HelpRequested(args)) {
+    std::fputs(mirn::kMirnHelpText, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (mirn::VersionRequested(args)) {
     std::fputs(mirn::VersionText("mirn").c_str(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mirn");
@@ -31,8 +36,8 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qt_japanese);
   }
 
-  // `mirn FILE` converts FILE (QApplication has taken its own options out).
-  const std::optional<std::string> source = mirn::SourceArgument(
+  // `mirn FILE...` converts the files (QApplication has taken its own options out).
+  const std::vector<std::string> sources = mirn::SourceArguments(
       std::vector<std::string>(argv, argv + argc), mirn::ToFileName(QDir::currentPath()));
 
   mirn::SharedData data;
@@ -41,11 +46,13 @@ int main(int argc, char** argv) {
   mirn::HelpWindow help;  // outlives the main window, whose close sends HELP_QUIT
   desktop.setHelpViewer(&help);
   mirn::InstanceLock lock;
-  std::unique_ptr<mirn::MirnWnd> window = mirn::StartMirn(data, desktop, lock);
-  if (!window) return 1;
+  bool handed_off = false;
+  std::unique_ptr<mirn::MirnWnd> window =
+      mirn::StartMirn(data, desktop, lock, mirn::SystemFileStore(), sources, &handed_off);
+  if (!window) return handed_off ? 0 : 1;
   desktop.setMessageParent(window.get());
   // Closing the main window ends the program at once, whatever else is open.
   QObject::connect(window.get(), &mirn::MirnWnd::ended, [] { QCoreApplication::exit(0); });
-  mirn::ConvertAtStart(*window, source);
+  mirn::ConvertAtStart(*window, sources);
   return QApplication::exec();
 }

@@ -1,7 +1,11 @@
 #include "app/mirn_wnd.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -10,6 +14,7 @@
 #include <QMenuBar>
 
 #include "widgets/message_owner.h"
+#include "app/file_hand_off.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
@@ -26,6 +31,16 @@
 #include "dialogs/file_dlg.h"
 
 namespace mirn {
+namespace {
+
+// Restores `window` even from the task bar and makes it the active one.
+void BringToFront(QWidget& window) {
+  if (window.isMinimized()) window.showNormal();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
 
 MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
     : QMainWindow(parent),
@@ -38,6 +53,14 @@ MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
   setWindowIcon(QIcon(":/mirn_icon.xpm"));
   mdi_area_->setObjectName("MdiClient");
   setCentralWidget(mdi_area_);
+  // The client area stays empty: it tells what a drop does.
+  auto* hint = new QLabel(QString::fromUtf8(kDropHint), mdi_area_->viewport());
+  hint->setObjectName("LblDropHint");
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setStyleSheet("color: #606060;");
+  auto* hint_layout = new QVBoxLayout(mdi_area_->viewport());
+  hint_layout->addWidget(hint);
+  statusBar()->setObjectName("StatusBar");
   createMenus();
   resize(TwipsSize(kMainWindowWidthTwips, kMainWindowHeightTwips));
   setAcceptDrops(true);
@@ -77,6 +100,11 @@ void MirnWnd::createMenus() {
   QAction* howto = addItem(help_menu, "mnuHHowto", "ヘルプの使い方(&H)");
   help_menu->addSeparator()->setObjectName("mnuHSep1");
   QAction* about = addItem(help_menu, "mnuHAbout", "バージョン情報(&A)...");
+
+  // Shortcuts of today's programs beside the access keys.
+  convert_csv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  contents->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The two conversion items are one item array with a single handler.
   connect(convert_csv, &QAction::triggered, this, [this] { mnuFConvertClick(kCommaMode); });
@@ -121,9 +149,7 @@ bool MirnWnd::closeAssignmentWindowForNew() {
   if (!assignment_window_) return true;
   FrmMirn* window = assignment_window_;
   // Brought back to the user even from the task bar, with the question.
-  if (window->isMinimized()) window->showNormal();
-  window->raise();
-  window->activateWindow();
+  BringToFront(*window);
   // A dialog of the window still waits for its answer (the window runs its
   // loop): that dialog comes to the front, and the window stays.
   for (QDialog* dialog : window->findChildren<QDialog*>()) {
@@ -150,7 +176,13 @@ bool MirnWnd::reportNoRecords() {
 }
 
 void MirnWnd::openAssignmentWindow() {
+  statusBar()->clearMessage();
   assignment_window_ = new FrmMirn(data_, desktop_, this);
+  connect(assignment_window_, &FrmMirn::written, this,
+          [this](const QString& line) { statusBar()->showMessage(line); });
+  // A file received meanwhile waits for the window to close.
+  connect(assignment_window_, &QObject::destroyed, this, &MirnWnd::convertNextReceived,
+          Qt::QueuedConnection);
   assignment_window_->show();
   // The source goes to the top of the recent list. A settings file that
   // cannot be written costs only this convenience, so it is not reported.
@@ -242,6 +274,38 @@ void MirnWnd::dropEvent(QDropEvent* event) {
   const std::string name = ToFileName(urls[0].toLocalFile());
   // The choosers are modal: they open once the drop has finished.
   QTimer::singleShot(0, this, [this, name] { convertSource(name, ModeForSourceName(name)); });
+}
+
+void MirnWnd::receiveFiles(const std::vector<std::string>& files) {
+  received_.insert(received_.end(), files.begin(), files.end());
+  BringToFront(*this);
+  // The choosers are modal: they open once the caller (a socket's signal) is done.
+  QTimer::singleShot(0, this, &MirnWnd::convertNextReceived);
+}
+
+void MirnWnd::convertNextReceived() {
+  if (received_.empty()) return;
+  // One conversion at a time: the files wait, unasked, for the open
+  // assignment window to close.
+  if (assignment_window_) {
+    BringToFront(*assignment_window_);
+    return;
+  }
+  // A dialog of ours is open: the file waits until it has closed.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(250, this, &MirnWnd::convertNextReceived);
+    return;
+  }
+  const std::string name = received_.front();
+  received_.erase(received_.begin());
+  convertSource(name, ModeForSourceName(name));
+  if (!assignment_window_) convertNextReceived();
+}
+
+void MirnWnd::listenForFiles(const QString& name) {
+  // Owned by the window: it ends with it.
+  auto* server = new FileHandOffServer(name, this);
+  connect(server, &FileHandOffServer::filesReceived, this, &MirnWnd::receiveFiles);
 }
 
 void MirnWnd::mnuHContentsClick() { ShowHelpContents(data_.AppDir, desktop_); }

@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/desktop.h"
 #include "core/shared_data.h"
@@ -50,6 +52,17 @@ class MirnWnd : public QMainWindow {
   // choice ends the command.
   void convertSource(const std::string& file_name, int conv_mode);
 
+  // Files named to `mirn` (at start, or by a later start): the window comes
+  // to the front and each file is converted in turn (convertSource, the mode
+  // by its name), each once no dialog and no assignment window is open.
+  void receiveFiles(const std::vector<std::string>& files);
+  // Takes the files of later starts from the local socket `name`.
+  void listenForFiles(const QString& name);
+
+  // The hint the empty client area shows.
+  static constexpr const char* kDropHint =
+      "変換元のファイルをここにドロップすると、変換を始めます";
+
  signals:
   // The main window has closed: the program ends now.
   void ended();
@@ -74,6 +87,8 @@ class MirnWnd : public QMainWindow {
   bool reportNoRecords();
   // The recent sources after the file menu's own items.
   void showRecentSources();
+  // Converts the next received file when nothing else is open.
+  void convertNextReceived();
 
   // Menu commands.
   void mnuFConvertClick(int index);
@@ -89,6 +104,7 @@ class MirnWnd : public QMainWindow {
   QPointer<FrmMirn> assignment_window_;       // open until it closes itself
   QMenu* file_menu_ = nullptr;  // mnuFile: "ﾌｧｲﾙ(&F)", the recent sources at its end
   QList<QAction*> recent_actions_;  // a separator and one item per recent source
+  std::vector<std::string> received_;  // files of `mirn FILE...` still to convert
 };
 
 }  // namespace mirn

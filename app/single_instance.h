@@ -38,6 +38,8 @@ class InstanceLock {
 
   // Why the lock is unusable, in Japanese, with the path concerned (UTF-8).
   const std::string& problem() const { return problem_; }
+  // The lock file's path; empty when there is no place for one.
+  const QString& path() const { return path_; }
 
  private:
   std::unique_ptr<QLockFile> lock_;

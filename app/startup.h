@@ -4,7 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/mirn_wnd.h"
@@ -13,14 +13,18 @@
 
 namespace mirn {
 
-// Returns the shown main window, or nothing when another instance runs (the
-// message has been shown then and no window was made). `files` tells whether
-// the program's directory can be written.
+// Returns the shown main window, listening for the files of a later start,
+// or nothing when another instance runs: then `sources` (of `mirn FILE...`)
+// are handed to it (*handed_off is set), or, with no files or when it does
+// not take them, the refusal is shown; no window was made either way.
+// `files` tells whether the program's directory can be written.
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
-                                   FileStore& files = SystemFileStore());
+                                   FileStore& files = SystemFileStore(),
+                                   const std::vector<std::string>& sources = {},
+                                   bool* handed_off = nullptr);
 
-// `mirn FILE`: once the event loop runs, the conversion command on `source`
-// (see MirnWnd::convertSource); nothing without a source.
-void ConvertAtStart(MirnWnd& window, const std::optional<std::string>& source);
+// `mirn FILE...`: once the event loop runs, the conversion of each file in
+// turn (see MirnWnd::receiveFiles); nothing without files.
+void ConvertAtStart(MirnWnd& window, const std::vector<std::string>& sources);
 
 }  // namespace mirn

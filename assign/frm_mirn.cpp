@@ -23,6 +23,7 @@
 #include "core/heading_names.h"
 #include "core/item_lists.h"
 #include "core/item_making.h"
+#include "core/written_status.h"
 #include "dialogs/frm_item.h"
 #include "dialogs/frm_making.h"
 #include "dialogs/frm_pattern.h"
@@ -47,17 +48,21 @@ constexpr int kRulesBarHeightTwips = 420;
 }  // namespace
 
 FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       data_(data),
       desktop_(desktop) {
   setObjectName("frmMirn");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kAssignmentCaption));
-  // The design's 5325 twips, and the preview below them.
-  setFixedSize(TwipsSize(
+  // The design's 5325 twips, the preview, the heading choice and the rules
+  // below them; larger, the lists grow and the controls beside and below
+  // them move with their edges.
+  resize(TwipsSize(
       9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
+  setMinimumSize(size());
   buildControls();
+  for (Stretch& stretch : stretches_) stretch.base = stretch.widget->geometry();
 
   // The opening sequence.
   CenterWindowOnScreen(*this, desktop_);
@@ -216,6 +221,13 @@ QPushButton* Gothic(QPushButton* button) {
 
 void FrmMirn::buildControls() {
   auto* panel1 = new Panel3D(this, "Panel3D1", QRect(30, 0, 9495, 5355));
+  // How each control follows a larger window: the share of the extra width
+  // it moves right, then of the extra height it moves down, then the shares
+  // it grows by. The two sides share the extra width.
+  const auto stretch = [this](QWidget* widget, double x, double y, double w, double h) {
+    stretches_.push_back({widget, {}, x, y, w, h});
+  };
+  stretch(panel1, 0, 0, 1, 1);
 
   // The destination side.
   auto* panel2 = new Panel3D(panel1, "Panel3D2", QRect(0, 0, 4095, 5295));
@@ -226,6 +238,9 @@ void FrmMirn::buildControls() {
   dest_name_panel_->setCaptionFont(MsGothic(12));
   dest_name_panel_->setCaptionElidedAtStart(true);
   panel_dest_ = new Panel3D(panel2, "Panel3D4", QRect(120, 840, 3855, 4335), Qt::white);
+  stretch(panel2, 0, 0, 0.5, 1);
+  stretch(dest_name_panel_, 0, 0, 0.5, 0);
+  stretch(panel_dest_, 0, 0, 0.5, 1);
   list1_ = new QListWidget(panel_dest_);
   list1_->setObjectName("List1");
   list1_->setSelectionMode(QAbstractItemView::MultiSelection);  // each click toggles one
@@ -261,6 +276,10 @@ void FrmMirn::buildControls() {
   list2_->setObjectName("List2");
   list2_->setSelectionMode(QAbstractItemView::SingleSelection);
   list2_->setFont(MsGothic(10.5));
+  stretch(panel5, 0.5, 0, 0.5, 1);
+  stretch(source_name_panel_, 0, 0, 0.5, 0);
+  stretch(panel8, 0.5, 0, 0, 0);
+  stretch(panel_source_, 0, 0, 0.5, 1);
 
   QPushButton* new_item =
       Gothic(AddCommandButton(panel5, "CmdNewItemButton", "追 加(&N)", QRect(120, 4860, 975, 375)));
@@ -292,6 +311,10 @@ void FrmMirn::buildControls() {
   rules_bar_ = new RulesBar(this, QRect(30, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips,
                                         9240, kRulesBarHeightTwips - 15));
   connect(rules_bar_, &RulesBar::rulesChosen, this, &FrmMirn::rulesChosen);
+  stretch(preview_, 0, 1, 1, 0);
+  stretch(heading_bar_, 0, 1, 1, 0);
+  stretch(rules_bar_, 0, 1, 1, 0);
+  for (QPushButton* button : {new_item, remove, find, select}) stretch(button, 0, 1, 0, 0);
 
   // Undo and redo, under the column on the right.
   cmd_undo_button_ =
@@ -309,6 +332,10 @@ void FrmMirn::buildControls() {
   for (QPushButton* button : {cmd_undo_button_, cmd_redo_button_}) {
     button->setFont(MsGothic(9));
     button->setEnabled(false);
+  }
+  for (QPushButton* button :
+       {ok, cancel, help, cmd_read_button_, write, pattern, cmd_undo_button_, cmd_redo_button_}) {
+    stretch(button, 1, 0, 0, 0);
   }
   cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
   cmd_redo_button_->setToolTip(QString::fromUtf8("やり直し (Ctrl+Y, Ctrl+Shift+Z)"));
@@ -361,6 +388,20 @@ bool FrmMirn::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FrmMirn::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (stretches_.empty() || stretches_.front().base.isEmpty()) return;  // still being built
+  const QSize extra = size() - minimumSize();
+  for (const Stretch& s : stretches_) {
+    const QRect& base = s.base;
+    s.widget->setGeometry(base.x() + static_cast<int>(s.x * extra.width()),
+                          base.y() + static_cast<int>(s.y * extra.height()),
+                          base.width() + static_cast<int>(s.w * extra.width()),
+                          base.height() + static_cast<int>(s.h * extra.height()));
+  }
+  sizeLists();
 }
 
 void FrmMirn::sizeLists() {
@@ -500,7 +541,12 @@ void FrmMirn::cmdSelectButtonClick() {
 void FrmMirn::cmdOkButtonClick() {
   const MessageOwner owner(this);  // the question and the writer's report are this window's
   WriteProgressDialog progress(this, progress_delay_);
-  ConfirmWrite(data_, items_, desktop_, progress.callback());
+  const std::optional<WriteReport> report = ConfirmWrite(
+      data_, items_, desktop_, progress.callback(), SystemFileStore(), progress.checkCallback());
+  if (report) {
+    emit written(QString::fromStdString(WrittenStatusText(
+        *report, data_.SrcLineCount(), FromFileName(data_.DstFileName).toStdString())));
+  }
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
   SplitShownRecordAgain(data_, currentRecord());

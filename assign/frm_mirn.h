@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <vector>
 
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
@@ -38,8 +39,13 @@ class FrmMirn : public QWidget {
   // How long 確定 writes before its progress shows (half a second).
   void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
 
+ signals:
+  // 確定 wrote (or failed to write) the destination: the line that says so.
+  void written(const QString& status_line);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildControls();
@@ -93,6 +99,14 @@ class FrmMirn : public QWidget {
 
   SharedData& data_;
   Desktop& desktop_;
+
+  // A control that follows a window larger than the design's.
+  struct Stretch {
+    QWidget* widget;
+    QRect base;  // its place at the design's size
+    double x, y, w, h;  // shares of the extra width and height it moves and grows by
+  };
+  std::vector<Stretch> stretches_;
 
   // The controls the window keeps, each under the design's name.
   Panel3D* panel_dest_ = nullptr;    // Panel3D4: the white frame of List1

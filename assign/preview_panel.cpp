@@ -1,5 +1,6 @@
 #include "assign/preview_panel.h"
 
+#include <QResizeEvent>
 #include <QTextCursor>
 
 #include "widgets/cp932_text.h"
@@ -27,6 +28,13 @@ PreviewPanel::PreviewPanel(QWidget* parent, const QRect& twips)
   line_->setFont(MsGothic(10.5));
   line_->document()->setDocumentMargin(1);
   line_->setFocusPolicy(Qt::ClickFocus);  // the design's focus order stays as it is
+  margin_right_ = Px(twips.width()) - line_->geometry().right() - 1;
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+  Panel3D::resizeEvent(event);
+  line_->resize(width() - Px(120) - margin_right_, line_->height());
+  note_->resize(width() - note_->x() - margin_right_, note_->height());
 }
 
 void PreviewPanel::showLine(const PreviewLine& preview) {

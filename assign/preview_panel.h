@@ -24,9 +24,14 @@ class PreviewPanel : public Panel3D {
   // The marked background of a missing value.
   static QColor missingColor() { return QColor(255, 200, 200); }
 
+ protected:
+  // A wider panel gives the line and the note the room.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QTextEdit* line_ = nullptr;  // TxtPreview
   QLabel* note_ = nullptr;     // LblPreviewNote
+  int margin_right_ = 0;       // pixels right of the line, kept when the panel grows
 };
 
 }  // namespace mirn

@@ -1,9 +1,10 @@
 #include "cli/checked_output.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "cli/convert_command.h"
+#include "cli/standard_streams.h"
+#include "core/file_errors.h"
 
 namespace mirn {
 
@@ -13,12 +14,12 @@ int FinishOutput(int status, std::ostream& out, std::ostream& err) {
   const int out_errno = errno;
   const bool out_failed = out.fail();
   if (out_failed) {
-    err << "mirn-convert: cannot write the standard output";
-    if (out_errno != 0) err << ": " << std::strerror(out_errno);
-    err << '\n';
+    err << "mirn-convert: " << kStandardOutputShown << ": "
+        << (out_errno != 0 ? DescribeFileError(out_errno) : "書き込めませんでした。") << '\n';
   }
   err.flush();
-  if ((out_failed || err.fail()) && status == kExitOk) return kExitFailed;
+  if (out_failed) return kExitNotWritten;
+  if (err.fail() && status == kExitOk) return kExitWarnings;
   return status;
 }
 

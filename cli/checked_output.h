@@ -7,10 +7,11 @@
 
 namespace mirn {
 
-// Flushes both streams. When either of them failed, at any time during the
-// run, a successful `status` becomes kExitFailed (and a failed standard output
-// is reported on standard error, as far as that still works); a status that
-// already tells of a failure is kept.
+// Flushes both streams. A standard output that failed at any time during the
+// run did not take what it was given: the status becomes kExitNotWritten,
+// and the failure is reported on standard error, as far as that still works.
+// A standard error that failed turns a clean status into kExitWarnings (a
+// warning may be lost); any other status is kept.
 int FinishOutput(int status, std::ostream& out, std::ostream& err);
 
 }  // namespace mirn

@@ -8,6 +8,7 @@
 
 #include "cli/column_list.h"
 #include "cli/first_record_fields.h"
+#include "cli/option_table.h"
 #include "cli/progress_option.h"
 #include "cli/reading_notes.h"
 #include "cli/source_options.h"
@@ -37,7 +38,7 @@
 namespace mirn {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
     "                     --format NAME [--settings FILE]]\n"
     "                    [--encoding ENC] [--rules RULES] [--header]\n"
@@ -53,37 +54,20 @@ constexpr const char* kUsage =
     "by the file's content) into DEST, one line per record, every value in\n"
     "double quotes, separated by commas, CR LF line ends.\n"
     "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
-    "\n"
-    "  --tab           the source is TAB-separated (without it: comma-separated,\n"
-    "                  and a line holding a TAB is split at TABs)\n"
-    "  --columns LIST  the destination items in order, comma-separated: a source\n"
-    "                  column number (1-99) or - for an item without source,\n"
-    "                  e.g. 3,1,-,2 (with --header also heading names); default:\n"
-    "                  one item per field of record 1 (with --header, per heading).\n"
-    "                  An item C+C... joins columns in order, and :STEP... cleans\n"
-    "                  its value: trim (spaces at the ends; inner runs to one),\n"
-    "                  kana (half-width katakana to full width), narrow\n"
-    "                  (full-width letters, digits, signs to half width), postal\n"
-    "                  (123-4567), phone (half-width digits, dashes to -),\n"
-    "                  e.g. '2+1,5:postal,3:kana:trim,-'\n"
-    "  --join-sep TEXT what joins the columns of an item (default: one\n"
-    "                  full-width space; '' for none); empty parts add none\n"
-    "  --format NAME   the destination items of the named format NAME, loaded as\n"
-    "                  the field assignment window loads it with record 1 shown\n"
-    "  --settings FILE the settings file that holds the named formats; default:\n"
-    "                  Mirn.ini in the program's directory, or, when that\n"
-    "                  directory cannot be written, $XDG_CONFIG_HOME/mirn/Mirn.ini\n"
-    "                  (~/.config/mirn/Mirn.ini)\n"
-    "  --list-formats  print the names of the stored formats, one a line\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "%s"
+    "\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "SOURCE - reads standard input, DEST - writes standard output.\n"
     "\n"
-    "Exit status: 0 without errors, 1 when an error was reported (the file is\n"
-    "still written as far as it could be), 2 for a wrong command line or a\n"
-    "format name that is not stored.\n";
+    "Exit status: 0 written without warnings; 1 written with warnings (values\n"
+    "written empty for records short of a column, characters written as 〓);\n"
+    "2 nothing written (a wrong command line, a format name that is not stored,\n"
+    "a source or settings file that cannot be read, a destination that cannot\n"
+    "be written, which is then left untouched, or memory that ran out).\n";
+
+// What follows the one line of a wrong command line.
+constexpr const char* kSeeHelp = "詳しくは mirn-convert --help\n";
 
 struct Options {
   bool tab = false;
@@ -119,6 +103,10 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::stri
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg.size() > 1 && arg[0] == '-' && !FindCommandOption(arg)) {
+      *error = "unknown option: " + arg;
+      return false;
+    }
     if (arg == "--help" || arg == "-h") {
       error->clear();
       return false;
@@ -152,9 +140,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     } else if (const OptionTaken taken = TakeSourceOption(args, &i, &options->source, error);
                taken != OptionTaken::kNotMine) {
       if (taken == OptionTaken::kWrong) return false;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      *error = "unknown option: " + arg;
-      return false;
     } else {
       if (arg == "--") {
         options->files.insert(options->files.end(), args.begin() + i + 1, args.end());
@@ -217,10 +202,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   return true;
 }
 
-std::string Usage() {
-  std::string usage(kUsage);
-  usage.replace(usage.find("%s"), 2, std::string(kSourceOptionsUsage) + kProgressOptionsUsage);
-  return usage;
+std::string Usage() { return kUsageHead + ("Options:\n" + HelpOptionsText()) + kUsageTail; }
+
+// The name a message shows for `given` ("-" is the standard stream).
+std::string ShownName(const std::string& given, const char* stream_name) {
+  return given == kStandardStreamName ? stream_name : given;
 }
 
 // The directory of the running program, as the file system names it.
@@ -243,29 +229,29 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
   switch (data.Patterns.PatternFile) {
     case PatternFileState::kWhole:
       if (!data.Patterns.file_exists()) {
-        err << "mirn-convert: no settings file at " << file << " (no formats stored)\n";
+        err << "mirn-convert: " << file << ": no settings file here (no formats stored)\n";
       }
       break;
     case PatternFileState::kTooManyFormats:
-      err << "mirn-convert: warning: " << file << " describes more than " << kMaxPatterns
-          << " formats; only the first " << kMaxPatterns << " are read\n";
+      err << "mirn-convert: " << file << ": warning: more than " << kMaxPatterns
+          << " formats are described; only the first " << kMaxPatterns << " are read\n";
       break;
     case PatternFileState::kDamaged:
-      err << "mirn-convert: warning: the list of formats in " << file
-          << " is damaged; only the formats before the damage are read\n";
+      err << "mirn-convert: " << file << ": warning: the list of formats is damaged; only "
+          << "the formats before the damage are read\n";
       break;
     case PatternFileState::kUnplacedLines:
-      err << "mirn-convert: warning: " << file
-          << " holds lines that are not in the layout of the formats; they are left out\n";
+      err << "mirn-convert: " << file
+          << ": warning: lines that are not in the layout of the formats are left out\n";
       break;
     case PatternFileState::kNotRegular:
-      err << "mirn-convert: the settings file " << file << " is not a regular file\n";
+      err << "mirn-convert: " << file << ": the settings file is not a regular file\n";
       return false;
     case PatternFileState::kOutOfMemory:
-      err << "メモリが足りません。\n" << file << "\n";
+      err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
       return false;
     case PatternFileState::kUnreadable:
-      err << "mirn-convert: cannot read the settings file " << file << "\n";
+      err << "mirn-convert: " << file << ": cannot read the settings file\n";
       return false;
   }
   return true;
@@ -380,8 +366,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
   try {
     return RunConvert(args, out, err, files, file);
   } catch (const std::bad_alloc&) {
-    err << kOutOfMemoryMessage << "\n" << file << "\n";
-    return kExitFailed;
+    err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
+    return kExitNotWritten;
   }
 }
 
@@ -396,7 +382,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       out << Usage();
       return kExitOk;
     }
-    err << "mirn-convert: " << error << "\n" << Usage();
+    err << "mirn-convert: " << error << "\n" << kSeeHelp;
     return kExitUsage;
   }
   if (options.version) {
@@ -418,17 +404,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
   if (options.list_formats) {
-    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitNotWritten;
     for (std::size_t i = 0; i < names.Count(); ++i) out << Utf8FromCp932(names.Text(i)) << '\n';
     return kExitOk;
   }
   std::optional<std::size_t> format;
   if (options.format) {
-    if (!ReadStore(options, data, names, err, files)) return kExitFailed;
+    if (!ReadStore(options, data, names, err, files)) return kExitNotWritten;
     format = FindName(names, *options.format);
     if (!format) {
-      err << "mirn-convert: no format named \"" << *options.format << "\" in "
-          << data.IniFileName << "\nstored formats:";
+      err << "mirn-convert: " << data.IniFileName << ": no format named \"" << *options.format
+          << "\"\nstored formats:";
       if (names.Count() == 0) err << " none";
       err << '\n';
       for (std::size_t i = 0; i < names.Count(); ++i) {
@@ -438,7 +424,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  StreamDesktop desktop(err);
+  StreamDesktop desktop(err, data.SrcOpenError);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   if (options.files.size() > 1 && RefusedOntoSource(options.files[0], options.files[1], err, files)) {
@@ -448,6 +434,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
                           options.files.size() > 1 ? options.files[1] : std::string());
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
+  desktop.setFiles({{data.SrcFileName, ShownName(options.files[0], kStandardInputShown)},
+                    {data.DstFileName, ShownName(data.DstFileName.empty() ? std::string()
+                                                                          : options.files[1],
+                                                 kStandardOutputShown)},
+                    {kStandardInputShown, kStandardInputShown},
+                    {kStandardOutputShown, kStandardOutputShown}});
   file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
@@ -460,8 +452,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << warning << '\n';
     }
     const bool dest_complete = streams.FinishDest(desktop);
-    return report.ok() && dest_complete && data.SrcReading.unmapped_count == 0 ? kExitOk
-                                                                              : kExitFailed;
+    if (report.file_error != 0 || !dest_complete) return kExitNotWritten;
+    return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitWarnings;
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.
@@ -473,7 +465,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
-    return kExitFailed;
+    return kExitNotWritten;
   }
   // A sheet named for a source without sheets would choose nothing.
   if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {

@@ -11,9 +11,10 @@
 namespace mirn {
 
 // Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // an error was reported; the file is still written
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOk = 0;          // written, nothing reported
+inline constexpr int kExitWarnings = 1;    // written, with values left empty or 〓 reported
+inline constexpr int kExitNotWritten = 2;  // nothing written; an old destination is untouched
+inline constexpr int kExitUsage = kExitNotWritten;  // a wrong command line
 
 // `args` are the arguments after the program name.
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

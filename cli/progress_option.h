@@ -13,12 +13,6 @@ namespace mirn {
 
 enum class ProgressMode { kAuto, kShown, kQuiet };
 
-inline constexpr const char* kProgressOptionsUsage =
-    "  --progress      show the records written on standard error even when it is\n"
-    "                  not a terminal\n"
-    "  --quiet         never show the progress, nor the notes on how SOURCE was\n"
-    "                  read (encoding, rules, records joined)\n";
-
 // Takes `arg` when it is --progress or --quiet; the last one given counts.
 bool TakeProgressOption(const std::string& arg, ProgressMode* mode);
 

@@ -7,29 +7,6 @@
 
 namespace mirn {
 
-const char* const kSourceOptionsUsage =
-    "  --encoding ENC  how SOURCE is written: auto (default: a UTF-8 or UTF-16\n"
-    "                  byte-order mark, or valid UTF-8, is converted; anything\n"
-    "                  else is CP932), cp932, utf-8, utf-16le, utf-16be.\n"
-    "                  A character CP932 cannot hold becomes \"〓\" and is\n"
-    "                  reported (exit status 1)\n"
-    "  --header        record 1 holds headings: it is not written, and\n"
-    "                  --columns also takes heading names\n"
-    "  --rules RULES   how SOURCE's fields are quoted: mirn (Mirn's own comma\n"
-    "                  and TAB rules, one record a line), sheet (spreadsheets'\n"
-    "                  CSV: a quoted value may hold separators, line breaks\n"
-    "                  (each becomes one space) and \"\" for one quote), or\n"
-    "                  auto (default: sheet for UTF-8 or UTF-16, mirn for CP932)\n"
-    "  --join-quoted-lines\n"
-    "                  Mirn's rules: a line with an odd number of double quotes\n"
-    "                  goes on over the next lines until the count is even; each\n"
-    "                  line break inside the record becomes one space\n"
-    "  --check         write nothing; print what would not convert as expected\n"
-    "                  (exit status 0 when there is nothing to report)\n"
-    "  --sheet NAME|N  the sheet of a workbook (.xlsx, .ods, .xls) to read, by\n"
-    "                  its name or its number from 1; default: the first\n"
-    "  --list-sheets   print the names of a workbook's sheets, one a line\n";
-
 OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
                              SourceOptions* options, std::string* error) {
   const std::string& arg = args[*i];

@@ -27,9 +27,6 @@ enum class OptionTaken { kNotMine, kTaken, kWrong };
 OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
                              SourceOptions* options, std::string* error);
 
-// The option lines of the usage text.
-extern const char* const kSourceOptionsUsage;
-
 // One destination item of --columns: a column, or none for "-".
 using ColumnChoice = std::optional<std::size_t>;
 

@@ -15,8 +15,6 @@ namespace mirn {
 namespace {
 
 constexpr std::size_t kCopySize = std::size_t{1} << 20;
-constexpr const char* kStandardInputShown = "標準入力";
-constexpr const char* kStandardOutputShown = "標準出力";
 
 // A write into a closed pipe gives EPIPE in this thread instead of ending the
 // program: a copier reports, it does not kill.

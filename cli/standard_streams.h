@@ -18,6 +18,9 @@ namespace mirn {
 
 // The name that stands for the standard stream on the command line.
 inline constexpr const char* kStandardStreamName = "-";
+// What the messages call the standard streams.
+inline constexpr const char* kStandardInputShown = "標準入力";
+inline constexpr const char* kStandardOutputShown = "標準出力";
 
 class StandardStreams {
  public:

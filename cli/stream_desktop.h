@@ -1,20 +1,32 @@
 // The desktop of the batch command: message boxes become lines on standard
-// error; there is no pointer, screen or help viewer.
+// error, "mirn-convert: FILE: reason"; there is no pointer, screen or help
+// viewer.
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "cli/batch_message.h"
 #include "core/desktop.h"
+#include "core/read_source_file.h"
 
 namespace mirn {
 
 class StreamDesktop : public Desktop {
  public:
-  explicit StreamDesktop(std::ostream& err) : err_(err) {}
+  // `open_error` is where the reader leaves why a source could not be read.
+  StreamDesktop(std::ostream& err, const int& open_error) : err_(err), open_error_(open_error) {}
+
+  // The files the messages may name; the first is the one a message that
+  // names none is about.
+  void setFiles(std::vector<NamedFile> files) { files_ = std::move(files); }
 
   MessageAnswer ShowMessage(const std::string& text, MessageIcon, MessageButtons,
                             const std::string& = kAppTitle) override {
-    err_ << text << '\n';
+    const bool cannot_open = text.starts_with(kCannotOpenMessage);
+    err_ << BatchMessageLines(text, files_, files_.empty() ? std::string() : files_[0].shown,
+                              cannot_open ? SourceErrorReason(open_error_) : std::string());
     return MessageAnswer::kOk;
   }
   void SetBusy(bool) override {}
@@ -23,6 +35,8 @@ class StreamDesktop : public Desktop {
 
  private:
   std::ostream& err_;
+  const int& open_error_;
+  std::vector<NamedFile> files_;
 };
 
 }  // namespace mirn

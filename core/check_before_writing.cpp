@@ -12,12 +12,14 @@ std::string CheckBoxText(const SourceCheck& check) {
   return text;
 }
 
-bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop) {
+bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop,
+                        const CheckProgress& progress) {
   SourceCheck check;
   {
     BusyPointer busy(desktop);
-    check = CheckAssignment(data, items, PlanFromItems(items, data.Recipes));
+    check = CheckAssignment(data, items, PlanFromItems(items, data.Recipes), progress);
   }
+  if (check.stopped) return false;
   if (check.Safe() && check.MadeValuesClean()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
                              MessageButtons::kContinueCancel) == MessageAnswer::kOk;

@@ -18,7 +18,9 @@ namespace mirn {
 std::string CheckBoxText(const SourceCheck& check);
 
 // Checks the records for the destination items of `items` under the
-// hourglass; true when the write may go on (nothing to report, or 続行).
-bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop);
+// hourglass, telling `progress` how far it got; true when the write may go
+// on (nothing to report, or 続行), false also when `progress` stopped it.
+bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop,
+                        const CheckProgress& progress = {});
 
 }  // namespace mirn

@@ -55,19 +55,22 @@ void SelectItem(TextList& items, const TextList& fields) {
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
 }
 
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
-                  const WriteProgress& progress, FileStore& files) {
+std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                                        const WriteProgress& progress, FileStore& files,
+                                        const CheckProgress& check_progress) {
   FileStatus status;
   if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
     const bool source = IsSameFile(files, data.DstFileName, data.SrcFileName);
     if (desktop.ShowMessage(source ? kOverwriteSourceQuestion : kOverwriteQuestion,
                             MessageIcon::kQuestion,
                             MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
-      return false;
+      return std::nullopt;
     }
   }
-  if (!CheckBeforeWriting(data, items, desktop)) return false;
-  return !WriteDestFile(data, items, data.DstFileName, desktop, progress, files).stopped;
+  if (!CheckBeforeWriting(data, items, desktop, check_progress)) return std::nullopt;
+  WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, progress, files);
+  if (report.stopped) return std::nullopt;
+  return report;
 }
 
 }  // namespace mirn

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/desktop.h"
 #include "core/file_store.h"
 #include "core/shared_data.h"
+#include "core/source_check.h"
 #include "core/text_list.h"
 #include "core/write_dest_file.h"
 
@@ -49,9 +51,13 @@ void SelectItem(TextList& items, const TextList& fields);
 // "確　定": asks "上書きしますか" before replacing an existing destination
 // (also when whether one exists cannot be learnt; naming the source when the
 // destination is the source file itself), checks every record
-// (CheckBeforeWriting), then writes the whole file, telling `progress` how
-// far it got. Returns false when the user declined or stopped the write.
-bool ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
-                  const WriteProgress& progress = {}, FileStore& files = SystemFileStore());
+// (CheckBeforeWriting, telling `check_progress` how far it got), then writes
+// the whole file, telling `progress` how far it got. Returns the writer's
+// report, or nothing when the user declined or stopped the check or the
+// write.
+std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                                        const WriteProgress& progress = {},
+                                        FileStore& files = SystemFileStore(),
+                                        const CheckProgress& check_progress = {});
 
 }  // namespace mirn

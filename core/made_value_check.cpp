@@ -20,13 +20,14 @@ std::string_view TrimmedName(std::string_view name) {
 
 }  // namespace
 
-SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan) {
+SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
+                            const CheckProgress& progress) {
   std::vector<std::size_t> columns = plan.columns;
   for (const ItemRecipe& recipe : plan.recipes) {
     columns.insert(columns.end(), recipe.more_columns.begin(), recipe.more_columns.end());
   }
-  SourceCheck check = CheckSource(data, columns);
-  if (plan.recipes.empty()) return check;
+  SourceCheck check = CheckSource(data, columns, progress);
+  if (plan.recipes.empty() || check.stopped) return check;
 
   const std::size_t k = plan.columns.size();
   std::optional<std::size_t> name_item;

@@ -14,7 +14,9 @@ namespace mirn {
 
 // CheckSource for every column the plan takes (its recipes' columns too),
 // then, when an item of the plan joins columns or cleans its value, the
-// finished values of every record. `items` gives the items' names.
-SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan);
+// finished values of every record. `items` gives the items' names;
+// `progress` is told as CheckSource tells it.
+SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
+                            const CheckProgress& progress = {});
 
 }  // namespace mirn

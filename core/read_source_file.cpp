@@ -83,6 +83,7 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
     }
   }
   data.SrcOpenFailed = true;
+  data.SrcOpenError = error;
   std::string message;
   if (error == ENOMEM) {
     message = kOutOfMemoryMessage + std::string("\n") + file_name;

@@ -18,8 +18,9 @@ inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません�
 
 // Reads the whole file into data.SrcLines, under the hourglass. A file that
 // cannot be opened (missing, no access, a directory) shows
-// "ファイルが開けません．" + the name, sets SrcOpenFailed and keeps the
-// records read before. A read error after the file was opened is treated the
+// "ファイルが開けません．" + the name, sets SrcOpenFailed (and SrcOpenError
+// to the errno) and keeps the records read before. A read error after the
+// file was opened is treated the
 // same way, with its own message: a part of a file never passes for the
 // whole of it. A successful read leaves SrcOpenFailed as it was.
 // A source too large for the memory is refused the same way with

@@ -47,6 +47,7 @@ struct SharedData {
   std::size_t SrcFieldCount() const { return SrcFields.count(); }
 
   bool SrcOpenFailed = false;
+  int SrcOpenError = 0;  // the errno of the last source that could not be read
   bool FileDlgCancelled = false;
 
   // The directory that holds the program file (the application directory).

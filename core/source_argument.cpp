@@ -4,8 +4,9 @@
 
 namespace mirn {
 
-std::optional<std::string> SourceArgument(const std::vector<std::string>& args,
-                                          const std::string& current_dir) {
+std::vector<std::string> SourceArguments(const std::vector<std::string>& args,
+                                         const std::string& current_dir) {
+  std::vector<std::string> names;
   bool names_only = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -14,9 +15,9 @@ std::optional<std::string> SourceArgument(const std::vector<std::string>& args,
       continue;
     }
     if (arg.empty() || (!names_only && arg[0] == '-')) continue;
-    return AbsoluteSourceName(arg, current_dir);
+    names.push_back(AbsoluteSourceName(arg, current_dir));
   }
-  return std::nullopt;
+  return names;
 }
 
 }  // namespace mirn

@@ -8,11 +8,11 @@
 
 namespace mirn {
 
-// The first argument after the program name that is not an option (after
-// "--" every argument is a name), made absolute against `current_dir` so
-// that it still names the file once the program has made its own directory
-// the current one. Nothing when no file is named.
-std::optional<std::string> SourceArgument(const std::vector<std::string>& args,
-                                          const std::string& current_dir);
+// The arguments after the program name that are not options (after "--"
+// every argument is a name), in order, each made absolute against
+// `current_dir` so that it still names the file once the program has made
+// its own directory the current one.
+std::vector<std::string> SourceArguments(const std::vector<std::string>& args,
+                                         const std::string& current_dir);
 
 }  // namespace mirn

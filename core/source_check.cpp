@@ -69,7 +69,8 @@ bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
 }
 
-SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns) {
+SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+                        const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
   check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
@@ -86,7 +87,14 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   std::vector<std::size_t> widths(check.record_count);
   std::map<std::size_t, std::size_t> records_of_width;
   FieldList fields;
+  // Told every few thousand records: often enough for a dialog, seldom
+  // enough to cost nothing.
+  constexpr std::size_t kProgressEvery = 1 << 14;
   for (std::size_t r = 1; r <= check.record_count; ++r) {
+    if (progress && r % kProgressEvery == 0 && !progress(r, check.record_count)) {
+      check.stopped = true;
+      return check;
+    }
     const std::string_view line = data.SrcLines[r];
     SplitLine(line, splitting.separator, fields, splitting.rules);
     const std::size_t width = fields.count();

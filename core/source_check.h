@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct RecordPlaces {
 };
 
 struct SourceCheck {
+  bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
   std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
   SourceRules rules = SourceRules::kMirn;
@@ -78,10 +80,15 @@ struct SourceCheck {
   bool MadeValuesClean() const;
 };
 
+// Told the records checked so far of all, now and then; returning false
+// stops the check.
+using CheckProgress = std::function<bool(std::size_t records_done, std::size_t record_count)>;
+
 // Checks data.SrcLines under data.ConvMode, with the facts the reading found
 // in data.SrcReading. `assigned_columns` (0 = none) may be empty. Leaves
 // data.SrcFields as it was.
-SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns);
+SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+                        const CheckProgress& progress = {});
 
 // The report in lines of UTF-8 Japanese text, the same in the window and the
 // batch command. With `full`, the encoding, the record and field counts

@@ -1,4 +1,4 @@
-// The --version answer both programs give.
+// The --version answer both programs give, and the window program's --help.
 #pragma once
 
 #include <string>
@@ -12,5 +12,11 @@ bool VersionRequested(const std::vector<std::string>& args);
 
 // "<program> (Mirn) <version>\n", the version from the build.
 std::string VersionText(const std::string& program);
+
+// True when `args` hold "--help" or "-h" before a "--".
+bool HelpRequested(const std::vector<std::string>& args);
+
+// What `mirn --help` prints.
+extern const char* const kMirnHelpText;
 
 }  // namespace mirn

@@ -19,6 +19,12 @@ WriteProgress WriteProgressDialog::callback() {
   return [this](std::size_t done, std::size_t total) { return report(done, total); };
 }
 
+WriteProgress WriteProgressDialog::checkCallback() {
+  return [this](std::size_t done, std::size_t total) {
+    return show(checkLabelText(done, total), done, total);
+  };
+}
+
 namespace {
 
 // The digits grouped by threes ("#,#"), and 0 as "0".
@@ -32,7 +38,15 @@ QString WriteProgressDialog::labelText(std::size_t done, std::size_t total) {
   return QString::fromUtf8("レコードを書き込んでいます: %1 / %2").arg(Grouped(done), Grouped(total));
 }
 
+QString WriteProgressDialog::checkLabelText(std::size_t done, std::size_t total) {
+  return QString::fromUtf8("レコードを調べています: %1 / %2").arg(Grouped(done), Grouped(total));
+}
+
 bool WriteProgressDialog::report(std::size_t done, std::size_t total) {
+  return show(labelText(done, total), done, total);
+}
+
+bool WriteProgressDialog::show(const QString& label, std::size_t done, std::size_t total) {
   if (!dialog_) {
     if (running_.elapsed() < delay_.count() || done >= total) return true;
     dialog_ = std::make_unique<QProgressDialog>(parent_);
@@ -49,7 +63,7 @@ bool WriteProgressDialog::report(std::size_t done, std::size_t total) {
     arrow_pushed_ = true;
     dialog_->show();
   }
-  dialog_->setLabelText(labelText(done, total));
+  dialog_->setLabelText(label);
   dialog_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
   // While the dialog is up (and modal) its キャンセル may be pressed.
   QCoreApplication::processEvents();

@@ -1,7 +1,9 @@
 // The progress of a long write: when writing has lasted longer than a delay
 // (half a second), a dialog shows the records written of all, and its
 // キャンセル stops the write, which then leaves the old file as it was. A
-// short write shows nothing, as it always did.
+// short write shows nothing, as it always did. The check of the records
+// before the write is shown in the same dialog, its time counted in the
+// delay.
 #pragma once
 
 #include <QElapsedTimer>
@@ -26,14 +28,20 @@ class WriteProgressDialog {
 
   // The callback for the writer, bound to this object.
   WriteProgress callback();
+  // The callback for the check before writing.
+  WriteProgress checkCallback();
 
   // Records `done` of `total` written; false once キャンセル was pressed.
   bool report(std::size_t done, std::size_t total);
 
   // The label's text: "レコードを書き込んでいます: 12,345 / 100,000".
   static QString labelText(std::size_t done, std::size_t total);
+  // While checking: "レコードを調べています: 12,345 / 100,000".
+  static QString checkLabelText(std::size_t done, std::size_t total);
 
  private:
+  bool show(const QString& label, std::size_t done, std::size_t total);
+
   QWidget* parent_;
   std::chrono::milliseconds delay_;
   QElapsedTimer running_;

@@ -43,10 +43,14 @@ TEST(FinishOutput, AFailedWriteOfEitherStreamIsAFailure) {
   };
   const Case cases[] = {
       {"both streams fine", false, false, false, kExitOk, kExitOk},
-      {"both streams fine, failure kept", false, false, false, kExitFailed, kExitFailed},
-      {"standard output fails at the first write", true, true, false, kExitOk, kExitFailed},
-      {"standard output fails only at the flush", true, false, false, kExitOk, kExitFailed},
-      {"standard error fails", false, false, true, kExitOk, kExitFailed},
+      {"both streams fine, warnings kept", false, false, false, kExitWarnings, kExitWarnings},
+      {"standard output fails at the first write", true, true, false, kExitOk, kExitNotWritten},
+      {"standard output fails only at the flush", true, false, false, kExitOk, kExitNotWritten},
+      {"standard output fails after warnings", true, false, false, kExitWarnings,
+       kExitNotWritten},
+      {"standard error fails: a warning may be lost", false, false, true, kExitOk,
+       kExitWarnings},
+      {"standard error fails after warnings", false, false, true, kExitWarnings, kExitWarnings},
       {"a wrong command line stays one", true, true, false, kExitUsage, kExitUsage},
   };
   for (const Case& c : cases) {
@@ -60,8 +64,7 @@ TEST(FinishOutput, AFailedWriteOfEitherStreamIsAFailure) {
 
     EXPECT_EQ(FinishOutput(c.status, out, err), c.expected);
     if (c.out_fails) {
-      EXPECT_EQ(err_fine.str().rfind("a message\nmirn-convert: cannot write the standard output", 0),
-                0u)
+      EXPECT_EQ(err_fine.str().rfind("a message\nmirn-convert: 標準出力: ", 0), 0u)
           << err_fine.str();
     }
     if (!c.out_fails) {
@@ -76,7 +79,7 @@ int ExitStatusOf(const std::string& command) {
 }
 
 // The program itself, its standard streams on a full device.
-TEST(FinishOutput, TheProgramExitsOneWhenItsOutputCannotBeWritten) {
+TEST(FinishOutput, TheProgramFailsWhenItsOutputCannotBeWritten) {
   ScratchDir dir;
   const std::string settings = dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00X\r\n00=\r\n");
   const std::string program = MIRN_CONVERT_PATH;
@@ -87,10 +90,10 @@ TEST(FinishOutput, TheProgramExitsOneWhenItsOutputCannotBeWritten) {
   };
   const Case cases[] = {
       {program + " --list-formats --settings '" + settings + "' >/dev/null", 0},
-      {program + " --list-formats --settings '" + settings + "' >/dev/full", 1},
-      {program + " --help >/dev/full", 1},
+      {program + " --list-formats --settings '" + settings + "' >/dev/full", 2},
+      {program + " --help >/dev/full", 2},
       {program + " '" + source + "' '" + dir.File("out.mrs") + "' >/dev/full 2>&1", 0},
-      {program + " '" + dir.File("missing.csv") + "' '" + dir.File("out.mrs") + "' 2>/dev/full", 1},
+      {program + " '" + dir.File("missing.csv") + "' '" + dir.File("out.mrs") + "' 2>/dev/full", 2},
       {program + " --bogus 2>/dev/full", 2},
   };
   for (const Case& c : cases) {

@@ -70,29 +70,57 @@ TEST(ConvertCommand, WrongCommandLines) {
       {"--columns", "100", "a", "b"},
       {"--columns", "1,,2", "a", "b"},
   };
+  // One line that names the fault, one that points to the help; never the
+  // whole help.
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_NE(run.err.find("usage: mirn-convert"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("mirn-convert: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
+  EXPECT_EQ(RunCommand({"--bogus", "a", "b"}).err,
+            "mirn-convert: unknown option: --bogus\n詳しくは mirn-convert --help\n");
   const CommandRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: mirn-convert"), std::string::npos);
+  EXPECT_TRUE(help.out.starts_with("usage: mirn-convert")) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
-TEST(ConvertCommand, ErrorsGiveStatusOneWithTheMessageText) {
+// Each message names the program and the file, then why; the status tells
+// whether the destination was written.
+TEST(ConvertCommand, MessagesNameTheFileAndStatusesTellWhatWasWritten) {
   ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string source;  // a file name
+    int status;
+    std::string err;
+  };
   const std::string missing = dir.File("missing.csv");
-  CommandRun run = RunCommand({missing, dir.File("out.mrs")});
-  EXPECT_EQ(run.status, kExitFailed);
-  EXPECT_EQ(run.err, "ファイルが開けません．" + missing + "\n");
-
-  // A record shorter than the assignment: written, and reported.
-  const std::string source = dir.Write("in.csv", "a,b,c\r\nd\r\n");
-  run = RunCommand({"--columns", "3", source, dir.File("out.mrs")});
-  EXPECT_EQ(run.status, kExitFailed);
-  EXPECT_EQ(run.err,
-            "1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。空の値を書き込みました。\n");
+  const std::string short_record = dir.Write("short.csv", "a,b,c\r\nd\r\n");
+  const std::string directory = dir.File("sub");
+  std::filesystem::create_directory(directory);
+  const Case cases[] = {
+      {"a source that is not there", missing, kExitNotWritten,
+       "mirn-convert: " + missing + ": ファイルが開けません．ファイルが見つかりません。\n"},
+      {"a directory as source", directory, kExitNotWritten,
+       "mirn-convert: " + directory + ": ファイルが開けません．同じ名前のディレクトリがあります。\n"},
+      {"a record shorter than the assignment: written, and a warning", short_record,
+       kExitWarnings,
+       "mirn-convert: " + short_record +
+           ": 1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。"
+           "空の値を書き込みました。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.File("out.mrs"));
+    const CommandRun run = RunCommand({"--columns", "3", c.source, dir.File("out.mrs")});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(std::filesystem::exists(dir.File("out.mrs")), c.status != kExitNotWritten);
+  }
   EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"c\"\r\n\"\"\r\n");
 }
 
@@ -237,8 +265,8 @@ TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
     files.first_failing = first_failing;
     std::ostringstream out, err;
     EXPECT_EQ(RunConvertCommand({"--columns", "2,1", source, dest}, out, err, files),
-              kExitFailed);
-    EXPECT_EQ(err.str(), "ファイルを最後まで読めません．" + source + "\n");
+              kExitNotWritten);
+    EXPECT_EQ(err.str(), "mirn-convert: " + source + ": ファイルを最後まで読めません．\n");
     EXPECT_EQ(ReadBytes(dest), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -268,7 +296,7 @@ TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
   EXPECT_TRUE(ReadBytes(dest) == ReadBytes(dir.File("clean.csv")));
 }
 
-TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
+TEST(ConvertCommand, MemoryRunningOutWritesNothingWithAMessage) {
   MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // Reading the source asks for more memory than there is.
   struct Huge : testing::FaultyFileStore {
@@ -283,8 +311,8 @@ TEST(ConvertCommand, MemoryRunningOutIsStatusOneWithAMessage) {
   const std::string source = dir.Write("in.csv", "a\r\n");
   const std::string dest = dir.Write("out.csv", "old");
   std::ostringstream out, err;
-  EXPECT_EQ(RunConvertCommand({source, dest}, out, err, files), kExitFailed);
-  EXPECT_EQ(err.str(), "メモリが足りません。\n" + source + "\n");
+  EXPECT_EQ(RunConvertCommand({source, dest}, out, err, files), kExitNotWritten);
+  EXPECT_EQ(err.str(), "mirn-convert: " + source + ": メモリが足りません。\n");
   EXPECT_EQ(ReadBytes(dest), "old");
 }
 
@@ -309,9 +337,9 @@ TEST(ConvertCommand, ASettingsFileThatCannotBeReadFailsTheCommand) {
       failing.fail_at = fail_at;
       failing.fail_error = EIO;
       std::ostringstream listed, failed;
-      EXPECT_EQ(RunConvertCommand(args, listed, failed, failing), kExitFailed);
+      EXPECT_EQ(RunConvertCommand(args, listed, failed, failing), kExitNotWritten);
       EXPECT_EQ(listed.str(), "");
-      EXPECT_EQ(failed.str(), "mirn-convert: cannot read the settings file " + ini + "\n");
+      EXPECT_EQ(failed.str(), "mirn-convert: " + ini + ": cannot read the settings file\n");
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("o")));

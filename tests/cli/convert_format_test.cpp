@@ -118,10 +118,10 @@ TEST(ConvertFormat, ListFormats) {
        "A社\n得意先ｶﾅ\nplain\n", ""},
       {"an empty store", "[Mirn]\r\ntitles=02\r\n", "", ""},
       {"a damaged titles value", "[Mirn]\r\ntitles=060309" "00X01Y\r\n", "X\n",
-       "mirn-convert: warning: the list of formats in @ is damaged; only the formats before "
+       "mirn-convert: @: warning: the list of formats is damaged; only the formats before "
        "the damage are read\n"},
       {"no settings file", std::nullopt, "",
-       "mirn-convert: no settings file at @ (no formats stored)\n"},
+       "mirn-convert: @: no settings file here (no formats stored)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +146,8 @@ TEST(ConvertFormat, UnknownNameExitsWithTwoAndListsTheStoredNames) {
     const CommandRun run =
         RunCommand({"--format", name, "--settings", settings, source, dir.File("out.mrs")});
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_EQ(run.err, "mirn-convert: no format named \"" + std::string(name) + "\" in " +
-                           settings + "\nstored formats:\n  A社\n  B\n");
+    EXPECT_EQ(run.err, "mirn-convert: " + settings + ": no format named \"" + std::string(name) +
+                           "\"\nstored formats:\n  A社\n  B\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
   }
 
@@ -156,17 +156,17 @@ TEST(ConvertFormat, UnknownNameExitsWithTwoAndListsTheStoredNames) {
       RunCommand({"--format", "A", "--settings", empty, source, dir.File("out.mrs")});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.err,
-            "mirn-convert: no format named \"A\" in " + empty + "\nstored formats: none\n");
+            "mirn-convert: " + empty + ": no format named \"A\"\nstored formats: none\n");
 }
 
-TEST(ConvertFormat, UnreadableSettingsFileExitsWithOne) {
+TEST(ConvertFormat, UnreadableSettingsFileWritesNothing) {
   ScratchDir dir;  // a directory stands where the file is looked for
   const CommandRun list = RunCommand({"--list-formats", "--settings", dir.path().string()});
-  EXPECT_EQ(list.status, kExitFailed);
-  EXPECT_EQ(list.err, "mirn-convert: cannot read the settings file " + dir.path().string() + "\n");
+  EXPECT_EQ(list.status, kExitNotWritten);
+  EXPECT_EQ(list.err, "mirn-convert: " + dir.path().string() + ": cannot read the settings file\n");
   const CommandRun convert = RunCommand({"--format", "A", "--settings", dir.path().string(),
                                   dir.Write("in.csv", "1\r\n"), dir.File("out.mrs")});
-  EXPECT_EQ(convert.status, kExitFailed);
+  EXPECT_EQ(convert.status, kExitNotWritten);
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
 }
 
@@ -186,7 +186,7 @@ TEST(ConvertFormat, WrongCommandLines) {
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_NE(run.err.find("usage: mirn-convert"), std::string::npos);
+    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
   }
 }
 

@@ -134,8 +134,9 @@ TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
   for (int i = 1; i <= 12; ++i) text += "a,😀\r\n";
   const std::string source = dir.Write("in.csv", text);
   const CommandRun run = RunCommand({source, dir.File("out.mrs")});
-  EXPECT_EQ(run.status, kExitFailed);
-  std::string expected = "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
+  EXPECT_EQ(run.status, kExitWarnings);
+  std::string expected = "mirn-convert: " + source +
+                         ": 変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                          "シフトJIS にない文字 (〓 に置き換え): 12\n";
   for (int i = 1; i <= 10; ++i) expected += "  " + std::to_string(i) + " 件目 2 列目 😀 (U+1F600)\n";
   expected += "  ほか 2 文字\n";
@@ -169,7 +170,7 @@ TEST(SourceOptions, ColumnNumbersAndHeadingNamesWithAHeadingLine) {
   };
   const Case cases[] = {
       {"1,2", kExitOk, Destination({{"a", "b"}})},
-      {"99", kExitFailed, Destination({{""}})},  // a column the record lacks
+      {"99", kExitWarnings, Destination({{""}})},  // a column the record lacks
       {"0", kExitOk, Destination({{"b"}})},
       {"100", kExitOk, Destination({{"c"}})},
       {"007", kExitOk, Destination({{"d"}})},
@@ -268,7 +269,7 @@ TEST(SourceOptions, WrongCommandLines) {
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage) << args[0];
-    EXPECT_NE(run.err.find("usage: mirn-convert"), std::string::npos);
+    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
   }
 }
 

@@ -78,24 +78,24 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
   const std::string err = dir.File("err");
 
   // A full disk behind standard output.
-  EXPECT_EQ(RunShell(Quoted(source) + " - >/dev/full 2>" + Quoted(err)), kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ディスクの空き容量が足りません。\n標準出力\n");
+  EXPECT_EQ(RunShell(Quoted(source) + " - >/dev/full 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準出力: ディスクの空き容量が足りません。\n");
 
   // Standard input that cannot be read: nothing is written.
   const std::string out = dir.File("out.mrs");
   EXPECT_EQ(RunShell("- " + Quoted(out) + " <" + Quoted(dir.path().string()) + " 2>" +
                      Quoted(err)),
-            kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+            kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準入力: ファイルを最後まで読めません．\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   // Streams the shell closed: reported, never waited on (a pipe of ours may
   // take the closed stream's number).
-  EXPECT_EQ(RunShell("- - <&- >" + Quoted(out) + " 2>" + Quoted(err)), kExitFailed);
-  EXPECT_EQ(ReadBytes(err), "ファイルを最後まで読めません．標準入力\n");
+  EXPECT_EQ(RunShell("- - <&- >" + Quoted(out) + " 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準入力: ファイルを最後まで読めません．\n");
   EXPECT_EQ(ReadBytes(out), "");
-  EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitFailed);
-  EXPECT_NE(ReadBytes(err).find("\n標準出力\n"), std::string::npos) << ReadBytes(err);
+  EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitNotWritten);
+  EXPECT_TRUE(ReadBytes(err).starts_with("mirn-convert: 標準出力: ")) << ReadBytes(err);
 }
 
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.

@@ -233,5 +233,42 @@ TEST(ConfirmWrite, AnExistenceCheckThatFailsAsks) {
   EXPECT_EQ(desktop.messages.size(), 1u) << "a missing file is written without a question";
 }
 
+// The check before writing reports how far it got; stopped there, nothing is
+// written and the old file stays. A finished write returns its report.
+TEST(ConfirmWrite, AStoppedCheckWritesNothing) {
+  ScratchDir dir;
+  SharedData data;
+  std::string source;
+  constexpr std::size_t kRecords = 40000;
+  for (std::size_t i = 0; i < kRecords; ++i) source += "a,b\r\n";
+  data.SrcLines = SourceLines::FromBytes(source);
+  data.DstFileName = dir.Write("out.mrs", "old");
+  RecordingDesktop desktop;
+  desktop.answers = {MessageAnswer::kOk};  // replace the old file
+  std::vector<std::size_t> told;
+  const auto stop_at_once = [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, kRecords);
+    told.push_back(done);
+    return false;
+  };
+  EXPECT_EQ(ConfirmWrite(data, Items(2), desktop, {}, SystemFileStore(), stop_at_once),
+            std::nullopt);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_GT(told[0], 0u);
+  EXPECT_LT(told[0], kRecords);
+  EXPECT_EQ(ReadBytes(data.DstFileName), "old");
+  EXPECT_EQ(desktop.MessageTexts(), Texts{"上書きしますか"});
+
+  desktop.answers = {MessageAnswer::kOk};
+  told.clear();
+  const std::optional<WriteReport> report =
+      ConfirmWrite(data, Items(2), desktop, {}, SystemFileStore(),
+                   [&](std::size_t done, std::size_t) { told.push_back(done); return true; });
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->ok());
+  EXPECT_EQ(told.size(), 2u);  // every 16,384 records
+  EXPECT_EQ(ReadBytes(data.DstFileName).size(), kRecords * 9);  // "a","b" CR LF
+}
+
 }  // namespace
 }  // namespace mirn

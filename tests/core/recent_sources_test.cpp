@@ -130,11 +130,13 @@ TEST(RecentSourcesTest, NamesAndModes) {
 
 TEST(RecentSourcesTest, TheSourceOnTheCommandLine) {
   using Args = std::vector<std::string>;
-  EXPECT_EQ(SourceArgument({"mirn"}, "/w"), std::nullopt);
-  EXPECT_EQ(SourceArgument({"mirn", "a.csv"}, "/w"), "/w/a.csv");
-  EXPECT_EQ(SourceArgument(Args{"mirn", "--some-option", "/d/b.txt"}, "/w"), "/d/b.txt");
-  EXPECT_EQ(SourceArgument({"mirn", "--", "-odd.csv"}, "/w"), "/w/-odd.csv");
-  EXPECT_EQ(SourceArgument({"mirn", "/d/one.csv", "two.csv"}, "/w"), "/d/one.csv");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(SourceArguments({"mirn"}, "/w"), Names{});
+  EXPECT_EQ(SourceArguments({"mirn", "a.csv"}, "/w"), Names{"/w/a.csv"});
+  EXPECT_EQ(SourceArguments(Args{"mirn", "--some-option", "/d/b.txt"}, "/w"), Names{"/d/b.txt"});
+  EXPECT_EQ(SourceArguments({"mirn", "--", "-odd.csv"}, "/w"), Names{"/w/-odd.csv"});
+  EXPECT_EQ(SourceArguments({"mirn", "/d/one.csv", "two.csv", "--", "--x"}, "/w"),
+            (Names{"/d/one.csv", "/w/two.csv", "/w/--x"}));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void CheckColumns(const std::string& list) {
     FUZZ_CHECK(!fs::exists(Scratch() / "out.mrs"));
     return;
   }
-  // Columns past a record's end are reported (status 1) and written empty.
+  // Columns past a record's end are reported (status 1, a warning) and written empty.
   std::string expected;
   bool lacks = false;
   for (const auto& record : kRecords) {
@@ -115,7 +115,7 @@ void CheckColumns(const std::string& list) {
     }
     expected += "\r\n";
   }
-  FUZZ_CHECK(status == (lacks ? mirn::kExitFailed : mirn::kExitOk));
+  FUZZ_CHECK(status == (lacks ? mirn::kExitWarnings : mirn::kExitOk));
   FUZZ_CHECK(Read(Scratch() / "out.mrs") == expected);
   FUZZ_CHECK(out.str().empty());
 }
@@ -123,13 +123,13 @@ void CheckColumns(const std::string& list) {
 void CheckCommandLine(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = mirn::RunConvertCommand(args, out, err);
-  FUZZ_CHECK(status == mirn::kExitOk || status == mirn::kExitFailed ||
+  FUZZ_CHECK(status == mirn::kExitOk || status == mirn::kExitWarnings ||
              status == mirn::kExitUsage);
   if (status == mirn::kExitUsage) {
     FUZZ_CHECK(err.str().rfind("mirn-convert: ", 0) == 0);
     FUZZ_CHECK(out.str().empty());
   }
-  if (status == mirn::kExitFailed) FUZZ_CHECK(!err.str().empty());
+  if (status == mirn::kExitWarnings) FUZZ_CHECK(!err.str().empty());
   // The source is replaced only when it may also be the destination: named
   // twice (the files are the arguments left over by the options), or last,
   // where the destination stands (after "-" for standard input, say).

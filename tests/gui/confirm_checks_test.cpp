@@ -3,6 +3,7 @@
 // none for a clean file), and a long write shows its progress, whose
 // キャンセル leaves the old destination as it was.
 #include <QProgressDialog>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
@@ -65,23 +66,36 @@ class ConfirmChecksTest : public QObject {
     QVERIFY(ReadBytes(w.data.DstFileName).rfind("\"a\",\"b\",\"c\"\r\n", 0) == 0);
   }
 
+  // The progress shows from the check on; キャンセル while checking or while
+  // writing leaves the old file, and nothing beside it.
+  void aCancelledProgressLeavesTheOldFile_data() {
+    QTest::addColumn<QString>("phase");
+    QTest::newRow("while checking") << "レコードを調べています: ";
+    QTest::newRow("while writing") << "レコードを書き込んでいます: ";
+  }
   void aCancelledProgressLeavesTheOldFile() {
+    QFETCH(QString, phase);
     std::string source;
     for (int i = 0; i < 400000; ++i) source += std::to_string(i) + ",abcdefghijklmnop,q\r\n";
     AssignmentWindow w(source);
     w.program_dir.Write("MEIBO.mrs", "the old file\r\n");
     w.window->setProgressDelay(std::chrono::milliseconds(0));
     QString label;
-    ModalSteps steps({[&](QWidget* dialog) {
-      auto* progress = qobject_cast<QProgressDialog*>(dialog);
-      QVERIFY(progress != nullptr);
+    // Runs each time the progress lets events through, from its first report on.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* progress = w.window->findChild<QProgressDialog*>("DlgProgress");
+      if (progress == nullptr || !progress->isVisible() || !label.isEmpty() ||
+          !progress->labelText().startsWith(phase)) {
+        return;
+      }
       label = progress->labelText();
       QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-    }});
+    });
+    watch.start(0);
     w.Click("CmdOkButton");  // overwrite: OK
-    QVERIFY(steps.Done() && !steps.Stuck());
-    QVERIFY2(label.startsWith("レコードを書き込んでいます: ") && label.endsWith(" / 400,000"),
-             qPrintable(label));
+    watch.stop();
+    QVERIFY2(label.startsWith(phase) && label.endsWith(" / 400,000"), qPrintable(label));
     QCOMPARE(ReadBytes(w.data.DstFileName), std::string("the old file\r\n"));
     QCOMPARE(FilesIn(w.program_dir.path()), std::size_t{2});  // Mirn.ini and the old file
     QCOMPARE(w.desktop.MessageTexts(), std::vector<std::string>{"上書きしますか"});
@@ -104,6 +118,21 @@ class ConfirmChecksTest : public QObject {
   void theProgressLabel() {
     QCOMPARE(WriteProgressDialog::labelText(12345, 1000000),
              QString("レコードを書き込んでいます: 12,345 / 1,000,000"));
+  }
+
+  // The check and the write that follows it show in one dialog, which says
+  // which of them runs.
+  void theCheckAndTheWriteShareOneDialog() {
+    QWidget parent;
+    parent.show();
+    WriteProgressDialog progress(&parent, std::chrono::milliseconds(0));
+    QVERIFY(progress.checkCallback()(1, 10));
+    auto* dialog = parent.findChild<QProgressDialog*>("DlgProgress");
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->labelText(), QString("レコードを調べています: 1 / 10"));
+    QVERIFY(progress.callback()(5, 10));
+    QCOMPARE(parent.findChildren<QProgressDialog*>().size(), 1);
+    QCOMPARE(dialog->labelText(), QString("レコードを書き込んでいます: 5 / 10"));
   }
 };
 

@@ -103,11 +103,11 @@ class DropAndRecentTest : public QObject {
     const std::string source = scratch_->Write("meibo.csv", "a,b\r\n");
     MirnWnd window(data_, desktop_);
     window.show();
-    ConvertAtStart(window, std::nullopt);
+    ConvertAtStart(window, {});
     QTest::qWait(50);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     ModalSteps steps({ConfirmDestination(QString::fromStdString(scratch_->File("meibo.mrs")))});
-    ConvertAtStart(window, source);
+    ConvertAtStart(window, {source});
     QTRY_VERIFY(steps.Done());
     QVERIFY(!steps.Stuck());
     QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") != nullptr);

@@ -144,12 +144,46 @@ class FrmMirnTest : public QObject {
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
   }
 
+  // Dragged larger, the lists take the room and the controls beside and
+  // below them keep to their edges; back at the design's size every control
+  // is where it was.
+  void aLargerWindowGrowsTheLists() {
+    Open("a,b,c\r\n");
+    const QStringList names = {"List1", "List2", "CmdOkButton", "CmdNewItemButton",
+                               "LblRecCnt", "PnlHenkanMoto", "TxtPreview"};
+    QMap<QString, QRect> before;
+    for (const QString& name : names) {
+      QWidget* widget = window_->findChild<QWidget*>(name);
+      before[name] = QRect(widget->mapTo(window_, QPoint(0, 0)), widget->size());
+    }
+    const QSize design = window_->size();
+    window_->resize(design + QSize(200, 100));
+    QTRY_COMPARE(window_->size(), design + QSize(200, 100));
+    const auto place = [this](const char* name) {
+      QWidget* widget = window_->findChild<QWidget*>(name);
+      return QRect(widget->mapTo(window_, QPoint(0, 0)), widget->size());
+    };
+    QCOMPARE(place("List1").size(), before["List1"].size() + QSize(100, 100));
+    QCOMPARE(place("List2").size(), before["List2"].size() + QSize(100, 100));
+    QCOMPARE(place("List2").left(), before["List2"].left() + 100);
+    QCOMPARE(place("CmdOkButton"), before["CmdOkButton"].translated(200, 0));
+    QCOMPARE(place("CmdNewItemButton"), before["CmdNewItemButton"].translated(100, 100));
+    QCOMPARE(place("LblRecCnt").topLeft(), before["LblRecCnt"].topLeft() + QPoint(200, 0));
+    QCOMPARE(place("PnlHenkanMoto").width(), before["PnlHenkanMoto"].width() + 100);
+    // The preview runs along the bottom, as wide as the window.
+    QCOMPARE(place("TxtPreview"),
+             before["TxtPreview"].translated(0, 100).adjusted(0, 0, 200, 0));
+    window_->resize(design);
+    QTRY_COMPARE(window_->size(), design);
+    for (const QString& name : names) QCOMPARE(place(qPrintable(name)), before[name]);
+  }
+
   void layout() {
     Open("a,b,c\r\n");
     QCOMPARE(window_->windowTitle(), QString("ファイル変換－項目割り付け"));
     // The design's 355, the preview, the heading choice and the rules.
     QCOMPARE(window_->size(), QSize(620, 489));
-    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QCOMPARE(window_->minimumSize(), window_->size());  // larger, never smaller
     struct Place {
       const char* name;
       QRect pixels;

@@ -269,8 +269,8 @@ class FrmPatternTest : public QObject {
     QCOMPARE(desktop_.messages[1].text,
              "1 件のレコードで列が不足しています（最初は " + first_missing +
                  "）。空の値を書き込みました。");
-    QCOMPARE(status, kExitFailed);
-    QCOMPARE(err.str(), desktop_.messages[1].text + "\n");
+    QCOMPARE(status, kExitWarnings);
+    QCOMPARE(err.str(), "mirn-convert: " + source_file + ": " + desktop_.messages[1].text + "\n");
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());

@@ -54,7 +54,8 @@ class HelpWindowTest : public QObject {
     help.Request("", HelpCommand::kIndex, 0);
     auto* text = help.findChild<QTextBrowser*>("HelpText");
     const QStringList pages{"contents.html", "convert.html", "assign.html", "item_names.html",
-                            "howto.html"};
+                            "howto.html",    "preview.html", "check.html",  "undo.html",
+                            "heading.html",  "unicode.html", "recent.html", "batch.html"};
     for (const QString& page : pages) {
       QFile file(":/help/" + page);
       QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));

@@ -82,7 +82,12 @@ class MainWindowTest : public QObject {
     for (QAction* action : found->actions()) {
       QVERIFY(action->isEnabled());
       QVERIFY(!action->isCheckable());
-      QVERIFY(action->shortcut().isEmpty());
+      // Three keys of today's programs; the rest keep their access keys alone.
+      const QMap<QString, QKeySequence> shortcuts = {
+          {"mnuFConvert0", QKeySequence("Ctrl+O")},
+          {"mnuFExit", QKeySequence("Ctrl+Q")},
+          {"mnuHContents", QKeySequence(Qt::Key_F1)}};
+      QCOMPARE(action->shortcut(), shortcuts.value(action->objectName()));
       actual << action->objectName() + "=" + (action->isSeparator() ? "-" : action->text());
     }
     QCOMPARE(actual, items);

@@ -21,6 +21,8 @@ expected=$(cat <<LIST
 bin/mirn
 bin/mirn-convert
 share/applications/$app_id.desktop
+share/doc/mirn/changelog.gz
+share/doc/mirn/copyright
 share/bash-completion/completions/mirn-convert
 share/icons/hicolor/128x128/apps/mirn.png
 share/icons/hicolor/16x16/apps/mirn.png
@@ -32,6 +34,7 @@ share/icons/hicolor/scalable/apps/mirn.svg
 share/man/man1/mirn-convert.1.gz
 share/man/man1/mirn.1.gz
 share/metainfo/$app_id.metainfo.xml
+share/mirn/screenshot.png
 LIST
 )
 actual=$(cd "$usr" && find . -type f -printf '%P\n' | LC_ALL=C sort)
@@ -41,11 +44,14 @@ actual=$(cd "$usr" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 for program in mirn mirn-convert; do
   [[ -x $usr/bin/$program ]] || fail "$program is not executable"
 done
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/mirn" --help) ||
+  fail "mirn --help failed"
+[[ $out == "usage: mirn [FILE...]"* ]] || fail "mirn --help said: $out"
 
 # The desktop entry and the metainfo, as their validators see them.
 desktop=$usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-for line in "Exec=mirn %f" "Icon=mirn" "Categories=Office;Utility;" \
+for line in "Exec=mirn %F" "Icon=mirn" "Categories=Office;ContactManagement;" \
             "MimeType=text/csv;text/tab-separated-values;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.oasis.opendocument.spreadsheet;application/vnd.ms-excel;text/vcard;text/x-vcard;" \
             "Name[ja]=Mirn 住所録ファイル変換"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
@@ -58,6 +64,16 @@ grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metain
   fail "metainfo does not launch $app_id.desktop"
 grep -qE '<image>https?://[^<]+/docs/screenshot\.png</image>' "$metainfo" ||
   fail "metainfo lacks the screenshot"
+grep -qF '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo lacks the licence"
+[[ $(head -c 8 "$usr/share/mirn/screenshot.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+  fail "the installed screenshot is no PNG"
+
+# The licence as the package carries it, and a changelog dpkg can read.
+grep -qF 'License: Expat' "$usr/share/doc/mirn/copyright" || fail "copyright names no licence"
+grep -qF ' Permission is hereby granted, free of charge' "$usr/share/doc/mirn/copyright" ||
+  fail "copyright lacks the licence text"
+zcat "$usr/share/doc/mirn/changelog.gz" | head -1 | grep -qF "mirn ($version)" ||
+  fail "the changelog is not of version $version"
 
 # Each PNG is the size its folder names (width and height in the IHDR chunk).
 for size in 16 32 48 64 128 256; do
@@ -116,6 +132,10 @@ out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format "")
 [[ $out == $'得意先\nA\\ B' ]] || fail "completing --format gave: $out"
 out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format A)
 [[ $out == 'A\ B' ]] || fail "completing --format A gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" --encoding utf-1)
+[[ $out == $'utf-16le\nutf-16be' ]] || fail "completing --encoding utf-1 gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" --header --check --pro)
+[[ $out == --progress ]] || fail "completing --pro gave: $out"
 out=$(cd "$scratch" && complete_words "$usr/bin/mirn-convert" --tab Mirn.i)
 [[ $out == Mirn.ini ]] || fail "completing a file name gave: $out"
 

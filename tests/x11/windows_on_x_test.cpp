@@ -102,6 +102,43 @@ class WindowsOnXTest : public QObject {
     scratch_.reset();
   }
 
+  // A file handed over by a second start brings the main window back from
+  // the task bar and forward from behind another window: its destination
+  // chooser opens over it, and the main window is the active one once the
+  // chooser has closed.
+  void aReceivedFileBringsTheMainWindowForward() {
+    scratch_ = std::make_unique<ScratchDir>();
+    fs::current_path(scratch_->path());
+    data_ = SharedData();
+    data_.AppDir = scratch_->path().string();
+    main_ = std::make_unique<MirnWnd>(data_, desktop_);
+    desktop_.setMessageParent(main_.get());
+    desktop_.setHelpViewer(&help_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    help_.Request("", HelpCommand::kIndex, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(&help_));
+    Activate(&help_);
+    QVERIFY(help_.isActiveWindow());
+    main_->showMinimized();
+    QTRY_VERIFY(main_->isMinimized());
+
+    QString owner;
+    bool active = false;
+    ModalSteps steps({[&](QWidget* chooser) {
+      owner = chooser->parentWidget() ? chooser->parentWidget()->window()->objectName() : "";
+      active = chooser->isActiveWindow();
+      QTest::mouseClick(Child<QPushButton>(chooser, "cmdCancel"), Qt::LeftButton);
+    }});
+    main_->receiveFiles({scratch_->Write("meibo.csv", "a,b\r\n")});
+    QTRY_VERIFY(steps.Done());
+    QVERIFY(!steps.Stuck());
+    QCOMPARE(owner, QString("MirnWnd"));
+    QVERIFY(active);
+    QVERIFY(!main_->isMinimized());
+    QTRY_VERIFY(main_->isActiveWindow());
+  }
+
   // 確定 over an existing destination that cannot be written: the question,
   // then the writer's report, both the assignment window's.
   void twoBoxesInARowBelongToTheAssignmentWindow() {

@@ -1,0 +1,286 @@
+#include "cli/option_table.h"
+
+#include <array>
+
+namespace mirn {
+namespace {
+
+using enum ValueCompletion;
+
+constexpr std::array kOptions{
+    CommandOption{"--tab", "", "", kNothing, "",
+                  "The source is TAB-separated. Without it the source is comma-separated, and a "
+                  "line that holds a TAB is split at its TABs."},
+    CommandOption{"--columns", "", "LIST", kNothing, "",
+                  "The destination items in order, comma-separated, each a source column number "
+                  "(1 to 99) or - for an item without a source, for example 3,1,-,2; with "
+                  "--header also heading names. Without it, one item per field of record 1 "
+                  "(with --header, one per heading), each taking its own column, as the field "
+                  "assignment window starts. An item may also be C[+C...][:STEP...]: the columns "
+                  "joined in order by the --join-sep text (an empty value adds no separator), then "
+                  "the steps, always in this order: trim (spaces of both widths off both ends, an "
+                  "inner run of spaces to its first one), kana (half-width katakana to full width, "
+                  "voiced marks combined), narrow (full-width letters, digits and signs to half "
+                  "width; the full-width comma and double quote stay), postal (seven digits in any "
+                  "width, with or without 〒 and a hyphen, written 123-4567), phone (digits to half "
+                  "width, the dash forms ー − ‐ ― to -). For example '2+1,5:postal,3:kana:trim,-'. "
+                  "With --header, C may be a heading name."},
+    CommandOption{"--join-sep", "", "TEXT", kNothing, "",
+                  "What joins the columns of an item: one full-width space when not given, '' for "
+                  "none."},
+    CommandOption{"--format", "", "NAME", kFormatName, "",
+                  "The destination items of the named format NAME, exactly as the field "
+                  "assignment window has them after it opened on SOURCE and loaded that format. "
+                  "The joined columns and the steps kept with the format apply as in the window. "
+                  "An unknown name ends with status 2 and lists the stored names."},
+    CommandOption{"--settings", "", "FILE", kFileName, "",
+                  "The settings file that holds the named formats, instead of the program's own: "
+                  "Mirn.ini in the program's directory or, when that directory cannot be "
+                  "written, $XDG_CONFIG_HOME/mirn/Mirn.ini (~/.config/mirn/Mirn.ini)."},
+    CommandOption{"--list-formats", "", "", kNothing, "",
+                  "Print the names of the stored formats, one a line, in UTF-8."},
+    CommandOption{"--encoding", "", "ENC", kWords, "auto cp932 utf-8 utf-16le utf-16be",
+                  "How SOURCE is written: auto (the default: a UTF-8 or UTF-16 byte-order mark, "
+                  "or valid UTF-8, is converted; anything else is CP932), cp932 (the bytes as "
+                  "they stand), utf-8, utf-16le or utf-16be. A character CP932 cannot hold "
+                  "becomes \"〓\" and is reported (status 1)."},
+    CommandOption{"--rules", "", "RULES", kWords, "auto mirn sheet",
+                  "How the fields of SOURCE are quoted: mirn (Mirn's own comma and TAB rules, one "
+                  "record a line), sheet (the spreadsheets' CSV: a value that starts with a double "
+                  "quote runs to the closing quote over separators and line breaks, each line break "
+                  "inside it becoming one space; a doubled quote stands for one) or auto (the "
+                  "default: sheet for a UTF-8 or UTF-16 source, mirn for CP932). Every choice the "
+                  "command makes by itself (the encoding found, the rules, the separator, records "
+                  "joined over line breaks) is told in one line on standard error; under Mirn's "
+                  "rules, records with an odd number of double quotes give a warning that names "
+                  "--rules sheet and --join-quoted-lines."},
+    CommandOption{"--header", "", "", kNothing, "",
+                  "Record 1 holds headings: it is not written, the initial items are named by "
+                  "the headings, and --columns also takes heading names."},
+    CommandOption{"--join-quoted-lines", "", "", kNothing, "",
+                  "Under Mirn's rules: a line with an odd number of double quotes goes on over "
+                  "the next lines until the count is even; each line break inside the record "
+                  "becomes one space."},
+    CommandOption{"--check", "", "", kNothing, "",
+                  "Write nothing: print the encoding found, the number of records, their field "
+                  "counts and what would not convert as expected (status 0 when there is "
+                  "nothing to report, 1 otherwise)."},
+    CommandOption{"--sheet", "", "NAME|N", kSheetName, "",
+                  "The sheet of a workbook SOURCE (.xlsx, .ods, .xls) to read, by its name, else "
+                  "its number from 1; without it, the first. A source that is no workbook is "
+                  "refused (status 2)."},
+    CommandOption{"--list-sheets", "", "", kNothing, "",
+                  "Print the names of the sheets of the workbook SOURCE, one a line, in UTF-8."},
+    CommandOption{"--progress", "", "", kNothing, "",
+                  "Show the records written on standard error also when it is not a terminal."},
+    CommandOption{"--quiet", "", "", kNothing, "",
+                  "Show neither the progress nor the lines on the choices the command made by "
+                  "itself while reading SOURCE (encoding, rules, records joined)."},
+    CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options."},
+    CommandOption{"--version", "", "", kNothing, "", "Show the version."},
+    CommandOption{"--", "", "", kNothing, "",
+                  "End of the options: what follows are SOURCE and DEST."},
+};
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kHelpIndent = 20;
+
+// `text` from `first_column` on, in lines of at most kHelpWidth bytes, the
+// lines after the first indented by kHelpIndent (a UTF-8 character counts
+// one column per byte, which errs on the short side).
+std::string Wrapped(std::string_view text, std::size_t first_column) {
+  std::string out;
+  std::size_t column = first_column;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (column > kHelpIndent && column + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      out.append(kHelpIndent, ' ');
+      column = kHelpIndent;
+    } else if (column > kHelpIndent) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return out + '\n';
+}
+
+// Text for roff: backslashes and hyphens escaped, no line starting with a
+// control character.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// One sentence a line, as roff sources keep them.
+std::string RoffSentences(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(". ", start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    out += Roff(text.substr(start, end - start)) + '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const CommandOption> CommandOptions() { return kOptions; }
+
+const CommandOption* FindCommandOption(std::string_view arg) {
+  for (const CommandOption& option : kOptions) {
+    if (arg == option.name || (!option.short_name.empty() && arg == option.short_name)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string HelpOptionsText() {
+  std::string text;
+  for (const CommandOption& option : kOptions) {
+    std::string head = "  ";
+    if (!option.short_name.empty()) head += std::string(option.short_name) + ", ";
+    head += option.name;
+    if (!option.value.empty()) head += " " + std::string(option.value);
+    if (head.size() + 1 > kHelpIndent) {
+      text += head + '\n' + std::string(kHelpIndent, ' ');
+    } else {
+      text += head + std::string(kHelpIndent - head.size(), ' ');
+    }
+    text += Wrapped(option.help, kHelpIndent);
+  }
+  return text;
+}
+
+std::string ManOptionsSection() {
+  std::string text = ".SH OPTIONS\n";
+  for (const CommandOption& option : kOptions) {
+    text += ".TP\n";
+    if (!option.short_name.empty()) {
+      text += ".BR " + Roff(option.short_name) + " \", \" " + Roff(option.name) + '\n';
+    } else if (!option.value.empty()) {
+      text += ".BI " + Roff(option.name) + " \" " + std::string(option.value) + "\"\n";
+    } else {
+      text += ".B " + Roff(option.name) + '\n';
+    }
+    text += RoffSentences(option.help);
+  }
+  return text;
+}
+
+std::string BashCompletionScript() {
+  std::string options;
+  std::string value_cases;
+  std::string values_taken;  // "--columns | --format | ..."
+  for (const CommandOption& option : kOptions) {
+    if (option.name == "--") continue;
+    if (!options.empty()) options += ' ';
+    options += option.name;
+    if (option.value.empty()) continue;
+    if (!values_taken.empty()) values_taken += " | ";
+    values_taken += option.name;
+    value_cases += "    " + std::string(option.name) + ")\n";
+    switch (option.completion) {
+      case kNothing:
+        value_cases += "      COMPREPLY=()\n";
+        break;
+      case kFileName:
+        value_cases +=
+            "      compopt -o filenames 2>/dev/null\n"
+            "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
+        break;
+      case kWords:
+        value_cases += "      mapfile -t COMPREPLY < <(compgen -W \"" + std::string(option.words) +
+                       "\" -- \"$cur\")\n";
+        break;
+      case kFormatName:
+        value_cases += "      _mirn_convert_formats\n";
+        break;
+      case kSheetName:
+        value_cases += "      _mirn_convert_sheets\n";
+        break;
+    }
+    value_cases += "      return\n      ;;\n";
+  }
+  return "# bash completion for mirn-convert, written from its table of options:\n"
+         "# the options, the values an option takes, the names of the stored formats\n"
+         "# after --format (asked of mirn-convert --list-formats, from the settings\n"
+         "# file given with --settings if one is), and files elsewhere.\n"
+         "\n"
+         "_mirn_convert_formats() {\n"
+         "  local settings=() i\n"
+         "  for ((i = 1; i < COMP_CWORD - 1; i++)); do\n"
+         "    if [[ ${COMP_WORDS[i]} == --settings ]]; then\n"
+         "      settings=(--settings \"${COMP_WORDS[i + 1]/#\\~/$HOME}\")\n"
+         "    fi\n"
+         "  done\n"
+         "  local name names=()\n"
+         "  mapfile -t names < <(\"${COMP_WORDS[0]/#\\~/$HOME}\" --list-formats \"${settings[@]}\" "
+         "2>/dev/null)\n"
+         "  COMPREPLY=()\n"
+         "  for name in \"${names[@]}\"; do\n"
+         "    [[ $name == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$name\")\")\n"
+         "  done\n"
+         "}\n"
+         "\n"
+         "# The sheets of the first existing file on the line that follows no option\n"
+         "# taking a value (the workbook), asked of mirn-convert --list-sheets.\n"
+         "_mirn_convert_sheets() {\n"
+         "  local i word sheet sheets=()\n"
+         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    word=${COMP_WORDS[i]}\n"
+         "    [[ $word == -* ]] && continue\n"
+         "    case ${COMP_WORDS[i - 1]} in\n"
+         "      " + values_taken + ") continue ;;\n"
+         "    esac\n"
+         "    [[ -f ${word/#\\~/$HOME} ]] || continue\n"
+         "    mapfile -t sheets < <(\"${COMP_WORDS[0]/#\\~/$HOME}\" --list-sheets "
+         "\"${word/#\\~/$HOME}\" 2>/dev/null)\n"
+         "    break\n"
+         "  done\n"
+         "  COMPREPLY=()\n"
+         "  for sheet in \"${sheets[@]}\"; do\n"
+         "    [[ $sheet == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$sheet\")\")\n"
+         "  done\n"
+         "}\n"
+         "\n"
+         "_mirn_convert() {\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
+         "  local prev=\"\"\n"
+         "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+         "  local options=\"" + options + "\"\n"
+         "\n"
+         "  case $prev in\n" + value_cases +
+         "  esac\n"
+         "\n"
+         "  if [[ $cur == -* && $cur != - ]]; then\n"
+         "    mapfile -t COMPREPLY < <(compgen -W \"$options\" -- \"$cur\")\n"
+         "    return\n"
+         "  fi\n"
+         "  compopt -o filenames 2>/dev/null\n"
+         "  mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+         "}\n"
+         "\n"
+         "complete -F _mirn_convert mirn-convert\n";
+}
+
+}  // namespace mirn
