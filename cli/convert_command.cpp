@@ -274,27 +274,28 @@ bool StartsAsCards(const std::string& name, FileStore& files) {
 int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
                FileStore& files) {
   StandardStreams streams(source, std::string());
-  StreamDesktop desktop(err);
+  const int open_error = 0;
+  StreamDesktop desktop(err, open_error);
   const std::string& name = streams.SourceName();
   const ReadFileResult file = ReadWholeFile(files, name, false);
-  if (!streams.FinishSource(desktop)) return kExitFailed;
+  if (!streams.FinishSource(desktop)) return kExitNotWritten;
   if (!file.ok()) {
-    err << (file.error == ENOMEM ? std::string(kOutOfMemoryMessage) + "\n"
-                                 : std::string(file.opened ? kCannotReadMessage
-                                                           : kCannotOpenMessage))
-        << name << "\n";
-    return kExitFailed;
+    err << "mirn-convert: " << name << ": "
+        << (file.error == ENOMEM ? kOutOfMemoryMessage
+                                 : file.opened ? kCannotReadMessage : kCannotOpenMessage)
+        << "\n";
+    return kExitNotWritten;
   }
   const std::string_view bytes(file.bytes.data(), file.bytes.size());
   const SourceKind kind = WorkbookKind(bytes, SourceKindOf(bytes));
   if (!IsWorkbook(kind)) {
     err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
-    return kExitFailed;
+    return kExitNotWritten;
   }
   const SheetNames sheets = WorkbookSheetNames(bytes, kind);
   if (sheets.error != WorkbookError::kNone) {
-    err << WorkbookErrorMessage(sheets.error) << "\n" << name << "\n";
-    return kExitFailed;
+    err << "mirn-convert: " << name << ": " << WorkbookErrorMessage(sheets.error) << "\n";
+    return kExitNotWritten;
   }
   for (const std::string& sheet : sheets.names) out << sheet << '\n';
   return kExitOk;
@@ -397,7 +398,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       !StartsAsCards(options.files[0], files)) {
     err << "mirn-convert: --columns: not a list of columns 1-99 or -, each with +C and :STEP: "
         << *options.columns_list << "\n"
-        << Usage();
+        << kSeeHelp;
     return kExitUsage;
   }
 

@@ -94,7 +94,7 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(RunCommand({"--list-sheets", ods}).out, "一\n二\n");
 
   const testing::CommandRun text = RunCommand({"--list-sheets", dir.Write("a.csv", "a,b\r\n")});
-  EXPECT_EQ(text.status, kExitFailed);
+  EXPECT_EQ(text.status, kExitNotWritten);
   EXPECT_EQ(text.err,
             "mirn-convert: " + dir.File("a.csv") + ": not a workbook (.xlsx, .ods, .xls)\n");
   EXPECT_EQ(RunCommand({"--list-sheets", book, "x"}).status, kExitUsage);
@@ -114,9 +114,10 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
 
   const std::string dest = dir.Write("out.mrs", "old");
   const testing::CommandRun missing = RunCommand({"--sheet", "3", book, dest});
-  EXPECT_EQ(missing.status, kExitFailed);
-  EXPECT_EQ(missing.err, WorkbookErrorMessage(WorkbookError::kNoSheet) +
-                             "「3」\nシート:\n1: 名簿\n2: メモ\n" + book + "\n");
+  EXPECT_EQ(missing.status, kExitNotWritten);
+  EXPECT_EQ(missing.err, "mirn-convert: " + book + ": " +
+                             WorkbookErrorMessage(WorkbookError::kNoSheet) +
+                             "「3」\nシート:\n1: 名簿\n2: メモ\n");
   EXPECT_EQ(ReadBytes(dest), "old");
 }
 
@@ -167,8 +168,8 @@ TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
       args.push_back(source);
       args.push_back(dest);
       const testing::CommandRun run = RunCommand(args);
-      EXPECT_EQ(run.status, kExitFailed);
-      EXPECT_EQ(run.err, WorkbookErrorMessage(c.error) + "\n" + source + "\n");
+      EXPECT_EQ(run.status, kExitNotWritten);
+      EXPECT_EQ(run.err, "mirn-convert: " + source + ": " + WorkbookErrorMessage(c.error) + "\n");
       EXPECT_EQ(ReadBytes(dest), "old bytes");
     }
   }
