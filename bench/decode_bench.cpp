@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const double decode = Seconds(start);
   if (!decoded) return 1;
   const std::size_t cp932_size = decoded->bytes.size();
-  std::string copy = decoded->bytes;
+  std::string copy(decoded->bytes.begin(), decoded->bytes.end());
 
   start = std::chrono::steady_clock::now();
   const bool breaks = mirn::HasQuotedLineBreak(copy);

@@ -40,6 +40,27 @@ using mirn::bench::Median;
 using mirn::bench::Since;
 using mirn::bench::TimeBareRead;
 
+// The memory the process holds now, from /proc/self/status: its own
+// (anonymous: the index, and a source read into memory) and the pages of
+// files it maps (a mapped source: the system's cache, shared).
+struct HeldMemory {
+  double anon_mb = 0, file_mb = 0;
+};
+
+HeldMemory MemoryHeldNow() {
+  HeldMemory held;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return held;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    long kb = 0;
+    if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) held.anon_mb = kb * 1024.0 / 1e6;
+    if (std::sscanf(line, "RssFile: %ld kB", &kb) == 1) held.file_mb = kb * 1024.0 / 1e6;
+  }
+  std::fclose(status);
+  return held;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +96,7 @@ int main(int argc, char** argv) {
   std::vector<double> bare;
   Figures figures[2];  // without and with a heading line
   std::size_t records = 0;
+  HeldMemory held;  // with the window open, heading choice off
   // The heading choice is remembered in a state file of the bench's own.
   ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
   const std::string state = mirn::StateFileName();
@@ -95,7 +117,10 @@ int main(int argc, char** argv) {
       window->show();
       QApplication::processEvents();
       figures[heading].shown.push_back(Since(start));
-      if (heading == 0) records = data->SrcLineCount();
+      if (heading == 0) {
+        records = data->SrcLineCount();
+        held = MemoryHeldNow();
+      }
       delete window;
       data.reset();  // the next reading starts without the last one's records
     }
@@ -117,6 +142,8 @@ int main(int argc, char** argv) {
   }
   const double peak_mb = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
   std::printf("peak memory          %.0f MB (%.2f x source)\n", peak_mb, peak_mb / mb);
+  std::printf("held, window open    %.0f MB of its own (%.2f x source), %.0f MB of mapped files\n",
+              held.anon_mb, held.anon_mb / mb, held.file_mb);
   std::printf("medians of %d rounds\n", rounds);
   if (generated) std::remove(source.c_str());
   std::remove((dir + "/Mirn.ini").c_str());

@@ -32,6 +32,8 @@ std::string DescribeFileError(int errnum) {
     case ENXIO:
     case ENODEV: return "装置が見つかりません。";
     case EINVAL: return "この操作はできません。";
+    // The source's records changed under the conversion (its file shrank).
+    case ENODATA: return "変換元ファイルが、読み込んだ後で変更されました。";
     default: break;
   }
   // Still a Japanese sentence, with the system's own words for the rest.

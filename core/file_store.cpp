@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/mapped_file.h"
 #include "core/read_whole_file.h"
 
 namespace mirn {
@@ -101,6 +102,13 @@ class PosixFileStore : public FileStore {
     if (n < 0) return errno;
     *got = static_cast<std::size_t>(n);
     return 0;
+  }
+
+  int MapForReading(FileHandle file, std::unique_ptr<MappedFile>* mapping) override {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+    return MappedFile::Map(file, static_cast<std::uint64_t>(st.st_size), mapping);
   }
 
   int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {

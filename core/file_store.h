@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mirn {
+
+class MappedFile;
 
 // A file is reached through a handle the store hands out.
 using FileHandle = int;
@@ -64,6 +67,10 @@ class FileStore {
   virtual int ReadAt(FileHandle, std::uint64_t, char*, std::size_t, std::size_t*) {
     return ENOSYS;
   }
+  // Maps the open regular file `file`, as large as it is now and not empty,
+  // for reading (see core/mapped_file.h); the mapping outlives the handle.
+  // ENOSYS from a store that cannot, whose callers then read the file.
+  virtual int MapForReading(FileHandle, std::unique_ptr<MappedFile>*) { return ENOSYS; }
 
   // Asks the system to start writing `size` bytes at `offset` of `file` to
   // the disk now, without waiting: a long write then leaves less for Sync to

@@ -132,8 +132,9 @@ std::size_t JoinSheetRecords(std::string& bytes, char separator,
   return JoinSheetInPlace(bytes, separator, substitutions);
 }
 
-std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator) {
-  return JoinSheetInPlace(bytes, separator, nullptr);
+std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
+                             std::vector<Substitution>* substitutions) {
+  return JoinSheetInPlace(bytes, separator, substitutions);
 }
 
 char SheetCommaSeparator(std::string_view bytes) {
@@ -154,6 +155,8 @@ std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* subst
   return JoinInPlace(bytes, substitutions);
 }
 
-std::size_t JoinQuotedLines(ByteBuffer& bytes) { return JoinInPlace(bytes, nullptr); }
+std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions) {
+  return JoinInPlace(bytes, substitutions);
+}
 
 }  // namespace mirn

@@ -25,8 +25,8 @@ bool HasQuotedLineBreak(std::string_view bytes);
 // the text stays. The offsets of `substitutions` (ascending) move with the
 // bytes they point at.
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions);
-// The same in the buffer a source was read into.
-std::size_t JoinQuotedLines(ByteBuffer& bytes);
+// The same in the buffer a source was read or decoded into.
+std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions = nullptr);
 
 // The spreadsheet rules' records: a quote at the start of a field (after
 // `separator`, or at the start of a record) opens a value that runs to its
@@ -37,7 +37,8 @@ std::size_t JoinQuotedLines(ByteBuffer& bytes);
 // above.
 std::size_t JoinSheetRecords(std::string& bytes, char separator,
                              std::vector<Substitution>* substitutions);
-std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator);
+std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
+                             std::vector<Substitution>* substitutions = nullptr);
 
 // The separator of a comma source read by the spreadsheet rules: TAB when its
 // first line holds more TABs than commas outside quotes (a spreadsheet's TAB

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_buffer.h"
 #include "core/column_plan.h"
+#include "core/source_reading.h"
 #include "core/split_line.h"
 
 namespace mirn {
@@ -41,12 +43,16 @@ struct alignas(64) ConvertedBlock {
   std::size_t used = 0;
   std::size_t records = 0;
   BlockReport report;
-  // For a block read from a file: where its source ends, where its last
-  // record lies, and the error that stopped its reading (0: none).
+  // For a block read from a file: where its source ends, its last record
+  // (CP932, without its terminator), and the error that stopped its reading
+  // (0: none).
   std::uint64_t source_end = 0;
-  std::uint64_t last_begin = 0;
-  std::uint64_t last_end = 0;
+  std::string last_record;
   int read_error = 0;
+  // For a block decoded from Unicode: the characters that became "〓", the
+  // first of them with their records counted from the block's first.
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
 };
 
 // One thread's converter. Between Start and Finish the block's buffer and

@@ -3,11 +3,32 @@
 // without holding it whole.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/source_reading.h"
 
 namespace mirn {
+
+// How the bytes of a source that is converted without holding it whole are
+// its text.
+struct SourceText {
+  SourceEncoding encoding = SourceEncoding::kCp932;
+  std::uint64_t begin = 0;   // where the text begins: past a byte-order mark
+  bool strict_utf8 = false;  // taken for UTF-8 from its start: a byte that is
+                             // not UTF-8 means that the file is not UTF-8
+  bool operator==(const SourceText&) const = default;
+};
+
+// How a file read under `reading` is read, whatever follows `head` (its
+// first bytes; `whole` when that is all of it), when its records are those
+// of its lines: no heading kept apart, no lines joined, no question to ask.
+// Nothing when the start does not tell. A file without a mark whose start
+// is UTF-8 (with a character beyond ASCII, its last line end cut off) is
+// taken for UTF-8 with strict_utf8.
+std::optional<SourceText> StreamedText(const SourceReading& reading, std::string_view head,
+                                       bool whole);
 
 // True when reading a file under `reading` keeps its bytes as they stand,
 // whatever follows `head` (its first bytes; `whole` when that is all of

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/cp932.h"
+#include "core/unicode_decoder.h"
+#include "core/usable_cores.h"
 
 namespace mirn {
 namespace {
@@ -12,155 +16,115 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-constexpr char32_t kReplacement = 0xFFFD;
 
-// The CP932 text being written: at most two bytes per character, so the
-// room for them is checked once per character.
-class Encoder {
- public:
-  explicit Encoder(std::size_t size_hint)
-      : table_(Cp932EncodingTable()) {
-    out_.bytes.resize(size_hint + 16);
-    w_ = out_.bytes.data();
-    end_ = w_ + out_.bytes.size();
-  }
+// Below twice this a text is decoded on one thread; above it each thread
+// takes at least this much.
+constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 
-  void MakeRoom(std::size_t bytes) {
-    if (static_cast<std::size_t>(end_ - w_) >= bytes) return;
-    const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
-    out_.bytes.resize(out_.bytes.size() * 2 + bytes);
-    w_ = out_.bytes.data() + used;
-    end_ = out_.bytes.data() + out_.bytes.size();
+// The first place at `at` or later where a part of `text` may begin, so that
+// the parts decoded apart give what the whole decoded gives: in UTF-8 before
+// an ASCII byte, which no sequence holds; in UTF-16 at a unit that is no low
+// surrogate, which nothing before it pairs with.
+std::size_t PartStart(std::string_view text, std::size_t at, bool utf16, bool big_endian) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if (!utf16) {
+    while (at < text.size() && byte(at) >= 0x80) ++at;
+    return at;
   }
-  // Room for `bytes` in all, at once.
-  void Reserve(std::size_t bytes) {
-    if (out_.bytes.size() >= bytes) return;
-    const std::size_t used = static_cast<std::size_t>(w_ - out_.bytes.data());
-    out_.bytes.resize(bytes);
-    w_ = out_.bytes.data() + used;
-    end_ = out_.bytes.data() + out_.bytes.size();
+  at -= at % 2;
+  while (at + 1 < text.size() && ((big_endian ? byte(at) : byte(at + 1)) & 0xFC) == 0xDC) at += 2;
+  return std::min(at, text.size());
+}
+
+using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned char*,
+                                            const unsigned char*, bool, char*, std::size_t,
+                                            DecodeMarks&, std::size_t*);
+
+// Decodes `text` with `decode` (given `flag`), in parts on every usable core
+// for a large text, each part into a buffer of its own, then into one
+// buffer. Memory running out in a part is std::bad_alloc.
+DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
+                            DecodeText decode, bool flag, DecodeMarks& marks) {
+  const std::size_t size = text.size();
+  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), size / kPartBytes));
+  std::vector<std::size_t> starts(parts + 1, size);
+  starts[0] = 0;
+  for (std::size_t i = 1; i < parts; ++i) {
+    starts[i] = std::max(starts[i - 1], PartStart(text, size / parts * i, utf16, big_endian));
   }
-  void PutAscii(char c) {
-    MakeRoom(1);
-    *w_++ = c;
-  }
-  void PutAscii8(const unsigned char* bytes) {
-    MakeRoom(8);
-    std::memcpy(w_, bytes, 8);
-    w_ += 8;
-  }
-  void Put(char32_t code_point) {
-    MakeRoom(2);
-    if (code_point < 0x80) {
-      *w_++ = static_cast<char>(code_point);
-      return;
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<ByteBuffer> decoded(parts);
+  std::vector<DecodeMarks> part_marks(parts);
+  std::vector<char> failed(parts, 0);
+  RunParts(parts, [&](std::size_t i) {
+    try {
+      ByteBuffer& out = decoded[i];
+      out.resize(DecodedRoom(starts[i + 1] - starts[i]));
+      std::size_t written = 0;
+      decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, out.data(), 0,
+             part_marks[i], &written);
+      out.resize(written);
+    } catch (...) {
+      failed[i] = 1;
     }
-    const std::uint16_t bytes = code_point <= 0xFFFF ? table_[code_point] : 0;
-    if (bytes != 0) {
-      if (bytes > 0xFF) *w_++ = static_cast<char>(bytes >> 8);
-      *w_++ = static_cast<char>(bytes & 0xFF);
-      return;
-    }
-    ++out_.substitution_count;
-    if (out_.first_substitutions.size() < kFirstShownCount) {
-      out_.first_substitutions.push_back(
-          {static_cast<std::size_t>(w_ - out_.bytes.data()), code_point});
-    }
-    *w_++ = kSubstituteMark[0];
-    *w_++ = kSubstituteMark[1];
-  }
+  });
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
 
-  DecodedSource Take() {
-    out_.bytes.resize(static_cast<std::size_t>(w_ - out_.bytes.data()));
-    return std::move(out_);
+  DecodedSource out;
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  for (std::size_t i = 0; i < parts; ++i) {
+    const DecodeMarks& found = part_marks[i];
+    offsets[i + 1] = offsets[i] + decoded[i].size();
+    marks.count += found.count;
+    marks.not_utf8 = marks.not_utf8 || found.not_utf8;
+    marks.multi_byte = marks.multi_byte || found.multi_byte;
+    for (const Substitution& mark : found.first) {
+      if (marks.first.size() < kFirstShownCount) {
+        marks.first.push_back({offsets[i] + mark.offset, mark.code_point});
+      }
+    }
   }
+  if (marks.not_utf8 && flag) return out;  // strict UTF-8 that is not
+  if (parts == 1) {
+    out.bytes = std::move(decoded[0]);
+  } else {
+    out.bytes.resize(offsets[parts]);
+    RunParts(parts, [&](std::size_t i) {
+      std::memcpy(out.bytes.data() + offsets[i], decoded[i].data(), decoded[i].size());
+      ByteBuffer().swap(decoded[i]);
+    });
+  }
+  out.substitution_count = marks.count;
+  out.first_substitutions = marks.first;
+  return out;
+}
 
- private:
-  const std::uint16_t* table_;
-  DecodedSource out_;
-  char* w_;
-  char* end_;
-};
+const unsigned char* DecodeUtf16Le(const unsigned char* p, const unsigned char* stop,
+                                   const unsigned char* end, bool, char* out, std::size_t base,
+                                   DecodeMarks& marks, std::size_t* written) {
+  return DecodeUtf16Text(p, stop, end, false, out, base, marks, written);
+}
+
+const unsigned char* DecodeUtf16Be(const unsigned char* p, const unsigned char* stop,
+                                   const unsigned char* end, bool, char* out, std::size_t base,
+                                   DecodeMarks& marks, std::size_t* written) {
+  return DecodeUtf16Text(p, stop, end, true, out, base, marks, written);
+}
 
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
 std::optional<DecodedSource> FromUtf8(std::string_view text, bool strict) {
-  // A file that may turn out not to be UTF-8 (most often CP932, found at its
-  // first Japanese character) gets a small buffer first, which grows.
-  constexpr std::size_t kFirstGuess = std::size_t{1} << 20;
-  Encoder encoder(strict ? std::min(text.size(), kFirstGuess) : text.size());
-  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = begin + text.size();
-  const auto* p = begin;
-  bool multi_byte = false;
-  bool reserved = !strict;
-  while (p < end) {
-    // Past its first part the file is taken for UTF-8, whose CP932 text is
-    // never longer than itself: room for all of it, once.
-    if (!reserved && static_cast<std::size_t>(p - begin) >= kFirstGuess / 2) {
-      encoder.Reserve(text.size() + 16);
-      reserved = true;
-    }
-    // Runs of ASCII, eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, p, 8);
-      if ((chunk & 0x8080808080808080ULL) != 0) break;
-      encoder.PutAscii8(p);
-      p += 8;
-    }
-    if (p == end) break;
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      encoder.PutAscii(static_cast<char>(b));
-      ++p;
-      continue;
-    }
-    // The three-byte form of nearly all Japanese text, decoded here; the
-    // others through the general decoder.
-    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-        (p[2] & 0xC0) == 0x80) {
-      encoder.Put((static_cast<char32_t>(b & 0x0F) << 12) |
-                  (static_cast<char32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      p += 3;
-      multi_byte = true;
-      continue;
-    }
-    std::size_t i = static_cast<std::size_t>(p - begin);
-    const std::optional<char32_t> c = DecodeUtf8(text, &i);
-    if (!c && strict) return std::nullopt;
-    encoder.Put(c.value_or(kReplacement));
-    multi_byte = true;
-    p = begin + i;
-  }
-  if (strict && !multi_byte) return std::nullopt;
-  return encoder.Take();
+  DecodeMarks marks;
+  DecodedSource decoded = DecodeInParts(text, false, false, DecodeUtf8Text, strict, marks);
+  if (strict && (marks.not_utf8 || !marks.multi_byte)) return std::nullopt;
+  return decoded;
 }
 
 DecodedSource FromUtf16(std::string_view text, bool big_endian) {
-  Encoder encoder(text.size() / 2 * 2);
-  const auto unit = [&](std::size_t k) -> char32_t {
-    const auto a = static_cast<unsigned char>(text[k]);
-    const auto b = static_cast<unsigned char>(text[k + 1]);
-    return big_endian ? (a << 8) | b : (b << 8) | a;
-  };
-  std::size_t i = 0;
-  while (i + 1 < text.size()) {
-    const char32_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && unit(i) >= 0xDC00 &&
-        unit(i) <= 0xDFFF) {
-      encoder.Put(0x10000 + ((u - 0xD800) << 10) + (unit(i) - 0xDC00));
-      i += 2;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      encoder.Put(kReplacement);  // a surrogate without its pair
-    } else {
-      encoder.Put(u);
-    }
-  }
-  if (i < text.size()) encoder.Put(kReplacement);  // an odd last byte
-  return encoder.Take();
+  DecodeMarks marks;
+  return DecodeInParts(text, true, big_endian, big_endian ? DecodeUtf16Be : DecodeUtf16Le, false,
+                       marks);
 }
 
 }  // namespace
@@ -197,12 +161,11 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   return FromUtf8(bytes, true);
 }
 
-DecodedSource DecodeSource(std::string bytes, SourceEncoding encoding) {
-  const std::string_view text(bytes);
+DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::kCp932: {
       DecodedSource same;
-      same.bytes = std::move(bytes);
+      same.bytes.assign(text.begin(), text.end());
       return same;
     }
     case SourceEncoding::kUtf8: return *FromUtf8(text, false);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.h"
 #include "core/source_reading.h"
 
 namespace mirn {
@@ -27,7 +28,7 @@ struct Substitution {
 };
 
 struct DecodedSource {
-  std::string bytes;  // CP932
+  ByteBuffer bytes;  // CP932
   std::size_t substitution_count = 0;
   std::vector<Substitution> first_substitutions;  // at most kFirstShownCount
 };
@@ -35,7 +36,7 @@ struct DecodedSource {
 // The CP932 text of `bytes` read as `encoding` (its byte-order mark dropped).
 // kCp932 returns the bytes unchanged. A sequence that is not well formed in
 // the encoding counts as the character U+FFFD and becomes "〓" too.
-DecodedSource DecodeSource(std::string bytes, SourceEncoding encoding);
+DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding);
 
 // The CP932 text of `bytes` when they are valid UTF-8 holding at least one
 // multi-byte sequence; nothing otherwise. Reading and converting are one pass,

@@ -20,27 +20,46 @@ SourceLines SourceLines::FromBytes(std::string_view bytes) {
   return FromBytes(ByteBuffer(bytes.begin(), bytes.end()));
 }
 
-SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
-  const std::size_t size = bytes.size();
+LineScan SourceLines::ScanAll(const char* data, std::size_t size) {
   const std::size_t parts =
       std::max<std::size_t>(1, std::min(UsableCores(), size / kIndexPartBytes));
   LineScan scan(parts);
-  const char* data = bytes.data();
   RunParts(parts, [&](std::size_t i) {
     const std::size_t begin = size / parts * i;
     const std::size_t end = i + 1 == parts ? size : size / parts * (i + 1);
     scan.Scan(i, data, begin, end);
   });
+  return scan;
+}
+
+SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
+  LineScan scan = ScanAll(bytes.data(), bytes.size());
   return FromScan(std::move(bytes), std::move(scan));
+}
+
+SourceLines SourceLines::FromMapping(std::shared_ptr<const MappedFile> file) {
+  SourceLines lines;
+  const std::size_t size = file->size();
+  lines.data_ = file->data();
+  lines.size_ = size;
+  lines.mapping_ = std::move(file);
+  LineScan scan = ScanAll(lines.data_, size);
+  return Index(std::move(lines), size, std::move(scan));
 }
 
 SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
   SourceLines lines;
   const std::size_t size = bytes.size();
-  // One 0x1A at the very end is no data.
-  const std::size_t text_size = size > 0 && bytes.data()[size - 1] == '\x1A' ? size - 1 : size;
   lines.bytes_ = std::move(bytes);
-  const char* data = lines.bytes_.data();
+  lines.data_ = lines.bytes_.data();
+  lines.size_ = size;
+  return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan scan) {
+  const char* data = lines.data_;
+  // One 0x1A at the very end is no data.
+  const std::size_t text_size = size > 0 && data[size - 1] == '\x1A' ? size - 1 : size;
   if (scan.out_of_memory()) throw std::bad_alloc();
 
   std::vector<LineScan::Part>& parts = scan.parts_;
@@ -51,7 +70,7 @@ SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
     if (part.begin != covered) break;
     covered = part.end;
   }
-  if (covered != size) return FromBytes(std::move(lines.bytes_));
+  if (covered != size) return Index(std::move(lines), size, ScanAll(data, size));
 
   // A CR at the end of a part: a line end unless the next part begins with LF.
   for (LineScan::Part& part : parts) {
@@ -142,6 +161,13 @@ ByteBuffer SourceLines::TakeBytes() && {
   decltype(starts_)().swap(starts_);
   count_ = 0;
   first_ = 0;
+  data_ = nullptr;
+  size_ = 0;
+  if (mapping_) {
+    ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());
+    mapping_.reset();
+    return copy;
+  }
   return std::move(bytes_);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/line_scan.h"
+#include "core/mapped_file.h"
 
 namespace mirn {
 
@@ -36,6 +37,13 @@ class SourceLines {
   // read); a scan that left bytes out is made again. Throws std::bad_alloc
   // when memory ran out for the scan or the index.
   static SourceLines FromScan(ByteBuffer bytes, LineScan scan);
+  // The same with the records left in a file mapped into memory, which the
+  // records share.
+  static SourceLines FromMapping(std::shared_ptr<const MappedFile> file);
+
+  // The mapped file the records are in changed since (see
+  // core/mapped_file.h): what they hold is not the file any more.
+  bool source_changed() const { return mapping_ && mapping_->changed(); }
 
   // Record 1 is no record any more (it was the heading line): the others
   // move up by one. Nothing when there are no records.
@@ -48,8 +56,13 @@ class SourceLines {
   // were indexed.
   bool quoted_line_break() const { return quoted_line_break_; }
 
-  // The bytes the records were indexed in, the index given up.
+  // The bytes the records were indexed in (a copy of a mapped file's), the
+  // index given up.
   ByteBuffer TakeBytes() &&;
+
+  // All the bytes the records were indexed in (the dropped first line and a
+  // final 0x1A too).
+  std::string_view text() const { return std::string_view(data_, size_); }
 
   // The number of records (SrcLineCount).
   std::size_t count() const { return count_; }
@@ -67,14 +80,21 @@ class SourceLines {
     std::size_t end = starts_[first_ + index];
     // A record holds no CR or LF, so whatever of them precedes the next
     // start is the terminator: LF, CR or CR LF (or nothing at the very end).
-    const char* data = bytes_.data();
+    const char* data = data_;
     if (end > begin && data[end - 1] == '\n') --end;
     if (end > begin && data[end - 1] == '\r') --end;
     return std::string_view(data + begin, end - begin);
   }
 
  private:
+  // Indexes the records of data_[0, size) from a scan of them.
+  static SourceLines Index(SourceLines lines, std::size_t size, LineScan scan);
+  static LineScan ScanAll(const char* data, std::size_t size);
+
   ByteBuffer bytes_;
+  std::shared_ptr<const MappedFile> mapping_;  // or the records are there
+  const char* data_ = nullptr;                 // bytes_'s or mapping_'s
+  std::size_t size_ = 0;
   // Where each record starts, then the end of the last one (count_ + 1
   // entries; none when there are no records). Filled in parts on several
   // cores, so not zero-filled first.

@@ -77,9 +77,27 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineScan* scanned) {
+SourceLines SourceBytes::Lines(LineScan* scanned) && {
+  if (mapping_) return SourceLines::FromMapping(std::move(mapping_));
+  return scanned != nullptr ? SourceLines::FromScan(std::move(bytes_), std::move(*scanned))
+                            : SourceLines::FromBytes(std::move(bytes_));
+}
+
+ByteBuffer SourceBytes::Owned() && {
+  if (!mapping_) return std::move(bytes_);
+  ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());
+  mapping_.reset();
+  return copy;
+}
+
+void SourceBytes::Release() {
+  ByteBuffer().swap(bytes_);
+  mapping_.reset();
+}
+
+bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
-  const std::string_view read(bytes.data(), bytes.size());
+  const std::string_view read = bytes.view();
   SourceEncoding encoding = SourceEncoding::kCp932;
   DecodedSource decoded;
   bool as_read = false;  // the bytes stand as they were read
@@ -92,8 +110,8 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
   };
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
-    decoded = DecodeSource(std::string(read), encoding);
-    ByteBuffer().swap(bytes);
+    decoded = DecodeSource(read, encoding);
+    bytes.Release();
   } else {
     // Without a mark, valid UTF-8 is converted in the same pass that finds it.
     std::optional<DecodedSource> utf8;
@@ -102,7 +120,7 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
                  ask(kBareUtf8Question, bare_utf8_answer))) {
       encoding = SourceEncoding::kUtf8;
       decoded = std::move(*utf8);
-      ByteBuffer().swap(bytes);  // the UTF-8 text is not needed any more
+      bytes.Release();  // the UTF-8 text is not needed any more
     } else {
       as_read = true;
     }
@@ -143,19 +161,21 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     };
     std::string heading = has_heading ? first_line(read) : std::string();
     SourceLines lines;
+    ByteBuffer owned;  // the bytes to join
     if (!join && !sheet) {
-      lines = scanned != nullptr ? SourceLines::FromScan(std::move(bytes), std::move(*scanned))
-                                 : SourceLines::FromBytes(std::move(bytes));
+      lines = std::move(bytes).Lines(scanned);
       join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
-      if (join) bytes = std::move(lines).TakeBytes();
+      if (join) owned = std::move(lines).TakeBytes();
+    } else {
+      owned = std::move(bytes).Owned();
     }
     std::size_t joined = 0;
-    if (join) joined = JoinQuotedLines(bytes);
-    if (sheet) joined = JoinSheetRecords(bytes, sheet_separator);
+    if (join) joined = JoinQuotedLines(owned);
+    if (sheet) joined = JoinSheetRecords(owned, sheet_separator);
     if (has_heading && (join || sheet)) {
-      heading = first_line(std::string_view(bytes.data(), bytes.size()));
+      heading = first_line(std::string_view(owned.data(), owned.size()));
     }
-    if (join || sheet) lines = SourceLines::FromBytes(std::move(bytes));
+    if (join || sheet) lines = SourceLines::FromBytes(std::move(owned));
     if (has_heading) lines.DropFirstRecord();
     SourceReading found = found_here(joined);
     found.heading_line = std::move(heading);
@@ -163,25 +183,32 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     data.SrcLines = std::move(lines);
     return true;
   }
-  if (may_ask_join && HasQuotedLineBreak(decoded.bytes)) join = ask(kJoinQuestion, join_answer);
+  // The CP932 text is indexed where it was decoded, in the scan that also
+  // tells of quoted line breaks; joined, it is indexed again.
+  SourceLines lines;
+  if (!join && !sheet) {
+    lines = SourceLines::FromBytes(std::move(decoded.bytes));
+    join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
+    if (join) decoded.bytes = std::move(lines).TakeBytes();
+  }
   std::size_t joined = 0;
   if (join) joined = JoinQuotedLines(decoded.bytes, &decoded.first_substitutions);
   if (sheet) {
     joined = JoinSheetRecords(decoded.bytes, sheet_separator, &decoded.first_substitutions);
   }
+  if (join || sheet) lines = SourceLines::FromBytes(std::move(decoded.bytes));
 
   const Splitting splitting =
       sheet ? Splitting{sheet_separator, rules}
             : Splitting{data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
   std::vector<UnmappedCharacter> placed;
   std::string heading;
-  std::size_t records_start = 0;
+  std::string_view records = lines.text();
   if (has_heading) {
-    records_start =
-        TakeHeading(decoded.bytes, &heading, decoded.first_substitutions, placed, splitting);
+    records.remove_prefix(
+        TakeHeading(records, &heading, decoded.first_substitutions, placed, splitting));
   }
-  PlaceMarks(std::string_view(decoded.bytes).substr(records_start), decoded.first_substitutions,
-             placed, splitting);
+  PlaceMarks(records, decoded.first_substitutions, placed, splitting);
 
   SourceReading found = found_here(joined);
   found.heading_line = std::move(heading);
@@ -193,8 +220,8 @@ bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop, LineS
     return false;
   }
   data.SrcReading = std::move(found);
-  data.SrcLines = SourceLines::FromBytes(std::move(decoded.bytes));
-  if (has_heading) data.SrcLines.DropFirstRecord();
+  if (has_heading) lines.DropFirstRecord();
+  data.SrcLines = std::move(lines);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/byte_buffer.h"
 #include "core/desktop.h"
 #include "core/line_scan.h"
+#include "core/mapped_file.h"
+#include "core/source_lines.h"
 #include "core/source_kind.h"
 #include "core/split_line.h"
 
@@ -108,6 +111,31 @@ inline constexpr const char* kJoinQuestion =
 
 struct SharedData;
 
+// The bytes of a source as it was read: in a buffer of the program's own, or
+// left in the file, mapped into memory.
+class SourceBytes {
+ public:
+  // A buffer read is the usual source.
+  SourceBytes(ByteBuffer bytes) : bytes_(std::move(bytes)) {}  // NOLINT(google-explicit-constructor)
+  explicit SourceBytes(std::shared_ptr<const MappedFile> file) : mapping_(std::move(file)) {}
+
+  std::string_view view() const {
+    return mapping_ ? std::string_view(mapping_->data(), mapping_->size())
+                    : std::string_view(bytes_.data(), bytes_.size());
+  }
+  // The records as the bytes stand; `scanned`, when given, is a scan of all
+  // of the buffer made while it was read.
+  SourceLines Lines(LineScan* scanned) &&;
+  // The bytes in a buffer of the program's own, to be changed.
+  ByteBuffer Owned() &&;
+  // The bytes are not needed any more.
+  void Release();
+
+ private:
+  ByteBuffer bytes_;
+  std::shared_ptr<const MappedFile> mapping_;
+};
+
 // Turns the bytes of the source file into data.SrcLines as data.SrcReading
 // asks: the encoding recognised and the text converted to CP932 once, lines
 // joined where a quoted value holds a line break, the heading line kept
@@ -118,7 +146,7 @@ struct SharedData;
 // options gives its records exactly as the bytes stand. `scanned`, when
 // given, is a scan of all of `bytes` made while they were read: a CP932
 // source is not scanned again.
-bool TakeSourceBytes(SharedData& data, ByteBuffer bytes, Desktop& desktop,
+bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop,
                      LineScan* scanned = nullptr);
 
 // The report of the characters CP932 could not hold, as the window shows it.

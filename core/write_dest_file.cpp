@@ -188,6 +188,12 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
       converted = ConvertInto(file, file_error, [&] {
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
+      // Records whose file lost pages since it was read are no conversion
+      // of it.
+      if (file_error == 0 && data.SrcLines.source_changed()) {
+        out.Abandon();
+        file_error = ENODATA;
+      }
     }
     report = Conclude(file, converted, file_error, file_name);
     if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[data.SrcLineCount()]);
@@ -213,9 +219,12 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
   std::string head(head_size, '\0');
   std::size_t got = 0;
   if (ReadFullyAt(files, source.file(), 0, head.data(), head_size, &got) != 0 ||
-      got != head_size || !ReadsAsItStands(data.SrcReading, head, head_size == status.size)) {
+      got != head_size) {
     return std::nullopt;
   }
+  const std::optional<SourceText> text =
+      StreamedText(data.SrcReading, head, head_size == status.size);
+  if (!text) return std::nullopt;
   head = std::string();
   // A destination written directly (a pipe, a terminal) cannot be taken back
   // if the source fails halfway, so it is written after the source was read.
@@ -234,6 +243,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     // A destination that cannot be begun is told as the usual way tells it.
     if (out.error() != 0) return std::nullopt;
     FileConvertOptions options;
+    options.text = *text;
     options.progress = progress;
     int file_error = 0;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
@@ -252,21 +262,32 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       return report;
     }
     if (converted.read_error != 0) {
-      // The file is not as it stood: reading it whole tells what failed.
+      // The file is not as it stood (or not UTF-8 after all): reading it
+      // whole tells what failed, or how it is read.
       out.Abandon();
       return std::nullopt;
     }
-    report = Conclude(file, converted.converted, file_error, file_name);
     SourceReading& reading = data.SrcReading;
-    reading.found = SourceEncoding::kCp932;
+    reading.found = text->encoding;
     reading.rules_used = SourceRules::kMirn;
     reading.bare_utf8_answer = ReadingAnswer::kAsk;
     reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
     reading.joined_records = 0;
-    reading.unmapped_count = 0;
-    reading.unmapped.clear();
+    reading.unmapped_count = converted.unmapped_count;
+    reading.unmapped = converted.unmapped;
+    // What CP932 could not hold is told as reading the file whole tells it,
+    // before the destination is replaced; キャンセル keeps the old one.
+    if (reading.unmapped_count > 0 && reading.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(reading), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.stopped = true;
+      return report;
+    }
+    report = Conclude(file, converted.converted, file_error, file_name);
     if (converted.converted.records_done > 0) SplitRecord(data, converted.last_record);
   }
   ShowReport(report, desktop);

@@ -73,12 +73,15 @@ using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_
 
 // WriteDestFile of the records of data.SrcFileName, converted straight from
 // the file without reading it whole first, when its records are those of
-// its lines as they stand (a regular file read as CP932; see
-// core/source_as_read.h): same bytes, same messages, same report;
+// its lines (a regular file read as CP932, or decoded from UTF-8 or UTF-16
+// block by block; see core/source_as_read.h): same bytes, same messages,
+// same report, the characters CP932 cannot hold told before the destination
+// is replaced (キャンセル there keeps the old one: the report is stopped);
 // data.SrcReading then tells what was found, data.SrcFields holds the last
 // record and data.SrcLines is left as it was. Nothing when it cannot be
-// (not such a file, or it could not be read to its end): then nothing was
-// written or shown, and the caller reads the source and calls WriteDestFile.
+// (not such a file, it could not be read to its end, or a file taken for
+// UTF-8 is not): then nothing was written or shown, and the caller reads
+// the source and calls WriteDestFile.
 std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
                                                    const std::string& file_name,
                                                    Desktop& desktop,

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/shared_data.h"
 #include "core/source_lines.h"
+#include "core/source_reading.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 #include "tests/support/string_sink.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 using testing::FaultyFileStore;
 using testing::MemoryFileStore;
+using testing::RecordingDesktop;
 using testing::Sjis;
 using testing::StringSink;
 
@@ -108,6 +113,137 @@ TEST(ConvertSourceFile, TheRecordsOfTheFileHeldWholeAtEveryBlockBoundary) {
         }
       }
     }
+  }
+}
+
+// A Unicode text read whole, its records converted: what converting it
+// block by block must give, with the characters CP932 cannot hold placed
+// as reading the file whole places them.
+struct UnicodeConversion {
+  Conversion conversion;
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
+};
+
+UnicodeConversion UnicodeHeldWhole(const std::string& file, EncodingChoice encoding,
+                                   char separator, const ColumnPlan& plan) {
+  SharedData data;
+  data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
+  data.SrcReading.encoding = encoding;
+  data.SrcReading.rules = RulesChoice::kMirn;  // records are lines, as in the blocks
+  data.SrcReading.report_unmapped = false;
+  RecordingDesktop desktop;
+  EXPECT_TRUE(TakeSourceBytes(data, ByteBuffer(file.begin(), file.end()), desktop));
+  UnicodeConversion whole;
+  StringSink sink;
+  ConvertOptions options;
+  options.threads = 1;
+  whole.conversion.report = ConvertRecords(data.SrcLines, separator, plan, sink, options);
+  whole.conversion.bytes = sink.bytes_;
+  if (data.SrcLineCount() > 0) {
+    whole.conversion.last_record = std::string(data.SrcLines[data.SrcLineCount()]);
+  }
+  whole.unmapped_count = data.SrcReading.unmapped_count;
+  whole.unmapped = data.SrcReading.unmapped;
+  return whole;
+}
+
+std::string Utf16(std::string_view utf8, bool big_endian) {
+  return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
+}
+
+// The texts of the table above and more, in UTF-8 and UTF-16, each cut into
+// blocks at every place: between the units of CR LF, inside a character
+// and a surrogate pair, before a final 0x1A and an odd last byte; with more
+// characters CP932 cannot hold than a report names.
+TEST(ConvertSourceFile, UnicodeTextsGiveTheRecordsAndReportOfTheTextReadWhole) {
+  const std::vector<std::string> texts = {
+      "",
+      "\r\n\n\r",
+      "a,b\rc,d\ne,f\r\n\r\ng",
+      "東京,大阪\r\n\"名古屋、\",札幌\rソ,表\n𠮷,é,😀\r\n",
+      "a,𠮷\x1A",
+      "1,\"x, y\",3\r\n\"q\"\"q\",2\r\ntab\tin\tline\r\n",
+      "〜−‖¢£¬,¥‾—\r\n",
+      "𠮷é,😀,𠮷\r\né,é,é,é\r\n,,𠮷,é\r\né𠮷",
+      // Characters whose UTF-16 units hold the bytes of CR and LF.
+      "\xE0\xB4\x8A\xE0\xA8\x8D,\xE0\xB4\x8D\xE0\xA8\x8A\r\nx\xE0\xB4\x8A",
+  };
+  struct Form {
+    const char* what;
+    EncodingChoice choice;
+    SourceText text;
+    std::function<std::string(const std::string&)> encode;
+  };
+  const std::vector<Form> forms = {
+      {"UTF-8 with its mark", EncodingChoice::kAuto, {SourceEncoding::kUtf8Bom, 3, false},
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"UTF-8 with bytes that are not", EncodingChoice::kUtf8, {SourceEncoding::kUtf8, 0, false},
+       [](const std::string& t) { return t + "\xE3\x81\r\n\xFF,\x80\xED\xA0\x80,\xE3\x81"; }},
+      {"UTF-16LE with its mark", EncodingChoice::kAuto, {SourceEncoding::kUtf16Le, 2, false},
+       [](const std::string& t) { return "\xFF\xFE" + Utf16(t, false); }},
+      {"UTF-16BE without a mark, a lone surrogate and an odd byte", EncodingChoice::kUtf16Be,
+       {SourceEncoding::kUtf16Be, 0, false},
+       [](const std::string& t) { return Utf16(t, true) + std::string("\xD8\x01\0\r\xDC\x02x", 7); }},
+      {"UTF-16LE ending in 0x1A", EncodingChoice::kUtf16Le, {SourceEncoding::kUtf16Le, 0, false},
+       [](const std::string& t) { return Utf16(t + "x\x1A", false); }},
+  };
+  const ColumnPlan plan = Plan({2, 1, 3});
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    for (const std::string& text : texts) {
+      const std::string file = form.encode(text);
+      SCOPED_TRACE(::testing::PrintToString(file));
+      MemoryFileStore store;
+      store.files["/in"] = file;
+      for (const char separator : {',', '\t'}) {
+        const UnicodeConversion want = UnicodeHeldWhole(file, form.choice, separator, plan);
+        for (std::size_t block = 1; block <= 9; ++block) {
+          SCOPED_TRACE("blocks of " + std::to_string(block));
+          FileHandle handle = -1;
+          ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+          StringSink sink;
+          FileConvertOptions options;
+          options.text = form.text;
+          options.block_bytes = block;
+          options.threads = block % 2 == 0 ? 3 : 1;
+          const FileConvertReport got =
+              ConvertSourceFile(store, handle, file.size(), separator, plan, sink, options);
+          store.Close(handle);
+          ExpectSame({sink.bytes_, got.converted, got.last_record, got.read_error},
+                     want.conversion);
+          EXPECT_EQ(got.unmapped_count, want.unmapped_count);
+          EXPECT_EQ(got.unmapped, want.unmapped);
+        }
+      }
+    }
+  }
+}
+
+// A file taken for UTF-8 from its start stops at its first byte that is not
+// UTF-8, in whichever block it lies, so that it is read whole (as CP932).
+TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
+  std::string file;
+  for (int i = 0; i < 200; ++i) file += std::to_string(i) + ",東京\r\n";
+  const ColumnPlan plan = Plan({2, 1});
+  for (const std::size_t at : {std::size_t{0}, file.size() / 2, file.size()}) {
+    std::string broken = file;
+    broken.insert(at, Sjis("表"));
+    MemoryFileStore store;
+    store.files["/in"] = broken;
+    FileHandle handle = -1;
+    ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+    StringSink sink;
+    FileConvertOptions options;
+    options.text = {SourceEncoding::kUtf8, 0, true};
+    options.block_bytes = 100;
+    options.threads = 4;
+    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
+              kNotUtf8)
+        << "at " << at;
+    options.text.strict_utf8 = false;
+    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
+              0);
   }
 }
 

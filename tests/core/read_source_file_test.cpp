@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "core/join_quoted_lines.h"
 #include "core/source_reading.h"
+#include "core/write_dest_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/reference_lines.h"
@@ -201,36 +203,116 @@ std::string LargeSource(bool odd_line) {
   return bytes;
 }
 
+// Read in parts (a store that cannot map files), or mapped.
 TEST(ReadSourceFile, ALargeSourceReadInPartsHasTheRecordsOfTheLineRules) {
   ScratchDir dir;
-  for (const bool odd_line : {false, true}) {
-    for (const bool heading : {false, true}) {
-      if (odd_line && heading) continue;
-      SCOPED_TRACE(std::to_string(odd_line) + " " + std::to_string(heading));
-      const std::string bytes = LargeSource(odd_line);
-      const std::string file = dir.Write("large.csv", bytes);
+  testing::FaultyFileStore reading(SystemFileStore());
+  for (FileStore* files : {static_cast<FileStore*>(&reading), &SystemFileStore()}) {
+    for (const bool odd_line : {false, true}) {
+      for (const bool heading : {false, true}) {
+        if (odd_line && heading) continue;
+        SCOPED_TRACE(std::to_string(odd_line) + " " + std::to_string(heading) +
+                     (files == &reading ? " read" : " mapped"));
+        const std::string bytes = LargeSource(odd_line);
+        const std::string file = dir.Write("large.csv", bytes);
+        SharedData data;
+        data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+        data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
+        data.SrcReading.heading = heading;
+        RecordingDesktop desktop;
+        desktop.answers = {MessageAnswer::kCancel};  // いいえ: no joining
+
+        ASSERT_TRUE(ReadSourceFile(data, file, desktop, *files));
+
+        std::vector<std::string_view> expected = testing::ReferenceRecords(bytes);
+        if (heading) expected.erase(expected.begin());
+        ASSERT_EQ(data.SrcLineCount(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 1; i <= data.SrcLineCount(); ++i) {
+          differing += data.SrcLines[i] != expected[i - 1];
+        }
+        EXPECT_EQ(differing, 0u);
+        const std::string first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
+        EXPECT_EQ(data.SrcReading.heading_line, heading ? first_line : "");
+        ASSERT_EQ(HasQuotedLineBreak(bytes), odd_line);
+        EXPECT_EQ(desktop.MessageTexts(), odd_line ? Values{kJoinQuestion} : Values{});
+      }
+    }
+  }
+}
+
+// A mapped source that shrinks while it is read is not read to its end; one
+// that shrinks after it was read shows zeros where its bytes were lost, and
+// its conversion is never written. Joining lines copies the mapped file.
+class ShrinkingStore : public testing::FaultyFileStore {
+ public:
+  explicit ShrinkingStore(std::string name)
+      : FaultyFileStore(SystemFileStore()), name_(std::move(name)) {}
+  int MapForReading(FileHandle file, std::unique_ptr<MappedFile>* mapping) override {
+    const int error = SystemFileStore().MapForReading(file, mapping);
+    if (error == 0 && shrink_) {
+      EXPECT_EQ(::truncate(name_.c_str(), 4096), 0);
+    }
+    return error;
+  }
+  bool shrink_ = true;
+
+ private:
+  std::string name_;
+};
+
+TEST(ReadSourceFile, AMappedSourceThatShrinks) {
+  ScratchDir dir;
+  const std::string bytes = LargeSource(true);
+  const std::string file = dir.Write("large.csv", bytes);
+  {
+    SCOPED_TRACE("while it is read");
+    ShrinkingStore store(file);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes("kept\r\n");
+    RecordingDesktop desktop;
+    EXPECT_FALSE(ReadSourceFile(data, file, desktop, store));
+    EXPECT_EQ(Records(data.SrcLines), Values{"kept"});
+    EXPECT_TRUE(data.SrcOpenFailed);
+    EXPECT_EQ(desktop.MessageTexts(), Values{kCannotReadMessage + file});
+  }
+  {
+    SCOPED_TRACE("after it was read");
+    dir.Write("large.csv", bytes);
+    ShrinkingStore store(file);
+    store.shrink_ = false;
+    SharedData data;
+    RecordingDesktop desktop;
+    desktop.answers = {MessageAnswer::kCancel};  // no joining
+    ASSERT_TRUE(ReadSourceFile(data, file, desktop, store));
+    ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+    const std::size_t count = data.SrcLineCount();
+    EXPECT_EQ(data.SrcLines[count].find_first_not_of('\0'), std::string_view::npos);
+    const std::string dest = dir.Write("dest.csv", "old");
+    const WriteReport report = WriteDestFile(data, PlanFromColumns({1, 2}), dest, desktop);
+    EXPECT_EQ(report.file_error, ENODATA);
+    EXPECT_EQ(testing::ReadBytes(dest), "old");
+    EXPECT_EQ(desktop.MessageTexts().back(),
+              "変換先ファイルは置き換えませんでした（元のままです）。\n"
+              "変換元ファイルが、読み込んだ後で変更されました。\n" + dest);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2) << "no new file left";
+  }
+  {
+    SCOPED_TRACE("joined");
+    dir.Write("large.csv", bytes);
+    std::vector<Values> joined;
+    testing::FaultyFileStore reading(SystemFileStore());
+    for (FileStore* files : {static_cast<FileStore*>(&reading), &SystemFileStore()}) {
       SharedData data;
       data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
-      data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
-      data.SrcReading.heading = heading;
-      RecordingDesktop desktop;
-      desktop.answers = {MessageAnswer::kCancel};  // いいえ: no joining
-
-      ASSERT_TRUE(ReadSourceFile(data, file, desktop));
-
-      std::vector<std::string_view> expected = testing::ReferenceRecords(bytes);
-      if (heading) expected.erase(expected.begin());
-      ASSERT_EQ(data.SrcLineCount(), expected.size());
-      std::size_t differing = 0;
-      for (std::size_t i = 1; i <= data.SrcLineCount(); ++i) {
-        differing += data.SrcLines[i] != expected[i - 1];
-      }
-      EXPECT_EQ(differing, 0u);
-      const std::string first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
-      EXPECT_EQ(data.SrcReading.heading_line, heading ? first_line : "");
-      ASSERT_EQ(HasQuotedLineBreak(bytes), odd_line);
-      EXPECT_EQ(desktop.MessageTexts(), odd_line ? Values{kJoinQuestion} : Values{});
+      RecordingDesktop desktop;  // OK: join
+      ASSERT_TRUE(ReadSourceFile(data, file, desktop, *files));
+      EXPECT_EQ(data.SrcReading.joined_records, 1u);
+      joined.push_back(Records(data.SrcLines));
     }
+    EXPECT_TRUE(joined[0] == joined[1]);
   }
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "core/join_quoted_lines.h"
+#include "core/unicode_decoder.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
 namespace {
 
 using testing::Sjis;
+
+std::string Text(const DecodedSource& decoded) {
+  return std::string(decoded.bytes.begin(), decoded.bytes.end());
+}
 
 std::string Utf16(std::string_view utf8, bool big_endian) {
   return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
@@ -66,7 +71,7 @@ TEST(DecodeBareUtf8, OnlyValidUtf8WithAMultiByteSequence) {
     const std::optional<DecodedSource> decoded = DecodeBareUtf8(c.bytes);
     ASSERT_EQ(decoded.has_value(), c.expected.has_value()) << c.name;
     if (decoded) {
-      EXPECT_EQ(decoded->bytes, *c.expected) << c.name;
+      EXPECT_EQ(Text(*decoded), *c.expected) << c.name;
     }
   }
 }
@@ -74,15 +79,15 @@ TEST(DecodeBareUtf8, OnlyValidUtf8WithAMultiByteSequence) {
 TEST(DecodeSource, EachEncodingGivesTheSameCp932Text) {
   const std::string text = "名前,住所〜\r\n髙橋,ｶﾅ\r\n";
   const std::string expected = Sjis("名前,住所～\r\n髙橋,ｶﾅ\r\n");
-  EXPECT_EQ(DecodeSource(text, SourceEncoding::kUtf8).bytes, expected);
-  EXPECT_EQ(DecodeSource("\xEF\xBB\xBF" + text, SourceEncoding::kUtf8Bom).bytes, expected);
-  EXPECT_EQ(DecodeSource("\xFF\xFE" + Utf16(text, false), SourceEncoding::kUtf16Le).bytes,
+  EXPECT_EQ(Text(DecodeSource(text, SourceEncoding::kUtf8)), expected);
+  EXPECT_EQ(Text(DecodeSource("\xEF\xBB\xBF" + text, SourceEncoding::kUtf8Bom)), expected);
+  EXPECT_EQ(Text(DecodeSource("\xFF\xFE" + Utf16(text, false), SourceEncoding::kUtf16Le)),
             expected);
-  EXPECT_EQ(DecodeSource("\xFE\xFF" + Utf16(text, true), SourceEncoding::kUtf16Be).bytes,
+  EXPECT_EQ(Text(DecodeSource("\xFE\xFF" + Utf16(text, true), SourceEncoding::kUtf16Be)),
             expected);
-  EXPECT_EQ(DecodeSource(Utf16(text, true), SourceEncoding::kUtf16Be).bytes, expected);
+  EXPECT_EQ(Text(DecodeSource(Utf16(text, true), SourceEncoding::kUtf16Be)), expected);
   const std::string cp932 = Sjis("東京\r\n") + "\x80\xFF";
-  EXPECT_EQ(DecodeSource(cp932, SourceEncoding::kCp932).bytes, cp932);
+  EXPECT_EQ(Text(DecodeSource(cp932, SourceEncoding::kCp932)), cp932);
 }
 
 TEST(DecodeSource, WhatCp932CannotHoldBecomesTheSubstituteMark) {
@@ -106,7 +111,7 @@ TEST(DecodeSource, WhatCp932CannotHoldBecomesTheSubstituteMark) {
   };
   for (const Case& c : cases) {
     const DecodedSource decoded = DecodeSource(c.bytes, c.encoding);
-    EXPECT_EQ(decoded.bytes, c.expected) << c.name;
+    EXPECT_EQ(Text(decoded), c.expected) << c.name;
     EXPECT_EQ(decoded.first_substitutions, c.substitutions) << c.name;
     EXPECT_EQ(decoded.substitution_count, c.substitutions.size()) << c.name;
   }
@@ -176,7 +181,7 @@ TEST(JoinQuotedLines, InvariantsOverGeneratedTexts) {
     const unsigned length = next() % 40;
     for (unsigned i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
     DecodedSource decoded = DecodeSource(text, SourceEncoding::kUtf8);
-    std::string joined = decoded.bytes;
+    std::string joined = Text(decoded);
     std::vector<Substitution> marks = decoded.first_substitutions;
     JoinQuotedLines(joined, &marks);
     SCOPED_TRACE(text);
@@ -190,8 +195,75 @@ TEST(JoinQuotedLines, InvariantsOverGeneratedTexts) {
       std::erase_if(s, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
       return s;
     };
-    EXPECT_EQ(without_breaks(joined), without_breaks(decoded.bytes));
+    EXPECT_EQ(without_breaks(joined), without_breaks(Text(decoded)));
   }
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// The whole text in one stretch of the decoder.
+std::string InOneStretch(std::string_view text, bool utf16, bool big_endian,
+                         std::size_t* count, std::vector<Substitution>* first) {
+  std::string out(DecodedRoom(text.size()), '\0');
+  DecodeMarks marks;
+  std::size_t written = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (utf16) {
+    DecodeUtf16Text(p, p + text.size(), p + text.size(), big_endian, out.data(), 0, marks,
+                    &written);
+  } else {
+    DecodeUtf8Text(p, p + text.size(), p + text.size(), false, out.data(), 0, marks, &written);
+  }
+  out.resize(written);
+  *count = marks.count;
+  *first = marks.first;
+  return out;
+}
+
+// A large text is decoded in parts on several threads: the parts begin
+// where nothing before them pairs with what follows, also inside long runs
+// of non-ASCII text and of surrogate pairs, and the bytes and the
+// substitutions are those of one stretch.
+TEST(DecodeSource, ALargeTextInPartsGivesWhatOneStretchGives) {
+  std::string utf8;
+  // Runs of uneven lengths, so that no part is cut where a run begins.
+  for (int round = 0; utf8.size() < (std::size_t{24} << 20); ++round) {
+    utf8 += "山田太郎,東京都千代田区丸の内一丁目,";
+    for (int i = 0; i < 2000 + round % 13; ++i) utf8 += i % 500 == 0 ? "😀" : "𠮷";
+    utf8 += "\r\n";
+    for (int i = 0; i < 3000 + round % 7; ++i) utf8 += "東";
+  }
+  struct Form {
+    const char* what;
+    std::string text;
+    SourceEncoding encoding;
+    bool utf16, big_endian;
+  };
+  const Form forms[] = {
+      {"UTF-8", utf8 + "\xE3\x81", SourceEncoding::kUtf8, false, false},
+      {"UTF-16LE", Utf16(utf8, false) + "\x01\xD8", SourceEncoding::kUtf16Le, true, false},
+      {"UTF-16BE", Utf16(utf8, true) + "x", SourceEncoding::kUtf16Be, true, true},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    std::size_t count = 0;
+    std::vector<Substitution> first;
+    const std::string want = InOneStretch(form.text, form.utf16, form.big_endian, &count, &first);
+    const DecodedSource got = DecodeSource(form.text, form.encoding);
+    EXPECT_TRUE(Text(got) == want);
+    EXPECT_EQ(got.substitution_count, count);
+    EXPECT_EQ(got.first_substitutions, first);
+    EXPECT_GT(count, 1000u);
+  }
+  // Bare UTF-8 that is not, far into the text: nothing.
+  std::string broken = utf8;
+  broken[broken.size() - 100] = '\xFF';
+  EXPECT_FALSE(DecodeBareUtf8(broken).has_value());
+  EXPECT_TRUE(DecodeBareUtf8(utf8).has_value());
 }
 
 }  // namespace

@@ -55,12 +55,14 @@ struct Written {
   WriteReport report;
   std::vector<std::string> messages;
   std::vector<std::string> last_fields;
+  SourceReading reading;
 };
 
 Written ReadWholeAndWrite(const std::string& source, const std::string& dest, char separator,
-                          const ColumnPlan& plan) {
+                          const ColumnPlan& plan, const SourceReading& reading = {}) {
   SharedData data;
   data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
+  data.SrcReading = reading;
   RecordingDesktop desktop;
   EXPECT_TRUE(ReadSourceFile(data, source, desktop));
   Written whole;
@@ -68,7 +70,12 @@ Written ReadWholeAndWrite(const std::string& source, const std::string& dest, ch
   whole.bytes = ReadBytes(dest);
   whole.messages = desktop.MessageTexts();
   whole.last_fields = data.SrcFields.ToVector();
+  whole.reading = data.SrcReading;
   return whole;
+}
+
+std::string Utf16(std::string_view utf8, bool big_endian) {
+  return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
 }
 
 TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
@@ -76,27 +83,51 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
   const std::string large = LargeSource();
   std::string tabbed = large;
   std::replace(tabbed.begin(), tabbed.end(), ',', '\t');
+  // Unicode forms of the large list, with characters CP932 cannot hold in
+  // many blocks (more than a report names).
+  std::string unicode = testing::Utf8(large);
+  for (std::size_t at = 1000; at < unicode.size(); at += unicode.size() / 14) {
+    at = unicode.find(',', at);
+    unicode.insert(at, "𠮷");
+  }
+  // Under the program's own rules a Unicode source's records are its lines.
+  SourceReading mirn_rules;
+  mirn_rules.rules = RulesChoice::kMirn;
+  SourceReading forced_utf16_be = mirn_rules;
+  forced_utf16_be.encoding = EncodingChoice::kUtf16Be;
   struct Case {
     const char* what;
     std::string bytes;
     char separator;
+    SourceReading reading = {};
+    SourceEncoding found = SourceEncoding::kCp932;
   };
   const std::vector<Case> cases = {
       {"comma, many blocks", large, ','},
       {"TAB, many blocks", tabbed, '\t'},
       {"one short file", Sjis("あ,い\r\nう\r\n"), ','},
       {"an empty file", "", ','},
+      {"bare UTF-8", unicode, ',', mirn_rules, SourceEncoding::kUtf8},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + unicode, ',', mirn_rules,
+       SourceEncoding::kUtf8Bom},
+      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(unicode, false), ',', mirn_rules,
+       SourceEncoding::kUtf16Le},
+      {"UTF-16BE given, TAB", Utf16(testing::Utf8(tabbed), true), '\t', forced_utf16_be,
+       SourceEncoding::kUtf16Be},
+      {"a short bare UTF-8 file", "東京,大阪\r\n", ',', mirn_rules, SourceEncoding::kUtf8},
   };
   const ColumnPlan plan = Plan({3, 1, 0, 2});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string source = dir.Write("in.csv", c.bytes);
-    const Written whole = ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator, plan);
+    const Written whole =
+        ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator, plan, c.reading);
 
     const std::string dest = dir.Write("dest.csv", "old");
     SharedData data;
     data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
     data.SrcFileName = source;
+    data.SrcReading = c.reading;
     RecordingDesktop desktop;
     const std::optional<WriteReport> report =
         WriteDestFileFromSource(data, plan, dest, desktop);
@@ -107,12 +138,33 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
     EXPECT_EQ(report->short_records, whole.report.short_records);
     EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
     EXPECT_EQ(data.SrcFields.ToVector(), whole.last_fields);
-    EXPECT_EQ(data.SrcReading.found, SourceEncoding::kCp932);
+    EXPECT_EQ(data.SrcReading.found, c.found);
+    EXPECT_EQ(whole.reading.found, c.found);
+    EXPECT_EQ(data.SrcReading.unmapped_count, whole.reading.unmapped_count);
+    EXPECT_EQ(data.SrcReading.unmapped, whole.reading.unmapped);
     EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
   }
 }
 
-// Whatever is not read as its bytes stand, or cannot be read from the start,
+// キャンセル on the characters CP932 cannot hold keeps the old destination.
+TEST(WriteDestFileFromSource, CancelOnWhatCp932CannotHoldKeepsTheOldFile) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "\xEF\xBB\xBF" "a,𠮷\r\n");
+  const std::string dest = dir.Write("dest.csv", "old");
+  SharedData data;
+  data.SrcFileName = source;
+  data.SrcReading.rules = RulesChoice::kMirn;
+  RecordingDesktop desktop;
+  desktop.answers.push_back(MessageAnswer::kCancel);
+  const std::optional<WriteReport> report = WriteDestFileFromSource(data, Plan({2}), dest, desktop);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_TRUE(report->stopped);
+  EXPECT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(ReadBytes(dest), "old");
+  EXPECT_EQ(EntriesIn(dir.path()), 2u);
+}
+
+// Whatever is not read as its lines stand, or cannot be read from the start,
 // is left to reading the file whole: nothing written, nothing shown.
 TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   ScratchDir dir;
@@ -131,9 +183,19 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   heading.heading = true;
   SourceReading join;
   join.join_quoted_lines = ReadingAnswer::kYes;
+  // UTF-8 in its first 256 KiB, CP932 later.
+  std::string utf8_then_not;
+  while (utf8_then_not.size() < (1u << 19)) utf8_then_not += "東京,大阪\r\n";
+  utf8_then_not += Sjis("東京,大阪\r\n");
+  SourceReading mirn_rules;
+  mirn_rules.rules = RulesChoice::kMirn;
+  SourceReading ask = mirn_rules;
+  ask.bare_utf8 = ReadingAnswer::kAsk;
   const std::vector<Case> cases = {
-      {"a UTF-8 mark", dir.Write("bom.csv", "\xEF\xBB\xBF" "a,b\r\n"), {}},
-      {"bare UTF-8", dir.Write("utf8.csv", "東京,大阪\r\n"), {}},
+      {"bare UTF-8 with a question to ask", dir.Write("utf8.csv", "東京,大阪\r\n"), ask},
+      {"UTF-8 under the automatic rules (the spreadsheet rules)",
+       dir.Write("sheet.csv", "\xEF\xBB\xBF" "a,\"b\r\nc\"\r\n"), {}},
+      {"UTF-8 at the start only", dir.Write("later.csv", utf8_then_not), mirn_rules},
       {"a long start of ASCII only", dir.Write("ascii.csv", ascii), {}},
       {"a heading", cp932, heading},
       {"joined lines", cp932, join},
@@ -168,9 +230,14 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
 // failed; a failed write is the one message, as writing from the records
 // held whole gives it.
 TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
-  const std::string source_bytes = LargeSource();
-  for (const bool onto_source : {false, true}) {
+  const std::string large = LargeSource();
+  const std::string utf16 = "\xFF\xFE" + Utf16(testing::Utf8(large.substr(0, 1000000)), false);
+  const std::vector<std::pair<bool, const std::string*>> runs = {
+      {false, &large}, {true, &large}, {false, &utf16}, {true, &utf16}};
+  for (const auto& [onto_source, source_of_run] : runs) {
+    const std::string& source_bytes = *source_of_run;
     SCOPED_TRACE(onto_source ? "onto the source" : "onto an old destination");
+    SCOPED_TRACE(source_of_run == &large ? "CP932" : "UTF-16");
     ScratchDir dir;
     const std::string source = dir.Write("in.csv", source_bytes);
     const std::string dest = onto_source ? source : dir.Write("dest.csv", "\"old\"\r\n");
@@ -178,6 +245,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
     auto run = [&](FileStore& files, RecordingDesktop& desktop) {
       SharedData data;
       data.SrcFileName = source;
+      data.SrcReading.rules = RulesChoice::kMirn;
       return WriteDestFileFromSource(data, Plan({2, 1, 3}), dest, desktop, {}, files);
     };
     RecordingDesktop counting_desktop;
