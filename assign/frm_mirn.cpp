@@ -18,6 +18,7 @@
 #include "core/column_plan.h"
 #include "core/fixed_texts.h"
 #include "core/help_requests.h"
+#include "core/source_kind.h"
 #include "core/item_commands.h"
 #include "core/heading_choice.h"
 #include "core/heading_names.h"
@@ -73,6 +74,12 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Patterns.PatternTitles));
 
   source_name_panel_->setCaption(FromFileName(data_.SrcFileName));
+  // A text source shows nothing here, as the window always showed.
+  const QString kind = QString::fromStdString(
+      SourceKindText(data_.SrcReading.kind, data_.SrcReading.sheet_name));
+  source_kind_->setText(kind);
+  source_kind_->setToolTip(kind);
+  source_kind_->setVisible(!kind.isEmpty());
   dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
   showRecords(1);
@@ -120,6 +127,9 @@ AssignmentState FrmMirn::captureState() const {
 
 void FrmMirn::showReading() {
   rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules);
+  // The cells of a workbook or of contact cards are fields already: no
+  // splitting rules act on them.
+  rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);
 }
 
 void FrmMirn::takeRules(SourceRules rules) {
@@ -242,6 +252,10 @@ void FrmMirn::buildControls() {
   auto* label2 = new QLabel(QString::fromUtf8("変換元ﾌｧｲﾙ"), panel5);
   label2->setObjectName("Label2");
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
+  source_kind_ = new QLabel(panel5);
+  source_kind_->setObjectName("LblSourceKind");
+  source_kind_->setGeometry(TwipsRect(1200, 120, 1600, 255));
+  source_kind_->setFont(MsGothic(9));
   source_name_panel_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
   source_name_panel_->setCaptionFont(MsGothic(12));
   source_name_panel_->setCaptionElidedAtStart(true);

@@ -116,6 +116,7 @@ class FrmMirn : public QWidget {
   // PnlHenkanMoto (変換元, "converted from"): shows the source file name.
   Panel3D* source_name_panel_ = nullptr;
   QLabel* lbl_rec_cnt_ = nullptr;       // LblRecCnt: the record counter "No.   n/count"
+  QLabel* source_kind_ = nullptr;       // LblSourceKind: a workbook's kind and sheet, or cards'
   QScrollBar* hscroll1_ = nullptr;      // HScroll1: browses the source records
   QListWidget* list1_ = nullptr;        // List1: the destination items, then the end marker
   QListWidget* list2_ = nullptr;        // List2: the fields of the record shown, then "[--]"

@@ -26,11 +26,14 @@
 #include "core/made_value_check.h"
 #include "core/number_forms.h"
 #include "core/pattern_store.h"
+#include "core/read_fully_at.h"
 #include "core/read_source_file.h"
+#include "core/read_whole_file.h"
 #include "core/same_file.h"
 #include "core/source_check.h"
 #include "core/shared_data.h"
 #include "core/version_text.h"
+#include "core/workbook.h"
 #include "core/write_dest_file.h"
 
 namespace mirn {
@@ -41,13 +44,16 @@ constexpr const char* kUsageHead =
     "                     --format NAME [--settings FILE]]\n"
     "                    [--encoding ENC] [--rules RULES] [--header]\n"
     "                    [--join-quoted-lines]\n"
+    "                    [--sheet NAME|N]\n"
     "                    SOURCE DEST\n"
     "       mirn-convert --check [options] SOURCE\n"
     "       mirn-convert --list-formats [--settings FILE]\n"
+    "       mirn-convert --list-sheets SOURCE\n"
     "\n"
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
-    "into CP932) into DEST, one line per record, every value in double quotes,\n"
-    "separated by commas, CR LF line ends.\n"
+    "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
+    "by the file's content) into DEST, one line per record, every value in\n"
+    "double quotes, separated by commas, CR LF line ends.\n"
     "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
     "\n";
 
@@ -144,6 +150,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->files.push_back(arg);
     }
   }
+  if (options->source.list_sheets) {
+    if (options->files.size() != 1 || options->list_formats || options->source.check ||
+        options->format || options->columns_list || !options->source.reading.sheet.empty()) {
+      *error = "--list-sheets takes a SOURCE only";
+      return false;
+    }
+    return true;
+  }
   if (options->join_sep && !options->columns_list) {
     *error = "--join-sep is for --columns";
     return false;
@@ -159,16 +173,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     } else if (wrong_step) {
       *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
       return false;
-    } else if (!options->source.reading.heading) {
-      // Without headings a --columns list holds numbers and "-" only.
-      *error = "--columns: not a list of columns 1-99 or -, each with +C and :STEP: " +
-               *options->columns_list;
-      return false;
     }
+    // Without headings (a --header, or those contact cards always have) a
+    // --columns list holds numbers and "-" only: told once SOURCE is known.
   }
   if (options->list_formats) {
     const SourceReading& reading = options->source.reading;
-    if (options->format || options->columns_list || options->join_sep || options->tab || !options->files.empty() ||
+    if (options->format || options->columns_list || options->join_sep || options->tab ||
+        !options->files.empty() || !reading.sheet.empty() ||
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
         reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
@@ -244,6 +256,50 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
       return false;
   }
   return true;
+}
+
+// Whether the file `name` starts as contact cards do (never standard input,
+// which cannot be read twice).
+bool StartsAsCards(const std::string& name, FileStore& files) {
+  if (name == "-") return false;
+  FileHandle file = -1;
+  if (files.OpenForReading(name, true, &file) != 0) return false;
+  std::string head(256, '\0');
+  std::size_t got = 0;
+  const int error = ReadFullyAt(files, file, 0, head.data(), head.size(), &got);
+  files.Close(file);
+  return error == 0 && SourceKindOf(head.substr(0, got)) == SourceKind::kVcard;
+}
+
+// --list-sheets: the sheet names of the workbook `source`, one a line.
+int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
+               FileStore& files) {
+  StandardStreams streams(source, std::string());
+  const int open_error = 0;
+  StreamDesktop desktop(err, open_error);
+  const std::string& name = streams.SourceName();
+  const ReadFileResult file = ReadWholeFile(files, name, false);
+  if (!streams.FinishSource(desktop)) return kExitNotWritten;
+  if (!file.ok()) {
+    err << "mirn-convert: " << name << ": "
+        << (file.error == ENOMEM ? kOutOfMemoryMessage
+                                 : file.opened ? kCannotReadMessage : kCannotOpenMessage)
+        << "\n";
+    return kExitNotWritten;
+  }
+  const std::string_view bytes(file.bytes.data(), file.bytes.size());
+  const SourceKind kind = WorkbookKind(bytes, SourceKindOf(bytes));
+  if (!IsWorkbook(kind)) {
+    err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
+    return kExitNotWritten;
+  }
+  const SheetNames sheets = WorkbookSheetNames(bytes, kind);
+  if (sheets.error != WorkbookError::kNone) {
+    err << "mirn-convert: " << name << ": " << WorkbookErrorMessage(sheets.error) << "\n";
+    return kExitNotWritten;
+  }
+  for (const std::string& sheet : sheets.names) out << sheet << '\n';
+  return kExitOk;
 }
 
 // The entry of `names` that is `name`, the first if several are.
@@ -336,6 +392,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
 
+  if (options.source.list_sheets) return ListSheets(options.files[0], out, err, files);
+  // Without headings (a --header, or the headings contact cards always
+  // have) a --columns list holds numbers and "-" only.
+  if (options.columns_list && !options.columns && !options.source.reading.heading &&
+      !StartsAsCards(options.files[0], files)) {
+    err << "mirn-convert: --columns: not a list of columns 1-99 or -, each with +C and :STEP: "
+        << *options.columns_list << "\n"
+        << kSeeHelp;
+    return kExitUsage;
+  }
+
   SharedData data;
   VectorTextList names(VectorTextList::Selection::kSingle);
   if (options.list_formats) {
@@ -408,6 +475,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
     return kExitNotWritten;
+  }
+  // A sheet named for a source without sheets would choose nothing.
+  if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
+    err << "mirn-convert: --sheet: " << data.SrcFileName
+        << " is not a workbook (.xlsx, .ods, .xls)\n";
+    return kExitUsage;
   }
   // The check's report says all on standard output.
   if (!options.source.check && options.progress != ProgressMode::kQuiet) {

@@ -65,6 +65,12 @@ constexpr std::array kOptions{
                   "Write nothing: print the encoding found, the number of records, their field "
                   "counts and what would not convert as expected (status 0 when there is "
                   "nothing to report, 1 otherwise)."},
+    CommandOption{"--sheet", "", "NAME|N", kSheetName, "",
+                  "The sheet of a workbook SOURCE (.xlsx, .ods, .xls) to read, by its name, else "
+                  "its number from 1; without it, the first. A source that is no workbook is "
+                  "refused (status 2)."},
+    CommandOption{"--list-sheets", "", "", kNothing, "",
+                  "Print the names of the sheets of the workbook SOURCE, one a line, in UTF-8."},
     CommandOption{"--progress", "", "", kNothing, "",
                   "Show the records written on standard error also when it is not a terminal."},
     CommandOption{"--quiet", "", "", kNothing, "",
@@ -184,11 +190,14 @@ std::string ManOptionsSection() {
 std::string BashCompletionScript() {
   std::string options;
   std::string value_cases;
+  std::string values_taken;  // "--columns | --format | ..."
   for (const CommandOption& option : kOptions) {
     if (option.name == "--") continue;
     if (!options.empty()) options += ' ';
     options += option.name;
     if (option.value.empty()) continue;
+    if (!values_taken.empty()) values_taken += " | ";
+    values_taken += option.name;
     value_cases += "    " + std::string(option.name) + ")\n";
     switch (option.completion) {
       case kNothing:
@@ -205,6 +214,9 @@ std::string BashCompletionScript() {
         break;
       case kFormatName:
         value_cases += "      _mirn_convert_formats\n";
+        break;
+      case kSheetName:
+        value_cases += "      _mirn_convert_sheets\n";
         break;
     }
     value_cases += "      return\n      ;;\n";
@@ -227,6 +239,27 @@ std::string BashCompletionScript() {
          "  COMPREPLY=()\n"
          "  for name in \"${names[@]}\"; do\n"
          "    [[ $name == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$name\")\")\n"
+         "  done\n"
+         "}\n"
+         "\n"
+         "# The sheets of the first existing file on the line that follows no option\n"
+         "# taking a value (the workbook), asked of mirn-convert --list-sheets.\n"
+         "_mirn_convert_sheets() {\n"
+         "  local i word sheet sheets=()\n"
+         "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+         "    word=${COMP_WORDS[i]}\n"
+         "    [[ $word == -* ]] && continue\n"
+         "    case ${COMP_WORDS[i - 1]} in\n"
+         "      " + values_taken + ") continue ;;\n"
+         "    esac\n"
+         "    [[ -f ${word/#\\~/$HOME} ]] || continue\n"
+         "    mapfile -t sheets < <(\"${COMP_WORDS[0]/#\\~/$HOME}\" --list-sheets "
+         "\"${word/#\\~/$HOME}\" 2>/dev/null)\n"
+         "    break\n"
+         "  done\n"
+         "  COMPREPLY=()\n"
+         "  for sheet in \"${sheets[@]}\"; do\n"
+         "    [[ $sheet == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$sheet\")\")\n"
          "  done\n"
          "}\n"
          "\n"

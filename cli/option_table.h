@@ -16,6 +16,7 @@ enum class ValueCompletion {
   kFileName,
   kWords,       // one of the row's `words`
   kFormatName,  // the names --list-formats prints
+  kSheetName,   // the names --list-sheets prints of the workbook on the line
 };
 
 struct CommandOption {

@@ -1,6 +1,7 @@
 #include "cli/reading_notes.h"
 
 #include "core/source_check.h"
+#include "core/source_kind.h"
 
 namespace mirn {
 namespace {
@@ -12,6 +13,9 @@ std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcF
 std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> notes;
+  // A workbook's or contact cards' cells are fields already: neither an
+  // encoding nor splitting rules were chosen for them.
+  if (found.kind != SourceKind::kText) return notes;
   if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
     notes.push_back(Prefix(data) + "文字コード " + EncodingName(found.found) +
                     " として読みました（--encoding で変えられます）");
@@ -33,7 +37,8 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
 }
 
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
-  if (count == 0) return {};
+  // Quotes in a cell are data, whatever their number.
+  if (count == 0 || data.SrcReading.kind != SourceKind::kText) return {};
   return Prefix(data) + "警告: 引用符 (\") の数が奇数のレコードが " + std::to_string(count) +
          " 件あります（最初は " + std::to_string(first) +
          " 件目）。" + kOddQuotesHint;

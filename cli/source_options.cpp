@@ -33,6 +33,14 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
       *error = "--rules: not mirn, sheet or auto: " + value;
       return OptionTaken::kWrong;
     }
+  } else if (arg == "--sheet") {
+    if (*i + 1 >= args.size() || args[*i + 1].empty()) {
+      *error = "--sheet needs a sheet name or number";
+      return OptionTaken::kWrong;
+    }
+    options->reading.sheet = args[++*i];
+  } else if (arg == "--list-sheets") {
+    options->list_sheets = true;
   } else if (arg == "--encoding") {
     if (*i + 1 >= args.size()) {
       *error = "--encoding needs a value";

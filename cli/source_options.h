@@ -17,6 +17,7 @@ namespace mirn {
 struct SourceOptions {
   SourceReading reading;  // the options of reading; bare UTF-8 is converted
   bool check = false;
+  bool list_sheets = false;  // print the sheet names of the workbook SOURCE
 };
 
 enum class OptionTaken { kNotMine, kTaken, kWrong };

@@ -26,6 +26,7 @@ std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
     chooser.AddFileType(SourceFileType(data.ConvMode));
     chooser.SelectFileType(0);
     chooser.AddFileType(kAllFilesType);
+    for (const ExtraFileType& type : kExtraSourceTypes) chooser.AddFileType(type.text);
     if (!data.SrcFileName.empty()) chooser.SetFileName(data.SrcFileName);
   } else {
     chooser.AddFileType(kDestFileType);

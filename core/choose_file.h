@@ -27,7 +27,8 @@ std::string ProposedDestName(const std::string& source_name);
 // data.FileDlgCancelled is kept here alone: 0 while the chooser is prepared
 // and shown, then 1 exactly when it was cancelled. In this
 // order: caption; type list emptied; source: the entry of data.ConvMode, the
-// first entry selected, "全ファイル(*.*)", then the previous SrcFileName in
+// first entry selected, "全ファイル(*.*)", the workbook and contact types,
+// then the previous SrcFileName in
 // the name box when there is one; destination: "テキスト(*.mrs)", the first
 // entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
 // proposed name in the name box. Selecting the first entry writes its pattern

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mirn {
 
@@ -45,6 +48,14 @@ class Desktop {
   virtual void SetBusy(bool busy) = 0;
 
   virtual ScreenSize Screen() const = 0;
+
+  // A modal list of `entries` (UTF-8) under the question `text`: the index
+  // of the entry chosen, or nothing when the user cancelled. A desktop that
+  // cannot ask takes the first entry.
+  virtual std::optional<std::size_t> ChooseEntry(const std::string& /*text*/,
+                                                 const std::vector<std::string>& /*entries*/) {
+    return std::size_t{0};
+  }
 
   // A request to the help viewer, always on behalf of the main window.
   // `help_file` is the path built by the help-file rule (may be empty for the

@@ -1,5 +1,7 @@
 #include "core/file_types.h"
 
+#include <iterator>
+
 #include "core/shared_data.h"
 
 namespace mirn {
@@ -17,7 +19,9 @@ std::optional<std::string> FileTypePattern(std::string_view caption, int conv_mo
     switch (index) {
       case 0: return source_pattern;
       case 1: return "*.*";
-      default: return std::nullopt;
+      default:
+        if (index - 2 < std::size(kExtraSourceTypes)) return kExtraSourceTypes[index - 2].pattern;
+        return std::nullopt;
     }
   }
   switch (index) {

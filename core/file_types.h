@@ -16,6 +16,19 @@ inline constexpr const char* kDestChooserTitle = "変換先ファイル指定";
 inline constexpr const char* kDestFileType = "テキスト(*.mrs)";
 inline constexpr const char* kAllFilesType = "全ファイル(*.*)";
 
+// The source kinds beyond text, offered after the entries above in the
+// source chooser, each with its pattern.
+struct ExtraFileType {
+  const char* text;
+  const char* pattern;
+};
+inline constexpr ExtraFileType kExtraSourceTypes[] = {
+    {"Excel ブック(*.xlsx)", "*.xlsx"},
+    {"OpenDocument スプレッドシート(*.ods)", "*.ods"},
+    {"Excel 97-2003 ブック(*.xls)", "*.xls"},
+    {"vCard 連絡先(*.vcf)", "*.vcf"},
+};
+
 // "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
 const char* SourceFileType(int conv_mode);
 
@@ -23,7 +36,7 @@ const char* SourceFileType(int conv_mode);
 bool IsSourceChooser(std::string_view caption);
 
 // The pattern of type entry `index` for the chooser's mode and `conv_mode`:
-//   source:       "*.csv" / "*.txt", "*.*"
+//   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
 //   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
 // Nothing for an index past those.
 std::optional<std::string> FileTypePattern(std::string_view caption, int conv_mode,

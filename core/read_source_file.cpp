@@ -13,6 +13,7 @@
 #include "core/source_answers.h"
 #include "core/source_reading.h"
 #include "core/stream_names.h"
+#include "core/table_source.h"
 
 namespace mirn {
 namespace {
@@ -48,11 +49,32 @@ bool Refuse(SharedData& data, int error, bool opened, const std::string& file_na
   return false;
 }
 
+// A workbook or contact cards: their cells become the records. Nothing
+// when `bytes` are a text source.
+std::optional<bool> TakeTable(SharedData& data, std::string_view bytes,
+                              const std::string& file_name, Desktop& desktop) {
+  const SourceKind kind = SourceKindOf(bytes);
+  if (kind == SourceKind::kText) return std::nullopt;
+  std::string refusal;
+  const TableOutcome outcome = TakeTableSource(data, bytes, kind, desktop, &refusal);
+  if (outcome == TableOutcome::kRead) return true;
+  data.SrcOpenFailed = true;
+  if (outcome == TableOutcome::kRefused) {
+    desktop.ShowMessage(refusal + "\n" + file_name, MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+  }
+  return false;
+}
+
 // The records of a mapped file. One that shrank while it was read is not
 // read to its end: the records and what was found stay as they were.
 bool TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
                     const std::string& file_name, Desktop& desktop) {
   std::shared_ptr<const MappedFile> file = std::move(mapping);
+  if (const std::optional<bool> table =
+          TakeTable(data, std::string_view(file->data(), file->size()), file_name, desktop)) {
+    return *table;
+  }
   SourceLines lines_before = std::move(data.SrcLines);
   const SourceReading reading_before = data.SrcReading;
   bool taken = false;
@@ -124,6 +146,10 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
       // キャンセル on the report of what CP932 cannot hold keeps the records
       // read before, as a failed open does, and ends the command.
       try {
+        const std::string_view read(file.bytes.data(), file.bytes.size());
+        if (const std::optional<bool> table = TakeTable(data, read, file_name, desktop)) {
+          return *table;
+        }
         LineScan* scanned = file.in_parts && scanning.scan ? &*scanning.scan : nullptr;
         if (TakeSourceBytes(data, std::move(file.bytes), desktop, scanned)) return true;
         data.SrcOpenFailed = true;

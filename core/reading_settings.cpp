@@ -32,6 +32,7 @@ int RememberHeading(bool heading) { return SaveHeadingSetting(StateFileName(), h
 void PrepareWindowReading(SharedData& data) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
+  data.SrcReading.ask_sheet = true;
   data.SrcReading.rules = RulesChoice::kAuto;
   data.SrcReading.heading = RememberedHeading(data.AppDir);
 }

@@ -11,9 +11,11 @@ std::optional<SourceText> StreamedText(const SourceReading& reading, std::string
   // The spreadsheet rules find records over line ends: the lines are no
   // records. The automatic choice takes them for a Unicode source.
   if (reading.heading || reading.join_quoted_lines != ReadingAnswer::kNo ||
-      reading.rules == RulesChoice::kSheet) {
+      reading.rules == RulesChoice::kSheet || !reading.sheet.empty()) {
     return std::nullopt;
   }
+  // A workbook or contact cards are records of cells, not lines.
+  if (SourceKindOf(head) != SourceKind::kText) return std::nullopt;
   // A Unicode text goes by its lines under the program's own rules only.
   const auto unicode = [&](SourceText text) -> std::optional<SourceText> {
     if (reading.rules == RulesChoice::kMirn) return text;

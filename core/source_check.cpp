@@ -7,6 +7,7 @@
 #include "core/cp932.h"
 #include "core/field_position.h"
 #include "core/item_texts.h"
+#include "core/source_kind.h"
 #include "core/split_line.h"
 #include "core/split_record.h"
 
@@ -73,6 +74,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
+  check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
   check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
   check.joined_records = data.SrcReading.joined_records;
@@ -111,7 +113,8 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
       if (const std::size_t field = UnclosedSheetField(line, splitting.separator)) {
         check.odd_quotes.Add({r, field});
       }
-    } else if (QuoteCount(line) % 2 != 0) {
+    } else if (QuoteCount(line) % 2 != 0 && check.kind.empty()) {
+      // (A cell's quotes are data, whatever their number.)
       check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), splitting.separator)});
     }
   }
@@ -191,6 +194,7 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
+    if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
     lines.push_back("文字コード: " + EncodingName(check.encoding));
     // A CP932 source under the program's own rules reads as it always did.
     if (check.rules == SourceRules::kSheet) {

@@ -31,6 +31,7 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
+  std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
   SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
   std::size_t joined_records = 0;

@@ -15,6 +15,7 @@
 #include "core/line_scan.h"
 #include "core/mapped_file.h"
 #include "core/source_lines.h"
+#include "core/source_kind.h"
 #include "core/split_line.h"
 
 namespace mirn {
@@ -76,6 +77,11 @@ struct SourceReading {
   // Tell the user at once of characters CP932 cannot hold (a check that
   // reports them itself turns this off).
   bool report_unmapped = true;
+  // The sheet of a workbook to read: its name or its number from 1 (UTF-8);
+  // empty for the first, or for the one the user picks when `ask_sheet`
+  // and the workbook has more than one.
+  std::string sheet;
+  bool ask_sheet = false;
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
@@ -92,6 +98,8 @@ struct SourceReading {
   std::size_t joined_records = 0;   // records made of more than one line
   std::size_t unmapped_count = 0;   // characters that became "〓"
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
+  SourceKind kind = SourceKind::kText;  // told by the file's content
+  std::string sheet_name;               // UTF-8, of the sheet read from a workbook
 };
 
 // The questions the window asks while reading (はい: kOk, いいえ: kCancel).

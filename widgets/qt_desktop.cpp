@@ -1,6 +1,11 @@
 #include "widgets/qt_desktop.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +53,38 @@ MessageAnswer QtDesktop::ShowMessage(const std::string& text, MessageIcon icon,
   if (busy) QApplication::restoreOverrideCursor();
   ActivateAgain(parent);
   return answer == QMessageBox::Ok ? MessageAnswer::kOk : MessageAnswer::kCancel;
+}
+
+std::optional<std::size_t> QtDesktop::ChooseEntry(const std::string& text,
+                                                  const std::vector<std::string>& entries) {
+  QWidget* parent = MessageBoxOwner(message_parent_);
+  QDialog dialog(parent);
+  dialog.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+  dialog.setObjectName("ListChooser");
+  dialog.setWindowTitle(QString::fromUtf8(kAppTitle));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(FromMessageText(text), &dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("ChooserList");
+  for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
+  list->setCurrentRow(0);
+  label->setBuddy(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+  layout->addWidget(label);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  list->setFocus();
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = dialog.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  ActivateAgain(parent);
+  if (answer != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+  return static_cast<std::size_t>(list->currentRow());
 }
 
 void QtDesktop::SetBusy(bool busy) {

@@ -16,6 +16,9 @@ class QtDesktop : public Desktop {
                             const std::string& title = kAppTitle) override;
   void SetBusy(bool busy) override;
   ScreenSize Screen() const override;
+  // A list dialog ("ListChooser") with OK and キャンセル.
+  std::optional<std::size_t> ChooseEntry(const std::string& text,
+                                         const std::vector<std::string>& entries) override;
   void WinHelp(const std::string& help_file, HelpCommand command, std::uint32_t data) override;
 
   // The help viewer that receives the requests; none drops them.

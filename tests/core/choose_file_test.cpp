@@ -62,13 +62,17 @@ TEST(ChooseFile, SourceChooserOrderOfSteps) {
   const Case cases[] = {
       {"comma, first use", kCommaMode, "",
        {"caption 変換元ファイル指定", "clear", "add テキスト(*.csv)", "select 0",
-        "add 全ファイル(*.*)", "move 2085,1845", "show"}},
+        "add 全ファイル(*.*)", "add Excel ブック(*.xlsx)", "add OpenDocument スプレッドシート(*.ods)",
+        "add Excel 97-2003 ブック(*.xls)", "add vCard 連絡先(*.vcf)", "move 2085,1845", "show"}},
       {"TAB, first use", kTabMode, "",
        {"caption 変換元ファイル指定", "clear", "add テキスト(*.txt)", "select 0",
-        "add 全ファイル(*.*)", "move 2085,1845", "show"}},
+        "add 全ファイル(*.*)", "add Excel ブック(*.xlsx)", "add OpenDocument スプレッドシート(*.ods)",
+        "add Excel 97-2003 ブック(*.xls)", "add vCard 連絡先(*.vcf)", "move 2085,1845", "show"}},
       {"the previous source replaces the pattern", kCommaMode, "MEIBO.CSV",
        {"caption 変換元ファイル指定", "clear", "add テキスト(*.csv)", "select 0",
-        "add 全ファイル(*.*)", "name MEIBO.CSV", "move 2085,1845", "show"}},
+        "add 全ファイル(*.*)", "add Excel ブック(*.xlsx)", "add OpenDocument スプレッドシート(*.ods)",
+        "add Excel 97-2003 ブック(*.xls)", "add vCard 連絡先(*.vcf)", "name MEIBO.CSV",
+        "move 2085,1845", "show"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -174,9 +174,12 @@ class FileDlgTest : public QObject {
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("comma") << kCommaMode << QStringList{"テキスト(*.csv)", "全ファイル(*.*)"}
+    const QStringList extra{"Excel ブック(*.xlsx)", "OpenDocument スプレッドシート(*.ods)",
+                            "Excel 97-2003 ブック(*.xls)", "vCard 連絡先(*.vcf)"};
+    QTest::newRow("comma") << kCommaMode
+                           << QStringList{"テキスト(*.csv)", "全ファイル(*.*)"} + extra
                            << "*.csv" << QStringList{"b.csv", "DATA.CSV"};
-    QTest::newRow("TAB") << kTabMode << QStringList{"テキスト(*.txt)", "全ファイル(*.*)"}
+    QTest::newRow("TAB") << kTabMode << QStringList{"テキスト(*.txt)", "全ファイル(*.*)"} + extra
                          << "*.txt" << QStringList{"c.txt", "d.TXT"};
   }
   void sourceChooserFirstUse() {

@@ -114,7 +114,10 @@ class MirnWndTest : public QObject {
     QVERIFY(steps.Done() && !steps.Stuck());
     QCOMPARE(mode_when_shown, mode);
     QCOMPARE(source_showing.caption, QString("変換元ファイル指定"));
-    QCOMPARE(source_showing.types, (QStringList{source_type, "全ファイル(*.*)"}));
+    QCOMPARE(source_showing.types,
+             (QStringList{source_type, "全ファイル(*.*)", "Excel ブック(*.xlsx)",
+                          "OpenDocument スプレッドシート(*.ods)", "Excel 97-2003 ブック(*.xls)",
+                          "vCard 連絡先(*.vcf)"}));
     QCOMPARE(dest_showing.caption, QString("変換先ファイル指定"));
     QCOMPARE(dest_showing.name_box, QString("meibo.mrs"));
     QCOMPARE(dest_at, QPoint(Px(centred.left), Px(centred.top)));

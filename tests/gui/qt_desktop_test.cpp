@@ -3,6 +3,8 @@
 // the same way wherever the windows show them.
 #include "widgets/qt_desktop.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -10,6 +12,7 @@
 #include "widgets/cp932_text.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/sjis.h"
+#include "tests/support/widget_actions.h"
 
 namespace mirn {
 
@@ -55,6 +58,41 @@ class QtDesktopTest : public QObject {
     QCOMPARE(answer, MessageAnswer::kOk);
     QCOMPARE(text, QString("ファイルが開けません．表計算.csv"));
     QCOMPARE(title, QString("Mirn"));
+  }
+
+  // The list of sheets: the arrow keys move, Enter takes, Esc cancels, and
+  // a double-click takes the entry clicked.
+  void aListChosenWithKeysOrTheMouse() {
+    QtDesktop desktop;
+    const std::vector<std::string> sheets = {"名簿", "Sheet2", "旧"};
+    QStringList shown;
+    QString question;
+    ModalSteps steps({
+        [&](QWidget* modal) {
+          QCOMPARE(modal->objectName(), QString("ListChooser"));
+          QCOMPARE(modal->windowTitle(), QString("Mirn"));
+          auto* list = modal->findChild<QListWidget*>("ChooserList");
+          for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+          question = modal->findChild<QLabel*>()->text();
+          QCOMPARE(QApplication::focusWidget(), list);
+          QTest::keyClick(list, Qt::Key_Down);
+          QTest::keyClick(list, Qt::Key_Down);
+          QTest::keyClick(list, Qt::Key_Return);
+        },
+        [&](QWidget* modal) {
+          QTest::keyClick(modal->findChild<QListWidget*>("ChooserList"), Qt::Key_Escape);
+        },
+        [&](QWidget* modal) {
+          auto* list = modal->findChild<QListWidget*>("ChooserList");
+          testing::DoubleClick(list, "Sheet2");
+        },
+    });
+    QCOMPARE(desktop.ChooseEntry("読み込むシートを選んでください。", sheets), std::size_t{2});
+    QCOMPARE(desktop.ChooseEntry("読み込むシートを選んでください。", sheets), std::nullopt);
+    QCOMPARE(desktop.ChooseEntry("読み込むシートを選んでください。", sheets), std::size_t{1});
+    QVERIFY(steps.Done() && !steps.Stuck());
+    QCOMPARE(shown, (QStringList{"名簿", "Sheet2", "旧"}));
+    QCOMPARE(question, QString("読み込むシートを選んでください。"));
   }
 };
 

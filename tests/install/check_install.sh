@@ -52,7 +52,8 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/mirn" --hel
 desktop=$usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 for line in "Exec=mirn %F" "Icon=mirn" "Categories=Office;ContactManagement;" \
-            "MimeType=text/csv;text/tab-separated-values;" "Name[ja]=Mirn 住所録ファイル変換"; do
+            "MimeType=text/csv;text/tab-separated-values;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.oasis.opendocument.spreadsheet;application/vnd.ms-excel;text/vcard;text/x-vcard;" \
+            "Name[ja]=Mirn 住所録ファイル変換"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
 done
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
@@ -120,7 +121,13 @@ complete_words() {  # prints COMPREPLY, one a line, for the words given
     "$usr/share/bash-completion/completions/mirn-convert" "$@"
 }
 out=$(complete_words "$usr/bin/mirn-convert" --li)
-[[ $out == --list-formats ]] || fail "completing --li gave: $out"
+[[ $out == $'--list-formats\n--list-sheets' ]] || fail "completing --li gave: $out"
+# The sheets of the workbook named before --sheet.
+book="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)/sheetjs_meibo.xlsx"
+out=$(complete_words "$usr/bin/mirn-convert" --header "$book" --sheet "")
+[[ $out == $'名簿\nSheet2' ]] || fail "completing --sheet gave: $out"
+out=$(complete_words "$usr/bin/mirn-convert" "$book" --sheet S)
+[[ $out == Sheet2 ]] || fail "completing --sheet S gave: $out"
 out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format "")
 [[ $out == $'得意先\nA\\ B' ]] || fail "completing --format gave: $out"
 out=$(complete_words "$usr/bin/mirn-convert" --settings "$ini" --format A)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct RecordedMessage {
   MessageIcon icon;
   MessageButtons buttons;
   std::string title;
+};
+
+struct RecordedEntryRequest {
+  std::string text;
+  std::vector<std::string> entries;
 };
 
 struct RecordedHelp {
@@ -39,6 +45,14 @@ class RecordingDesktop : public Desktop {
     busy_calls.push_back(busy);
   }
   ScreenSize Screen() const override { return screen; }
+  std::optional<std::size_t> ChooseEntry(const std::string& text,
+                                         const std::vector<std::string>& entries) override {
+    entry_requests.push_back({text, entries});
+    if (entry_answers.empty()) return std::size_t{0};
+    const std::optional<std::size_t> answer = entry_answers.front();
+    entry_answers.pop_front();
+    return answer;
+  }
   void WinHelp(const std::string& help_file, HelpCommand command, std::uint32_t data) override {
     help.push_back({help_file, command, data});
   }
@@ -50,6 +64,10 @@ class RecordingDesktop : public Desktop {
   }
 
   std::deque<MessageAnswer> answers;
+  // Answers of the lists (the first entry when the queue is empty; nothing
+  // for キャンセル).
+  std::deque<std::optional<std::size_t>> entry_answers;
+  std::vector<RecordedEntryRequest> entry_requests;
   std::vector<RecordedMessage> messages;
   std::vector<bool> busy_when_shown;
   std::vector<bool> busy_calls;

@@ -1,0 +1,160 @@
+// Makes the same address list as a CP932 CSV and as an .xlsx (shared
+// strings, as a spreadsheet program writes them), to compare the batch
+// command's time and memory on both (/usr/bin/time -v mirn-convert ...).
+// Prints the sizes, the unpacked XML's among them.
+//
+//   build/bench/workbook_bench [--rows N] DIR   (default 1000000 rows)
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/cp932.h"
+
+namespace {
+
+std::string ColumnName(std::size_t column) {
+  std::string name;
+  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
+    name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+  }
+  return name;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') out += "&amp;"; else if (c == '<') out += "&lt;"; else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t rows = 1000000;
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rows" && i + 1 < argc) {
+      rows = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      dir = arg;
+    }
+  }
+  if (dir.empty()) {
+    std::fprintf(stderr, "usage: workbook_bench [--rows N] DIR\n");
+    return 2;
+  }
+  namespace fs = std::filesystem;
+  fs::create_directories(dir);
+  const std::vector<std::string> surnames = {"佐藤", "鈴木", "高橋", "田中", "井上", "能登", "十河", "長谷川"};
+  const std::vector<std::string> given = {"太郎", "花子", "さくら", "誠", "真由美"};
+  const std::vector<std::string> places = {"東京都千代田区", "大阪府大阪市北区", "岡山県倉敷市",
+                                           "石川県能美市"};
+  const std::vector<std::string> towns = {"表町", "大手町", "桜台", "梅田"};
+  const std::vector<std::string> companies = {"株式会社山田商事", "東和電機 東京支社",
+                                              "ソレイユ印刷", ""};
+  std::mt19937 random(1);
+  const auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+    return from[random() % from.size()];
+  };
+  const auto digits = [&](unsigned count) {
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    return text;
+  };
+
+  std::FILE* csv = std::fopen((dir + "/list.csv").c_str(), "wb");
+  std::FILE* sheet = std::fopen((dir + "/sheet1.xml").c_str(), "wb");
+  if (csv == nullptr || sheet == nullptr) return 1;
+  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns="
+             "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>",
+             sheet);
+  std::unordered_map<std::string, std::size_t> shared;
+  std::vector<const std::string*> shared_order;
+  std::vector<std::string> values(9);
+  std::string line, xml;
+  for (std::size_t r = 0; r < rows; ++r) {
+    values[0] = pick(surnames) + " " + pick(given);
+    values[1] = digits(3) + "-" + digits(4);
+    values[2] = pick(places);
+    values[3] = pick(towns) + digits(1) + "-" + digits(2) + "-" + digits(2);
+    values[4] = "0" + digits(2) + "-" + digits(4) + "-" + digits(4);
+    values[5] = pick(companies);
+    values[6] = random() % 3 == 0 ? "営業部" : "";
+    values[7] = digits(5);  // a number
+    values[8] = random() % 10 == 0 ? "年賀状" : "";
+    line.clear();
+    xml = "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      if (c > 0) line += ',';
+      line += values[c];
+      if (values[c].empty()) continue;
+      const std::string ref = ColumnName(c) + std::to_string(r + 1);
+      if (c == 7) {
+        xml += "<c r=\"" + ref + "\"><v>" + std::to_string(std::stoul(values[c])) + "</v></c>";
+        continue;
+      }
+      auto [it, added] = shared.emplace(values[c], shared.size());
+      if (added) shared_order.push_back(&it->first);
+      xml += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(it->second) + "</v></c>";
+    }
+    xml += "</row>";
+    std::fputs(xml.c_str(), sheet);
+    // The CSV holds the same values in CP932; the number as the sheet shows it.
+    std::string cp932;
+    std::size_t i = 0;
+    line.replace(line.rfind(values[7]) , values[7].size(), std::to_string(std::stoul(values[7])));
+    while (i < line.size()) {
+      const std::optional<char32_t> c = mirn::DecodeUtf8(line, &i);
+      mirn::AppendCp932(c.value_or(U'?'), cp932);
+    }
+    cp932 += "\r\n";
+    std::fputs(cp932.c_str(), csv);
+  }
+  std::fputs("</sheetData></worksheet>", sheet);
+  std::fclose(sheet);
+  std::fclose(csv);
+  std::string strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"http://schemas."
+                        "openxmlformats.org/spreadsheetml/2006/main\">";
+  for (const std::string* s : shared_order) strings += "<si><t>" + Escaped(*s) + "</t></si>";
+  strings += "</sst>";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string workbook =
+      "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+      "2006/main\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"名簿\" sheetId=\"1\" "
+      "r:id=\"rId1\"/></sheets></workbook>";
+  const std::string relations =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+      "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+      "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+  int error = 0;
+  zip_t* archive = zip_open((dir + "/list.xlsx").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) return 1;
+  const auto add = [&](const char* name, const std::string& text) {
+    zip_file_add(archive, name, zip_source_buffer(archive, text.data(), text.size(), 0), 0);
+  };
+  add("xl/workbook.xml", workbook);
+  add("xl/_rels/workbook.xml.rels", relations);
+  add("xl/sharedStrings.xml", strings);
+  zip_file_add(archive, "xl/worksheets/sheet1.xml",
+               zip_source_file(archive, (dir + "/sheet1.xml").c_str(), 0, -1), 0);
+  if (zip_close(archive) != 0) return 1;
+  const auto size = [&](const std::string& name) { return fs::file_size(dir + "/" + name); };
+  std::printf("rows %zu\nlist.csv %ju bytes\nlist.xlsx %ju bytes\nunpacked XML %ju bytes "
+              "(sheet %ju, shared strings %zu)\n",
+              rows, static_cast<std::uintmax_t>(size("list.csv")),
+              static_cast<std::uintmax_t>(size("list.xlsx")),
+              static_cast<std::uintmax_t>(size("sheet1.xml") + strings.size() + workbook.size() +
+                                          relations.size()),
+              static_cast<std::uintmax_t>(size("sheet1.xml")), strings.size());
+  fs::remove(dir + "/sheet1.xml");
+  return 0;
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/convert_command.h"
+#include "core/file_store.h"
+#include "core/workbook.h"
+#include "tests/support/command_run.h"
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+#include "tests/support/workbook_files.h"
+
+namespace mirn {
+namespace {
+
+using testing::FaultyFileStore;
+using testing::OdsBytes;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::ScratchDir;
+using testing::Sjis;
+using testing::XlsxBytes;
+
+std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string InlineRow(std::size_t row, const std::vector<std::string>& cells) {
+  std::string xml = "<row r=\"" + std::to_string(row) + "\">";
+  for (const std::string& cell : cells) {
+    xml += cell.empty() ? "<c/>" : "<c t=\"inlineStr\"><is><t>" + cell + "</t></is></c>";
+  }
+  return xml + "</row>";
+}
+
+// A list of addresses in a workbook's first sheet, a second sheet after it.
+std::string AddressBook() {
+  return XlsxBytes({{"名簿", InlineRow(1, {"氏名", "郵便番号", "住所"}) +
+                                InlineRow(2, {"山田 太郎", "0010001", "札幌市, 北区"}) +
+                                InlineRow(3, {"鈴木 \"花子\"", "", "大阪市"}) +
+                                InlineRow(4, {"5\" 盤", "", ""})},
+                    {"メモ", InlineRow(1, {"別のシート"})}});
+}
+
+TEST(WorkbookSource, ConvertsTheChosenSheet) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string expected;  // UTF-8; the file gets its CP932 bytes
+  };
+  const Case cases[] = {
+      {"default: the first sheet, one item per field", {},
+       "\"氏名\",\"郵便番号\",\"住所\"\r\n\"山田 太郎\",\"0010001\",\"札幌市, 北区\"\r\n"
+       "\"鈴木 \"花子\"\",\"\",\"大阪市\"\r\n\"5\" 盤\",\"\",\"\"\r\n"},
+      {"columns by number, straight from the file", {"--columns", "3,1"},
+       "\"住所\",\"氏名\"\r\n\"札幌市, 北区\",\"山田 太郎\"\r\n\"大阪市\",\"鈴木 \"花子\"\"\r\n"
+       "\"\",\"5\" 盤\"\r\n"},
+      {"TAB mode reads the same cells", {"--tab", "--columns", "2"},
+       "\"郵便番号\"\r\n\"0010001\"\r\n\"\"\r\n\"\"\r\n"},
+      {"headings name the columns", {"--header", "--columns", "住所,-,氏名"},
+       "\"札幌市, 北区\",\"\",\"山田 太郎\"\r\n\"大阪市\",\"\",\"鈴木 \"花子\"\"\r\n"
+       "\"\",\"\",\"5\" 盤\"\r\n"},
+      {"a sheet by name", {"--sheet", "メモ"}, "\"別のシート\"\r\n"},
+      {"a sheet by number", {"--sheet", "2"}, "\"別のシート\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<std::string> args = c.options;
+    // The name says nothing: the content tells the kind.
+    args.push_back(dir.Write("book.dat", AddressBook()));
+    args.push_back(dir.File("out.mrs"));
+    const testing::CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("out.mrs")), Sjis(c.expected));
+  }
+}
+
+TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
+  ScratchDir dir;
+  const std::string book = dir.Write("book.xlsx", AddressBook());
+  const testing::CommandRun listed = RunCommand({"--list-sheets", book});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "名簿\nメモ\n");
+  const std::string ods = dir.Write("book.ods", OdsBytes({{"一", ""}, {"二", ""}}));
+  EXPECT_EQ(RunCommand({"--list-sheets", ods}).out, "一\n二\n");
+
+  const testing::CommandRun text = RunCommand({"--list-sheets", dir.Write("a.csv", "a,b\r\n")});
+  EXPECT_EQ(text.status, kExitNotWritten);
+  EXPECT_EQ(text.err,
+            "mirn-convert: " + dir.File("a.csv") + ": not a workbook (.xlsx, .ods, .xls)\n");
+  EXPECT_EQ(RunCommand({"--list-sheets", book, "x"}).status, kExitUsage);
+  // A sheet named for a text source chooses nothing: refused, nothing written.
+  const std::string text_dest = dir.Write("text.mrs", "old");
+  for (const std::vector<std::string>& columns :
+       {std::vector<std::string>{}, std::vector<std::string>{"--columns", "1"}}) {
+    std::vector<std::string> args = columns;
+    args.insert(args.end(), {"--sheet", "1", dir.File("a.csv"), text_dest});
+    const testing::CommandRun sheet_of_text = RunCommand(args);
+    EXPECT_EQ(sheet_of_text.status, kExitUsage);
+    EXPECT_EQ(sheet_of_text.err, "mirn-convert: --sheet: " + dir.File("a.csv") +
+                                     " is not a workbook (.xlsx, .ods, .xls)\n");
+    EXPECT_EQ(ReadBytes(text_dest), "old");
+  }
+  EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
+
+  const std::string dest = dir.Write("out.mrs", "old");
+  const testing::CommandRun missing = RunCommand({"--sheet", "3", book, dest});
+  EXPECT_EQ(missing.status, kExitNotWritten);
+  EXPECT_EQ(missing.err, "mirn-convert: " + book + ": " +
+                             WorkbookErrorMessage(WorkbookError::kNoSheet) +
+                             "「3」\nシート:\n1: 名簿\n2: メモ\n");
+  EXPECT_EQ(ReadBytes(dest), "old");
+}
+
+TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
+  ScratchDir dir;
+  const testing::CommandRun run =
+      RunCommand({"--check", "--sheet", "メモ", dir.Write("book.xlsx", AddressBook())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("ファイルの種類: Excel ブック (.xlsx) シート: メモ\n文字コード: UTF-8\n"
+                          "レコード数: 1\n", 0),
+            0u)
+      << run.out;
+  // A cell with one quote is no odd-quoted record: quotes in cells are data.
+  const testing::CommandRun first = RunCommand({"--check", dir.File("book.xlsx")});
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("問題はありません。"), std::string::npos) << first.out;
+}
+
+TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
+  const std::string book = AddressBook();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    WorkbookError error;
+  };
+  const Case cases[] = {
+      {"cut short", book.substr(0, book.size() - 40), WorkbookError::kDamaged},
+      {"encrypted", OdsBytes({{"S", ""}}, "<manifest:encryption-data/>"),
+       WorkbookError::kEncrypted},
+      // A workbook saved with a password to open: a compound document that
+      // holds the encrypted package (made with SheetJS's cfb module).
+      {"encrypted .xlsx", DataFile("encrypted_workbook.xlsx"), WorkbookError::kEncrypted},
+      // 64 MiB of blanks in a sheet of 64 KiB: a zip bomb.
+      {"inflating a thousandfold", XlsxBytes({{"S", std::string(64 << 20, ' ')}}),
+       WorkbookError::kTooLarge},
+      {"an .xls the library cannot read",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
+       WorkbookError::kUnsupported},
+  };
+  for (const Case& c : cases) {
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (streamed ? " (columns by number)" : ""));
+      ScratchDir dir;
+      const std::string source = dir.Write("book.xlsx", c.bytes);
+      const std::string dest = dir.Write("out.mrs", "old bytes");
+      std::vector<std::string> args;
+      if (streamed) args = {"--columns", "1"};
+      args.push_back(source);
+      args.push_back(dest);
+      const testing::CommandRun run = RunCommand(args);
+      EXPECT_EQ(run.status, kExitNotWritten);
+      EXPECT_EQ(run.err, "mirn-convert: " + source + ": " + WorkbookErrorMessage(c.error) + "\n");
+      EXPECT_EQ(ReadBytes(dest), "old bytes");
+    }
+  }
+}
+
+TEST(WorkbookSource, AFailedReadOrWriteLeavesTheDestinationAsItWas) {
+  ScratchDir dir;
+  const std::string source = dir.Write("book.xlsx", AddressBook());
+  const std::string dest = dir.Write("out.mrs", "old bytes");
+  FaultyFileStore counting(SystemFileStore());
+  std::ostringstream out, err;
+  ASSERT_EQ(RunConvertCommand({source, dest}, out, err, counting), 0) << err.str();
+  const std::string converted = ReadBytes(dest);
+  ASSERT_NE(converted, "old bytes");
+  for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+    SCOPED_TRACE(counting.calls[fail_at - 1]);
+    dir.Write("out.mrs", "old bytes");
+    FaultyFileStore failing(SystemFileStore());
+    failing.fail_at = fail_at;
+    std::ostringstream ignored, failed;
+    const int status = RunConvertCommand({source, dest}, ignored, failed, failing);
+    // A failure either leaves the old file whole or was no failure of the result.
+    const std::string left = ReadBytes(dest);
+    if (status == 0) {
+      EXPECT_EQ(left, converted);
+    } else {
+      EXPECT_EQ(left, "old bytes");
+      EXPECT_NE(failed.str(), "");
+    }
+  }
+}
+
+TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/contacts_v21_sjis.vcf", std::ios::binary);
+  std::ostringstream card;
+  card << in.rdbuf();
+  ScratchDir dir;
+  const std::string source = dir.Write("phone.vcf", card.str());
+  const std::string dest = dir.File("out.mrs");
+  const testing::CommandRun run =
+      RunCommand({"--columns", "姓,名,姓フリガナ,郵便番号,都道府県,携帯電話", source, dest});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dest),
+            Sjis("\"鈴木\",\"花子\",\"ｽｽﾞｷ\",\"220-0001\",\"神奈川県\",\"09011112222\"\r\n"));
+  // Without columns: one item per heading, and the heading line is not written.
+  ASSERT_EQ(RunCommand({source, dest}).status, 0);
+  EXPECT_EQ(ReadBytes(dest).rfind(Sjis("\"鈴木\",\"花子\""), 0), 0u);
+}
+
+}  // namespace
+}  // namespace mirn
+
+namespace mirn {
+namespace {
+
+// Workbooks written by another program (SheetJS): the same list as .xlsx,
+// .ods and .xls gives the same file.
+TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
+  const std::string expected = DataFile("sheetjs_meibo_expected.mrs");
+  ASSERT_FALSE(expected.empty());
+  // An .xls keeps its booleans as numbers only.
+  std::string expected_xls = expected;
+  for (const auto& [shown, stored] : {std::pair{"\"TRUE\"", "\"1\""}, {"\"FALSE\"", "\"0\""}}) {
+    expected_xls.replace(expected_xls.find(shown), std::string(shown).size(), stored);
+  }
+  for (const char* name : {"sheetjs_meibo.xlsx", "sheetjs_meibo.ods", "sheetjs_meibo.xls"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string dest = dir.File("out.mrs");
+    const testing::CommandRun run =
+        RunCommand({std::string(MIRN_TEST_DATA_DIR) + "/" + name, dest});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls") ? expected_xls : expected);
+    const testing::CommandRun sheets =
+        RunCommand({"--list-sheets", std::string(MIRN_TEST_DATA_DIR) + "/" + name});
+    EXPECT_EQ(sheets.out, "名簿\nSheet2\n");
+  }
+}
+
+}  // namespace
+}  // namespace mirn

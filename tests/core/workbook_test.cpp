@@ -1,0 +1,383 @@
+#include "core/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cell_values.h"
+#include "core/cp932.h"
+#include "core/read_source_file.h"
+#include "core/shared_data.h"
+#include "core/source_kind.h"
+#include "core/table_source.h"
+#include "tests/support/memory_file_store.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/split_values.h"
+#include "tests/support/workbook_files.h"
+
+namespace mirn {
+namespace {
+
+using testing::LineValues;
+using testing::OdsBytes;
+using testing::RecordingDesktop;
+using testing::XlsxBytes;
+using testing::ZipBytes;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every record of `text` split as the conversion mode splits it, as UTF-8.
+Rows SplitTable(const ByteBuffer& bytes, bool comma_mode) {
+  const std::string_view text(bytes.data(), bytes.size());
+  Rows rows;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find('\n', begin);
+    std::vector<std::string> row;
+    for (const std::string& field :
+         LineValues(text.substr(begin, end - begin), comma_mode ? ',' : '\t')) {
+      row.push_back(Utf8FromCp932(field));
+    }
+    rows.push_back(row);
+    begin = end + 1;
+  }
+  return rows;
+}
+
+struct Cell {
+  std::size_t row, column;
+  std::string text;
+};
+
+TEST(TableBuilder, TheSplitterGivesEveryCellBack) {
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;
+    Rows expected;
+  };
+  const Case cases[] = {
+      {"rows padded to the widest", {{0, 0, "a"}, {0, 2, "c"}, {1, 0, "d"}},
+       {{"a", "", "c"}, {"d", "", ""}}},
+      {"an empty row between others stays, trailing ones are none",
+       {{0, 0, "a"}, {0, 1, "b"}, {2, 1, "x"}}, {{"a", "b"}, {"", ""}, {"", "x"}}},
+      {"leading empty rows and columns keep their places", {{1, 1, "b"}}, {{"", ""}, {"", "b"}}},
+      {"commas and quotes are data", {{0, 0, "\"a,b\""}, {0, 1, "x\",y"}},
+       {{"\"a,b\"", "x\",y"}}},
+      {"one column: commas and quotes kept", {{0, 0, "a,b"}, {1, 0, "say \"hi\""}, {2, 0, ""}},
+       {{"a,b"}, {"say \"hi\""}}},
+      {"one column, an empty row between", {{0, 0, "a"}, {2, 0, "b"}}, {{"a"}, {""}, {"b"}}},
+      {"line breaks and TABs become one space", {{0, 0, "1\r\n2\n3\r4\t5"}, {0, 1, "x"}},
+       {{"1 2 3 4 5", "x"}}},
+      {"Japanese text", {{0, 0, "山田"}, {0, 1, "東京都"}}, {{"山田", "東京都"}}},
+  };
+  for (const bool comma_mode : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (comma_mode ? " (comma)" : " (TAB)"));
+      TableBuilder table(comma_mode);
+      for (const Cell& cell : c.cells) table.SetCell(cell.row, cell.column, cell.text);
+      const TableText text = std::move(table).Finish();
+      EXPECT_EQ(SplitTable(text.bytes, comma_mode), c.expected);
+      EXPECT_EQ(text.rows, c.expected.size());
+    }
+  }
+  // The one value no comma rule gives back (`",` in a single column) is
+  // followed by an empty field instead of being changed.
+  TableBuilder table(true);
+  table.SetCell(0, 0, "a\",b");
+  EXPECT_EQ(SplitTable(std::move(table).Finish().bytes, true), (Rows{{"a\",b", ""}}));
+}
+
+TEST(TableBuilder, CharactersCp932CannotHoldAreMarkedWhereTheyStand) {
+  TableBuilder table(true);
+  table.SetCell(0, 0, "a");
+  table.SetCell(1, 2, "𠮷野家😀");
+  table.SetCell(1, 3, "〜−");  // JIS forms take their CP932 bytes
+  const TableText text = std::move(table).Finish();
+  EXPECT_EQ(text.unmapped_count, 2u);
+  EXPECT_EQ(text.first_unmapped,
+            (std::vector<UnmappedCell>{{1, 2, U'\U00020BB7'}, {1, 2, U'\U0001F600'}}));
+  EXPECT_EQ(SplitTable(text.bytes, true)[1][2], "〓野家〓");
+  EXPECT_EQ(std::string(text.bytes.end() - 5, text.bytes.end()), "\x81\x60\x81\x7C\n");
+}
+
+TEST(CellValues, NumbersDatesAndTimesAsTheSpreadsheetShowsThem) {
+  EXPECT_EQ(GeneralNumber(42.0), "42");
+  EXPECT_EQ(GeneralNumber(1.5), "1.5");
+  EXPECT_EQ(GeneralNumber(0.1 + 0.2), "0.3");
+  EXPECT_EQ(GeneralNumber(-3.25), "-3.25");
+  EXPECT_EQ(GeneralNumber(9012345678.0), "9012345678");
+  EXPECT_EQ(GeneralNumber(1e20), "1E+20");
+  struct Case {
+    const char* format;
+    double serial;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"yyyy/m/d", 45296, "2024/01/05"},
+      {"yyyy\"年\"m\"月\"d\"日\"", 45296, "2024/01/05"},
+      {"[$-411]ggge\"年\"m\"月\"d\"日\"", 45296, "2024/01/05"},
+      {"h:mm", 0.4375, "10:30"},
+      {"h:mm AM/PM", 0.75, "18:00"},
+      {"h:mm:ss", 0.4375 + 5.0 / 86400, "10:30:05"},
+      {"mm:ss", 0.5 / 24, "00:30:00"},
+      {"yyyy/m/d h:mm", 45296.5, "2024/01/05 12:00"},
+      {"m/d/yy", 1, "1900/01/01"},
+      {"m/d/yy", 59, "1900/02/28"},
+      {"m/d/yy", 61, "1900/03/01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(SerialDateText(c.serial, false, DatePartsOfFormat(c.format)), c.shown);
+  }
+  EXPECT_EQ(SerialDateText(0, true, DatePartsOfBuiltinFormat(14)), "1904/01/01");
+  for (const char* number_format : {"General", "\"¥\"General", "0.00", "0_);[Red](0)", "#,##0",
+                                    "0.00E+00", "[Red]0.0", "@",
+                                    "\"¥\"#,##0", "[$¥-411]#,##0"}) {
+    SCOPED_TRACE(number_format);
+    EXPECT_FALSE(DatePartsOfFormat(number_format).any());
+  }
+  EXPECT_TRUE(DatePartsOfBuiltinFormat(14).date);
+  EXPECT_TRUE(DatePartsOfBuiltinFormat(20).time);
+  EXPECT_FALSE(DatePartsOfBuiltinFormat(49).any());  // "@", text
+  EXPECT_EQ(IsoDateText("2024-01-05", {}), "2024/01/05");
+  EXPECT_EQ(IsoDateText("2024-01-05T10:30:00", {}), "2024/01/05 10:30");
+  EXPECT_EQ(IsoDurationText("PT10H30M00S", false), "10:30");
+}
+
+TEST(SourceKind, ToldByTheContent) {
+  const std::string ods = OdsBytes({{"S", ""}});
+  const std::string xlsx = XlsxBytes({{"S", ""}});
+  EXPECT_EQ(SourceKindOf(xlsx), SourceKind::kXlsx);
+  EXPECT_EQ(SourceKindOf(ods), SourceKind::kOds);
+  EXPECT_EQ(SourceKindOf(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"),
+            SourceKind::kXls);
+  EXPECT_EQ(SourceKindOf("BEGIN:VCARD\r\nVERSION:3.0\r\n"), SourceKind::kVcard);
+  EXPECT_EQ(SourceKindOf("\xEF\xBB\xBF\r\nbegin:vcard\r\n"), SourceKind::kVcard);
+  EXPECT_EQ(SourceKindOf("a,b,c\r\n"), SourceKind::kText);
+  EXPECT_EQ(SourceKindOf("BEGIN:VCAR"), SourceKind::kText);
+  EXPECT_EQ(SourceKindOf(""), SourceKind::kText);
+}
+
+Rows ReadSheet(const std::string& bytes, std::size_t sheet = 0, bool comma_mode = true) {
+  TableBuilder table(comma_mode);
+  const WorkbookError error = ReadWorkbookSheet(bytes, SourceKindOf(bytes), sheet, table);
+  EXPECT_EQ(error, WorkbookError::kNone);
+  return SplitTable(std::move(table).Finish().bytes, comma_mode);
+}
+
+TEST(Xlsx, CellsAsTheSpreadsheetShowsThem) {
+  // Styles: xf 0 general, 1 a built-in date, 2 a custom date-time, 3 text.
+  const std::string styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd\\ hh:mm\"/>"
+      "</numFmts><cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+      "<xf numFmtId=\"164\"/><xf numFmtId=\"49\"/></cellXfs>";
+  const std::vector<std::string> shared = {"氏名",
+                                           "<si><r><t>山</t></r><r><rPr><b/></rPr><t>田</t></"
+                                           "r><rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh></si>",
+                                           "0123", "1行目_x000D_\n2行目", "A&amp;B"};
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>4</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>42.0</v></c>"
+      "<c r=\"C2\" s=\"3\" t=\"s\"><v>2</v></c><c r=\"D2\" s=\"1\"><v>45296</v></c>"
+      "<c r=\"E2\" s=\"2\"><v>45296.4375</v></c><c r=\"F2\" t=\"b\"><v>1</v></c>"
+      "<c r=\"G2\" t=\"e\"><f>NA()</f><v>#N/A</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"str\"><f>A1&amp;\"!\"</f><v>氏名!</v></c>"
+      "<c r=\"B4\" t=\"inlineStr\"><is><t>インライン</t></is></c><c r=\"C4\" t=\"s\"><v>3</v></c>"
+      "<c r=\"D4\"><v>0.30000000000000004</v></c><c r=\"E4\" s=\"3\"/></row>"
+      "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row>";
+  EXPECT_EQ(ReadSheet(XlsxBytes({{"名簿", rows}}, shared, styles)),
+            (Rows{{"氏名", "", "A&B", "", "", "", ""},
+                  {"山田", "42", "0123", "2024/01/05", "2024/01/05 10:30", "TRUE", "#N/A"},
+                  {"", "", "", "", "", "", ""},
+                  {"氏名!", "インライン", "1行目 2行目", "0.3", "", "", ""}}));
+}
+
+TEST(Xlsx, CellsWithoutReferencesFollowEachOther) {
+  EXPECT_EQ(ReadSheet(XlsxBytes({{"S", "<row><c t=\"inlineStr\"><is><t>a</t></is></c>"
+                                       "<c t=\"inlineStr\"><is><t>b</t></is></c></row>"
+                                       "<row><c><v>1</v></c></row>"}})),
+            (Rows{{"a", "b"}, {"1", ""}}));
+}
+
+TEST(Xlsx, Date1904Workbooks) {
+  const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+  EXPECT_EQ(ReadSheet(XlsxBytes({{"S", "<row><c r=\"A1\" s=\"1\"><v>0</v></c></row>"}}, {},
+                                styles, true)),
+            (Rows{{"1904/01/01"}}));
+}
+
+TEST(Workbooks, SheetNamesAndTheSheetChosen) {
+  const std::string xlsx = XlsxBytes({{"一覧", "<row><c><v>1</v></c></row>"},
+                                      {"Sheet &amp; 2", "<row><c><v>2</v></c></row>"}});
+  const std::string ods = OdsBytes(
+      {{"一覧", "<table:table-row><table:table-cell office:value-type=\"float\" "
+               "office:value=\"1\"><text:p>1</text:p></table:table-cell></table:table-row>"},
+       {"Sheet &amp; 2", "<table:table-row><table:table-cell office:value-type=\"float\" "
+                         "office:value=\"2\"><text:p>2</text:p></table:table-cell>"
+                         "</table:table-row>"}});
+  for (const std::string& bytes : {xlsx, ods}) {
+    const SheetNames names = WorkbookSheetNames(bytes, SourceKindOf(bytes));
+    EXPECT_EQ(names.error, WorkbookError::kNone);
+    EXPECT_EQ(names.names, (std::vector<std::string>{"一覧", "Sheet & 2"}));
+    EXPECT_EQ(ReadSheet(bytes, 1), Rows{{"2"}});
+    TableBuilder table(true);
+    EXPECT_EQ(ReadWorkbookSheet(bytes, SourceKindOf(bytes), 2, table), WorkbookError::kNoSheet);
+  }
+  EXPECT_EQ(SheetIndex("Sheet & 2", {"一覧", "Sheet & 2"}), 1u);
+  EXPECT_EQ(SheetIndex("2", {"一覧", "Sheet & 2"}), 1u);
+  EXPECT_EQ(SheetIndex("1", {"2", "1"}), 1u);  // a name before a number
+  EXPECT_EQ(SheetIndex("3", {"a", "b"}), std::nullopt);
+  EXPECT_EQ(SheetIndex("0", {"a", "b"}), std::nullopt);
+}
+
+TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
+  const std::string rows =
+      "<table:table-column table:number-columns-repeated=\"1024\"/>"
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>氏名</text:p>"
+      "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\"/>"
+      "<table:table-cell office:value-type=\"string\"><text:p>メモ</text:p></table:table-cell>"
+      "<table:table-cell table:number-columns-repeated=\"1020\"/></table:table-row>"
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>山<text:span>田"
+      "</text:span><text:s text:c=\"2\"/>太郎</text:p><office:annotation><text:p>注記</text:p>"
+      "</office:annotation></table:table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"42\"><text:p>42.00</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"date\" "
+      "office:date-value=\"2024-01-05\"><text:p>05/01/24</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>1行目</text:p><text:p>2行目</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"boolean\" "
+      "office:boolean-value=\"false\"><text:p>FALSE</text:p></table:table-cell>"
+      "<table:table-cell table:formula=\"of:=NA()\"><text:p>#N/A</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\" office:string-value=\"属性\"/>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+      "office:value-type=\"time\" office:time-value=\"PT10H30M00S\"><text:p>10:30</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>0123</text:p>"
+      "</table:table-cell></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row>";
+  EXPECT_EQ(ReadSheet(OdsBytes({{"S", rows}})),
+            (Rows{{"氏名", "", "", "メモ", "", "", ""},
+                  {"山田  太郎", "42", "2024/01/05", "1行目 2行目", "FALSE", "#N/A", "属性"},
+                  {"", "", "", "", "", "", ""},
+                  {"", "", "", "", "", "", ""},
+                  {"10:30", "0123", "", "", "", "", ""},
+                  {"10:30", "0123", "", "", "", "", ""}}));
+}
+
+TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {
+  const std::string sheet = "<row><c><v>1</v></c></row>";
+  const std::string good = XlsxBytes({{"S", sheet}});
+  std::string cut = good.substr(0, good.size() / 2);
+  std::string flipped = good;
+  // The deflated sheet is the first member: break its data.
+  for (std::size_t i = 60; i < 90; ++i) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+  // A sheet of 32 MiB of blanks: it deflates a thousandfold.
+  const std::string bomb = ZipBytes(
+      {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\" "
+                           "xmlns:r=\"r\"/></sheets></workbook>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet><sheetData>" + std::string(32 << 20, ' ') + "</sheetData></worksheet>"}});
+  const std::string not_xml = ZipBytes({{"xl/workbook.xml", "<workbook><sheets>"}});
+  const std::string packed_encrypted =
+      ZipBytes({{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}});
+  // Small in every entry, but its repeated cells would make billions.
+  const std::string repeated = OdsBytes(
+      {{"S", "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell "
+             "table:number-columns-repeated=\"16000\" office:value-type=\"string\">"
+             "<text:p>x</text:p></table:table-cell></table:table-row>"}});
+  const std::string ods_encrypted = OdsBytes(
+      {{"S", ""}}, "<manifest:encryption-data manifest:checksum-type=\"SHA1\"/>");
+  WorkbookLimits limits;
+  limits.ratio_floor_bytes = 1 << 20;
+  limits.max_ratio = 100;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    WorkbookError expected;
+  };
+  const Case cases[] = {
+      {"cut short", cut, WorkbookError::kDamaged},
+      {"broken deflate data", flipped, WorkbookError::kDamaged},
+      {"a zip bomb", bomb, WorkbookError::kTooLarge},
+      {"XML that is not well formed", not_xml, WorkbookError::kDamaged},
+      {"packed from an encrypted workbook", packed_encrypted, WorkbookError::kEncrypted},
+      {"an encrypted .ods", ods_encrypted, WorkbookError::kEncrypted},
+      {"repeated cells beyond measure", repeated, WorkbookError::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableBuilder table(true);
+    WorkbookError error = WorkbookSheetNames(c.bytes, SourceKindOf(c.bytes), limits).error;
+    if (error == WorkbookError::kNone) {
+      error = ReadWorkbookSheet(c.bytes, SourceKindOf(c.bytes), 0, table, limits);
+    }
+    EXPECT_EQ(error, c.expected);
+  }
+  // A long shared string named by many small cells: the records would grow
+  // past the limit though no entry does.
+  std::string cells;
+  for (int i = 0; i < 2000; ++i) cells += "<row><c t=\"s\"><v>0</v></c></row>";
+  WorkbookLimits small;
+  small.max_entry_bytes = 1 << 20;
+  TableBuilder named(true);
+  EXPECT_EQ(ReadWorkbookSheet(XlsxBytes({{"S", cells}}, {std::string(4096, 'x')}),
+                              SourceKind::kXlsx, 0, named, small),
+            WorkbookError::kTooLarge);
+  // Counted as it inflates, not as declared: the limits hold while reading.
+  WorkbookLimits tight;
+  tight.max_entry_bytes = 1 << 20;
+  TableBuilder table(true);
+  EXPECT_EQ(ReadWorkbookSheet(bomb, SourceKind::kXlsx, 0, table, tight), WorkbookError::kTooLarge);
+}
+
+TEST(ReadSourceFile, AWorkbookBecomesTheRecords) {
+  testing::MemoryFileStore files;
+  const std::string shared_heading = "<row><c t=\"inlineStr\"><is><t>氏名</t></is></c>"
+                                     "<c t=\"inlineStr\"><is><t>電話</t></is></c></row>";
+  files.files["/m.xlsx"] = XlsxBytes(
+      {{"表1", shared_heading + "<row><c t=\"inlineStr\"><is><t>𠮷田</t></is></c>"
+                               "<c><v>312345678</v></c></row>"},
+       {"表2", "<row><c><v>2</v></c></row>"}});
+  for (const bool heading : {false, true}) {
+    SCOPED_TRACE(heading);
+    SharedData data;
+    data.SrcReading.heading = heading;
+    data.SrcReading.ask_sheet = true;
+    RecordingDesktop desktop;
+    desktop.entry_answers.push_back(0);
+    ASSERT_TRUE(ReadSourceFile(data, "/m.xlsx", desktop, files));
+    ASSERT_EQ(desktop.entry_requests.size(), 1u);
+    EXPECT_EQ(desktop.entry_requests[0].text, kSheetQuestion);
+    EXPECT_EQ(desktop.entry_requests[0].entries, (std::vector<std::string>{"表1", "表2"}));
+    EXPECT_EQ(data.SrcReading.kind, SourceKind::kXlsx);
+    EXPECT_EQ(data.SrcReading.sheet_name, "表1");
+    ASSERT_EQ(data.SrcLineCount(), heading ? 1u : 2u);
+    EXPECT_EQ(LineValues(data.SrcLines[data.SrcLineCount()], ','),
+              (std::vector<std::string>{"\x81\xAC\x93\x63", "312345678"}));
+    EXPECT_EQ(data.SrcReading.has_heading, heading);
+    // The report of what CP932 cannot hold counts records as the window does.
+    ASSERT_EQ(data.SrcReading.unmapped.size(), 1u);
+    EXPECT_EQ(data.SrcReading.unmapped[0],
+              (UnmappedCharacter{heading ? 1u : 2u, 1, U'\U00020BB7'}));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+  }
+  // キャンセル in the sheet list reads nothing and keeps the records.
+  SharedData data;
+  data.SrcReading.ask_sheet = true;
+  RecordingDesktop desktop;
+  desktop.entry_answers.push_back(std::nullopt);
+  EXPECT_FALSE(ReadSourceFile(data, "/m.xlsx", desktop, files));
+  EXPECT_TRUE(data.SrcOpenFailed);
+  EXPECT_TRUE(desktop.messages.empty());
+  // A damaged workbook is refused with its reason and the file name.
+  files.files["/bad.xlsx"] = files.files["/m.xlsx"].substr(0, 200);
+  EXPECT_FALSE(ReadSourceFile(data, "/bad.xlsx", desktop, files));
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            WorkbookErrorMessage(WorkbookError::kDamaged) + "\n/bad.xlsx");
+  EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
+}
+
+}  // namespace
+}  // namespace mirn
