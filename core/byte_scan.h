@@ -29,6 +29,21 @@ inline const char* FindEither(const char* from, const char* end, char a, char b)
   return from;
 }
 
+// Whether a byte of [from, end) is past ASCII (0x80 or above).
+inline bool HasByteBeyondAscii(const char* from, const char* end) {
+#if defined(__SSE2__)
+  __m128i seen = _mm_setzero_si128();
+  while (end - from >= 16) {
+    seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    from += 16;
+  }
+  if (_mm_movemask_epi8(seen) != 0) return true;
+#endif
+  unsigned char any = 0;
+  for (; from < end; ++from) any |= static_cast<unsigned char>(*from);
+  return (any & 0x80) != 0;
+}
+
 // The first byte in [from, end) that is `a`, or `end`.
 inline const char* FindByte(const char* from, const char* end, char a) {
   if (from >= end) return end;

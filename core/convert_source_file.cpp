@@ -120,6 +120,9 @@ class FileFiller : public BlockFiller {
     if (const int error = RecordsStartingIn(lo, hi, &begin, &stop); error != 0) return error;
     if (begin == stop) return 0;
     std::string_view text(buffer_.data() + (begin - base_), static_cast<std::size_t>(stop - begin));
+    if (text_.ascii_only && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
+      return kNotAscii;
+    }
     DecodeMarks marks;
     if (text_.encoding != SourceEncoding::kCp932) {
       text = Decode(text, marks);

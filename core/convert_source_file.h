@@ -52,6 +52,8 @@ struct FileConvertReport {
 inline constexpr int kSourceChanged = ENODATA;
 // What a text taken for UTF-8 from its start gives where it is not UTF-8.
 inline constexpr int kNotUtf8 = EILSEQ;
+// What a text taken for ASCII from its start gives where it is not ASCII.
+inline constexpr int kNotAscii = EILSEQ;
 
 // Converts the `size` bytes of the open regular file `file` (read through
 // ReadAt), under the line rules of the records held whole: a record ends at

@@ -47,13 +47,15 @@ std::optional<SourceText> StreamedText(const SourceReading& reading, std::string
   const std::string_view lines = head.substr(0, cut + 1);
   const bool has_high_byte =
       std::any_of(lines.begin(), lines.end(), [](char c) { return (c & 0x80) != 0; });
-  if (!has_high_byte) return std::nullopt;
+  // ASCII alone tells nothing of the rest, but ASCII is the same bytes in
+  // CP932 and UTF-8: it goes as it stands for as long as it stays ASCII.
+  if (!has_high_byte) return SourceText{SourceEncoding::kCp932, 0, false, true};
   return DecodeBareUtf8(lines) ? bare_utf8() : cp932;
 }
 
 bool ReadsAsItStands(const SourceReading& reading, std::string_view head, bool whole) {
   const std::optional<SourceText> text = StreamedText(reading, head, whole);
-  return text && text->encoding == SourceEncoding::kCp932;
+  return text && text->encoding == SourceEncoding::kCp932 && !text->ascii_only;
 }
 
 }  // namespace mirn

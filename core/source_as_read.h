@@ -18,6 +18,8 @@ struct SourceText {
   std::uint64_t begin = 0;   // where the text begins: past a byte-order mark
   bool strict_utf8 = false;  // taken for UTF-8 from its start: a byte that is
                              // not UTF-8 means that the file is not UTF-8
+  bool ascii_only = false;   // its start was ASCII alone: a byte past ASCII
+                             // leaves the encoding to the file read whole
   bool operator==(const SourceText&) const = default;
 };
 
@@ -26,7 +28,8 @@ struct SourceText {
 // of its lines: no heading kept apart, no lines joined, no question to ask.
 // Nothing when the start does not tell. A file without a mark whose start
 // is UTF-8 (with a character beyond ASCII, its last line end cut off) is
-// taken for UTF-8 with strict_utf8.
+// taken for UTF-8 with strict_utf8; one whose start is ASCII alone is taken
+// for CP932 with ascii_only.
 std::optional<SourceText> StreamedText(const SourceReading& reading, std::string_view head,
                                        bool whole);
 

@@ -247,6 +247,44 @@ TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
   }
 }
 
+// A file taken for ASCII from its start goes as it stands while it stays
+// ASCII, and stops at its first byte past ASCII, in whichever block it lies,
+// so that it is read whole (where the whole file tells CP932 from UTF-8).
+TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
+  std::string file;
+  for (int i = 0; i < 200; ++i) file += std::to_string(i) + ",tokyo\r\n";
+  const ColumnPlan plan = Plan({2, 1});
+  FileConvertOptions options;
+  options.text = {SourceEncoding::kCp932, 0, false, true};
+  options.block_bytes = 100;
+  options.threads = 4;
+  {
+    MemoryFileStore store;
+    store.files["/in"] = file;
+    FileHandle handle = -1;
+    ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+    StringSink sink;
+    EXPECT_EQ(ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error, 0);
+    std::string want;
+    for (int i = 0; i < 200; ++i) want += "\"tokyo\",\"" + std::to_string(i) + "\"\r\n";
+    EXPECT_EQ(sink.bytes_, want);
+  }
+  for (const std::size_t at : {std::size_t{0}, file.size() / 2, file.size()}) {
+    for (const std::string& beyond : {Sjis("表"), std::string("東京")}) {
+      std::string broken = file;
+      broken.insert(at, beyond);
+      MemoryFileStore store;
+      store.files["/in"] = broken;
+      FileHandle handle = -1;
+      ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+      StringSink sink;
+      EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
+                kNotAscii)
+          << "at " << at;
+    }
+  }
+}
+
 // Random files of short records on many threads: the records short of a
 // column fall into many blocks, and the report names the first and the last
 // of them as one thread over the records held whole does.

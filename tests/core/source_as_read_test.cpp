@@ -62,5 +62,20 @@ TEST(ReadsAsItStands, TheStartTellsOnlyWhatTheWholeFileWouldShow) {
   }
 }
 
+// A start of ASCII alone is converted as it stands for as long as it stays
+// ASCII: the conversion is told to stop at a byte past ASCII.
+TEST(StreamedText, AnAsciiStartGoesAsItStandsWhileItStaysAscii) {
+  const SourceReading plain;
+  const std::optional<SourceText> ascii = StreamedText(plain, "a,b\r\nc,d\r\n", false);
+  ASSERT_TRUE(ascii.has_value());
+  EXPECT_EQ(*ascii, (SourceText{SourceEncoding::kCp932, 0, false, true}));
+  const std::optional<SourceText> cp932 = StreamedText(plain, Sjis("東京\r\n"), false);
+  ASSERT_TRUE(cp932.has_value());
+  EXPECT_FALSE(cp932->ascii_only);
+  SourceReading heading;
+  heading.heading = true;
+  EXPECT_FALSE(StreamedText(heading, "a,b\r\nc,d\r\n", false).has_value());
+}
+
 }  // namespace
 }  // namespace mirn
