@@ -94,6 +94,8 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
   // Under the program's own rules a Unicode source's records are its lines.
   SourceReading mirn_rules;
   mirn_rules.rules = RulesChoice::kMirn;
+  std::string ascii_only;
+  while (ascii_only.size() < (3u << 19)) ascii_only += "plain,ascii,line\r\nshort\r\n";
   SourceReading forced_utf16_be = mirn_rules;
   forced_utf16_be.encoding = EncodingChoice::kUtf16Be;
   struct Case {
@@ -116,6 +118,7 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
       {"UTF-16BE given, TAB", Utf16(testing::Utf8(tabbed), true), '\t', forced_utf16_be,
        SourceEncoding::kUtf16Be},
       {"a short bare UTF-8 file", "東京,大阪\r\n", ',', mirn_rules, SourceEncoding::kUtf8},
+      {"ASCII alone, many blocks", ascii_only, ','},
   };
   const ColumnPlan plan = Plan({3, 1, 0, 2});
   for (const Case& c : cases) {
@@ -171,6 +174,7 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   ScratchDir dir;
   std::string ascii;
   while (ascii.size() < (1u << 20)) ascii += "plain,ascii,line\r\n";
+  const std::string cp932_line = Sjis("東京,大阪\r\n");
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string cp932 = dir.Write("cp932.csv", Sjis("東京,大阪\r\n"));
@@ -197,7 +201,8 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
       {"UTF-8 under the automatic rules (the spreadsheet rules)",
        dir.Write("sheet.csv", "\xEF\xBB\xBF" "a,\"b\r\nc\"\r\n"), {}},
       {"UTF-8 at the start only", dir.Write("later.csv", utf8_then_not), mirn_rules},
-      {"a long start of ASCII only", dir.Write("ascii.csv", ascii), {}},
+      {"a long start of ASCII, CP932 later", dir.Write("ascii.csv", ascii + cp932_line), {}},
+      {"a long start of ASCII, UTF-8 later", dir.Write("ascii8.csv", ascii + "東京\r\n"), {}},
       {"a heading", cp932, heading},
       {"joined lines", cp932, join},
       {"no such file", dir.File("missing.csv"), {}},
