@@ -132,30 +132,33 @@ void FrmMirn::showReading() {
   rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);
 }
 
+void FrmMirn::buildInitialItems(TextList& items) const {
+  VectorTextList fields(VectorTextList::Selection::kSingle);
+  if (data_.SrcLineCount() > 0) {
+    ShowRecord(data_, 1, fields);
+  } else {
+    fields.Append(std::string(kNoSourceEntry));
+  }
+  InitialItems(data_, fields, items);
+}
+
+bool FrmMirn::itemsAsBuilt() const {
+  VectorTextList initial;
+  buildInitialItems(initial);
+  return SameAssignment(CaptureItems(items_), CaptureItems(initial));
+}
+
 void FrmMirn::takeRules(SourceRules rules) {
   if (rules == SplittingOf(data_).rules) return;
   // As with the heading choice: an assignment still as the window built it
   // is built again from the fields the new rules give; otherwise the items
   // keep their names and columns.
-  const auto record_one = [this](VectorTextList& fields) {
-    if (data_.SrcLineCount() > 0) {
-      ShowRecord(data_, 1, fields);
-    } else {
-      fields.Append(std::string(kNoSourceEntry));
-    }
-  };
-  VectorTextList fields_before(VectorTextList::Selection::kSingle);
-  record_one(fields_before);
-  VectorTextList initial_before;
-  InitialItems(data_, fields_before, initial_before);
-  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const bool as_built = itemsAsBuilt();
   const std::size_t shown = currentRecord();
   const MessageOwner owner(this);
   if (ReadSourceAgainUnderRules(data_, rules, desktop_)) {
     if (as_built) {
-      VectorTextList fields_after(VectorTextList::Selection::kSingle);
-      record_one(fields_after);
-      InitialItems(data_, fields_after, items_);
+      buildInitialItems(items_);
     }
     showRecords(shown);
     RefreshItemValues(items_, fields_);
@@ -173,18 +176,7 @@ void FrmMirn::takeHeading(bool heading) {
   if (heading == data_.SrcReading.has_heading) return;
   // An assignment still as the window built it is built again under the new
   // choice; otherwise the names the window gave follow, the user's stay.
-  const auto record_one = [this](VectorTextList& fields) {
-    if (data_.SrcLineCount() > 0) {
-      ShowRecord(data_, 1, fields);
-    } else {
-      fields.Append(std::string(kNoSourceEntry));
-    }
-  };
-  VectorTextList fields_before(VectorTextList::Selection::kSingle);
-  record_one(fields_before);
-  VectorTextList initial_before;
-  InitialItems(data_, fields_before, initial_before);
-  const bool as_built = SameAssignment(CaptureItems(items_), CaptureItems(initial_before));
+  const bool as_built = itemsAsBuilt();
   const std::vector<std::string> old_headings = Headings(data_);
 
   // The record shown stays the one shown, where it is still a record.
@@ -193,9 +185,7 @@ void FrmMirn::takeHeading(bool heading) {
   const bool taken = heading == data_.SrcReading.has_heading;  // not when no record was left
   if (taken) {
     if (as_built) {
-      VectorTextList fields_after(VectorTextList::Selection::kSingle);
-      record_one(fields_after);
-      InitialItems(data_, fields_after, items_);
+      buildInitialItems(items_);
     } else {
       RenameItemsForHeadings(old_headings, Headings(data_), items_);
     }

@@ -59,6 +59,10 @@ class FrmMirn : public QWidget {
   void showHeadingChoice();
   // Record 1 taken as the headings or given back, the lists following.
   void takeHeading(bool heading);
+  // The destination items the window builds from record 1 as it stands.
+  void buildInitialItems(TextList& items) const;
+  // Whether the destination items are still those the window built.
+  bool itemsAsBuilt() const;
   // The encoding and rules of the source as read, in the bar that shows them.
   void showReading();
   // The source read again under `rules`, the lists following.
