@@ -29,8 +29,11 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
   });
 }
 
-void RulesBar::showReading(SourceEncoding encoding, SourceRules rules) {
-  encoding_->setText(QString::fromUtf8("文字コード: " + EncodingName(encoding)));
+void RulesBar::showReading(SourceEncoding encoding, SourceRules rules, bool tab_found) {
+  encoding_->setText(QString::fromUtf8("文字コード: " + EncodingName(encoding) +
+                                       (tab_found ? "、TAB 区切り" : "")));
+  encoding_->setToolTip(tab_found ? QString::fromUtf8("1 行目が TAB で区切られているので、TAB で区切りました。")
+                                  : QString());
   rules_->setCurrentIndex(rules == SourceRules::kSheet ? 1 : 0);
 }
 

@@ -19,7 +19,9 @@ class RulesBar : public Panel3D {
   RulesBar(QWidget* parent, const QRect& twips);
 
   // Shows the reading without telling it as a change.
-  void showReading(SourceEncoding encoding, SourceRules rules);
+  // `tab_found`: the spreadsheet rules split a comma-mode source at TABs,
+  // because its first line is TAB-separated; the bar says so.
+  void showReading(SourceEncoding encoding, SourceRules rules, bool tab_found);
 
   QComboBox* rulesList() const { return rules_; }
 

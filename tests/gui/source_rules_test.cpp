@@ -103,6 +103,20 @@ class SourceRulesTest : public QObject {
     QCOMPARE(ReadBytes("list.mrs"), Sjis("\"東京 港区\",\"a\"b\"\r\n"));
   }
 
+  // A spreadsheet's "Unicode text" opened by the comma conversion is split
+  // at its TABs, and the assignment window says so where the rules are shown.
+  void aTabSeparatorFoundIsShown() {
+    scratch_->Write("unicode.csv", std::string("\xFF\xFE" "a\0\t\0b\0,\0c\0\t\0d\0\r\0\n\0", 20));
+    MirnWnd window(data_, desktop_);
+    window.show();
+    FrmMirn* mirn = convert(window, "unicode.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QCOMPARE(Texts(Child<QListWidget>(mirn, "List2")),
+             QStringList({"[ 1] : a", "[ 2] : b,c", "[ 3] : d", "[--] : ///新規項目///"}));
+    QCOMPARE(Child<QLabel>(mirn, "LblEncoding")->text(),
+             QString("文字コード: UTF-16LE、TAB 区切り"));
+  }
+
   void theRulesChangeInTheAssignmentWindowAsOneStep() {
     scratch_->Write("list.csv", "\xEF\xBB\xBF" "a,\"b,c\"\r\nd,\"e\r\nf\"\r\n");
     MirnWnd window(data_, desktop_);
