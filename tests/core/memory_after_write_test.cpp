@@ -10,46 +10,16 @@
 #include "core/write_dest_file.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/sanitizers.h"
 
-namespace {
-
-// Allocations of at least this many bytes fail while it is not 0. The
-// sanitizers keep their own allocator, so the switch exists only without.
-std::atomic<std::size_t> fail_from{0};
-
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRN_OWN_OPERATOR_NEW 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRN_OWN_OPERATOR_NEW 0
-#endif
-#endif
-#ifndef MIRN_OWN_OPERATOR_NEW
-#define MIRN_OWN_OPERATOR_NEW 1
-#endif
-
-#if MIRN_OWN_OPERATOR_NEW
-// The replacements pair malloc with free, which the compiler cannot see
-// through the inlined standard allocators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  const std::size_t limit = fail_from.load(std::memory_order_relaxed);
-  if (limit != 0 && size >= limit) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace mirn {
 namespace {
 
 using testing::MemoryFileStore;
 using testing::RecordingDesktop;
+using testing::fail_from;
 
 // Memory runs out as soon as the new file has taken the destination's name.
 struct ExhaustedAfterRename : MemoryFileStore {

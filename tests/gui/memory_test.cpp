@@ -15,39 +15,11 @@
 #include "assign/frm_mirn.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
 
-namespace {
-
-// Allocations of at least this many bytes fail while it is not 0.
-std::atomic<std::size_t> fail_from{0};
-
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRN_OWN_OPERATOR_NEW 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRN_OWN_OPERATOR_NEW 0
-#endif
-#endif
-#ifndef MIRN_OWN_OPERATOR_NEW
-#define MIRN_OWN_OPERATOR_NEW 1
-#endif
-
-#if MIRN_OWN_OPERATOR_NEW
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  const std::size_t limit = fail_from.load(std::memory_order_relaxed);
-  if (limit != 0 && size >= limit) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace mirn {
 
