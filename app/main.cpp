@@ -11,9 +11,9 @@
 #include "widgets/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
-#include "core/build_info.h"
-#include "core/version_text.h"
-#include "core/source_argument.h"
+#include "core/platform/build_info.h"
+#include "core/platform/version_text.h"
+#include "core/choose/source_argument.h"
 
 int main(int argc, char** argv) {
   // Answered before the window system is reached, so they work without a display.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/desktop.h"
-#include "core/shared_data.h"
-#include "core/source_answers.h"
+#include "core/platform/desktop.h"
+#include "core/convert/shared_data.h"
+#include "core/read/source_answers.h"
 
 class QAction;
 class QMenu;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/instance_lock_dir.h"
+#include "core/platform/instance_lock_dir.h"
 #include "widgets/cp932_text.h"
 
 namespace mirn {

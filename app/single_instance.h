@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/desktop.h"
+#include "core/platform/desktop.h"
 
 namespace mirn {
 

@@ -9,8 +9,8 @@
 
 #include "widgets/cp932_text.h"
 #include "app/file_hand_off.h"
-#include "core/recent_sources.h"
-#include "core/start_directory.h"
+#include "core/settings/recent_sources.h"
+#include "core/choose/start_directory.h"
 
 namespace mirn {
 

@@ -9,7 +9,7 @@
 
 #include "app/mirn_wnd.h"
 #include "app/single_instance.h"
-#include "core/file_store.h"
+#include "core/platform/file_store.h"
 
 namespace mirn {
 

@@ -14,27 +14,27 @@
 #include "widgets/message_owner.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
-#include "core/command_memory.h"
-#include "core/column_plan.h"
-#include "core/fixed_texts.h"
-#include "core/help_requests.h"
-#include "core/source_kind.h"
-#include "core/item_commands.h"
-#include "core/heading_choice.h"
-#include "core/heading_names.h"
-#include "core/item_lists.h"
-#include "core/item_making.h"
-#include "core/written_status.h"
+#include "core/platform/command_memory.h"
+#include "core/convert/column_plan.h"
+#include "core/text/fixed_texts.h"
+#include "core/platform/help_requests.h"
+#include "core/read/source_kind.h"
+#include "core/assign/item_commands.h"
+#include "core/assign/heading_choice.h"
+#include "core/assign/heading_names.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_making.h"
+#include "core/convert/written_status.h"
 #include "dialogs/frm_item.h"
 #include "dialogs/frm_making.h"
 #include "dialogs/frm_pattern.h"
-#include "core/ini_file_name.h"
-#include "core/pattern_dialog.h"
-#include "core/pattern_store.h"
-#include "core/preview_line.h"
-#include "core/reading_settings.h"
-#include "core/source_answers.h"
-#include "core/split_record.h"
+#include "core/settings/ini_file_name.h"
+#include "core/formats/format_dialog.h"
+#include "core/formats/format_store.h"
+#include "core/convert/preview_line.h"
+#include "core/settings/reading_settings.h"
+#include "core/read/source_answers.h"
+#include "core/convert/split_record.h"
 
 namespace mirn {
 namespace {
@@ -71,7 +71,7 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   data_.IniFileName = IniFileName(data_.AppDir);
   VectorTextList names;  // the named formats dialog is not open yet
   LoadPatterns(data_, names);
-  cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Patterns.PatternTitles));
+  cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Formats.PatternTitles));
 
   source_name_panel_->setCaption(FromFileName(data_.SrcFileName));
   // A text source shows nothing here, as the window always showed.
@@ -548,7 +548,7 @@ void FrmMirn::cmdOkButtonClick() {
   SplitShownRecordAgain(data_, currentRecord());
 }
 
-void FrmMirn::showPatternDialog(PatternMode mode) {
+void FrmMirn::showFormatDialog(FormatMode mode) {
   VectorTextList names;
   LoadPatterns(data_, names);
   if (const auto trouble = UnreadableStoreMessage(data_)) {
@@ -562,11 +562,11 @@ void FrmMirn::showPatternDialog(PatternMode mode) {
 }
 
 void FrmMirn::cmdReadButtonClick() {
-  runStep([this] { showPatternDialog(PatternMode::kLoad); });
+  runStep([this] { showFormatDialog(FormatMode::kLoad); });
 }
 
 void FrmMirn::cmdWriteButtonClick() {
-  showPatternDialog(PatternMode::kRegister);
+  showFormatDialog(FormatMode::kRegister);
   // Whatever the outcome: "--" items show a column number from now on.
   RefreshItemValues(items_, fields_);
   updatePreview();

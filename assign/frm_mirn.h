@@ -18,10 +18,10 @@
 #include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
 #include "assign/rules_bar.h"
-#include "core/assignment_history.h"
-#include "core/desktop.h"
-#include "core/pattern_store.h"
-#include "core/shared_data.h"
+#include "core/assign/assignment_history.h"
+#include "core/platform/desktop.h"
+#include "core/formats/format_store.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 
@@ -99,7 +99,7 @@ class FrmMirn : public QWidget {
   void openItemNameEditor();
   void cmdReadButtonClick();
   void cmdWriteButtonClick();
-  void showPatternDialog(PatternMode mode);
+  void showFormatDialog(FormatMode mode);
 
   SharedData& data_;
   Desktop& desktop_;

@@ -2,7 +2,7 @@
 
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
-#include "core/item_texts.h"
+#include "core/assign/item_texts.h"
 #include "dialogs/heading_check_box.h"
 
 namespace mirn {

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 
 #include "widgets/panel3d.h"
-#include "core/preview_line.h"
+#include "core/convert/preview_line.h"
 
 namespace mirn {
 

@@ -1,6 +1,6 @@
 #include "assign/rules_bar.h"
 
-#include "core/source_check.h"
+#include "core/convert/source_check.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 

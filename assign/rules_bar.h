@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "core/source_reading.h"
+#include "core/read/source_reading.h"
 #include "widgets/panel3d.h"
 
 namespace mirn {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/item_lists.h"
-#include "core/shared_data.h"
+#include "core/assign/item_lists.h"
+#include "core/convert/shared_data.h"
 
 int main(int argc, char** argv) {
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;

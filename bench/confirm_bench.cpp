@@ -10,11 +10,11 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/column_plan.h"
-#include "core/item_lists.h"
-#include "core/shared_data.h"
-#include "core/source_check.h"
-#include "core/write_dest_file.h"
+#include "core/convert/column_plan.h"
+#include "core/assign/item_lists.h"
+#include "core/convert/shared_data.h"
+#include "core/convert/source_check.h"
+#include "core/convert/write_dest_file.h"
 
 namespace {
 

@@ -33,15 +33,15 @@
 
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
-#include "core/column_plan.h"
-#include "core/convert_records.h"
-#include "core/convert_source_file.h"
-#include "core/ordered_blocks.h"
-#include "core/read_fully_at.h"
-#include "core/read_whole_file.h"
-#include "core/replace_file.h"
-#include "core/shared_data.h"
-#include "core/write_dest_file.h"
+#include "core/convert/column_plan.h"
+#include "core/convert/convert_records.h"
+#include "core/convert/convert_source_file.h"
+#include "core/convert/ordered_blocks.h"
+#include "core/read/read_fully_at.h"
+#include "core/read/read_whole_file.h"
+#include "core/platform/replace_file.h"
+#include "core/convert/shared_data.h"
+#include "core/convert/write_dest_file.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/join_quoted_lines.h"
-#include "core/source_decode.h"
-#include "core/source_lines.h"
+#include "core/read/join_quoted_lines.h"
+#include "core/read/source_decode.h"
+#include "core/read/source_lines.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "assign/frm_mirn.h"
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
-#include "core/read_source_file.h"
-#include "core/reading_settings.h"
-#include "core/state_file.h"
+#include "core/read/read_source_file.h"
+#include "core/settings/reading_settings.h"
+#include "core/settings/state_file.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 #include "bench/address_list.h"
 #include "bench/bench_support.h"
-#include "core/read_source_file.h"
-#include "core/read_whole_file.h"
-#include "core/source_decode.h"
-#include "core/source_lines.h"
+#include "core/read/read_source_file.h"
+#include "core/read/read_whole_file.h"
+#include "core/read/source_decode.h"
+#include "core/read/source_lines.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace {
 

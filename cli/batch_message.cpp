@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/file_errors.h"
+#include "core/platform/file_errors.h"
 
 namespace mirn {
 namespace {

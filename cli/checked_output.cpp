@@ -4,7 +4,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/standard_streams.h"
-#include "core/file_errors.h"
+#include "core/platform/file_errors.h"
 
 namespace mirn {
 

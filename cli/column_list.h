@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/source_options.h"
-#include "core/item_recipe.h"
+#include "core/convert/item_recipe.h"
 
 namespace mirn {
 

@@ -15,26 +15,26 @@
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
-#include "core/column_plan.h"
-#include "core/file_store.h"
-#include "core/fixed_texts.h"
-#include "core/heading_names.h"
-#include "core/ini_file_name.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
-#include "core/load_format.h"
-#include "core/made_value_check.h"
-#include "core/number_forms.h"
-#include "core/pattern_store.h"
-#include "core/read_fully_at.h"
-#include "core/read_source_file.h"
-#include "core/read_whole_file.h"
-#include "core/same_file.h"
-#include "core/source_check.h"
-#include "core/shared_data.h"
-#include "core/version_text.h"
-#include "core/workbook.h"
-#include "core/write_dest_file.h"
+#include "core/convert/column_plan.h"
+#include "core/platform/file_store.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/heading_names.h"
+#include "core/settings/ini_file_name.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/load_format.h"
+#include "core/convert/made_value_check.h"
+#include "core/text/number_forms.h"
+#include "core/formats/format_store.h"
+#include "core/read/read_fully_at.h"
+#include "core/read/read_source_file.h"
+#include "core/read/read_whole_file.h"
+#include "core/platform/same_file.h"
+#include "core/convert/source_check.h"
+#include "core/convert/shared_data.h"
+#include "core/platform/version_text.h"
+#include "core/sheets/workbook.h"
+#include "core/convert/write_dest_file.h"
 
 namespace mirn {
 namespace {
@@ -221,37 +221,37 @@ std::string ProgramDirectory() {
 bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
                FileStore& files) {
   data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
-  ReadPatterns(data, names, files);
+  ReadFormats(data, names, files);
   const std::string& file = data.IniFileName;
-  switch (data.Patterns.PatternFile) {
-    case PatternFileState::kWhole:
-      if (!data.Patterns.file_exists()) {
+  switch (data.Formats.FormatFile) {
+    case FormatFileState::kWhole:
+      if (!data.Formats.file_exists()) {
         err << "mirn-convert: " << file << ": no settings file here (no formats stored)\n";
       }
       break;
-    case PatternFileState::kTooManyFormats:
-      err << "mirn-convert: " << file << ": warning: more than " << kMaxPatterns
-          << " formats are described; only the first " << kMaxPatterns << " are read\n";
+    case FormatFileState::kTooManyFormats:
+      err << "mirn-convert: " << file << ": warning: more than " << kMaxFormats
+          << " formats are described; only the first " << kMaxFormats << " are read\n";
       break;
-    case PatternFileState::kDamaged:
+    case FormatFileState::kDamaged:
       err << "mirn-convert: " << file << ": warning: the list of formats is damaged; only "
           << "the formats before the damage are read\n";
       break;
-    case PatternFileState::kUnplacedLines:
+    case FormatFileState::kUnplacedLines:
       err << "mirn-convert: " << file
           << ": warning: lines that are not in the layout of the formats are left out\n";
       break;
-    case PatternFileState::kNotText:
+    case FormatFileState::kNotText:
       err << "mirn-convert: warning: " << file
           << " is not Shift-JIS (CP932) text; the formats are read as far as they read\n";
       break;
-    case PatternFileState::kNotRegular:
+    case FormatFileState::kNotRegular:
       err << "mirn-convert: " << file << ": the settings file is not a regular file\n";
       return false;
-    case PatternFileState::kOutOfMemory:
+    case FormatFileState::kOutOfMemory:
       err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
       return false;
-    case PatternFileState::kUnreadable:
+    case FormatFileState::kUnreadable:
       err << "mirn-convert: " << file << ": cannot read the settings file\n";
       return false;
   }
@@ -424,8 +424,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       }
       return kExitUsage;
     }
-    if (const std::size_t stored = *PatternOfEntry(data, *format);
-        !data.Patterns.HasStoredItems(stored)) {
+    if (const std::size_t stored = *FormatOfEntry(data, *format);
+        !data.Formats.HasStoredItems(stored)) {
       // Without its key the format has no items: it would write lines of "".
       err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
           << "\" has no items (its key " << FormatTwoDigits(static_cast<std::int64_t>(stored))
@@ -525,10 +525,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         << "to choose others)\n";
   }
   if (format) {
-    const std::size_t stored = *PatternOfEntry(data, *format);
-    LoadFormat(data.Patterns.PatternItems[stored], fields, items);
+    const std::size_t stored = *FormatOfEntry(data, *format);
+    LoadFormat(data.Formats.PatternItems[stored], fields, items);
     data.Recipes =
-        StoredFormatRecipes(data.Patterns, stored, names.Text(*format), items.Count() - 1);
+        StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
   } else {
     BuildItems(options, fields, items);
     data.Recipes = options.recipes;

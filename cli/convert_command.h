@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_store.h"
+#include "core/platform/file_store.h"
 
 namespace mirn {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/split_record.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/convert/split_record.h"
 
 namespace mirn {
 

@@ -4,8 +4,8 @@
 // four times (its fields, the list, the items).
 #pragma once
 
-#include "core/shared_data.h"
-#include "core/text_list.h"
+#include "core/convert/shared_data.h"
+#include "core/assign/text_list.h"
 
 namespace mirn {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/number_forms.h"
+#include "core/text/number_forms.h"
 
 namespace mirn {
 namespace {

@@ -1,7 +1,7 @@
 #include "cli/reading_notes.h"
 
-#include "core/source_check.h"
-#include "core/source_kind.h"
+#include "core/convert/source_check.h"
+#include "core/read/source_kind.h"
 
 namespace mirn {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_data.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 

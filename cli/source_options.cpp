@@ -1,9 +1,9 @@
 #include "cli/source_options.h"
 
 #include "cli/reading_notes.h"
-#include "core/cp932.h"
-#include "core/heading_names.h"
-#include "core/source_check.h"
+#include "core/text/cp932.h"
+#include "core/assign/heading_names.h"
+#include "core/convert/source_check.h"
 
 namespace mirn {
 

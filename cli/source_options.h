@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_data.h"
-#include "core/source_check.h"
+#include "core/convert/shared_data.h"
+#include "core/convert/source_check.h"
 
 namespace mirn {
 

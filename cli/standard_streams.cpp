@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/file_errors.h"
-#include "core/read_source_file.h"
-#include "core/stream_names.h"
+#include "core/platform/file_errors.h"
+#include "core/read/read_source_file.h"
+#include "core/platform/stream_names.h"
 
 namespace mirn {
 namespace {

@@ -15,7 +15,7 @@
 #include <future>
 #include <thread>
 
-#include "core/desktop.h"
+#include "core/platform/desktop.h"
 
 namespace mirn {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/batch_message.h"
-#include "core/desktop.h"
-#include "core/read_source_file.h"
+#include "core/platform/desktop.h"
+#include "core/read/read_source_file.h"
 
 namespace mirn {
 

@@ -3,4 +3,4 @@
 // program's one CP932 converter, as the windows do.
 #pragma once
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "widgets/no_cancel_dialog.h"
-#include "core/desktop.h"
-#include "core/system_figures.h"
+#include "core/platform/desktop.h"
+#include "core/platform/system_figures.h"
 
 namespace mirn {
 

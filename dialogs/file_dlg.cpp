@@ -24,11 +24,11 @@
 #include "widgets/panel3d.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
-#include "core/directory_listing.h"
-#include "core/file_name_check.h"
-#include "core/file_store.h"
-#include "core/file_types.h"
-#include "core/help_requests.h"
+#include "core/choose/directory_listing.h"
+#include "core/choose/file_name_check.h"
+#include "core/platform/file_store.h"
+#include "core/choose/file_types.h"
+#include "core/platform/help_requests.h"
 #include "dialogs/heading_check_box.h"
 #include "dialogs/rules_choice.h"
 
@@ -244,7 +244,7 @@ void FileDlg::showGivenName(const std::string& bytes) {
 void FileDlg::applyFileType(int index) {
   if (index < 0) return;
   const std::optional<std::string> pattern =
-      FileTypePattern(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
+      FileTypeWildcard(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
   if (!pattern) return;
   txt_file_name_->setText(FromFileName(*pattern));
   pattern_ = *pattern;

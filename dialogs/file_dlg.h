@@ -20,11 +20,11 @@
 #include <optional>
 #include <string>
 
-#include "core/desktop.h"
-#include "core/directory_listing.h"
-#include "core/file_chooser.h"
-#include "core/file_store.h"
-#include "core/shared_data.h"
+#include "core/platform/desktop.h"
+#include "core/choose/directory_listing.h"
+#include "core/choose/file_chooser.h"
+#include "core/platform/file_store.h"
+#include "core/convert/shared_data.h"
 
 class QComboBox;
 class QLabel;

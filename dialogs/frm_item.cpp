@@ -12,9 +12,9 @@
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
-#include "core/help_requests.h"
-#include "core/item_texts.h"
-#include "core/number_forms.h"
+#include "core/platform/help_requests.h"
+#include "core/assign/item_texts.h"
+#include "core/text/number_forms.h"
 
 namespace mirn {
 

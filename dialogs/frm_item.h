@@ -12,10 +12,10 @@
 
 #include "widgets/no_cancel_dialog.h"
 #include "widgets/panel3d.h"
-#include "core/desktop.h"
-#include "core/item_names.h"
-#include "core/shared_data.h"
-#include "core/text_list.h"
+#include "core/platform/desktop.h"
+#include "core/assign/item_names.h"
+#include "core/convert/shared_data.h"
+#include "core/assign/text_list.h"
 
 namespace mirn {
 

@@ -14,9 +14,9 @@
 #include <array>
 #include <string>
 
-#include "core/item_making.h"
-#include "core/split_line.h"
-#include "core/text_list.h"
+#include "core/assign/item_making.h"
+#include "core/convert/split_line.h"
+#include "core/assign/text_list.h"
 
 namespace mirn {
 

@@ -8,12 +8,12 @@
 #include "widgets/cp932_text.h"
 #include "widgets/focus_frame.h"
 #include "widgets/twips.h"
-#include "core/help_requests.h"
-#include "core/pattern_commands.h"
+#include "core/platform/help_requests.h"
+#include "core/formats/format_commands.h"
 
 namespace mirn {
 
-FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, PatternMode mode,
+FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, FormatMode mode,
                        const std::vector<std::string>& names, TextList& items,
                        const TextList& fields, QWidget* parent)
     : NoCancelDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -25,14 +25,14 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, PatternMode mode,
       fields_(fields) {
   setObjectName("FrmPattern");
   MakeModalToOwner(*this);
-  setWindowTitle(QString::fromUtf8(PatternDialogCaption(mode_)));
+  setWindowTitle(QString::fromUtf8(FormatDialogCaption(mode_)));
   setFixedSize(TwipsSize(5160, 2985));
   // Not centred: the dialog has its own place on the screen.
   move(Px(4305), Px(5115));
 
   auto* panel1 = new Panel3D(this, "Panel3D1", QRect(0, 0, 5175, 2955));
   prompt_ = new Panel3D(panel1, "Panel3D2", QRect(120, 120, 4935, 375));
-  prompt_->setCaption(QString::fromUtf8(PatternDialogPrompt(mode_)));
+  prompt_->setCaption(QString::fromUtf8(FormatDialogPrompt(mode_)));
   auto* panel3 = new Panel3D(panel1, "Panel3D3", QRect(120, 520, 3555, 2355));
 
   // The simple combo box: an edit field above a list that is always shown.
@@ -99,7 +99,7 @@ void FrmPattern::cmdDeleteButtonClick() {
   if (!chosen.isEmpty() && edit_->text() == chosen.front()->text()) edit_->clear();
   // The entry Qt moves on to is not the user's choice: the edit field stays.
   const QSignalBlocker quiet(list_);
-  DeleteSelectedPattern(data_, names_);
+  DeleteSelectedFormat(data_, names_);
   // Qt moves the selection on to the next entry; after a deletion no entry is
   // chosen, so that OK never loads or replaces a format the user did not pick.
   list_->clearSelection();
@@ -118,10 +118,10 @@ void FrmPattern::cmdOkButtonClick() {
     const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
     if (!edit_->text().isEmpty() && !named.isEmpty()) named.front()->setSelected(true);
   }
-  PatternChoice choice;
+  FormatChoice choice;
   choice.mode = mode_;
   choice.typed_name = ToCp932(edit_->text());
-  const bool done = ConfirmPatterns(data_, names_, choice, items_, fields_, desktop_,
+  const bool done = ConfirmFormats(data_, names_, choice, items_, fields_, desktop_,
                                     [this] { emit formatRegistered(); });
   if (done) accept();
 }

@@ -14,10 +14,10 @@
 #include "widgets/list_widget_text_list.h"
 #include "widgets/no_cancel_dialog.h"
 #include "widgets/panel3d.h"
-#include "core/desktop.h"
-#include "core/pattern_dialog.h"
-#include "core/shared_data.h"
-#include "core/text_list.h"
+#include "core/platform/desktop.h"
+#include "core/formats/format_dialog.h"
+#include "core/convert/shared_data.h"
+#include "core/assign/text_list.h"
 
 namespace mirn {
 
@@ -29,7 +29,7 @@ class FrmPattern : public NoCancelDialog {
   // read them just before; `items` and `fields` are the field assignment
   // window's lists, the assignment that register mode stores and load mode
   // replaces.
-  FrmPattern(SharedData& data, Desktop& desktop, PatternMode mode,
+  FrmPattern(SharedData& data, Desktop& desktop, FormatMode mode,
              const std::vector<std::string>& names, TextList& items, const TextList& fields,
              QWidget* parent = nullptr);
 
@@ -47,7 +47,7 @@ class FrmPattern : public NoCancelDialog {
 
   SharedData& data_;
   Desktop& desktop_;
-  const PatternMode mode_;
+  const FormatMode mode_;
   TextList& items_;
   const TextList& fields_;
   Panel3D* prompt_ = nullptr;  // Panel3D2: its caption is the prompt of the mode

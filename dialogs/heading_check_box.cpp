@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/file_types.h"
-#include "core/reading_settings.h"
+#include "core/choose/file_types.h"
+#include "core/settings/reading_settings.h"
 #include "widgets/twips.h"
 
 namespace mirn {

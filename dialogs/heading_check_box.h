@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "core/shared_data.h"
+#include "core/convert/shared_data.h"
 
 class QCheckBox;
 

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "core/file_types.h"
-#include "core/source_check.h"
+#include "core/choose/file_types.h"
+#include "core/convert/source_check.h"
 #include "widgets/twips.h"
 
 namespace mirn {

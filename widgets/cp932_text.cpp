@@ -1,6 +1,6 @@
 #include "widgets/cp932_text.h"
 
-#include "core/utf8_runs.h"
+#include "core/text/utf8_runs.h"
 
 namespace mirn {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp932.h"
+#include "core/text/cp932.h"
 
 namespace mirn {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/desktop.h"
+#include "core/platform/desktop.h"
 
 namespace mirn {
 

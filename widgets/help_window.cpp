@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/help_requests.h"
+#include "core/platform/help_requests.h"
 
 namespace mirn {
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "widgets/help_viewer.h"
-#include "core/desktop.h"
+#include "core/platform/desktop.h"
 
 namespace mirn {
 

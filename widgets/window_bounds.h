@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "widgets/twips.h"
-#include "core/center_form.h"
-#include "core/desktop.h"
+#include "core/platform/center_form.h"
+#include "core/platform/desktop.h"
 
 namespace mirn {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "core/number_forms.h"
+#include "core/text/number_forms.h"
 
 namespace mirn {
 

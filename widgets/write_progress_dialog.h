@@ -12,7 +12,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/write_dest_file.h"
+#include "core/convert/write_dest_file.h"
 
 namespace mirn {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli/first_record_fields.h"
-#include "core/split_record.h"
+#include "core/convert/split_record.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/command_run.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "cli/convert_command.h"
-#include "core/item_texts.h"
-#include "core/pattern_store.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/format_store.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"

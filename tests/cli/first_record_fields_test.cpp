@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
 
 namespace mirn {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/convert_command.h"
-#include "core/file_store.h"
-#include "core/workbook.h"
+#include "core/platform/file_store.h"
+#include "core/sheets/workbook.h"
 #include "tests/support/command_run.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"

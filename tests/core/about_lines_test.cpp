@@ -1,4 +1,4 @@
-#include "core/about_lines.h"
+#include "core/platform/about_lines.h"
 
 #include <gtest/gtest.h>
 

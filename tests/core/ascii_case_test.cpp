@@ -1,4 +1,4 @@
-#include "core/ascii_case.h"
+#include "core/text/ascii_case.h"
 
 #include <gtest/gtest.h>
 

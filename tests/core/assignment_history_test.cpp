@@ -1,10 +1,10 @@
-#include "core/assignment_history.h"
+#include "core/assign/assignment_history.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_commands.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_commands.h"
+#include "core/assign/item_texts.h"
 #include "tests/support/recording_desktop.h"
 
 namespace mirn {

@@ -1,4 +1,4 @@
-#include "core/center_form.h"
+#include "core/platform/center_form.h"
 
 #include <gtest/gtest.h>
 

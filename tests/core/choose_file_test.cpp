@@ -1,10 +1,10 @@
-#include "core/choose_file.h"
+#include "core/choose/choose_file.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "core/file_types.h"
+#include "core/choose/file_types.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,9 +1,9 @@
-#include "core/column_plan.h"
+#include "core/convert/column_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
 
 namespace mirn {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/convert_records.h"
+#include "core/convert/convert_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/convert_source_file.h"
+#include "core/convert/convert_source_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_data.h"
-#include "core/source_lines.h"
-#include "core/source_reading.h"
+#include "core/convert/shared_data.h"
+#include "core/read/source_lines.h"
+#include "core/read/source_reading.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"

@@ -1,4 +1,4 @@
-#include "core/directory_listing.h"
+#include "core/choose/directory_listing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

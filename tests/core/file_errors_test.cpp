@@ -1,10 +1,10 @@
-#include "core/file_errors.h"
+#include "core/platform/file_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "core/file_store.h"
+#include "core/platform/file_store.h"
 
 namespace mirn {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/file_name_check.h"
+#include "core/choose/file_name_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "core/file_types.h"
+#include "core/choose/file_types.h"
 
 #include <gtest/gtest.h>
 
-#include "core/shared_data.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 namespace {
 
-TEST(FileTypePattern, ByModeAndIndex) {
+TEST(FileTypeWildcard, ByModeAndIndex) {
   struct Case {
     const char* caption;
     int conv_mode;
@@ -39,7 +39,7 @@ TEST(FileTypePattern, ByModeAndIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.caption) + " mode " + std::to_string(c.conv_mode) + " index " +
                  std::to_string(c.index));
-    EXPECT_EQ(FileTypePattern(c.caption, c.conv_mode, c.index), c.pattern);
+    EXPECT_EQ(FileTypeWildcard(c.caption, c.conv_mode, c.index), c.pattern);
   }
 }
 

@@ -1,12 +1,12 @@
-#include "core/heading_choice.h"
+#include "core/assign/heading_choice.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/heading_names.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
-#include "core/source_reading.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/heading_names.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_texts.h"
+#include "core/read/source_reading.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 

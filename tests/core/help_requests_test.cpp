@@ -1,4 +1,4 @@
-#include "core/help_requests.h"
+#include "core/platform/help_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/ini_file_name.h"
+#include "core/settings/ini_file_name.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "core/build_info.h"
-#include "core/installed_program.h"
+#include "core/platform/build_info.h"
+#include "core/platform/installed_program.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,5 +1,5 @@
 // Where the single-instance lock lives: only places of the user's own.
-#include "core/instance_lock_dir.h"
+#include "core/platform/instance_lock_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "core/item_commands.h"
+#include "core/assign/item_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_texts.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"

@@ -1,8 +1,8 @@
-#include "core/item_lists.h"
+#include "core/assign/item_lists.h"
 
 #include <gtest/gtest.h>
 
-#include "core/split_record.h"
+#include "core/convert/split_record.h"
 
 namespace mirn {
 namespace {

@@ -1,12 +1,12 @@
 // The making of one item as the window's dialog edits it, the recipes kept
 // beside the items through add and delete, and the history of both.
-#include "core/item_making.h"
+#include "core/assign/item_making.h"
 
 #include <gtest/gtest.h>
 
-#include "core/assignment_history.h"
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
+#include "core/assign/assignment_history.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
 
 namespace mirn {
 namespace {

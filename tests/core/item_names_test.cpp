@@ -1,9 +1,9 @@
-#include "core/item_names.h"
+#include "core/assign/item_names.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 

@@ -3,15 +3,15 @@
 // them through register, load, delete and renumbering, a failed save too.
 #include <gtest/gtest.h>
 
-#include "core/column_plan.h"
-#include "core/convert_records.h"
-#include "core/fixed_texts.h"
-#include "core/item_recipe.h"
-#include "core/item_texts.h"
-#include "core/load_format.h"
-#include "core/pattern_commands.h"
-#include "core/pattern_store.h"
-#include "core/preview_line.h"
+#include "core/convert/column_plan.h"
+#include "core/convert/convert_records.h"
+#include "core/text/fixed_texts.h"
+#include "core/convert/item_recipe.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/load_format.h"
+#include "core/formats/format_commands.h"
+#include "core/formats/format_store.h"
+#include "core/convert/preview_line.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -167,19 +167,19 @@ struct Window {
   void Register(const std::string& name) {
     LoadPatterns(data, names, files);
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmPatterns(data, names, {PatternMode::kRegister, name}, items, fields, desktop, [] {},
+    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
                     files);
   }
   void Delete(std::size_t entry) {
     LoadPatterns(data, names, files);
     names.SetSelected(entry, true);
-    DeleteSelectedPattern(data, names);
-    ConfirmPatterns(data, names, {PatternMode::kLoad, ""}, items, fields, desktop, [] {}, files);
+    DeleteSelectedFormat(data, names);
+    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
   }
   void Load(std::size_t entry) {
     LoadPatterns(data, names, files);
     names.SetSelected(entry, true);
-    ConfirmPatterns(data, names, {PatternMode::kLoad, ""}, items, fields, desktop, [] {}, files);
+    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
   }
 };
 
@@ -228,7 +228,7 @@ TEST(ItemRecipes, AFormatKeepsThemThroughSaveLoadDeleteAndRenumbering) {
   window.Assign({1}, {});
   LoadPatterns(window.data, window.names, window.files);
   window.names.SetSelected(0, true);
-  ConfirmPatterns(window.data, window.names, {PatternMode::kRegister, "J"}, window.items,
+  ConfirmFormats(window.data, window.names, {FormatMode::kRegister, "J"}, window.items,
                   window.fields, window.desktop, [] {}, window.files);
   EXPECT_NE(ReadBytes(ini).find("[Mirn.Items]\r\n01=Q;:postal\r\n"), std::string::npos);
   window.Delete(1);

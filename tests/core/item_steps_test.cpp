@@ -1,4 +1,4 @@
-#include "core/item_steps.h"
+#include "core/convert/item_steps.h"
 
 #include <gtest/gtest.h>
 

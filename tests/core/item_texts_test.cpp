@@ -1,9 +1,9 @@
-#include "core/item_texts.h"
+#include "core/assign/item_texts.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_lists.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_lists.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {

@@ -1,4 +1,4 @@
-#include "core/line_scan.h"
+#include "core/read/line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/join_quoted_lines.h"
-#include "core/source_lines.h"
+#include "core/read/join_quoted_lines.h"
+#include "core/read/source_lines.h"
 #include "tests/support/reference_lines.h"
 
 namespace mirn {

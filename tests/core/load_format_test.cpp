@@ -1,11 +1,11 @@
-#include "core/load_format.h"
+#include "core/formats/load_format.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
-#include "core/pattern_store.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/format_store.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {

@@ -1,4 +1,4 @@
-#include "core/mapped_file.h"
+#include "core/platform/mapped_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

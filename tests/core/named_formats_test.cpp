@@ -1,4 +1,4 @@
-#include "core/named_formats.h"
+#include "core/formats/named_formats.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,13 +11,13 @@
 #include <thread>
 #include <utility>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/number_forms.h"
-#include "core/pattern_commands.h"
-#include "core/pattern_store.h"
-#include "core/profile_string.h"
-#include "core/settings_file.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/text/number_forms.h"
+#include "core/formats/format_commands.h"
+#include "core/formats/format_store.h"
+#include "core/settings/profile_string.h"
+#include "core/settings/settings_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
@@ -50,20 +50,20 @@ struct Window {
   // Registers `name` as a new format, as the dialog's OK does.
   void Register(const std::string& name) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmPatterns(data, names, {PatternMode::kRegister, name}, items, fields, desktop, [] {},
+    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
                     files_);
   }
   // Registers the current assignment over the format of entry `entry`.
   void RegisterOver(std::size_t entry) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, i == entry);
-    ConfirmPatterns(data, names, {PatternMode::kRegister, names.Text(entry)}, items, fields,
+    ConfirmFormats(data, names, {FormatMode::kRegister, names.Text(entry)}, items, fields,
                     desktop, [] {}, files_);
   }
   // Deletes entry `entry` and confirms in load mode.
   void Delete(std::size_t entry) {
     names.SetSelected(entry, true);
-    DeleteSelectedPattern(data, names);
-    ConfirmPatterns(data, names, {PatternMode::kLoad, ""}, items, fields, desktop, [] {}, files_);
+    DeleteSelectedFormat(data, names);
+    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files_);
   }
 
  private:
@@ -110,9 +110,9 @@ TEST(NamedFormats, FilesWithLinesItCannotPlaceAreNeverRewritten) {
     ScratchDir dir;
     const std::string ini = dir.Write("Mirn.ini", c.file);
     Window window(ini);
-    EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kUnplacedLines);
+    EXPECT_EQ(window.data.Formats.FormatFile, FormatFileState::kUnplacedLines);
     EXPECT_EQ(window.names.Texts(), c.names);
-    EXPECT_EQ(window.data.Patterns.PatternItems, c.items);
+    EXPECT_EQ(window.data.Formats.PatternItems, c.items);
 
     window.Register("NEW");
     if (!c.names.empty()) window.Delete(0);
@@ -134,17 +134,17 @@ TEST(NamedFormats, ByteOrderMarkAndCrLineEndsReadAsTheyStand) {
     ScratchDir dir;
     const std::string ini = dir.Write("Mirn.ini", file);
     Window window(ini);
-    EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(window.data.Formats.FormatFile, FormatFileState::kWhole);
     EXPECT_EQ(UnreadableStoreMessage(window.data), std::nullopt);
     EXPECT_EQ(window.names.Texts(), std::vector<std::string>{"X"});
-    EXPECT_EQ(window.data.Patterns.PatternItems, std::vector<std::string>{kDefX});
+    EXPECT_EQ(window.data.Formats.PatternItems, std::vector<std::string>{kDefX});
 
     window.Register("N");
     EXPECT_TRUE(window.desktop.messages.empty());
     Window reread(ini);
-    EXPECT_EQ(reread.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_EQ(reread.data.Formats.FormatFile, FormatFileState::kWhole);
     EXPECT_EQ(reread.names.Texts(), (std::vector<std::string>{"X", "N"}));
-    EXPECT_EQ(reread.data.Patterns.PatternItems,
+    EXPECT_EQ(reread.data.Formats.PatternItems,
               (std::vector<std::string>{kDefX, PadItemName("new") + "01"}));
     EXPECT_EQ(ReadBytes(ini).substr(0, 3), file.substr(0, 3)) << "the start stays as it was";
     EXPECT_EQ(ReadBytes(ini + ".bak"), file);
@@ -164,8 +164,8 @@ TEST(NamedFormats, ARewriteKeepsEveryLineItDoesNotOwn) {
   ScratchDir dir;
   const std::string ini = dir.Write("Mirn.ini", before);
   Window window(ini);
-  ASSERT_EQ(window.data.Patterns.PatternFile, PatternFileState::kWhole);
-  EXPECT_EQ(window.data.Patterns.PatternItems[0], long_def.substr(0, 255))
+  ASSERT_EQ(window.data.Formats.FormatFile, FormatFileState::kWhole);
+  EXPECT_EQ(window.data.Formats.PatternItems[0], long_def.substr(0, 255))
       << "a format is loaded as the design reads it";
   window.Delete(1);  // B
   EXPECT_TRUE(window.desktop.messages.empty());
@@ -179,7 +179,7 @@ TEST(NamedFormats, ARewriteKeepsEveryLineItDoesNotOwn) {
   const std::string others = "[Recent]\r\nfile1=a.csv";
   dir.Write("Mirn.ini", others);
   Window fresh(ini);
-  EXPECT_EQ(fresh.data.Patterns.PatternFile, PatternFileState::kWhole);
+  EXPECT_EQ(fresh.data.Formats.FormatFile, FormatFileState::kWhole);
   fresh.Register("N");
   EXPECT_EQ(ReadBytes(ini), others + "\r\n[Mirn]\r\ntitles=0403" "00N\r\n00=" +
                                 PadItemName("new") + "01\r\n");
@@ -227,9 +227,9 @@ TEST(NamedFormats, WhatIsNoRegularFileIsRefused) {
   for (const std::string& ini : {dir.File("fifo"), dir.File("folder"), std::string("/dev/zero")}) {
     SCOPED_TRACE(ini);
     Window window(ini);
-    EXPECT_EQ(window.data.Patterns.PatternFile, ini == dir.File("folder")
-                                                    ? PatternFileState::kUnreadable
-                                                    : PatternFileState::kNotRegular);
+    EXPECT_EQ(window.data.Formats.FormatFile, ini == dir.File("folder")
+                                                    ? FormatFileState::kUnreadable
+                                                    : FormatFileState::kNotRegular);
     EXPECT_EQ(window.names.Count(), 0u);
     // Said when the formats dialog opens, and again when a save is refused.
     const std::optional<std::string> trouble = UnreadableStoreMessage(window.data);
@@ -256,8 +256,8 @@ TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
   } files;
   files.files["/app/Mirn.ini"] = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\r\n";
   Window window("/app/Mirn.ini", files);
-  EXPECT_EQ(window.data.Patterns.PatternFile, PatternFileState::kOutOfMemory);
-  EXPECT_EQ(window.data.Patterns.read_error(), ENOMEM);
+  EXPECT_EQ(window.data.Formats.FormatFile, FormatFileState::kOutOfMemory);
+  EXPECT_EQ(window.data.Formats.read_error(), ENOMEM);
   window.Register("N");
   EXPECT_EQ(window.desktop.MessageTexts(),
             std::vector<std::string>{
@@ -347,7 +347,7 @@ TEST(NamedFormats, ASettingsFileThatIsNoCp932TextIsNeverRewritten) {
     ScratchDir dir;
     const std::string ini = dir.Write("Mirn.ini", file);
     Window window(ini);
-    EXPECT_NE(window.data.Patterns.PatternFile, PatternFileState::kWhole);
+    EXPECT_NE(window.data.Formats.FormatFile, FormatFileState::kWhole);
     window.Register("N");
     ASSERT_EQ(window.desktop.messages.size(), 1u);
     EXPECT_NE(window.desktop.messages[0].text.find("設定ファイルを書き換えません。\n" + ini),

@@ -3,13 +3,13 @@
 // no marker, so the item stays without source and never writes a field.
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_commands.h"
-#include "core/item_lists.h"
-#include "core/item_texts.h"
-#include "core/load_format.h"
-#include "core/pattern_store.h"
-#include "core/write_dest_file.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_commands.h"
+#include "core/assign/item_lists.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/load_format.h"
+#include "core/formats/format_store.h"
+#include "core/convert/write_dest_file.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "core/number_forms.h"
+#include "core/text/number_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/column_plan.h"
-#include "core/preview_line.h"
+#include "core/convert/column_plan.h"
+#include "core/convert/preview_line.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/shared_data.h"
-#include "core/write_dest_file.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/convert/shared_data.h"
+#include "core/convert/write_dest_file.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "core/profile_string.h"
+#include "core/settings/profile_string.h"
 
 #include <gtest/gtest.h>
 

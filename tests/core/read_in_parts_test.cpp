@@ -1,4 +1,4 @@
-#include "core/read_in_parts.h"
+#include "core/read/read_in_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/read_whole_file.h"
+#include "core/read/read_whole_file.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "core/read_source_file.h"
+#include "core/read/read_source_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <random>
 
-#include "core/join_quoted_lines.h"
-#include "core/source_reading.h"
-#include "core/write_dest_file.h"
+#include "core/read/join_quoted_lines.h"
+#include "core/read/source_reading.h"
+#include "core/convert/write_dest_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/reference_lines.h"

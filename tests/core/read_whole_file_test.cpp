@@ -1,11 +1,11 @@
-#include "core/read_whole_file.h"
+#include "core/read/read_whole_file.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "core/read_fully_at.h"
+#include "core/read/read_fully_at.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"

@@ -1,8 +1,8 @@
-#include "core/reading_settings.h"
+#include "core/settings/reading_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "core/state_file.h"
+#include "core/settings/state_file.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,13 +1,13 @@
-#include "core/recent_sources.h"
+#include "core/settings/recent_sources.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/pattern_store.h"
-#include "core/profile_string.h"
-#include "core/shared_data.h"
-#include "core/source_argument.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/formats/format_store.h"
+#include "core/settings/profile_string.h"
+#include "core/convert/shared_data.h"
+#include "core/choose/source_argument.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 
@@ -121,7 +121,7 @@ TEST(RecentSourcesTest, TheFormatsRewriteKeepsThem) {
     LoadPatterns(data, names, files);
     testing::RecordingDesktop desktop;
     files.changes = 0;
-    return SavePatterns(data, names, PatternMode::kRegister, 0, items, fields, desktop, files);
+    return SavePatterns(data, names, FormatMode::kRegister, 0, items, fields, desktop, files);
   };
   MemoryFileStore good;
   good.files[kIni] = old_file;

@@ -1,4 +1,4 @@
-#include "core/replace_file.h"
+#include "core/platform/replace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <set>
 
-#include "core/file_errors.h"
+#include "core/platform/file_errors.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "core/source_as_read.h"
+#include "core/read/source_as_read.h"
 
 #include <gtest/gtest.h>
 

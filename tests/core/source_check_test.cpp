@@ -1,11 +1,11 @@
-#include "core/column_plan.h"
-#include "core/source_check.h"
+#include "core/convert/column_plan.h"
+#include "core/convert/source_check.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/field_position.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/convert/field_position.h"
 
 namespace mirn {
 namespace {

@@ -1,9 +1,9 @@
-#include "core/source_decode.h"
+#include "core/read/source_decode.h"
 
 #include <gtest/gtest.h>
 
-#include "core/join_quoted_lines.h"
-#include "core/unicode_decoder.h"
+#include "core/read/join_quoted_lines.h"
+#include "core/text/unicode_decoder.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {

@@ -1,4 +1,4 @@
-#include "core/source_lines.h"
+#include "core/read/source_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/join_quoted_lines.h"
+#include "core/read/join_quoted_lines.h"
 #include "tests/support/reference_lines.h"
 
 namespace mirn {

@@ -1,13 +1,13 @@
-#include "core/source_reading.h"
+#include "core/read/source_reading.h"
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_texts.h"
-#include "core/heading_names.h"
-#include "core/item_lists.h"
-#include "core/read_source_file.h"
-#include "core/split_line.h"
-#include "core/split_record.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/heading_names.h"
+#include "core/assign/item_lists.h"
+#include "core/read/read_source_file.h"
+#include "core/convert/split_line.h"
+#include "core/convert/split_record.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 #include "tests/support/split_values.h"

@@ -1,8 +1,8 @@
-#include "core/split_line.h"
+#include "core/convert/split_line.h"
 
 #include <gtest/gtest.h>
 
-#include "core/split_record.h"
+#include "core/convert/split_record.h"
 #include "tests/support/split_values.h"
 
 namespace mirn {

@@ -1,8 +1,8 @@
-#include "core/start_directory.h"
+#include "core/choose/start_directory.h"
 
 #include <gtest/gtest.h>
 
-#include "core/build_info.h"
+#include "core/platform/build_info.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,9 +1,9 @@
-#include "core/state_file.h"
+#include "core/settings/state_file.h"
 
 #include <gtest/gtest.h>
 
-#include "core/reading_settings.h"
-#include "core/recent_sources.h"
+#include "core/settings/reading_settings.h"
+#include "core/settings/recent_sources.h"
 #include "tests/support/memory_file_store.h"
 
 namespace mirn {

@@ -1,4 +1,4 @@
-#include "core/system_figures.h"
+#include "core/platform/system_figures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/unicode_decoder.h"
+#include "core/text/unicode_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/utf8_runs.h"
+#include "core/text/utf8_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/vcard.h"
+#include "core/sheets/vcard.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
-#include "core/read_source_file.h"
-#include "core/shared_data.h"
-#include "core/source_kind.h"
+#include "core/text/cp932.h"
+#include "core/read/read_source_file.h"
+#include "core/convert/shared_data.h"
+#include "core/read/source_kind.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/split_values.h"

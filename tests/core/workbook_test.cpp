@@ -1,16 +1,16 @@
-#include "core/workbook.h"
+#include "core/sheets/workbook.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/cell_values.h"
-#include "core/cp932.h"
-#include "core/read_source_file.h"
-#include "core/shared_data.h"
-#include "core/source_kind.h"
-#include "core/table_source.h"
+#include "core/sheets/cell_values.h"
+#include "core/text/cp932.h"
+#include "core/read/read_source_file.h"
+#include "core/convert/shared_data.h"
+#include "core/read/source_kind.h"
+#include "core/sheets/table_source.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/split_values.h"

@@ -1,4 +1,4 @@
-#include "core/write_dest_file.h"
+#include "core/convert/write_dest_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/read_source_file.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/read/read_source_file.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"

@@ -1,4 +1,4 @@
-#include "core/written_status.h"
+#include "core/convert/written_status.h"
 
 #include <gtest/gtest.h>
 

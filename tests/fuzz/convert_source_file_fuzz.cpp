@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/convert_records.h"
-#include "core/convert_source_file.h"
-#include "core/source_lines.h"
+#include "core/convert/convert_records.h"
+#include "core/convert/convert_source_file.h"
+#include "core/read/source_lines.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/string_sink.h"

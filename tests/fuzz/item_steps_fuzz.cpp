@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/item_recipe.h"
-#include "core/item_steps.h"
+#include "core/convert/item_recipe.h"
+#include "core/convert/item_steps.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

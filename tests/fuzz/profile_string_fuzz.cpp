@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "core/profile_string.h"
+#include "core/settings/profile_string.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_file_store.h"
 

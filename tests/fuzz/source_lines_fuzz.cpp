@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/read_source_file.h"
-#include "core/shared_data.h"
+#include "core/read/read_source_file.h"
+#include "core/convert/shared_data.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"
 

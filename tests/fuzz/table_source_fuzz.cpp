@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/shared_data.h"
-#include "core/split_line.h"
-#include "core/table_source.h"
-#include "core/vcard.h"
+#include "core/convert/shared_data.h"
+#include "core/convert/split_line.h"
+#include "core/sheets/table_source.h"
+#include "core/sheets/vcard.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"
 

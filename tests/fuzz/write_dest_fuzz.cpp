@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
-#include "core/split_line.h"
-#include "core/write_dest_file.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/convert/split_line.h"
+#include "core/convert/write_dest_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"
 

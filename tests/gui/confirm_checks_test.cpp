@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/check_before_writing.h"
+#include "core/convert/check_before_writing.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/modal_steps.h"
 

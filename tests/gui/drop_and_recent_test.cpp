@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "assign/frm_mirn.h"
 #include "widgets/panel3d.h"
-#include "core/recent_sources.h"
+#include "core/settings/recent_sources.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "widgets/twips.h"
-#include "core/choose_file.h"
-#include "core/file_types.h"
-#include "core/help_requests.h"
+#include "core/choose/choose_file.h"
+#include "core/choose/file_types.h"
+#include "core/platform/help_requests.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"

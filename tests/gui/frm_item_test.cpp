@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "widgets/cp932_text.h"
-#include "core/fixed_texts.h"
-#include "core/item_texts.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
 #include "dialogs/frm_item.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"

@@ -15,7 +15,7 @@
 #include "assign/frm_mirn.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
-#include "core/fixed_texts.h"
+#include "core/text/fixed_texts.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"

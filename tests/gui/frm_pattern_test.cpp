@@ -15,7 +15,7 @@
 #include "widgets/panel3d.h"
 #include "assign/frm_mirn.h"
 #include "cli/convert_command.h"
-#include "core/pattern_store.h"
+#include "core/formats/format_store.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/modal_steps.h"

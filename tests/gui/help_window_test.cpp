@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "core/help_requests.h"
+#include "core/platform/help_requests.h"
 
 namespace mirn {
 

@@ -14,7 +14,7 @@
 
 #include "app/mirn_wnd.h"
 #include "assign/frm_mirn.h"
-#include "core/source_reading.h"
+#include "core/read/source_reading.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "widgets/list_widget_text_list.h"
-#include "core/text_list.h"
+#include "core/assign/text_list.h"
 
 namespace mirn {
 namespace {

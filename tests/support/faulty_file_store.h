@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_store.h"
+#include "core/platform/file_store.h"
 
 namespace mirn::testing {
 

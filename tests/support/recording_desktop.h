@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/desktop.h"
+#include "core/platform/desktop.h"
 
 namespace mirn::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/convert_records.h"
+#include "core/convert/convert_records.h"
 
 namespace mirn::testing {
 

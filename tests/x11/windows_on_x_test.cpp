@@ -13,8 +13,8 @@
 
 #include "app/mirn_wnd.h"
 #include "assign/frm_mirn.h"
-#include "core/choose_file.h"
-#include "core/file_types.h"
+#include "core/choose/choose_file.h"
+#include "core/choose/file_types.h"
 #include "widgets/window_bounds.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/frm_item.h"

@@ -1,0 +1,76 @@
+#include "core/assign/item_commands.h"
+
+#include <cerrno>
+
+#include "core/convert/check_before_writing.h"
+#include "core/text/fixed_texts.h"
+#include "core/assign/item_texts.h"
+#include "core/text/number_forms.h"
+#include "core/platform/same_file.h"
+#include "core/convert/write_dest_file.h"
+
+namespace mirn {
+namespace {
+
+bool IsEndMarker(const TextList& items, std::size_t index) { return index + 1 == items.Count(); }
+
+}  // namespace
+
+std::string RecordCounterText(std::size_t n, std::size_t count) {
+  return "No." + FormatAt4(static_cast<std::int64_t>(n)) + "/" +
+         FormatAt4(static_cast<std::int64_t>(count));
+}
+
+void AddNewItem(TextList& items, Desktop& desktop) {
+  if (items.Count() > kMaxDestItems) {
+    desktop.ShowMessage(kTooManyItemsMessage, MessageIcon::kExclamation, MessageButtons::kOk);
+    return;
+  }
+  std::optional<std::size_t> at = FirstSelected(items);
+  if (!at && items.Count() <= 1) at = 0;
+  if (at) items.Insert(*at, std::string(kNewItemText));
+}
+
+void DeleteItem(TextList& items) {
+  const std::optional<std::size_t> first = FirstSelected(items);
+  if (first && !IsEndMarker(items, *first)) items.Remove(*first);
+}
+
+void FindItem(const TextList& items, TextList& fields) {
+  for (std::size_t i = 0; i + 1 < items.Count(); ++i) {
+    if (!items.IsSelected(i)) continue;
+    const int column = ItemSourceColumn(items.Text(i), fields.Count());
+    if (column >= 1 && static_cast<std::size_t>(column) <= fields.Count()) {
+      fields.SetSelected(static_cast<std::size_t>(column) - 1, true);
+    }
+  }
+}
+
+void SelectItem(TextList& items, const TextList& fields) {
+  const std::optional<std::size_t> i = FirstSelected(items);
+  if (!i || IsEndMarker(items, *i)) return;
+  const std::optional<std::size_t> j = FirstSelected(fields);
+  if (!j) return;
+  const std::string name(ItemName(items.Text(*i)));
+  items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
+}
+
+std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
+                                        const WriteProgress& progress, FileStore& files,
+                                        const CheckProgress& check_progress) {
+  FileStatus status;
+  if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
+    const bool source = IsSameFile(files, data.DstFileName, data.SrcFileName);
+    if (desktop.ShowMessage(source ? kOverwriteSourceQuestion : kOverwriteQuestion,
+                            MessageIcon::kQuestion,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      return std::nullopt;
+    }
+  }
+  if (!CheckBeforeWriting(data, items, desktop, check_progress)) return std::nullopt;
+  WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, progress, files);
+  if (report.stopped) return std::nullopt;
+  return report;
+}
+
+}  // namespace mirn

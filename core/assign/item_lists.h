@@ -1,0 +1,39 @@
+// Building the two assignment lists from the shared records: the source
+// fields list of the record shown, the initial destination items, and the
+// rebuild of every destination item's value when another record is shown.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/convert/shared_data.h"
+#include "core/assign/text_list.h"
+
+namespace mirn {
+
+// The name of initial destination item `i` (1-based), exactly 10 bytes:
+// "項目" + i as two digits + four blanks. A TAB source gets the same names as
+// a comma source, since no standard order of its columns is known.
+std::string InitialItemName(std::size_t i);
+
+// Fills `fields` with record `n` (1-based): one source item text per field
+// (at most kMaxListedFields), then "[--] : ///新規項目///". Splits only that
+// record, into data.SrcFields.
+void ShowRecord(SharedData& data, std::size_t n, TextList& fields);
+
+// Splits record `n` (1-based, the record shown) again into data.SrcFields,
+// after the writer left the last record it wrote split there: the rules that
+// read SrcFields (the item name editor's) want the record shown. Nothing
+// happens without records.
+void SplitShownRecordAgain(SharedData& data, std::size_t n);
+
+// One destination item per entry of `fields` but the last, each taking the
+// column of its own position, then the end marker.
+void FillItemList(const TextList& fields, TextList& items);
+
+// Rebuilds every destination item (not the end marker) with its name, the
+// column ItemSourceColumn gives ("--" becomes a number) and that column's
+// value in `fields`; a column with no entry in `fields` shows no value.
+void RefreshItemValues(TextList& items, const TextList& fields);
+
+}  // namespace mirn

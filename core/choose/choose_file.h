@@ -1,0 +1,52 @@
+// The file-choice launchers: preparing the file chooser for the source or
+// the destination of a conversion, showing it, and taking its result into
+// the shared data.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/platform/center_form.h"
+#include "core/platform/desktop.h"
+#include "core/choose/file_chooser.h"
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+
+// The destination name proposed for a source: the bytes of its file name
+// before the first "." followed by ".mrs" ("DATA.CSV" -> "DATA.mrs",
+// "A.B.CSV" -> "A.mrs"). A name without "." gets ".mrs" appended. Only the
+// last part of a path is cut, so a "." in a directory name or in "../" never
+// moves the proposal to another directory, and the leading "." of a hidden
+// file does not count.
+std::string ProposedDestName(const std::string& source_name);
+
+// Prepares `chooser` under `title` (kSourceChooserTitle or any other title
+// for a destination), centres it over `main_window`, shows it modally and
+// returns the text of its file name box, or nothing when it was cancelled.
+// data.FileDlgCancelled is kept here alone: 0 while the chooser is prepared
+// and shown, then 1 exactly when it was cancelled. In this
+// order: caption; type list emptied; source: the entry of data.ConvMode, the
+// first entry selected, "全ファイル(*.*)", the workbook and contact types,
+// then the previous SrcFileName in
+// the name box when there is one; destination: "テキスト(*.mrs)", the first
+// entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
+// proposed name in the name box. Selecting the first entry writes its pattern
+// into the box; the name written after it replaces the pattern.
+std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
+                                      const std::string& title, const WindowRect& main_window,
+                                      Desktop& desktop);
+
+// SrcFileName = the source chooser's result ("" when cancelled); a confirmed,
+// non-empty name is read with ReadSourceFile, which reports a file it cannot
+// open. Returns true when a source was chosen and its records read, so that
+// the conversion goes on.
+bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+                      Desktop& desktop);
+
+// DstFileName = the destination chooser's result ("" when cancelled).
+// Returns true when a destination was chosen.
+bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
+                    Desktop& desktop);
+
+}  // namespace mirn

@@ -1,0 +1,35 @@
+#include "core/choose/file_types.h"
+
+#include <iterator>
+
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+
+const char* SourceFileType(int conv_mode) {
+  return conv_mode == kTabMode ? "テキスト(*.txt)" : "テキスト(*.csv)";
+}
+
+bool IsSourceChooser(std::string_view caption) { return caption == kSourceChooserTitle; }
+
+std::optional<std::string> FileTypeWildcard(std::string_view caption, int conv_mode,
+                                           std::size_t index) {
+  const std::string source_pattern = conv_mode == kTabMode ? "*.txt" : "*.csv";
+  if (IsSourceChooser(caption)) {
+    switch (index) {
+      case 0: return source_pattern;
+      case 1: return "*.*";
+      default:
+        if (index - 2 < std::size(kExtraSourceTypes)) return kExtraSourceTypes[index - 2].pattern;
+        return std::nullopt;
+    }
+  }
+  switch (index) {
+    case 0: return "*.mrs";
+    case 1: return source_pattern;
+    case 2: return "*.*";
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace mirn

@@ -1,0 +1,45 @@
+// The file chooser's two titles, the texts of its file type list and the
+// pattern each entry stands for. The chooser knows an entry only by its
+// index; the launchers write the texts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirn {
+
+inline constexpr const char* kSourceChooserTitle = "変換元ファイル指定";
+inline constexpr const char* kDestChooserTitle = "変換先ファイル指定";
+
+inline constexpr const char* kDestFileType = "テキスト(*.mrs)";
+inline constexpr const char* kAllFilesType = "全ファイル(*.*)";
+
+// The source kinds beyond text, offered after the entries above in the
+// source chooser, each with its pattern.
+struct ExtraFileType {
+  const char* text;
+  const char* pattern;
+};
+inline constexpr ExtraFileType kExtraSourceTypes[] = {
+    {"Excel ブック(*.xlsx)", "*.xlsx"},
+    {"OpenDocument スプレッドシート(*.ods)", "*.ods"},
+    {"Excel 97-2003 ブック(*.xls)", "*.xls"},
+    {"vCard 連絡先(*.vcf)", "*.vcf"},
+};
+
+// "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
+const char* SourceFileType(int conv_mode);
+
+// The caption is the mode: exactly "変換元ファイル指定" is the source chooser.
+bool IsSourceChooser(std::string_view caption);
+
+// The pattern of type entry `index` for the chooser's mode and `conv_mode`:
+//   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
+//   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
+// Nothing for an index past those.
+std::optional<std::string> FileTypeWildcard(std::string_view caption, int conv_mode,
+                                           std::size_t index);
+
+}  // namespace mirn

@@ -1,0 +1,66 @@
+// Converting a source straight from its file, block after block on every
+// usable core, without holding the file whole: each thread reads the part of
+// the file its block covers, decodes a Unicode text to CP932 there, converts
+// the records that start in it and hands them on in record order. The bytes,
+// the records and the report are those of ConvertRecords over the same file
+// read whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/convert/column_plan.h"
+#include "core/convert/convert_records.h"
+#include "core/platform/file_store.h"
+#include "core/read/source_as_read.h"
+
+namespace mirn {
+
+struct FileConvertOptions {
+  // How the file's bytes are its text.
+  SourceText text;
+  // Converting threads; 0 takes every usable core.
+  std::size_t threads = 0;
+  // Source bytes per block; 0 takes the usual size.
+  std::size_t block_bytes = 0;
+  // Called on the calling thread after each block reached the sink, with
+  // the records done so far and how far into the source they reach;
+  // returning false stops the conversion.
+  std::function<bool(std::size_t records_done, std::uint64_t bytes_done,
+                     std::uint64_t bytes_total)>
+      progress;
+};
+
+struct FileConvertReport {
+  ConvertReport converted;
+  // The last record's bytes, without its terminator (empty without records).
+  std::string last_record;
+  // Not 0 when the file could not be read as it stood when the conversion
+  // began (a read error, or it shrank or grew meanwhile): the bytes that
+  // reached the sink are then no conversion of it.
+  int read_error = 0;
+  // A Unicode text: the characters that became "〓", the first of them
+  // placed in their records and fields.
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
+};
+
+// What a read that ends before the size it began with gives.
+inline constexpr int kSourceChanged = ENODATA;
+// What a text taken for UTF-8 from its start gives where it is not UTF-8.
+inline constexpr int kNotUtf8 = EILSEQ;
+// What a text taken for ASCII from its start gives where it is not ASCII.
+inline constexpr int kNotAscii = EILSEQ;
+
+// Converts the `size` bytes of the open regular file `file` (read through
+// ReadAt), under the line rules of the records held whole: a record ends at
+// CR LF, a lone LF or a lone CR, and one 0x1A at the very end of the text
+// (CP932) is dropped.
+FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
+                                    char separator, const ColumnPlan& plan, ByteSink& sink,
+                                    const FileConvertOptions& options = {});
+
+}  // namespace mirn

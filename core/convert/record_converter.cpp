@@ -1,0 +1,157 @@
+#include "core/convert/record_converter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+
+namespace mirn {
+namespace {
+
+// Copies `n` bytes, most values being a few bytes long: a call to memcpy
+// costs more than such a copy itself. Reads and writes nothing outside the
+// two ranges.
+inline void CopyValue(char* out, const char* in, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
+}  // namespace
+
+void RecordConverter::Start(ConvertedBlock& block) {
+  bytes_ = std::move(block.bytes);
+  // A block takes about what the ones before took: a buffer new to this
+  // converter is made that large at once, not grown step by step.
+  // What the buffer held before is not kept.
+  const std::size_t expected = largest_ + largest_ / 8;
+  if (bytes_.size() < expected) ByteBuffer(expected).swap(bytes_);
+  used_ = 0;
+  records_ = 0;
+  report_ = BlockReport();
+}
+
+void RecordConverter::Add(std::string_view line) {
+  if (!plan_.recipes.empty()) {
+    AddMade(line);
+    return;
+  }
+  const std::size_t r = ++records_;
+  fields_.Split(line, separator_, plan_.highest, rules_);
+  const std::size_t n = fields_.count();  // exact whenever a column lies past it
+  const std::vector<std::size_t>& columns = plan_.columns;
+  const std::size_t k = columns.size();
+
+  std::size_t need = 2 + 3 * k;
+  for (std::size_t c : columns) need += fields_[c].size();
+  if (bytes_.size() < used_ + need) Grow(used_ + need);
+  char* out = bytes_.data() + used_;
+  bool short_record = false;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j > 0) *out++ = ',';
+    *out++ = '"';
+    const std::size_t c = columns[j];
+    if (c > n + 1) {
+      // The column lies beyond the column just past the last field: the
+      // value is empty, and the record is reported.
+      ++report_.missing_values;
+      if (report_.first_missing.record == 0) report_.first_missing = {r, c};
+      report_.last_missing = {r, c};
+      short_record = true;
+    } else {
+      const std::string_view value = fields_[c];
+      CopyValue(out, value.data(), value.size());
+      out += value.size();
+    }
+    *out++ = '"';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
+  used_ = static_cast<std::size_t>(out - bytes_.data());
+}
+
+void RecordConverter::NoteOddQuotes(std::string_view line, std::size_t r) {
+  if (rules_ != SourceRules::kMirn) return;
+  // Most lines hold no quote: one search each finds that.
+  const char* const end = line.data() + line.size();
+  bool odd = false;
+  for (const char* q = FindByte(line.data(), end, '"'); q != end; q = FindByte(q + 1, end, '"')) {
+    odd = !odd;
+  }
+  if (odd && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
+}
+
+void RecordConverter::AddMade(std::string_view line) {
+  // Items that join columns or clean their values: each value is made apart
+  // first. Only a plan with such items comes here.
+  const std::size_t r = ++records_;
+  fields_.Split(line, separator_, plan_.highest, rules_);
+  const std::size_t k = plan_.columns.size();
+  std::string& out = made_line_;
+  out.clear();
+  bool short_record = false;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (j > 0) out += ',';
+    out += '"';
+    std::size_t missing = 0, first_missing = 0;
+    const ItemRecipe& recipe = plan_.recipes[j];
+    if (recipe.Plain()) {
+      // A plain item beside made ones: its field as it stands.
+      const std::size_t c = plan_.columns[j];
+      if (c > fields_.count() + 1) {
+        missing = 1;
+        first_missing = c;
+      } else {
+        out += fields_[c];
+      }
+    } else {
+      out += MadeValue(fields_, plan_, j, &missing, &first_missing);
+    }
+    if (missing > 0) {
+      report_.missing_values += missing;
+      if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
+      report_.last_missing = {r, first_missing};
+      short_record = true;
+    }
+    out += '"';
+  }
+  out += "\r\n";
+  if (short_record) ++report_.short_records;
+  NoteOddQuotes(line, r);
+  if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
+  std::memcpy(bytes_.data() + used_, out.data(), out.size());
+  used_ += out.size();
+}
+
+void RecordConverter::Grow(std::size_t at_least) {
+  // Only the lines written so far move to the larger buffer.
+  ByteBuffer larger(std::max(bytes_.size() * 2, at_least));
+  if (used_ > 0) std::memcpy(larger.data(), bytes_.data(), used_);
+  bytes_.swap(larger);
+}
+
+void RecordConverter::Finish(ConvertedBlock& block) {
+  largest_ = std::max(largest_, used_);
+  block.bytes = std::move(bytes_);
+  block.used = used_;
+  block.records = records_;
+  block.report = report_;
+}
+
+}  // namespace mirn

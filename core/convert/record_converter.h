@@ -1,0 +1,93 @@
+// Converting source records into destination lines, one block of records
+// at a time: every planned value in double quotes, joined by commas, ended
+// by CR LF, and what could not be taken noted for the report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/byte_buffer.h"
+#include "core/convert/column_plan.h"
+#include "core/read/source_reading.h"
+#include "core/convert/split_line.h"
+
+namespace mirn {
+
+// A value that could not be taken: its column lies more than one past the
+// last field of its record.
+struct MissingColumn {
+  std::size_t record = 0;  // 1-based; 0 when there is none
+  std::size_t column = 0;
+};
+
+// What one block of records found; its record numbers count from the
+// block's first record (1).
+struct BlockReport {
+  std::size_t missing_values = 0;
+  std::size_t short_records = 0;
+  MissingColumn first_missing;
+  MissingColumn last_missing;
+  // Records holding an odd number of double quotes under Mirn's rules (a
+  // quoted value whose line break cut it in two), and the first of them.
+  std::size_t odd_quote_records = 0;
+  std::size_t first_odd_quote = 0;
+};
+
+// One block of converted records. Each block on a cache line of its own:
+// threads fill neighbouring blocks.
+struct alignas(64) ConvertedBlock {
+  ByteBuffer bytes;  // the block's lines in bytes[0, used); grown, never shrunk
+  std::size_t used = 0;
+  std::size_t records = 0;
+  BlockReport report;
+  // For a block read from a file: where its source ends, its last record
+  // (CP932, without its terminator), and the error that stopped its reading
+  // (0: none).
+  std::uint64_t source_end = 0;
+  std::string last_record;
+  int read_error = 0;
+  // For a block decoded from Unicode: the characters that became "〓", the
+  // first of them with their records counted from the block's first.
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
+};
+
+// One thread's converter. Between Start and Finish the block's buffer and
+// counts are the converter's own (a thread keeps them in its own cache lines
+// while the block's are read by others).
+class RecordConverter {
+ public:
+  // `separator` is ',' (the comma rules, and the TAB rules for a line
+  // holding a TAB) or '\t' (the TAB rules).
+  RecordConverter(char separator, const ColumnPlan& plan,
+                  SourceRules rules = SourceRules::kMirn)
+      : separator_(separator), rules_(rules), plan_(plan) {}
+
+  void Start(ConvertedBlock& block);
+  // Converts the next record of the block (`line` without its terminator).
+  void Add(std::string_view line);
+  void Finish(ConvertedBlock& block);
+
+ private:
+  void Grow(std::size_t at_least);
+  // Add for a plan whose items join columns or clean their values.
+  void AddMade(std::string_view line);
+  // Counts record `r` when it holds an odd number of quotes (Mirn's rules).
+  void NoteOddQuotes(std::string_view line, std::size_t r);
+
+  const char separator_;
+  const SourceRules rules_;
+  const ColumnPlan& plan_;
+  FieldViews fields_;
+  std::string made_line_;  // the line AddMade builds, kept for its storage
+  ByteBuffer bytes_;
+  std::size_t used_ = 0;
+  std::size_t largest_ = 0;  // the most bytes a block of this converter took
+  std::size_t records_ = 0;
+  BlockReport report_;
+};
+
+}  // namespace mirn

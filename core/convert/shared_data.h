@@ -1,0 +1,69 @@
+// The program-wide data of a conversion, in one structure that the
+// application owns and passes by reference, so that a test can build a fresh
+// one. The members keep the names the whole program knows them by. Counts are
+// as wide as the machine's: a source of millions of records converts whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/convert/item_recipe.h"
+#include "core/formats/named_formats.h"
+#include "core/read/source_lines.h"
+#include "core/read/source_reading.h"
+#include "core/convert/split_line.h"
+
+namespace mirn {
+
+// The conversion modes, the indices of the two conversion menu items.
+inline constexpr int kCommaMode = 0;
+inline constexpr int kTabMode = 1;
+
+// Width in bytes of the name part of a destination item text; the longest
+// item name accepted.
+inline constexpr std::size_t kItemNameWidth = 10;
+
+// Base name of the help file "Mirn.hlp" and of the settings file "Mirn.ini",
+// and the section of every key in the settings file.
+inline constexpr const char* kHelpBaseName = "Mirn";
+inline constexpr const char* kIniSection = "Mirn";
+
+class AnswerMemory;
+
+struct SharedData {
+  int ConvMode = kCommaMode;
+  std::string SrcFileName;  // as the file chooser returned it
+  std::string DstFileName;
+
+  SourceLines SrcLines;  // records 1..SrcLineCount()
+  SourceReading SrcReading;  // how the source is read, and what reading it found
+  // The answers remembered per source file (the windows'); none: every
+  // question is asked.
+  AnswerMemory* SrcAnswers = nullptr;
+  std::size_t SrcLineCount() const { return SrcLines.count(); }
+
+  FieldList SrcFields;  // fields of the record split last
+  std::size_t SrcFieldCount() const { return SrcFields.count(); }
+
+  bool SrcOpenFailed = false;
+  int SrcOpenError = 0;  // the errno of the last source that could not be read
+  bool FileDlgCancelled = false;
+
+  // The directory that holds the program file (the application directory).
+  std::string AppDir;
+
+  // The settings file, and the named formats store as the last LoadPatterns
+  // read it from there (PatternTitles, PatternItems, PatternDeleted,
+  // PatternDirty, PatternCount are its members).
+  std::string IniFileName;
+  NamedFormats Formats;
+
+  // What each destination item joins and cleans beyond its column, in item
+  // order, beside the destination items list (whose texts hold the first
+  // column): the writer, the check and the named formats read it with the
+  // list. Empty for a plain assignment.
+  ItemRecipes Recipes;
+};
+
+}  // namespace mirn

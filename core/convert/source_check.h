@@ -1,0 +1,111 @@
+// The check of a source before converting: what would not come out as the
+// user expects. The batch command's --check prints it; the window shows it
+// before writing, with the columns the destination items take.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/convert/shared_data.h"
+#include "core/read/source_reading.h"
+#include "core/assign/text_list.h"
+
+namespace mirn {
+
+// A record and a column of it (what the column means depends on the list).
+struct RecordPlace {
+  std::size_t record = 0;  // 1-based, as the window counts records
+  std::size_t column = 0;
+  bool operator==(const RecordPlace&) const = default;
+};
+
+// How many records are of a kind, and the first kFirstShownCount of them.
+struct RecordPlaces {
+  std::size_t count = 0;
+  std::vector<RecordPlace> first;
+  void Add(RecordPlace place);
+};
+
+struct SourceCheck {
+  bool stopped = false;  // the progress callback stopped the check; the rest is partial
+  SourceEncoding encoding = SourceEncoding::kCp932;
+  std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
+  SourceRules rules = SourceRules::kMirn;
+  std::size_t record_count = 0;
+  std::size_t joined_records = 0;
+
+  // Field counts under the conversion mode's rules: the least, the most
+  // common (the smaller of equally common ones) and the most. An empty value
+  // at the end of a line counts, though the comma rules make no field of it.
+  std::size_t least_fields = 0;
+  std::size_t common_fields = 0;
+  std::size_t most_fields = 0;
+  // Records whose field count is not the most common one; column = their
+  // field count.
+  RecordPlaces other_width;
+
+  // Records that lack an assigned column: column = the first assigned column
+  // beyond the record's last field plus one (the writer writes an empty value
+  // and counts an error there). Only with assigned columns.
+  RecordPlaces short_records;
+
+  // Records holding an odd number of double quotes (a quoted value that goes
+  // on past the line end); column = the field of the last quote. Under the
+  // spreadsheet rules: records with a value whose quote never closes; column
+  // = that field.
+  RecordPlaces odd_quotes;
+
+  // What the items' clean-up steps could not make right, looked for only
+  // when an item joins columns or cleans its value (core/made_value_check.h);
+  // column = the item's position (1-based), or for repeated records the
+  // record repeated.
+  RecordPlaces bad_postal;   // a postal-code item that is not "123-4567"
+  RecordPlaces bad_phone;    // a phone item of fewer than 10 or more than 11 digits
+  RecordPlaces empty_name;   // the item named 氏名 is empty
+  RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
+
+  // Characters of a Unicode source that CP932 cannot hold (they became "〓").
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCharacter> unmapped;
+
+  // Nothing to report: every record as wide as the others, none short of an
+  // assigned column, no odd quotes, every character held.
+  bool Clean() const;
+  // Nothing that changes or loses a value: none short, no odd quotes, every
+  // character held (records of another width alone do not count).
+  bool Safe() const;
+  // None of the values the steps could not make right.
+  bool MadeValuesClean() const;
+};
+
+// Told the records checked so far of all, now and then; returning false
+// stops the check.
+using CheckProgress = std::function<bool(std::size_t records_done, std::size_t record_count)>;
+
+// Checks data.SrcLines under data.ConvMode, with the facts the reading found
+// in data.SrcReading. `assigned_columns` (0 = none) may be empty. Leaves
+// data.SrcFields as it was.
+SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+                        const CheckProgress& progress = {});
+
+// The report in lines of UTF-8 Japanese text, the same in the window and the
+// batch command. With `full`, the encoding, the record and field counts
+// lead; otherwise only what needs attention is named.
+std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full);
+
+// The lines that name the characters CP932 cannot hold: how many, then the
+// first of them with record, field, the character and its U+ code.
+std::vector<std::string> UnmappedReportLines(std::size_t count,
+                                             const std::vector<UnmappedCharacter>& first);
+
+// The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
+std::string EncodingName(SourceEncoding encoding);
+
+// The name of a set of source rules as the windows and reports show it.
+inline constexpr const char* kMirnRulesName = "Mirn の規則";
+inline constexpr const char* kSheetRulesName = "表計算の規則 (RFC 4180)";
+std::string RulesName(SourceRules rules);
+
+}  // namespace mirn

@@ -1,0 +1,20 @@
+#include "core/convert/split_record.h"
+
+#include "core/assign/item_texts.h"
+
+namespace mirn {
+
+Splitting SplittingOf(const SharedData& data) {
+  if (data.SrcReading.rules_used == SourceRules::kSheet) {
+    return {data.SrcReading.sheet_separator, SourceRules::kSheet};
+  }
+  return {data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
+}
+
+void SplitRecord(SharedData& data, std::string_view line) {
+  // Only the fields a list can offer are kept; the rest are counted.
+  const Splitting splitting = SplittingOf(data);
+  SplitLine(line, splitting.separator, data.SrcFields, splitting.rules, kMaxListedFields);
+}
+
+}  // namespace mirn

@@ -1,0 +1,21 @@
+// Splitting a record under the conversion mode into the shared fields.
+#pragma once
+
+#include <string_view>
+
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+
+// Splits `line` into data.SrcFields under SplittingOf(data): comma rules in
+// comma mode unless the line holds a TAB, TAB rules otherwise, or the
+// spreadsheet rules at the separator the reading found. Field SrcFieldCount() + 1 reads
+// empty afterwards (the column just past the last field). The fields past
+// the ones a list can show (kMaxListedFields) are counted, not kept.
+void SplitRecord(SharedData& data, std::string_view line);
+
+// The separator and rules data's records are split by: those the reading
+// found for the spreadsheet rules, otherwise the conversion mode's.
+Splitting SplittingOf(const SharedData& data);
+
+}  // namespace mirn

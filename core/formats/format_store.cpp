@@ -1,0 +1,330 @@
+#include "core/formats/format_store.h"
+
+#include <cerrno>
+
+#include "core/platform/file_errors.h"
+#include "core/convert/item_recipe.h"
+#include "core/assign/item_texts.h"
+#include "core/text/number_forms.h"
+#include "core/settings/profile_string.h"
+#include "core/platform/replace_file.h"
+
+namespace mirn {
+namespace {
+
+bool ReadTwoDigits(std::string_view text, std::size_t at, std::size_t* value) {
+  if (at + 2 > text.size()) return false;
+  const char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  *value = static_cast<std::size_t>((a - '0') * 10 + (b - '0'));
+  return true;
+}
+
+std::string Key(std::size_t index) { return FormatTwoDigits(static_cast<std::int64_t>(index)); }
+
+std::vector<std::string> Entries(const TextList& list) {
+  std::vector<std::string> texts;
+  texts.reserve(list.Count());
+  for (std::size_t i = 0; i < list.Count(); ++i) texts.push_back(list.Text(i));
+  return texts;
+}
+
+bool IsDeleted(const SharedData& data, std::size_t i) {
+  const std::vector<bool>& deleted = data.Formats.PatternDeleted;
+  return i < deleted.size() && deleted[i];
+}
+
+// The stored formats not deleted, in order: entry k of the name list stands
+// for the k-th of them.
+std::vector<std::size_t> KeptFormats(const SharedData& data) {
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < data.Formats.PatternCount; ++i) {
+    if (!IsDeleted(data, i)) kept.push_back(i);
+  }
+  return kept;
+}
+
+// Why a store in `state` cannot be rewritten, or nothing when it can.
+std::optional<std::string> StateRefusal(FormatFileState state, const std::string& ini_file) {
+  const std::string file = "\n" + ini_file;
+  switch (state) {
+    case FormatFileState::kWhole: return std::nullopt;
+    case FormatFileState::kUnplacedLines:
+      return "設定ファイルに読み取れない行があるため、設定ファイルを書き換えません。" + file;
+    case FormatFileState::kNotRegular:
+      return "設定ファイルが通常のファイルではないため、読み書きしません。" + file;
+    case FormatFileState::kOutOfMemory:
+      return "メモリが足りません。設定ファイルを読み込めないため、書き換えません。" + file;
+    case FormatFileState::kTooManyFormats:
+      return "設定ファイルに１１個を超える書式があるため、設定ファイルを書き換えません。" + file;
+    case FormatFileState::kDamaged:
+      return "設定ファイルの書式の一覧が壊れているため、設定ファイルを書き換えません。" + file;
+    case FormatFileState::kUnreadable:
+      return "設定ファイルを読めないため、設定ファイルを書き換えません。" + file;
+    case FormatFileState::kNotText:
+      return "設定ファイルがシフトJISのテキストではないため、設定ファイルを書き換えません。" + file;
+  }
+  return std::nullopt;
+}
+
+// Why the formats `names` (with the new assignment string `current`, if
+// any) cannot be stored, or nothing when they can.
+std::optional<std::string> LimitRefusal(const std::vector<std::string>& names,
+                                        const std::string& titles,
+                                        const std::optional<std::string>& current) {
+  if (names.size() > kMaxFormats) return std::string("登録できる書式は１１個までです。");
+  for (const std::string& name : names) {
+    if (name.size() > kMaxFormatNameBytes) {
+      return std::string("書式名は半角９７文字（全角４８文字）までです。");
+    }
+  }
+  if (titles.size() > kProfileValueMax) {
+    return std::string(
+        "書式名の合計が長すぎるため登録できません。短い書式名にするか、書式を削除してください。");
+  }
+  if (current && current->size() > kProfileValueMax) {
+    return std::string("書式に登録できる変換先項目は２１項目までです。");
+  }
+  return std::nullopt;
+}
+
+// An edit refused with a message, and one that leaves nothing to write.
+constexpr int kEditRefused = (1 << 20) + 10;
+constexpr int kNothingLeftToWrite = (1 << 20) + 11;
+
+// The user's change, made to the formats of another program's rewrite: a
+// format is found again by its name (the n-th of a name as the n-th of it).
+struct ChangeAsItStands {
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+  std::vector<std::string> recipes;
+  std::vector<std::string> notices;  // changes that no longer apply
+  bool changes_anything = false;
+};
+
+ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now,
+                              const std::vector<std::string>& read_names,
+                              std::optional<std::size_t> replaced,
+                              const std::optional<std::string>& added_name,
+                              const std::optional<std::string>& current,
+                              const std::string& current_recipes) {
+  // Where each format as read stands now.
+  std::vector<std::optional<std::size_t>> now_index(read_names.size());
+  std::vector<bool> taken(now.names.size(), false);
+  for (std::size_t i = 0; i < read_names.size(); ++i) {
+    for (std::size_t j = 0; j < now.names.size(); ++j) {
+      if (!taken[j] && now.names[j] == read_names[i]) {
+        taken[j] = true;
+        now_index[i] = j;
+        break;
+      }
+    }
+  }
+  ChangeAsItStands change;
+  std::vector<bool> dropped(now.names.size(), false);
+  for (std::size_t i = 0; i < read_names.size(); ++i) {
+    if (IsDeleted(data, i) && now_index[i]) {
+      dropped[*now_index[i]] = true;
+      change.changes_anything = true;
+    }
+  }
+  std::optional<std::size_t> takes_current;
+  if (replaced) {
+    if (now_index[*replaced] && !dropped[*now_index[*replaced]]) {
+      takes_current = now_index[*replaced];
+      change.changes_anything = true;
+    } else {
+      change.notices.push_back("書式「" + read_names[*replaced] +
+                               "」はほかのプログラムによって削除されていたため、登録しませんでした。");
+    }
+  }
+  for (std::size_t j = 0; j < now.names.size(); ++j) {
+    if (dropped[j]) continue;
+    change.names.push_back(now.names[j]);
+    change.values.push_back(j == takes_current ? *current : now.values[j]);
+    change.recipes.push_back(j == takes_current ? current_recipes
+                             : j < now.recipes.size() ? now.recipes[j]
+                                                      : std::string());
+  }
+  if (added_name) {
+    change.names.push_back(*added_name);
+    change.values.push_back(*current);
+    change.recipes.push_back(current_recipes);
+    change.changes_anything = true;
+  }
+  return change;
+}
+
+}  // namespace
+
+std::string BuildTitlesValue(const std::vector<std::string>& names) {
+  std::string header = Key(2 + 2 * names.size());
+  std::string entries;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    header += Key(2 + names[i].size());
+    entries += Key(i);
+    entries += names[i];
+  }
+  return header + entries;
+}
+
+TitlesValue ParseTitlesValue(std::string_view titles) {
+  TitlesValue result;
+  std::size_t header = 0;
+  if (!ReadTwoDigits(titles, 0, &header)) return result;
+  if (header == 0) {
+    result.whole = titles.size() == 2;
+    return result;
+  }
+  if (header % 2 != 0) return result;
+  const std::size_t count = (header - 2) / 2;
+  std::size_t p = header;  // the next name entry
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = 0;
+    if (!ReadTwoDigits(titles, 2 + 2 * i, &length) || length < 2) return result;
+    if (p + length > titles.size() || titles.substr(p, 2) != Key(i)) return result;
+    result.names.emplace_back(titles.substr(p + 2, length - 2));
+    p += length;
+  }
+  result.whole = p == titles.size();
+  return result;
+}
+
+std::string BuildAssignmentString(const TextList& items, const TextList& fields) {
+  std::string assignment;
+  for (std::size_t j = 0; j + 1 < items.Count(); ++j) {
+    const std::string text = items.Text(j);
+    assignment += PadItemName(ItemName(text));
+    // Past two digits, an item without source is stored as column 0, which
+    // loads as a column that writes an empty value.
+    const int column = ItemSourceColumn(text, fields.Count());
+    assignment += Key(column > static_cast<int>(kMaxMarkerColumn) ? 0 : static_cast<std::size_t>(column));
+  }
+  return assignment;
+}
+
+std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry) {
+  const std::vector<std::size_t> kept = KeptFormats(data);
+  if (entry >= kept.size()) return std::nullopt;
+  return kept[entry];
+}
+
+void ReadFormats(SharedData& data, TextList& names, FileStore& files) {
+  data.Formats.Read(files, data.IniFileName, names);
+}
+
+std::optional<std::string> UnreadableStoreMessage(const SharedData& data) {
+  const std::string file = "\n" + data.IniFileName;
+  switch (data.Formats.FormatFile) {
+    case FormatFileState::kNotRegular:
+      return "設定ファイルが通常のファイルではないため、書式を読み込めません。" + file;
+    case FormatFileState::kUnreadable:
+      return "設定ファイルを読めないため、書式を読み込めません。\n" +
+             DescribeFileError(data.Formats.read_error()) + file;
+    case FormatFileState::kOutOfMemory:
+      return "メモリが足りません。設定ファイルの書式を読み込めません。" + file;
+    default:
+      return std::nullopt;
+  }
+}
+
+void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
+  data.Formats.Read(files, data.IniFileName, names);
+  if (!data.Formats.file_exists()) {
+    // A store that cannot be created stays empty; registering reports it.
+    if (data.Formats.Rewrite(files, data.IniFileName, "00", {}) == 0) {
+      data.Formats.Read(files, data.IniFileName, names);
+    }
+  }
+}
+
+bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
+                  std::optional<std::size_t> selected, const TextList& items,
+                  const TextList& fields, Desktop& desktop, FileStore& files) {
+  const std::vector<std::size_t> kept = KeptFormats(data);
+  const std::vector<std::string> name_list = Entries(names);
+  std::optional<std::size_t> takes_current;
+  std::optional<std::string> current;
+  if (mode == FormatMode::kRegister && selected && *selected < kept.size()) {
+    takes_current = selected;
+    current = BuildAssignmentString(items, fields);
+  }
+  const auto refuse = [&](const std::string& message) {
+    desktop.ShowMessage(message, MessageIcon::kExclamation, MessageButtons::kOk);
+    return false;
+  };
+  if (const auto refusal = StateRefusal(data.Formats.FormatFile, data.IniFileName)) {
+    return refuse(*refusal);
+  }
+  if (name_list.size() != kept.size()) {
+    return refuse("書式名の一覧と書式の数が合わないため、設定ファイルを書き換えません。");
+  }
+  if (const auto refusal = LimitRefusal(name_list, BuildTitlesValue(name_list), current)) {
+    return refuse(*refusal);
+  }
+
+  // The change in terms of the formats as read, for a store that another
+  // program rewrote meanwhile.
+  const std::size_t read_count = data.Formats.PatternItems.size();
+  std::optional<std::size_t> replaced;
+  std::optional<std::string> added_name;
+  if (takes_current && kept[*takes_current] < read_count) replaced = kept[*takes_current];
+  if (takes_current && kept[*takes_current] >= read_count) added_name = name_list[*takes_current];
+  // What the format that takes the current assignment keeps beside it.
+  const std::string current_recipes =
+      takes_current ? RecipesValue(name_list[*takes_current], data.Recipes,
+                                   items.Count() > 0 ? items.Count() - 1 : 0)
+                    : std::string();
+  std::optional<std::string> message;
+  std::vector<std::string> notices;
+
+  // The settings file is replaced only when every byte was written, so a
+  // failure half-way loses nothing; the store is kept as it was read.
+  const int error = data.Formats.Rewrite(
+      files, data.IniFileName, [&](const StoreAsItStands& now) {
+        StoreRewrite rewrite;
+        if (!now.changed) {
+          rewrite.titles = BuildTitlesValue(name_list);
+          for (std::size_t k = 0; k < kept.size(); ++k) {
+            rewrite.values.push_back(k == takes_current ? *current
+                                                        : data.Formats.StoredItems(kept[k]));
+            rewrite.recipes.push_back(k == takes_current ? current_recipes
+                                                         : data.Formats.StoredRecipes(kept[k]));
+          }
+          return rewrite;
+        }
+        if ((message = StateRefusal(now.state, data.IniFileName))) {
+          rewrite.error = kEditRefused;
+          return rewrite;
+        }
+        ChangeAsItStands change = ApplyToStore(data, now, data.Formats.StoredNames(), replaced,
+                                               added_name, current, current_recipes);
+        notices = change.notices;
+        rewrite.titles = BuildTitlesValue(change.names);
+        if ((message = LimitRefusal(change.names, rewrite.titles, current))) {
+          rewrite.error = kEditRefused;
+          return rewrite;
+        }
+        if (!change.changes_anything) rewrite.error = kNothingLeftToWrite;
+        rewrite.values = std::move(change.values);
+        rewrite.recipes = std::move(change.recipes);
+        return rewrite;
+      });
+  for (const std::string& notice : notices) {
+    desktop.ShowMessage(notice, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
+  if (error == 0) return true;
+  if (error == kNothingLeftToWrite) return false;
+  if (error == kEditRefused) return refuse(*message);
+
+  std::string reason = DescribeFileError(error);
+  if (error == kSettingsChanged) {
+    reason = "設定ファイルが読み込んだ後で書き換えられています。書式の画面を開き直してください。";
+  }
+  desktop.ShowMessage("書式を保存できませんでした。設定ファイルは元のままです。\n" + reason +
+                          "\n" + data.IniFileName,
+                      MessageIcon::kExclamation, MessageButtons::kOk);
+  return false;
+}
+
+}  // namespace mirn

@@ -1,0 +1,92 @@
+// The named formats store's commands under the names of the design:
+// LoadPatterns reads the store into memory and into the name list of the
+// named formats dialog, SavePatterns rewrites it from that list. The store
+// itself, its file layout and its rules are in core/named_formats.h.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/desktop.h"
+#include "core/platform/file_store.h"
+#include "core/convert/shared_data.h"
+#include "core/assign/text_list.h"
+
+namespace mirn {
+
+// The longest name a titles value can hold (its length entry is 2 + the
+// name's length, in two digits).
+inline constexpr std::size_t kMaxFormatNameBytes = 97;
+
+// The mode of the named formats dialog: registering stores the current
+// assignment under the selected name; loading only carries out deletions.
+enum class FormatMode { kRegister, kLoad };
+
+// The titles value of `names`, in their order. REQUIRES: at most 48 names of
+// at most 97 bytes, or the numbers do not fit their two digits.
+std::string BuildTitlesValue(const std::vector<std::string>& names);
+
+struct TitlesValue {
+  std::vector<std::string> names;  // those read before any damage
+  bool whole = false;              // the value is exactly in its layout
+};
+
+// Reads a titles value back. Damage (a header or length that is not two
+// digits, an odd header, a name running past the end, an index out of
+// order, bytes left over or missing for the count) ends the reading: the
+// names before it are kept and `whole` is false. "00" and "02" are whole and
+// empty.
+TitlesValue ParseTitlesValue(std::string_view titles);
+
+// The assignment string of the destination items of `items` (every entry but
+// the end marker): per item its name (bytes 1-10) and ItemSourceColumn as two
+// digits; an item without source takes the column just past the fields of
+// `fields`.
+std::string BuildAssignmentString(const TextList& items, const TextList& fields);
+
+// The stored format that entry `entry` of the dialog's name list stands for:
+// removing an entry renumbers no format, so it is the entry-th format not
+// deleted (a name registered just now stands for format PatternCount - 1).
+// Nothing when the entry stands for none.
+std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry);
+
+// Reads the store at data.IniFileName, once, into data.Formats and the
+// dialog's name list `names` (cleared first): PatternTitles, PatternItems,
+// PatternCount, all deletion marks and PatternDirty cleared, FormatFile.
+// A missing file reads as an empty store; nothing is written and nothing is
+// shown. Formats past kMaxFormats, or past damage, are not held, and
+// FormatFile says so.
+void ReadFormats(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+
+// What keeps the store from being read at all (a settings file that is no
+// regular file, cannot be read, or is too large for the memory), as the
+// message that says so and names the file; nothing when it was read.
+std::optional<std::string> UnreadableStoreMessage(const SharedData& data);
+
+// ReadFormats, after creating the file with "titles=00" when it is missing.
+void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+
+// Rewrites the whole store from the dialog's name list `names`, the stored
+// formats not deleted (entry k of `names` stands for the k-th of them) and,
+// in register mode, the current assignment (`items`, `fields`, and the
+// items' recipes data.Recipes) for the entry `selected`. The keys "titles",
+// "00", "01", ... are written in this order in the place of the old ones, every other line kept (NamedFormats::
+// Rewrite); a kept format keeps its stored bytes. A store that could not be
+// read back as it was meant (too many formats, a name or titles value too
+// long, a new assignment string past 255 bytes) or that was not read whole
+// and understood is refused before anything is written, with a message
+// naming the file. A refusal or a failed write is shown to the user, and the
+// settings file stays as it was. A kept format keeps its recipes (section
+// "[Mirn.Items]") under its new number. Returns true when the store was
+// rewritten.
+// PatternItems and PatternTitles are not updated: the next LoadPatterns
+// reads the file again.
+bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
+                  std::optional<std::size_t> selected, const TextList& items,
+                  const TextList& fields, Desktop& desktop,
+                  FileStore& files = SystemFileStore());
+
+}  // namespace mirn

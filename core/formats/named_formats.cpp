@@ -1,0 +1,349 @@
+#include "core/formats/named_formats.h"
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <new>
+#include <stdexcept>
+
+#include "core/settings/ini_lines.h"
+#include "core/convert/item_recipe.h"
+#include "core/text/number_forms.h"
+#include "core/formats/format_store.h"
+#include "core/settings/profile_string.h"
+#include "core/settings/settings_file.h"
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::string_view kTitlesKey = "titles";
+constexpr const char* kEmptyTitles = "00";
+const std::string kMissingItems = "  ";  // what a missing numbered key reads as
+
+bool IsIndexKey(std::string_view name) {
+  return name.size() == 2 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' && name[1] <= '9';
+}
+
+bool IsBlankOrComment(std::string_view content) {
+  const std::string_view text = TrimIniBlanks(content);
+  return text.empty() || text.front() == ';';
+}
+
+// What the file holds of the store, found in one pass over its lines.
+struct StoreLines {
+  std::vector<IniLine> lines;
+  std::optional<std::size_t> header;  // the line "[Mirn]"
+  std::size_t end = 0;                // the line after the section
+  std::vector<bool> owned;            // per line: "titles" or a numbered key of the section
+  std::optional<std::string_view> titles;
+  std::map<std::size_t, std::string_view> items;  // by index, the first of each
+  bool unplaced = false;
+  // The section "[Mirn.Items]": the recipes of format NN under key NN.
+  std::optional<std::size_t> recipes_header;
+  std::map<std::size_t, std::string_view> recipes;  // by index, the first of each
+};
+
+std::size_t IndexOfKey(std::string_view name) {
+  return static_cast<std::size_t>((name[0] - '0') * 10 + (name[1] - '0'));
+}
+
+StoreLines FindStoreLines(std::string_view bytes) {
+  StoreLines store;
+  store.lines = SplitIniLines(bytes);
+  const std::vector<IniLine>& lines = store.lines;
+  store.owned.assign(lines.size(), false);
+  bool in_any_section = false;
+  bool in_recipes = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const IniLine& line = lines[i];
+    if (line.kind == IniLine::Kind::kSection) {
+      // Only the first "[Mirn.Items]" is the recipes'; a second one is kept
+      // as any other section is.
+      in_recipes = !store.recipes_header && SameIniName(line.name, kItemsSection);
+      if (in_recipes) store.recipes_header = i;
+    }
+    if (in_recipes && line.kind == IniLine::Kind::kKey && IsIndexKey(line.name)) {
+      store.owned[i] = true;
+      store.recipes.emplace(IndexOfKey(line.name), line.value);
+      continue;
+    }
+    if (line.kind == IniLine::Kind::kSection) {
+      in_any_section = true;
+      if (SameIniName(line.name, kIniSection)) {
+        if (store.header) {
+          store.unplaced = true;  // a second "[Mirn]": which one holds the formats?
+        } else {
+          store.header = i;
+          store.end = i + 1;
+          while (store.end < lines.size() && lines[store.end].kind != IniLine::Kind::kSection) {
+            ++store.end;
+          }
+          if (line.whole.find('\0') != std::string_view::npos) store.unplaced = true;
+        }
+      }
+      continue;
+    }
+    // Before the first section a line belongs to no section at all.
+    if (!in_any_section) {
+      if (!IsBlankOrComment(line.content)) store.unplaced = true;
+      continue;
+    }
+    if (!store.header || i >= store.end) continue;  // another section's line: not ours
+    if (line.whole.find('\0') != std::string_view::npos) store.unplaced = true;
+    if (line.kind != IniLine::Kind::kKey) {
+      if (!IsBlankOrComment(line.content)) store.unplaced = true;
+      continue;
+    }
+    if (SameIniName(line.name, kTitlesKey)) {
+      store.owned[i] = true;
+      if (store.titles) {
+        store.unplaced = true;
+      } else {
+        store.titles = line.value;
+      }
+    } else if (IsIndexKey(line.name)) {
+      store.owned[i] = true;
+      if (!store.items.emplace(IndexOfKey(line.name), line.value).second) store.unplaced = true;
+    }
+  }
+  return store;
+}
+
+// The store's own lines, to tell whether another program changed them.
+std::string OwnedText(const StoreLines& store) {
+  std::string text = store.header ? "[section]\n" : "";
+  for (std::size_t i = 0; i < store.lines.size(); ++i) {
+    if (!store.owned[i]) continue;
+    if (store.recipes_header && i > *store.recipes_header) text += "+";
+    text.append(store.lines[i].content);
+    text += '\n';
+  }
+  return text;
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
+                              const std::vector<std::string>& values,
+                              const std::vector<std::string>& recipes) {
+  const StoreLines store = FindStoreLines(file);
+  std::string own;
+  AppendNewIniLine(own, std::string(kTitlesKey) + "=" + titles);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    AppendNewIniLine(own, FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + values[k]);
+  }
+  // A format without recipes has no key of "[Mirn.Items]".
+  std::string own_recipes;
+  for (std::size_t k = 0; k < recipes.size() && k < values.size(); ++k) {
+    if (recipes[k].empty()) continue;
+    AppendNewIniLine(own_recipes,
+                     FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + recipes[k]);
+  }
+
+  std::string out;
+  out.reserve(file.size() + own.size() + 16);
+  const std::vector<IniLine>& lines = store.lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (store.owned[i]) continue;
+    if (store.header && i == *store.header) {
+      AppendKeptIniLine(out, lines[i]);
+      out += own;
+      continue;
+    }
+    if (store.recipes_header && i == *store.recipes_header) {
+      AppendKeptIniLine(out, lines[i]);
+      out += own_recipes;
+      continue;
+    }
+    out.append(lines[i].whole);
+  }
+  const auto add_section = [&out](std::string_view name, const std::string& keys) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
+    out += "[";
+    out += name;
+    out += "]\r\n";
+    out += keys;
+  };
+  if (!store.header) add_section(kIniSection, own);
+  if (!store.recipes_header && !own_recipes.empty()) add_section(kItemsSection, own_recipes);
+  return out;
+}
+
+namespace {
+
+// The store in `bytes`: its state and the formats it holds, as Read holds
+// them (at most kMaxFormats, none past damage).
+struct ParsedStore {
+  FormatFileState state = FormatFileState::kWhole;
+  std::string titles = kEmptyTitles;  // as a 256-byte buffer reads it
+  std::vector<std::string> names;
+  std::vector<std::string> values;  // whole
+  std::vector<bool> has_values;
+  std::vector<std::string> recipes;  // "" for a format without
+  std::string owned;
+};
+
+ParsedStore ParseStore(std::string_view bytes) {
+  ParsedStore parsed;
+  const StoreLines store = FindStoreLines(bytes);
+  parsed.owned = OwnedText(store);
+  if (store.unplaced) parsed.state = FormatFileState::kUnplacedLines;
+  if (parsed.state == FormatFileState::kWhole && !IsSettingsText(bytes)) {
+    parsed.state = FormatFileState::kNotText;
+  }
+  // The titles are read as the 256-byte buffer of the design reads them:
+  // a longer value does not parse, and the store is then not rewritten.
+  parsed.titles = std::string(store.titles.value_or(kEmptyTitles).substr(0, kProfileValueMax));
+  TitlesValue titles = ParseTitlesValue(parsed.titles);
+  if (!titles.whole && parsed.state == FormatFileState::kWhole) {
+    parsed.state = FormatFileState::kDamaged;
+  }
+  if (titles.names.size() > kMaxFormats) {
+    titles.names.resize(kMaxFormats);
+    if (parsed.state == FormatFileState::kWhole) parsed.state = FormatFileState::kTooManyFormats;
+  }
+  for (std::size_t i = 0; i < titles.names.size(); ++i) {
+    const auto it = store.items.find(i);
+    const bool has = it != store.items.end();
+    parsed.values.push_back(has ? std::string(it->second) : kMissingItems);
+    parsed.has_values.push_back(has);
+    const auto recipes = store.recipes.find(i);
+    parsed.recipes.push_back(recipes == store.recipes.end() ? std::string()
+                                                            : std::string(recipes->second));
+  }
+  parsed.names = std::move(titles.names);
+  return parsed;
+}
+
+}  // namespace
+
+void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList& names) {
+  names.Clear();
+  PatternTitles = kEmptyTitles;
+  PatternItems.clear();
+  PatternDeleted.assign(kMaxFormats, false);
+  PatternDirty = false;
+  PatternCount = 0;
+  FormatFile = FormatFileState::kWhole;
+  stored_names_.clear();
+  stored_items_.clear();
+  has_items_.clear();
+  stored_recipes_.clear();
+  owned_lines_.clear();
+  file_exists_ = false;
+  read_error_ = 0;
+
+  const SettingsBytes file = ReadSettingsFile(files, file_name);
+  if (file.error == ENOENT) return;  // an empty store
+  file_exists_ = true;
+  if (file.error != 0) {
+    read_error_ = file.error;
+    FormatFile = file.error == kNotRegularFile ? FormatFileState::kNotRegular
+                  : file.error == ENOMEM        ? FormatFileState::kOutOfMemory
+                                                : FormatFileState::kUnreadable;
+    return;
+  }
+  try {
+    ParsedStore store = ParseStore(file.bytes);
+    owned_lines_ = std::move(store.owned);
+    FormatFile = store.state;
+    PatternTitles = std::move(store.titles);
+    for (std::size_t i = 0; i < store.names.size(); ++i) {
+      PatternItems.push_back(store.values[i].substr(0, kProfileValueMax));
+      names.Append(store.names[i]);
+    }
+    stored_names_ = std::move(store.names);
+    stored_items_ = std::move(store.values);
+    has_items_ = std::move(store.has_values);
+    stored_recipes_ = std::move(store.recipes);
+    PatternCount = stored_names_.size();
+  } catch (const std::bad_alloc&) {
+    names.Clear();
+    PatternItems.clear();
+    stored_names_.clear();
+    stored_items_.clear();
+    has_items_.clear();
+    stored_recipes_.clear();
+    PatternCount = 0;
+    PatternTitles = kEmptyTitles;
+    read_error_ = ENOMEM;
+    FormatFile = FormatFileState::kOutOfMemory;
+  }
+}
+
+const std::string& NamedFormats::StoredItems(std::size_t i) const {
+  return i < stored_items_.size() ? stored_items_[i] : kMissingItems;
+}
+
+std::string NamedFormats::StoredRecipes(std::size_t i) const {
+  return i < stored_recipes_.size() ? stored_recipes_[i] : std::string();
+}
+
+bool NamedFormats::HasStoredItems(std::size_t i) const {
+  return i < has_items_.size() && has_items_[i];
+}
+
+int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                          const std::string& titles, const std::vector<std::string>& values,
+                          const std::vector<std::string>& recipes) {
+  return Rewrite(files, file_name, [&](const StoreAsItStands& now) {
+    StoreRewrite rewrite;
+    rewrite.error = now.changed ? kSettingsChanged : 0;
+    rewrite.titles = titles;
+    rewrite.values = values;
+    rewrite.recipes = recipes;
+    return rewrite;
+  });
+}
+
+int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                          const std::function<StoreRewrite(const StoreAsItStands&)>& edit) {
+  bool changed = false;
+  std::string written;
+  const int error = UpdateSettingsFile(
+      files, file_name, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
+        StoreAsItStands now;
+        // A file removed meanwhile loses nothing: the store is all in memory.
+        ParsedStore store;
+        if (old_bytes) store = ParseStore(*old_bytes);
+        now.changed = changed = old_bytes && store.owned != owned_lines_;
+        if (now.changed) {
+          now.state = store.state;
+          now.names = std::move(store.names);
+          now.values = std::move(store.values);
+          now.recipes = std::move(store.recipes);
+        } else {
+          now.state = FormatFile;
+          now.names = stored_names_;
+          now.values = stored_items_;
+          now.recipes = stored_recipes_;
+        }
+        const StoreRewrite rewrite = edit(now);
+        if (rewrite.error != 0) return rewrite.error;
+        if (HoldsLineBreakOrNul(rewrite.titles)) return EINVAL;
+        for (const std::string& value : rewrite.values) {
+          if (HoldsLineBreakOrNul(value)) return EINVAL;
+        }
+        for (const std::string& value : rewrite.recipes) {
+          if (HoldsLineBreakOrNul(value)) return EINVAL;
+        }
+        *bytes = ReplaceStoreLines(old_bytes.value_or(std::string()), rewrite.titles,
+                                   rewrite.values, rewrite.recipes);
+        written = *bytes;
+        return 0;
+      });
+  if (error != 0) return error;
+  // After a change made to another program's store, what Read found is no
+  // longer the file's: a later rewrite sees it changed again and applies
+  // itself to the file as it stands.
+  if (!changed) owned_lines_ = OwnedText(FindStoreLines(written));
+  file_exists_ = true;
+  return 0;
+}
+
+}  // namespace mirn

@@ -1,0 +1,307 @@
+#include "core/platform/file_store.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "core/platform/mapped_file.h"
+#include "core/read/read_whole_file.h"
+
+namespace mirn {
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::kPipe;
+  return FileKind::kOther;
+}
+
+// When the program started, taken as it starts.
+const std::int64_t kProgramStart = static_cast<std::int64_t>(::time(nullptr));
+
+// How long Lock waits for another program, in steps of kLockStep.
+constexpr int kLockSteps = 100;
+constexpr long kLockStepNanoseconds = 50'000'000;
+
+FileStatus StatusOf(const struct stat& st) {
+  FileStatus status;
+  status.kind = KindOf(st.st_mode);
+  status.mode = static_cast<unsigned>(st.st_mode & 07777);
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
+  return status;
+}
+
+class PosixFileStore : public FileStore {
+ public:
+  int Status(const std::string& name, FileStatus* status) override {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return errno;
+    *status = StatusOf(st);
+    return 0;
+  }
+
+  int ResolveLinks(const std::string& name, std::string* target) override {
+    std::string path = name;
+    // As many links as the system follows itself before ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) break;  // a missing file (or a dangling link's target) is created
+        return errno;
+      }
+      if (!S_ISLNK(st.st_mode)) break;
+      const std::string dir = DirectoryOf(path);
+      struct stat dir_st {};
+      if (::stat(dir.c_str(), &dir_st) != 0) return errno;
+      if (!MayFollowLink(st.st_uid, dir_st.st_uid, dir_st.st_mode & 07777, ::geteuid())) {
+        return kUntrustedLink;
+      }
+      char link[PATH_MAX];
+      const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) == sizeof link) return ENAMETOOLONG;
+      std::string next(link, static_cast<std::size_t>(n));
+      if (next.empty()) return ENOENT;
+      if (next.front() != '/') next = (dir == "/" ? dir : dir + "/") + next;
+      path = std::move(next);
+      if (hops == 39) return ELOOP;
+    }
+    *target = path;
+    return 0;
+  }
+
+  int OpenForReading(const std::string& name, bool regular_only, FileHandle* file) override {
+    if (name.empty()) return ENOENT;
+    // Non-blocking first: opening a FIFO would otherwise wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
+      ::close(fd);
+      return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    }
+    if (regular_only) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    *file = fd;
+    return 0;
+  }
+
+  int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
+    const ssize_t n = ::read(file, buffer, size);
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    const ssize_t n = ::pread(file, buffer, size, static_cast<off_t>(offset));
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int MapForReading(FileHandle file, std::unique_ptr<MappedFile>* mapping) override {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+    return MappedFile::Map(file, static_cast<std::uint64_t>(st.st_size), mapping);
+  }
+
+  int CreateNew(const std::string& name, unsigned mode, FileHandle* file) override {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+
+  int OpenForWriting(const std::string& name, FileHandle* file) override {
+    if (name.empty()) return ENOENT;
+    // Non-blocking: a FIFO without a reader fails at once instead of waiting.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *file = fd;
+    return 0;
+  }
+
+  int WriteSome(FileHandle file, const char* bytes, std::size_t size,
+                std::size_t* written) override {
+    const ssize_t n = ::write(file, bytes, size);
+    if (n < 0) return errno;
+    *written = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int SetMode(FileHandle file, unsigned mode) override {
+    return ::fchmod(file, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  void StartWriteback(FileHandle file, std::uint64_t offset, std::uint64_t size) override {
+    ::sync_file_range(file, static_cast<off64_t>(offset), static_cast<off64_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+
+  int Sync(FileHandle file) override {
+    if (::fsync(file) == 0) return 0;
+    // A terminal or a pipe cannot be synced, and need not be.
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  }
+
+  int Close(FileHandle file) override {
+    if (::close(file) == 0) return 0;
+    return errno == EINTR ? 0 : errno;  // the descriptor is gone either way
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Remove(const std::string& name) override {
+    return ::unlink(name.c_str()) == 0 ? 0 : errno;
+  }
+
+  int SyncDirectory(const std::string& directory) override {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    if (error == EINVAL) error = 0;  // a file system that cannot sync directories
+    ::close(fd);
+    return error;
+  }
+
+  int MakeDirectory(const std::string& name, unsigned mode) override {
+    return ::mkdir(name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int MayCreateIn(const std::string& directory) override {
+    if (directory.empty()) return ENOENT;
+    return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+
+  int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return errno;
+    std::vector<DirectoryEntry> found;
+    int error = 0;
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      DirectoryEntry item{name, FileKind::kOther};
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0) item.kind = KindOf(st.st_mode);
+      found.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    if (error != 0) return error;
+    *entries = std::move(found);
+    return 0;
+  }
+
+  int Lock(const std::string& name, FileHandle* lock) override {
+    for (int step = 0;; ++step) {
+      const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0) return errno;
+      struct stat held {};
+      int error = ::fstat(fd, &held) == 0 ? 0 : errno;
+      if (error == 0 && !S_ISREG(held.st_mode)) error = kNotRegularFile;
+      while (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) error = errno;
+      }
+      if (error == 0) {
+        // The holder before may have removed the file while this waited:
+        // a lock of a file no longer at the name locks nothing.
+        struct stat now {};
+        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino) {
+          *lock = fd;
+          return 0;
+        }
+        error = EWOULDBLOCK;
+      }
+      ::close(fd);
+      if (error != EWOULDBLOCK) return error;
+      if (step == kLockSteps) return kLockHeld;
+      const struct timespec pause {0, kLockStepNanoseconds};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+
+  void Unlock(const std::string& name, FileHandle lock) override {
+    ::unlink(name.c_str());
+    ::close(lock);
+  }
+
+  int OwnershipOf(const std::string& name, Ownership* ownership) override {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return errno;
+    ownership->user = st.st_uid;
+    ownership->time = static_cast<std::int64_t>(st.st_mtime);
+    return 0;
+  }
+
+  Ownership Process() override { return {::geteuid(), kProgramStart}; }
+};
+
+}  // namespace
+
+int FileStore::Read(const std::string& name, std::string* bytes) {
+  ReadFileResult file = ReadWholeFile(*this, name, false);
+  if (file.error != 0) return file.error;
+  bytes->assign(file.bytes.data(), file.bytes.size());
+  return 0;
+}
+
+FileStore& SystemFileStore() {
+  static PosixFileStore store;
+  return store;
+}
+
+bool MayFollowLink(unsigned link_owner, unsigned directory_owner, unsigned directory_mode,
+                   unsigned user) {
+  const bool others_may_write = (directory_mode & 0022) != 0;
+  return !others_may_write || link_owner == user || link_owner == 0 ||
+         link_owner == directory_owner;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode) {
+  for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    const std::string prefix = dir.substr(0, slash);
+    const int error = files.MakeDirectory(prefix, mode);
+    if (error != 0 && error != EEXIST) return error;
+    if (slash == std::string::npos) return 0;
+  }
+}
+
+}  // namespace mirn

@@ -1,0 +1,101 @@
+// Replacing a file so that a failure loses nothing. The new bytes go into a
+// new file beside the old one (same directory, a unique hidden name, created
+// exclusively, never through a symbolic link), which is renamed over the old
+// file only when every byte was written, flushed and closed; the directory is
+// synced after the rename. The old file's permission bits are kept, and a
+// symbolic link is written through: the file it ends in is replaced, the link
+// stays; but a link that another user may have planted (see MayFollowLink in
+// core/file_store.h) is refused (kUntrustedLink). Any failure removes the new
+// file and leaves the old one byte for byte.
+//
+// A target that is a device (a terminal, /dev/null) cannot be replaced and is
+// written directly. A FIFO or a socket is refused (kNotRegularFile), never
+// waited on, unless its name stands for a descriptor (core/stream_names.h).
+//
+// Before the new file is made, new files of this program's own pattern for
+// the same target that a killed run left behind (older than this process,
+// owned by the user) are removed.
+//
+//   ReplaceFile out(files, name);
+//   out.Append(bytes);            // as often as needed
+//   if (const int error = out.Commit(); error != 0) { /* nothing replaced */ }
+//
+// Every call returns 0 or the first error met (an errno; see file_errors.h):
+// after an error the later calls do nothing and return it again, so a caller
+// may check once, at Commit. Destroying it uncommitted abandons it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/platform/background_writeback.h"
+#include "core/platform/file_store.h"
+
+namespace mirn {
+
+// What is replaced when the target is a symbolic link.
+enum class LinkHandling {
+  kWriteThrough,  // the file the link ends in; the link stays
+  kReplaceName,   // the name itself: the link becomes the new file
+};
+
+class ReplaceFile {
+ public:
+  ReplaceFile(FileStore& files, const std::string& target,
+              LinkHandling links = LinkHandling::kWriteThrough);
+  ~ReplaceFile();
+  ReplaceFile(const ReplaceFile&) = delete;
+  ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+  // Writes `bytes` after those appended before, retrying an interrupted or
+  // short write until all are written.
+  int Append(std::string_view bytes);
+  // Flushes, closes and renames the new file over the target. On an error
+  // the new file is removed and the target is as it was (a target written
+  // directly keeps what reached it).
+  int Commit();
+  // Closes and removes the new file; the target is as it was.
+  void Abandon();
+
+  int error() const { return error_; }
+  // The target is no regular file and is written directly.
+  bool direct() const { return direct_; }
+  // Whether a file stood (or may have stood) at the target when writing began.
+  bool replaces_existing() const { return existed_; }
+  // The file that is replaced: the target, or the end of its links.
+  const std::string& path() const { return path_; }
+  // The new file beside it (empty when written directly or not created).
+  const std::string& scratch_path() const { return scratch_; }
+
+ private:
+  void Begin(const std::string& target, LinkHandling links);
+  void RemoveStaleScratchFiles(const std::string& directory);
+  void Fail(int error);
+  // Closes the new file (once the writeback is done with it).
+  int CloseFile();
+
+  FileStore& files_;
+  std::string path_;
+  std::string scratch_;
+  FileHandle file_ = -1;
+  int error_ = 0;
+  bool direct_ = false;
+  bool existed_ = true;  // until the target is known to be missing
+  bool open_ = false;
+  bool done_ = false;
+  std::uint64_t written_ = 0;       // bytes appended so far
+  std::uint64_t written_back_ = 0;  // of them, the ones asked to go to the disk
+  std::unique_ptr<BackgroundWriteback> writeback_;  // for a large file
+};
+
+// Replaces `target` with `bytes` in one go.
+int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
+                    LinkHandling links = LinkHandling::kWriteThrough);
+
+// Whether `name` (a file name without directory) is one of the new files
+// ReplaceFile makes for the file `base`: "." + base + "." + 8 letters or
+// digits + ".new".
+bool IsScratchNameOf(std::string_view name, std::string_view base);
+
+}  // namespace mirn

@@ -1,0 +1,162 @@
+#include "core/read/join_quoted_lines.h"
+
+namespace mirn {
+namespace {
+
+// The length of the line end at `i` (0 when there is none).
+std::size_t LineEndLength(std::string_view bytes, std::size_t i) {
+  if (bytes[i] == '\n') return 1;
+  if (bytes[i] != '\r') return 0;
+  return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+}
+
+// True when nothing but an end-of-file byte follows position `i`.
+bool AtTextEnd(std::string_view bytes, std::size_t i) {
+  return i >= bytes.size() || (i + 1 == bytes.size() && bytes[i] == '\x1A');
+}
+
+}  // namespace
+
+bool HasQuotedLineBreak(std::string_view bytes) {
+  bool odd = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '"') {
+      odd = !odd;
+      continue;
+    }
+    const std::size_t end = LineEndLength(bytes, i);
+    if (end == 0) continue;
+    if (odd && !AtTextEnd(bytes, i + end)) return true;
+    odd = false;
+    i += end - 1;
+  }
+  return false;
+}
+
+namespace {
+
+template <typename Bytes>
+std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {
+  std::size_t joined = 0;
+  bool odd = false;
+  bool joining = false;  // the current record already took a next line
+  std::size_t next = 0;  // the next substitution to move
+  std::size_t w = 0;
+  const std::string_view text(bytes.data(), bytes.size());
+  for (std::size_t r = 0; r < text.size();) {
+    if (substitutions != nullptr && next < substitutions->size() &&
+        (*substitutions)[next].offset == r) {
+      (*substitutions)[next++].offset = w;
+    }
+    const char c = text[r];
+    const std::size_t end = LineEndLength(text, r);
+    if (end == 0) {
+      if (c == '"') odd = !odd;
+      bytes[w++] = c;
+      ++r;
+      continue;
+    }
+    if (odd && !AtTextEnd(text, r + end)) {
+      if (!joining) ++joined;
+      joining = true;
+      bytes[w++] = ' ';
+    } else {
+      for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
+      odd = false;
+      joining = false;
+    }
+    r += end;
+  }
+  bytes.resize(w);
+  return joined;
+}
+
+template <typename Bytes>
+std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
+                             std::vector<Substitution>* substitutions) {
+  const std::string_view text(bytes.data(), bytes.size());
+  // A value can only go on over a line end when a quote follows somewhere.
+  const std::size_t last_quote = text.rfind('"');
+  std::size_t joined = 0;
+  bool joining = false;
+  bool quoted = false;
+  bool field_start = true;
+  std::size_t next = 0;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < text.size();) {
+    if (substitutions != nullptr && next < substitutions->size() &&
+        (*substitutions)[next].offset == r) {
+      (*substitutions)[next++].offset = w;
+    }
+    const char c = text[r];
+    const std::size_t end = LineEndLength(text, r);
+    if (end != 0) {
+      if (quoted && last_quote != std::string_view::npos && last_quote > r &&
+          !AtTextEnd(text, r + end)) {
+        if (!joining) ++joined;
+        joining = true;
+        bytes[w++] = ' ';
+      } else {
+        for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
+        quoted = false;
+        joining = false;
+        field_start = true;
+      }
+      r += end;
+      continue;
+    }
+    bytes[w++] = c;
+    ++r;
+    if (quoted) {
+      if (c != '"') continue;
+      if (r < text.size() && text[r] == '"') {
+        bytes[w++] = text[r++];  // a doubled quote: still inside
+      } else {
+        quoted = false;
+      }
+    } else if (c == separator) {
+      field_start = true;
+    } else {
+      quoted = field_start && c == '"';
+      field_start = false;
+    }
+  }
+  bytes.resize(w);
+  return joined;
+}
+
+}  // namespace
+
+std::size_t JoinSheetRecords(std::string& bytes, char separator,
+                             std::vector<Substitution>* substitutions) {
+  return JoinSheetInPlace(bytes, separator, substitutions);
+}
+
+std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
+                             std::vector<Substitution>* substitutions) {
+  return JoinSheetInPlace(bytes, separator, substitutions);
+}
+
+char SheetCommaSeparator(std::string_view bytes) {
+  std::size_t tabs = 0;
+  std::size_t commas = 0;
+  bool quoted = false;
+  for (const char c : bytes) {
+    if (c == '\r' || c == '\n') break;
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\t') ++tabs;
+    if (c == ',') ++commas;
+  }
+  return tabs > commas ? '\t' : ',';
+}
+
+std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {
+  return JoinInPlace(bytes, substitutions);
+}
+
+std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions) {
+  return JoinInPlace(bytes, substitutions);
+}
+
+}  // namespace mirn

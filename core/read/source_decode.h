@@ -1,0 +1,46 @@
+// Recognising the encoding of a source file and turning a Unicode source
+// into CP932 bytes once, at reading. What CP932 cannot hold becomes the
+// substitute mark "〓", and where it stood is kept for the report.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/byte_buffer.h"
+#include "core/read/source_reading.h"
+
+namespace mirn {
+
+// The encoding of `bytes` under `choice` as far as it shows without reading
+// the text: a forced choice as it stands (kUtf8 with a UTF-8 mark gives
+// kUtf8Bom, so that the mark is dropped); kAuto: a UTF-8 or UTF-16 byte-order
+// mark; nothing for kAuto without a mark (DecodeBareUtf8 tells then).
+std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice);
+
+// A character CP932 cannot hold, where its "〓" stands in the CP932 text.
+struct Substitution {
+  std::size_t offset = 0;  // byte offset of the mark in DecodedSource::bytes
+  char32_t code_point = 0;
+  bool operator==(const Substitution&) const = default;
+};
+
+struct DecodedSource {
+  ByteBuffer bytes;  // CP932
+  std::size_t substitution_count = 0;
+  std::vector<Substitution> first_substitutions;  // at most kFirstShownCount
+};
+
+// The CP932 text of `bytes` read as `encoding` (its byte-order mark dropped).
+// kCp932 returns the bytes unchanged. A sequence that is not well formed in
+// the encoding counts as the character U+FFFD and becomes "〓" too.
+DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding);
+
+// The CP932 text of `bytes` when they are valid UTF-8 holding at least one
+// multi-byte sequence; nothing otherwise. Reading and converting are one pass,
+// which stops at the first byte that is not UTF-8.
+std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes);
+
+}  // namespace mirn

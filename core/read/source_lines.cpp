@@ -1,0 +1,174 @@
+#include "core/read/source_lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/platform/usable_cores.h"
+
+namespace mirn {
+namespace {
+
+// Below this a single thread indexes the buffer; above it each core takes at
+// least this much.
+constexpr std::size_t kIndexPartBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+SourceLines SourceLines::FromBytes(std::string_view bytes) {
+  return FromBytes(ByteBuffer(bytes.begin(), bytes.end()));
+}
+
+LineScan SourceLines::ScanAll(const char* data, std::size_t size) {
+  const std::size_t parts =
+      std::max<std::size_t>(1, std::min(UsableCores(), size / kIndexPartBytes));
+  LineScan scan(parts);
+  RunParts(parts, [&](std::size_t i) {
+    const std::size_t begin = size / parts * i;
+    const std::size_t end = i + 1 == parts ? size : size / parts * (i + 1);
+    scan.Scan(i, data, begin, end);
+  });
+  return scan;
+}
+
+SourceLines SourceLines::FromBytes(ByteBuffer bytes) {
+  LineScan scan = ScanAll(bytes.data(), bytes.size());
+  return FromScan(std::move(bytes), std::move(scan));
+}
+
+SourceLines SourceLines::FromMapping(std::shared_ptr<const MappedFile> file) {
+  SourceLines lines;
+  const std::size_t size = file->size();
+  lines.data_ = file->data();
+  lines.size_ = size;
+  lines.mapping_ = std::move(file);
+  LineScan scan = ScanAll(lines.data_, size);
+  return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
+  SourceLines lines;
+  const std::size_t size = bytes.size();
+  lines.bytes_ = std::move(bytes);
+  lines.data_ = lines.bytes_.data();
+  lines.size_ = size;
+  return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan scan) {
+  const char* data = lines.data_;
+  // One 0x1A at the very end is no data.
+  const std::size_t text_size = size > 0 && data[size - 1] == '\x1A' ? size - 1 : size;
+  if (scan.out_of_memory()) throw std::bad_alloc();
+
+  std::vector<LineScan::Part>& parts = scan.parts_;
+  // The parts must have covered the buffer, one after another.
+  std::size_t covered = 0;
+  for (const LineScan::Part& part : parts) {
+    if (!part.started) continue;
+    if (part.begin != covered) break;
+    covered = part.end;
+  }
+  if (covered != size) return Index(std::move(lines), size, ScanAll(data, size));
+
+  // A CR at the end of a part: a line end unless the next part begins with LF.
+  for (LineScan::Part& part : parts) {
+    if (!part.pending_cr) continue;
+    part.pending_cr = false;
+    if (part.end < size && data[part.end] == '\n') continue;
+    part.LineEnd(part.end - 1);
+    if (part.out_of_memory) throw std::bad_alloc();
+  }
+
+  // Whether a line with an odd number of quotes has a line after it: the
+  // parts' parities joined in order.
+  bool open = false;  // parity of the line not ended yet
+  bool any_end = false;
+  bool found = false;
+  bool last_odd = false;  // the line ended by the last line end so far
+  for (const LineScan::Part& part : parts) {
+    const LineScan::Quotes& q = part.quotes;
+    if (q.terminators == 0) {
+      open = open != q.parity;
+      continue;
+    }
+    const bool first_odd = open != q.first;
+    if (any_end && last_odd) found = true;
+    any_end = true;
+    if (q.terminators == 1) {
+      last_odd = first_odd;
+    } else {
+      if (first_odd || q.found) found = true;
+      last_odd = q.last_odd;
+    }
+    open = q.parity != q.at_last;
+  }
+  // The last line end counts only when a line follows it.
+  const bool ends_the_text =
+      text_size > 0 && (data[text_size - 1] == '\r' || data[text_size - 1] == '\n');
+  lines.quoted_line_break_ = found || (any_end && last_odd && !ends_the_text);
+
+  if (text_size == 0) return lines;
+  // No record starts at the end of the text (a terminator after the last
+  // line, or a 0x1A after it).
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    bool done = false;
+    for (auto block = part->blocks.rbegin(); block != part->blocks.rend() && !done; ++block) {
+      while (block->count > 0 && block->entries[block->count - 1] >= text_size) --block->count;
+      done = block->count > 0;
+    }
+    if (done) break;
+  }
+
+  std::vector<std::size_t> offsets(parts.size() + 1, 1);  // the first record starts at 0
+  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i].count();
+  const std::size_t total = offsets.back();
+  lines.starts_.resize(total + 1);
+  lines.count_ = total;
+  std::size_t* starts = lines.starts_.data();
+  starts[0] = 0;
+  starts[total] = text_size;
+  const std::size_t threads =
+      std::min(parts.size(), std::max<std::size_t>(1, size / kIndexPartBytes));
+  RunParts(threads, [&](std::size_t t) {
+    for (std::size_t i = t; i < parts.size(); i += threads) {
+      std::size_t* out = starts + offsets[i];
+      for (LineScan::Block& block : parts[i].blocks) {
+        std::memcpy(out, block.entries, block.count * sizeof(std::size_t));
+        out += block.count;
+        LineScan::ReleaseBlock(block);  // so that the starts are not held twice
+      }
+    }
+  });
+  return lines;
+}
+
+void SourceLines::DropFirstRecord() {
+  if (count_ == 0) return;
+  ++first_;
+  --count_;
+}
+
+bool SourceLines::RestoreFirstRecord() {
+  if (first_ == 0) return false;
+  --first_;
+  ++count_;
+  return true;
+}
+
+ByteBuffer SourceLines::TakeBytes() && {
+  decltype(starts_)().swap(starts_);
+  count_ = 0;
+  first_ = 0;
+  data_ = nullptr;
+  size_ = 0;
+  if (mapping_) {
+    ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());
+    mapping_.reset();
+    return copy;
+  }
+  return std::move(bytes_);
+}
+
+}  // namespace mirn

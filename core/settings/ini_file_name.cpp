@@ -1,0 +1,58 @@
+#include "core/settings/ini_file_name.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/platform/installed_program.h"
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+namespace {
+
+bool CanCreateFilesIn(const std::string& dir, FileStore& files) {
+  FileStatus status;
+  if (dir.empty() || files.Status(dir, &status) != 0 || status.kind != FileKind::kDirectory) {
+    return false;
+  }
+  return files.MayCreateIn(dir) == 0;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::string IniFileNameIn(const std::string& dir) {
+  std::string name = dir;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += kHelpBaseName;
+  name += ".ini";
+  return name;
+}
+
+std::string UserConfigDir(const std::string& xdg_config_home, const std::string& home) {
+  if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
+    return xdg_config_home + (xdg_config_home.back() == '/' ? "" : "/") + "mirn";
+  }
+  if (home.empty()) return "";
+  return home + (home.back() == '/' ? "" : "/") + ".config/mirn";
+}
+
+std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
+                        const std::string& home, FileStore& files) {
+  if (!IsInstalledProgramDir(app_dir) && CanCreateFilesIn(app_dir, files)) {
+    return IniFileNameIn(app_dir);
+  }
+  const std::string config_dir = UserConfigDir(xdg_config_home, home);
+  if (config_dir.empty()) return IniFileNameIn(app_dir);
+  MakeDirectories(files, config_dir, 0700);
+  return IniFileNameIn(config_dir);
+}
+
+std::string IniFileName(const std::string& app_dir) {
+  return IniFileName(app_dir, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
+}  // namespace mirn

@@ -1,0 +1,102 @@
+#include "core/settings/settings_file.h"
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+#include "core/settings/ini_lines.h"
+#include "core/settings/profile_string.h"
+#include "core/read/read_whole_file.h"
+#include "core/platform/replace_file.h"
+#include "core/convert/shared_data.h"
+
+namespace mirn {
+
+std::string SettingsBackupName(const std::string& settings_file) { return settings_file + ".bak"; }
+
+SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file) {
+  SettingsBytes result;
+  ReadFileResult file = ReadWholeFile(files, settings_file, true);
+  result.error = file.error;
+  if (result.error != 0) return result;
+  try {
+    result.bytes.assign(file.bytes.data(), file.bytes.size());
+  } catch (const std::bad_alloc&) {
+    result.error = ENOMEM;
+  }
+  return result;
+}
+
+std::string SettingsLockName(const std::string& settings_file) { return settings_file + ".lock"; }
+
+bool IsSettingsText(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
+  return bytes.find('\0') == std::string_view::npos;
+}
+
+int SaveSettingsFile(FileStore& files, const std::string& settings_file,
+                     const std::optional<std::string>& old_bytes, std::string_view bytes) {
+  if (old_bytes) {
+    if (const int error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes,
+                                          LinkHandling::kReplaceName);
+        error != 0) {
+      return error;
+    }
+  }
+  return ReplaceFileWith(files, settings_file, bytes);
+}
+
+int UpdateSettingsFile(FileStore& files, const std::string& settings_file,
+                       const SettingsChange& change) {
+  FileHandle lock = -1;
+  if (const int error = files.Lock(SettingsLockName(settings_file), &lock); error != 0) {
+    return error;
+  }
+  int error = 0;
+  try {
+    const SettingsBytes file = ReadSettingsFile(files, settings_file);
+    if (file.error != 0 && file.error != ENOENT) {
+      error = file.error;
+    } else if (file.error == 0 && !IsSettingsText(file.bytes)) {
+      error = kNotSettingsText;
+    } else {
+      const std::optional<std::string> old_bytes =
+          file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
+      std::string bytes;
+      error = change(old_bytes, &bytes);
+      if (error == 0) error = SaveSettingsFile(files, settings_file, old_bytes, bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  } catch (const std::length_error&) {
+    error = ENOMEM;
+  }
+  files.Unlock(SettingsLockName(settings_file), lock);
+  return error;
+}
+
+std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& settings_file,
+                                           std::string_view section, std::string_view key) {
+  const SettingsBytes file = ReadSettingsFile(files, settings_file);
+  if (file.error != 0) return std::nullopt;
+  const std::vector<IniLine> lines = SplitIniLines(file.bytes);
+  const auto span = FindIniSection(lines, section);
+  if (!span) return std::nullopt;
+  const auto at = FindIniKey(lines, *span, key);
+  if (!at) return std::nullopt;
+  return std::string(lines[*at].value);
+}
+
+int WriteSettingsKey(FileStore& files, const std::string& settings_file, std::string_view section,
+                     std::string_view key, std::string_view value) {
+  const auto breaks = [](std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+  };
+  if (SameIniName(TrimIniBlanks(section), kIniSection) || breaks(section) || breaks(key) ||
+      breaks(value)) {
+    return EINVAL;
+  }
+  return WritePrivateProfileString(section, key, value, settings_file, files);
+}
+
+}  // namespace mirn

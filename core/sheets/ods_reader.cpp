@@ -1,0 +1,226 @@
+// OpenDocument spreadsheets: every sheet is a <table:table> of content.xml,
+// streamed row by row; repeated rows and cells are expanded only where they
+// hold something.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/sheets/cell_values.h"
+#include "core/sheets/workbook_readers.h"
+#include "core/sheets/xml_stream.h"
+#include "core/sheets/zip_entries.h"
+
+namespace mirn {
+namespace {
+
+constexpr const char* kContent = "content.xml";
+constexpr const char* kManifest = "META-INF/manifest.xml";
+
+// Repeated rows or cells that hold something are written out, but never
+// more than a sheet can hold; and a few repeated cells that would make
+// billions (an archive small in every entry that still explodes) are
+// refused as an oversized workbook.
+constexpr std::size_t kMostRepeats = 1u << 20;
+constexpr std::size_t kMostColumns = 1u << 14;
+constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
+
+std::size_t Repeats(const char** attributes, std::string_view name) {
+  const char* value = XmlAttribute(attributes, name);
+  if (value == nullptr) return 1;
+  const long long n = std::atoll(value);
+  return n < 1 ? 1
+               : static_cast<std::size_t>(n > static_cast<long long>(kMostRepeats) ? kMostRepeats
+                                                                                   : n);
+}
+
+class ManifestHandler : public XmlHandler {
+ public:
+  void Start(std::string_view name, const char**) override {
+    if (name == "encryption-data") encrypted = true;
+  }
+  void End(std::string_view) override {}
+  void Text(std::string_view) override {}
+  bool encrypted = false;
+};
+
+class TableNamesHandler : public XmlHandler {
+ public:
+  void Start(std::string_view name, const char** attributes) override {
+    if (name != "table" || depth_++ > 0) return;
+    const char* table_name = XmlAttribute(attributes, "name");
+    names.push_back(table_name != nullptr ? table_name : "");
+  }
+  void End(std::string_view name) override {
+    if (name == "table") --depth_;
+  }
+  void Text(std::string_view) override {}
+  std::vector<std::string> names;
+
+ private:
+  int depth_ = 0;
+};
+
+class TableHandler : public XmlHandler {
+ public:
+  TableHandler(TableBuilder& table, std::size_t wanted) : table_(table), wanted_(wanted) {}
+
+  void Start(std::string_view name, const char** attributes) override {
+    if (name == "table") {
+      if (table_depth_++ == 0) inside_ = tables_seen_++ == wanted_;
+      return;
+    }
+    // A table inside a cell (a sub-table) is no part of the sheet's rows.
+    if (!inside_ || table_depth_ != 1) return;
+    if (name == "table-row") {
+      row_repeats_ = Repeats(attributes, "number-rows-repeated");
+      column_ = 0;
+      cells_.clear();
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      cell_repeats_ = Repeats(attributes, "number-columns-repeated");
+      const char* type = XmlAttribute(attributes, "value-type");
+      const std::string_view value_type = type != nullptr ? type : "";
+      const auto attribute = [&](std::string_view key) {
+        const char* value = XmlAttribute(attributes, key);
+        return std::string(value != nullptr ? value : "");
+      };
+      typed_.clear();
+      has_typed_ = true;
+      if (value_type == "float" || value_type == "percentage" || value_type == "currency") {
+        typed_ = GeneralNumber(std::strtod(attribute("value").c_str(), nullptr));
+      } else if (value_type == "date") {
+        typed_ = IsoDateText(attribute("date-value"), DateParts{});
+      } else if (value_type == "time") {
+        typed_ = IsoDurationText(attribute("time-value"), false);
+      } else if (value_type == "boolean") {
+        const std::string value = attribute("boolean-value");
+        typed_ = value == "true" || value == "1" ? "TRUE" : "FALSE";
+      } else if (const char* string_value = XmlAttribute(attributes, "string-value")) {
+        typed_ = string_value;
+      } else {
+        has_typed_ = false;  // a string, or an error: the text shown
+      }
+      text_.clear();
+      paragraphs_ = 0;
+      in_cell_ = true;
+    } else if (in_cell_ && name == "annotation") {
+      ++in_annotation_;
+    } else if (in_cell_ && in_annotation_ == 0) {
+      if (name == "p") {
+        if (paragraphs_++ > 0) text_.push_back('\n');
+      } else if (name == "s") {
+        text_.append(Repeats(attributes, "c"), ' ');
+      } else if (name == "tab" || name == "line-break") {
+        text_.push_back(' ');
+      }
+    }
+  }
+
+  void End(std::string_view name) override {
+    if (name == "table") {
+      if (--table_depth_ == 0 && inside_) {
+        inside_ = false;
+        done_ = true;
+      }
+      return;
+    }
+    if (!inside_ || table_depth_ != 1) return;
+    if (name == "annotation") {
+      --in_annotation_;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      in_cell_ = false;
+      const std::string& shown = has_typed_ ? typed_ : text_;
+      if (!shown.empty()) {
+        for (std::size_t k = 0; k < cell_repeats_ && column_ + k < kMostColumns; ++k) {
+          cells_.push_back({column_ + k, shown});
+        }
+      }
+      column_ += cell_repeats_;
+    } else if (name == "table-row") {
+      if (!cells_.empty()) {
+        expanded_ += std::uint64_t{row_repeats_} * cells_.size();
+        if (expanded_ > kMostRepeatedCells) {
+          too_large_ = true;
+          done_ = true;
+          return;
+        }
+        for (std::size_t k = 0; k < row_repeats_; ++k) {
+          for (const Cell& cell : cells_) table_.SetCell(row_ + k, cell.column, cell.text);
+        }
+      }
+      row_ += row_repeats_;
+    }
+  }
+
+  void Text(std::string_view text) override {
+    if (in_cell_ && in_annotation_ == 0 && paragraphs_ > 0) text_.append(text);
+  }
+
+  bool Done() const override { return done_; }
+  bool found() const { return tables_seen_ > wanted_; }
+  bool too_large() const { return too_large_; }
+
+ private:
+  struct Cell {
+    std::size_t column;
+    std::string text;
+  };
+  TableBuilder& table_;
+  std::size_t wanted_;
+  std::size_t tables_seen_ = 0;
+  int table_depth_ = 0;
+  bool inside_ = false;
+  bool done_ = false;
+  bool too_large_ = false;
+  std::uint64_t expanded_ = 0;  // cells written for rows repeated
+  std::size_t row_ = 0;
+  std::size_t row_repeats_ = 1;
+  std::size_t column_ = 0;
+  std::size_t cell_repeats_ = 1;
+  std::vector<Cell> cells_;
+  std::string typed_;
+  bool has_typed_ = false;
+  std::string text_;
+  int paragraphs_ = 0;
+  bool in_cell_ = false;
+  int in_annotation_ = 0;
+};
+
+WorkbookError CheckArchive(const ZipEntries& archive) {
+  if (archive.error() != WorkbookError::kNone) return archive.error();
+  if (archive.Has(kManifest)) {
+    ManifestHandler manifest;
+    if (const WorkbookError error = ParseXmlEntry(archive, kManifest, manifest);
+        error != WorkbookError::kNone) {
+      return error;
+    }
+    if (manifest.encrypted) return WorkbookError::kEncrypted;
+  }
+  return archive.Has(kContent) ? WorkbookError::kNone : WorkbookError::kDamaged;
+}
+
+}  // namespace
+
+SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+  const ZipEntries archive(bytes, limits);
+  SheetNames names;
+  if ((names.error = CheckArchive(archive)) != WorkbookError::kNone) return names;
+  TableNamesHandler handler;
+  names.error = ParseXmlEntry(archive, kContent, handler);
+  names.names = std::move(handler.names);
+  return names;
+}
+
+WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                           const WorkbookLimits& limits) {
+  const ZipEntries archive(bytes, limits);
+  if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
+    return error;
+  }
+  TableHandler handler(table, sheet);
+  const WorkbookError error = ParseXmlEntry(archive, kContent, handler);
+  if (error != WorkbookError::kNone) return error;
+  if (handler.too_large()) return WorkbookError::kTooLarge;
+  return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
+}
+
+}  // namespace mirn

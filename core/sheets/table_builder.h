@@ -1,0 +1,78 @@
+// The records of a source kept in cells (a sheet of a workbook, contact
+// cards): rows of cell texts become CP932 lines that the splitter of the
+// conversion mode gives back cell for cell, byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/byte_buffer.h"
+
+namespace mirn {
+
+// How the bytes of a cell text are written.
+enum class CellText { kUtf8, kCp932 };
+
+// A character CP932 cannot hold, at a row and column counted from 0.
+struct UnmappedCell {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  char32_t code_point = 0;
+  bool operator==(const UnmappedCell&) const = default;
+};
+
+struct TableText {
+  // One line per row, each ended by LF. The fields are joined by TABs, which
+  // split alike in both modes; a table one column wide, in comma mode, quotes
+  // its values (a value holding `",`, which no comma rule can give back, is
+  // followed by a TAB instead).
+  ByteBuffer bytes;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::size_t unmapped_count = 0;
+  std::vector<UnmappedCell> first_unmapped;  // at most kFirstShownCount
+};
+
+class TableBuilder {
+ public:
+  explicit TableBuilder(bool comma_mode) : comma_mode_(comma_mode) {}
+
+  // Room for about `bytes` of records, so that a large sheet's text is not
+  // moved (and held twice) while it grows. Room not filled costs nothing.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+
+  // The bytes of the records so far.
+  std::size_t bytes() const { return text_.size(); }
+
+  // Sets the cell at `row`, `column` (from 0). Rows come in ascending order,
+  // and the cells of a row in ascending columns; a cell out of that order is
+  // left out, and so is an empty text. A line break (CR LF, CR or LF) or a TAB
+  // in the text becomes one space. Rows without cells between others are
+  // empty records; rows after the last cell are none.
+  void SetCell(std::size_t row, std::size_t column, std::string_view text,
+               CellText form = CellText::kUtf8);
+
+  // The records; every row gets as many fields as the widest row has (the
+  // columns after the last one that holds a cell are none). The short rows
+  // are filled in place, so the text is never held twice.
+  TableText Finish() &&;
+
+ private:
+  void CloseRow();
+  void AppendText(std::string_view text, CellText form);
+
+  bool comma_mode_;
+  ByteBuffer text_;
+  std::vector<std::uint32_t> widths_;  // fields of each row written
+  bool row_open_ = false;
+  std::size_t row_ = 0;       // the row open, when one is
+  std::size_t width_ = 0;     // fields of the open row
+  std::size_t columns_ = 0;   // of the widest row
+  std::size_t unmapped_count_ = 0;
+  std::vector<UnmappedCell> first_unmapped_;
+};
+
+}  // namespace mirn

@@ -1,0 +1,58 @@
+#include "core/sheets/workbook.h"
+
+#include "core/sheets/workbook_readers.h"
+#include "core/sheets/zip_entries.h"
+
+namespace mirn {
+
+SourceKind WorkbookKind(std::string_view bytes, SourceKind kind) {
+  if (kind != SourceKind::kXlsx) return kind;
+  const ZipEntries archive(bytes, WorkbookLimits{});
+  if (archive.error() != WorkbookError::kNone || archive.Has("[Content_Types].xml")) return kind;
+  std::string type;
+  // The entry is a few dozen bytes; a longer one is no type name.
+  archive.Read("mimetype", [&](std::string_view piece) {
+    type.append(piece);
+    return type.size() < 256;
+  });
+  return type == "application/vnd.oasis.opendocument.spreadsheet" ? SourceKind::kOds : kind;
+}
+
+SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
+                              const WorkbookLimits& limits) {
+  switch (kind) {
+    case SourceKind::kXlsx: return XlsxSheetNames(bytes, limits);
+    case SourceKind::kOds: return OdsSheetNames(bytes, limits);
+    case SourceKind::kXls: return XlsSheetNames(bytes);
+    default: return SheetNames{WorkbookError::kDamaged, {}};
+  }
+}
+
+WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::size_t sheet,
+                                TableBuilder& table, const WorkbookLimits& limits) {
+  switch (kind) {
+    case SourceKind::kXlsx: return ReadXlsxSheet(bytes, sheet, table, limits);
+    case SourceKind::kOds: return ReadOdsSheet(bytes, sheet, table, limits);
+    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table);
+    default: return WorkbookError::kDamaged;
+  }
+}
+
+std::string WorkbookErrorMessage(WorkbookError error) {
+  switch (error) {
+    case WorkbookError::kNone: return "";
+    case WorkbookError::kDamaged:
+      return "ブックが壊れているか、読み込めない形式です。";
+    case WorkbookError::kEncrypted:
+      return "パスワードで保護されたブックは読み込めません。パスワードを外して保存してから変換してください。";
+    case WorkbookError::kTooLarge:
+      return "ブックの中身が展開すると大きくなりすぎるため、読み込みません。";
+    case WorkbookError::kNoSheet:
+      return "ブックに指定のシートがありません。";
+    case WorkbookError::kUnsupported:
+      return "この .xls ファイルは読み込めません。表計算ソフトで .xlsx 形式で保存してから変換してください。";
+  }
+  return "";
+}
+
+}  // namespace mirn

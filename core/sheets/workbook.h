@@ -1,0 +1,57 @@
+// Reading one sheet of a workbook (.xlsx, .ods, .xls) into table rows. The
+// archives are read entry by entry in pieces and their XML is parsed as it
+// streams, so a sheet of a million rows never stands whole in memory as XML.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/read/source_kind.h"
+#include "core/sheets/table_builder.h"
+
+namespace mirn {
+
+enum class WorkbookError {
+  kNone,
+  kDamaged,      // not a workbook the readers understand, or its data broken
+  kEncrypted,    // protected with a password
+  kTooLarge,     // an entry inflates far beyond its size (a zip bomb)
+  kNoSheet,      // the workbook holds no sheet, or not the one asked for
+  kUnsupported,  // an .xls the reader cannot read
+};
+
+// How far an entry of an archive may inflate: never past `max_entry_bytes`,
+// and, once past `ratio_floor_bytes`, never more than `max_ratio` times its
+// compressed size. Counted while it is read, not only as it is declared.
+struct WorkbookLimits {
+  std::uint64_t max_entry_bytes = std::uint64_t{8} << 30;
+  std::uint64_t max_ratio = 400;
+  std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
+};
+
+struct SheetNames {
+  WorkbookError error = WorkbookError::kNone;
+  std::vector<std::string> names;  // UTF-8, in the workbook's order
+};
+
+// The kind of a zip archive told by what it holds: an OpenDocument
+// spreadsheet names its type in its "mimetype" entry, which some writers
+// do not put first (where SourceKindOf looks). Other kinds as they are.
+SourceKind WorkbookKind(std::string_view bytes, SourceKind kind);
+
+// The names of the sheets of the workbook `bytes` of kind `kind`.
+SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
+                              const WorkbookLimits& limits = {});
+
+// Reads sheet `sheet` (from 0) into `table`: every cell as the spreadsheet
+// shows it.
+WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::size_t sheet,
+                                TableBuilder& table, const WorkbookLimits& limits = {});
+
+// The message of an error, in Japanese.
+std::string WorkbookErrorMessage(WorkbookError error);
+
+}  // namespace mirn

@@ -1,0 +1,446 @@
+// Office Open XML workbooks: the workbook names its sheets, its relationships
+// name their parts, the styles tell which cells are dates, the shared strings
+// hold the texts, and the sheet is streamed row by row.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/sheets/cell_values.h"
+#include "core/text/cp932.h"
+#include "core/sheets/workbook_readers.h"
+#include "core/sheets/xml_stream.h"
+#include "core/sheets/zip_entries.h"
+
+namespace mirn {
+
+bool CellReference(std::string_view reference, std::size_t* column, std::size_t* row) {
+  std::size_t i = 0;
+  std::size_t col = 0;
+  while (i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z') {
+    col = col * 26 + static_cast<std::size_t>(reference[i] - 'A' + 1);
+    if (col > (1u << 20)) return false;
+    ++i;
+  }
+  if (i == 0) return false;
+  *column = col - 1;
+  std::size_t r = 0;
+  const std::size_t digits = i;
+  while (i < reference.size() && reference[i] >= '0' && reference[i] <= '9') {
+    r = r * 10 + static_cast<std::size_t>(reference[i] - '0');
+    if (r > (std::size_t{1} << 32)) return false;
+    ++i;
+  }
+  if (i > digits && r > 0 && row != nullptr) *row = r - 1;
+  return true;
+}
+
+namespace {
+
+struct SheetEntry {
+  std::string name;
+  std::string relation;  // r:id
+};
+
+// "_x000D_" and its like stand for characters XML cannot carry.
+std::string DecodedXstring(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+      char* end = nullptr;
+      const std::string hex(text.substr(i + 2, 4));
+      const long code = std::strtol(hex.c_str(), &end, 16);
+      if (end == hex.c_str() + 4) {
+        AppendUtf8(static_cast<char32_t>(code), out);
+        i += 6;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// The parts a relationships file names, by id, and the target of a type.
+struct Relationships {
+  std::map<std::string, std::string> targets;
+  std::map<std::string, std::string> by_type;  // the last word of the type
+};
+
+class RelationshipsHandler : public XmlHandler {
+ public:
+  explicit RelationshipsHandler(Relationships& found) : found_(found) {}
+  void Start(std::string_view name, const char** attributes) override {
+    if (name != "Relationship") return;
+    const char* id = XmlAttribute(attributes, "Id");
+    const char* target = XmlAttribute(attributes, "Target");
+    const char* type = XmlAttribute(attributes, "Type");
+    if (id == nullptr || target == nullptr) return;
+    found_.targets[id] = target;
+    if (type != nullptr) {
+      const std::string_view t(type);
+      found_.by_type[std::string(t.substr(t.rfind('/') + 1))] = target;
+    }
+  }
+  void End(std::string_view) override {}
+  void Text(std::string_view) override {}
+
+ private:
+  Relationships& found_;
+};
+
+// A target relative to the folder of the part that names it.
+std::string PartPath(const std::string& folder, const std::string& target) {
+  if (!target.empty() && target[0] == '/') return target.substr(1);
+  std::string path = folder + target;
+  // "../" steps back out of the folder.
+  for (std::size_t up; (up = path.find("/../")) != std::string::npos;) {
+    const std::size_t start = path.rfind('/', up == 0 ? 0 : up - 1);
+    path.erase(start == std::string::npos ? 0 : start + 1,
+               up + 4 - (start == std::string::npos ? 0 : start + 1));
+  }
+  return path;
+}
+
+class WorkbookHandler : public XmlHandler {
+ public:
+  void Start(std::string_view name, const char** attributes) override {
+    if (name == "sheet") {
+      const char* sheet_name = XmlAttribute(attributes, "name");
+      const char* id = XmlAttribute(attributes, "id");
+      sheets.push_back({sheet_name != nullptr ? sheet_name : "", id != nullptr ? id : ""});
+    } else if (name == "workbookPr") {
+      const char* date1904_value = XmlAttribute(attributes, "date1904");
+      date1904 = date1904_value != nullptr &&
+                 (std::string_view(date1904_value) == "1" ||
+                  std::string_view(date1904_value) == "true");
+    }
+  }
+  void End(std::string_view) override {}
+  void Text(std::string_view) override {}
+
+  std::vector<SheetEntry> sheets;
+  bool date1904 = false;
+};
+
+class StylesHandler : public XmlHandler {
+ public:
+  void Start(std::string_view name, const char** attributes) override {
+    if (name == "numFmt") {
+      const char* id = XmlAttribute(attributes, "numFmtId");
+      const char* code = XmlAttribute(attributes, "formatCode");
+      if (id != nullptr && code != nullptr) custom_[std::atoi(id)] = DatePartsOfFormat(code);
+    } else if (name == "cellXfs") {
+      in_cell_xfs_ = true;
+    } else if (name == "xf" && in_cell_xfs_) {
+      const char* id = XmlAttribute(attributes, "numFmtId");
+      const int format = id != nullptr ? std::atoi(id) : 0;
+      const auto custom = custom_.find(format);
+      xf_parts.push_back(custom != custom_.end() ? custom->second
+                                                 : DatePartsOfBuiltinFormat(format));
+    }
+  }
+  void End(std::string_view name) override {
+    if (name == "cellXfs") in_cell_xfs_ = false;
+  }
+  void Text(std::string_view) override {}
+
+  std::vector<DateParts> xf_parts;
+
+ private:
+  std::map<int, DateParts> custom_;
+  bool in_cell_xfs_ = false;
+};
+
+// The shared strings of a workbook in one buffer: a sheet of a million rows
+// may have as many, and one allocation each would double what they take.
+class SharedStrings {
+ public:
+  void Add(std::string_view text) {
+    text_.append(text);
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::size_t bytes() const { return text_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+// The texts of <si> entries: runs joined, phonetic readings (<rPh>) left out.
+class SharedStringsHandler : public XmlHandler {
+ public:
+  void Start(std::string_view name, const char** /*attributes*/) override {
+    if (name == "si") {
+      text_.clear();
+    } else if (name == "rPh") {
+      ++in_phonetic_;
+    } else if (name == "t" && in_phonetic_ == 0) {
+      in_text_ = true;
+    }
+  }
+  void End(std::string_view name) override {
+    if (name == "si") {
+      strings.Add(DecodedXstring(text_));
+    } else if (name == "rPh") {
+      --in_phonetic_;
+    } else if (name == "t") {
+      in_text_ = false;
+    }
+  }
+  void Text(std::string_view text) override {
+    if (in_text_) text_.append(text);
+  }
+
+  SharedStrings strings;
+
+ private:
+  std::string text_;
+  int in_phonetic_ = 0;
+  bool in_text_ = false;
+};
+
+class SheetHandler : public XmlHandler {
+ public:
+  SheetHandler(TableBuilder& table, const SharedStrings& strings,
+               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
+      : table_(table),
+        strings_(strings),
+        xf_parts_(xf_parts),
+        date1904_(date1904),
+        most_bytes_(most_bytes) {}
+
+  // Small cells that name long strings again and again may make records
+  // beyond any measure: they are refused as an oversized workbook.
+  bool Done() const override { return too_large_; }
+  bool too_large() const { return too_large_; }
+
+  void Start(std::string_view name, const char** attributes) override {
+    if (name == "row") {
+      const char* r = XmlAttribute(attributes, "r");
+      row_ = r != nullptr && std::atoll(r) > 0 ? static_cast<std::size_t>(std::atoll(r) - 1)
+                                               : next_row_;
+      next_row_ = row_ + 1;
+      next_column_ = 0;
+    } else if (name == "c") {
+      const char* r = XmlAttribute(attributes, "r");
+      std::size_t column = next_column_;
+      std::size_t row = row_;
+      if (r != nullptr) CellReference(r, &column, &row);
+      column_ = column;
+      next_column_ = column + 1;
+      type_ = TypeOf(XmlAttribute(attributes, "t"));
+      const char* s = XmlAttribute(attributes, "s");
+      const std::size_t style = s != nullptr ? static_cast<std::size_t>(std::atol(s)) : 0;
+      parts_ = style < xf_parts_.size() ? xf_parts_[style] : DateParts{};
+      value_.clear();
+      inline_.clear();
+      in_cell_ = true;
+    } else if (in_cell_ && name == "v") {
+      in_value_ = true;
+    } else if (in_cell_ && name == "rPh") {
+      ++in_phonetic_;
+    } else if (in_cell_ && name == "t" && in_phonetic_ == 0) {
+      in_inline_ = true;
+    }
+  }
+
+  void End(std::string_view name) override {
+    if (name == "v") {
+      in_value_ = false;
+    } else if (name == "t") {
+      in_inline_ = false;
+    } else if (name == "rPh") {
+      --in_phonetic_;
+    } else if (name == "c" && in_cell_) {
+      in_cell_ = false;
+      table_.SetCell(row_, column_, Shown());
+      too_large_ = table_.bytes() > most_bytes_;
+    }
+  }
+
+  void Text(std::string_view text) override {
+    if (in_value_) value_.append(text);
+    if (in_inline_) inline_.append(text);
+  }
+
+ private:
+  enum class Type { kNumber, kShared, kInline, kFormulaText, kError, kBoolean, kDate };
+
+  static Type TypeOf(const char* t) {
+    if (t == nullptr) return Type::kNumber;
+    const std::string_view type(t);
+    if (type == "s") return Type::kShared;
+    if (type == "inlineStr") return Type::kInline;
+    if (type == "str") return Type::kFormulaText;
+    if (type == "e") return Type::kError;
+    if (type == "b") return Type::kBoolean;
+    if (type == "d") return Type::kDate;
+    return Type::kNumber;
+  }
+
+  // The text shown, which may stand in shown_.
+  std::string_view Shown() {
+    switch (type_) {
+      case Type::kShared: {
+        const std::size_t index =
+            static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
+        return !value_.empty() && index < strings_.size() ? strings_[index] : std::string_view();
+      }
+      case Type::kInline: return shown_ = DecodedXstring(inline_);
+      case Type::kFormulaText: return shown_ = DecodedXstring(value_);
+      case Type::kError: return value_;
+      case Type::kBoolean:
+        return value_.empty() ? "" : value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
+      case Type::kDate: return shown_ = IsoDateText(value_, parts_);
+      case Type::kNumber: break;
+    }
+    if (value_.empty()) return {};
+    char* end = nullptr;
+    const double number = std::strtod(value_.c_str(), &end);
+    if (end == value_.c_str()) return value_;
+    // An integer as it stands needs no formatting.
+    const std::size_t digits = value_[0] == '-' ? 1 : 0;
+    if (!parts_.any() && *end == '\0' && value_.size() < 16 && value_.size() > digits &&
+        value_[digits] != '0' &&
+        value_.find_first_not_of("0123456789", digits) == std::string::npos) {
+      return value_;
+    }
+    return shown_ =
+               parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
+  }
+
+  TableBuilder& table_;
+  const SharedStrings& strings_;
+  const std::vector<DateParts>& xf_parts_;
+  bool date1904_;
+  std::uint64_t most_bytes_;
+  bool too_large_ = false;
+  std::size_t row_ = 0;
+  std::size_t next_row_ = 0;
+  std::size_t column_ = 0;
+  std::size_t next_column_ = 0;
+  Type type_ = Type::kNumber;
+  DateParts parts_;
+  std::string shown_;
+  std::string value_;
+  std::string inline_;
+  bool in_cell_ = false;
+  bool in_value_ = false;
+  bool in_inline_ = false;
+  int in_phonetic_ = 0;
+};
+
+// The workbook part and what it names.
+struct WorkbookParts {
+  WorkbookError error = WorkbookError::kNone;
+  std::string folder;  // of the workbook part, with its "/"
+  WorkbookHandler workbook;
+  Relationships relations;
+};
+
+WorkbookParts ReadWorkbookParts(const ZipEntries& archive) {
+  WorkbookParts parts;
+  if (archive.error() != WorkbookError::kNone) {
+    parts.error = archive.error();
+    return parts;
+  }
+  // An encrypted workbook is a compound document, never a zip archive; an
+  // archive that holds the encryption streams was packed from one.
+  if (archive.Has("EncryptedPackage") || archive.Has("EncryptionInfo")) {
+    parts.error = WorkbookError::kEncrypted;
+    return parts;
+  }
+  std::string workbook_path = "xl/workbook.xml";
+  if (archive.Has("_rels/.rels")) {
+    Relationships root;
+    RelationshipsHandler handler(root);
+    if (ParseXmlEntry(archive, "_rels/.rels", handler) == WorkbookError::kNone) {
+      const auto office = root.by_type.find("officeDocument");
+      if (office != root.by_type.end()) workbook_path = PartPath("", office->second);
+    }
+  }
+  if (!archive.Has(workbook_path)) {
+    parts.error = WorkbookError::kDamaged;
+    return parts;
+  }
+  const std::size_t slash = workbook_path.rfind('/');
+  parts.folder = slash == std::string::npos ? "" : workbook_path.substr(0, slash + 1);
+  if ((parts.error = ParseXmlEntry(archive, workbook_path, parts.workbook)) !=
+      WorkbookError::kNone) {
+    return parts;
+  }
+  const std::string rels = parts.folder + "_rels/" + workbook_path.substr(slash + 1) + ".rels";
+  if (archive.Has(rels)) {
+    RelationshipsHandler handler(parts.relations);
+    parts.error = ParseXmlEntry(archive, rels, handler);
+  }
+  return parts;
+}
+
+}  // namespace
+
+SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+  const ZipEntries archive(bytes, limits);
+  WorkbookParts parts = ReadWorkbookParts(archive);
+  SheetNames names;
+  names.error = parts.error;
+  if (parts.error != WorkbookError::kNone) return names;
+  for (const SheetEntry& sheet : parts.workbook.sheets) names.names.push_back(sheet.name);
+  return names;
+}
+
+WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                            const WorkbookLimits& limits) {
+  const ZipEntries archive(bytes, limits);
+  WorkbookParts parts = ReadWorkbookParts(archive);
+  if (parts.error != WorkbookError::kNone) return parts.error;
+  if (sheet >= parts.workbook.sheets.size()) return WorkbookError::kNoSheet;
+  const auto target = parts.relations.targets.find(parts.workbook.sheets[sheet].relation);
+  const std::string sheet_path =
+      target != parts.relations.targets.end()
+          ? PartPath(parts.folder, target->second)
+          : parts.folder + "worksheets/sheet" + std::to_string(sheet + 1) + ".xml";
+  if (!archive.Has(sheet_path)) return WorkbookError::kDamaged;
+
+  StylesHandler styles;
+  const auto styles_target = parts.relations.by_type.find("styles");
+  if (styles_target != parts.relations.by_type.end()) {
+    const std::string path = PartPath(parts.folder, styles_target->second);
+    if (archive.Has(path)) {
+      if (const WorkbookError error = ParseXmlEntry(archive, path, styles);
+          error != WorkbookError::kNone) {
+        return error;
+      }
+    }
+  }
+  SharedStringsHandler strings;
+  const auto strings_target = parts.relations.by_type.find("sharedStrings");
+  if (strings_target != parts.relations.by_type.end()) {
+    const std::string path = PartPath(parts.folder, strings_target->second);
+    if (archive.Has(path)) {
+      if (const WorkbookError error = ParseXmlEntry(archive, path, strings);
+          error != WorkbookError::kNone) {
+        return error;
+      }
+    }
+  }
+  // The records take about as much as the sheet's XML and its strings (a
+  // guess: a short cell may name a long string, and markup outweighs text).
+  const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
+  table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
+  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904,
+                       limits.max_entry_bytes);
+  const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
+  if (error != WorkbookError::kNone) return error;
+  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+}
+
+}  // namespace mirn
