@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "widgets/cp932_text.h"
-#include "widgets/help_window.h"
+#include "dialogs/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
 #include "core/platform/build_info.h"

@@ -14,7 +14,7 @@
 
 #include "widgets/list_widget_text_list.h"
 #include "widgets/panel3d.h"
-#include "widgets/write_progress_dialog.h"
+#include "dialogs/write_progress_dialog.h"
 #include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
 #include "assign/rules_bar.h"

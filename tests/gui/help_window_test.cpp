@@ -1,4 +1,4 @@
-#include "widgets/help_window.h"
+#include "dialogs/help_window.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -18,7 +18,7 @@
 #include "widgets/window_bounds.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/frm_item.h"
-#include "widgets/help_window.h"
+#include "dialogs/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "widgets/write_progress_dialog.h"
+#include "dialogs/write_progress_dialog.h"
 
 #include <QApplication>
 
