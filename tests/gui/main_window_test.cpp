@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,45 @@ class MainWindowTest : public QObject {
     QCOMPARE(QDir::currentPath(), QDir(started_in.path()).canonicalPath());
     QVERIFY(desktop.messages.empty());
     QDir::setCurrent(before);
+  }
+
+  // The store refuses the calls of the move to the program directory: a
+  // directory that cannot be entered leaves the one started in; one the
+  // system does not tell does not keep the program out of its own.
+  void aRefusedDirectoryCallLeavesTheStartAsARefusalShould() {
+    struct Case {
+      const char* what;
+      const char* refused;  // the start of the refused call
+      bool in_program_dir;
+    };
+    const Case cases[] = {
+        {"the program directory cannot be entered", "ChangeDirectory ", false},
+        {"the current directory is not told", "CurrentDirectory", true},
+    };
+    const QString before = QDir::currentPath();
+    for (const Case& c : cases) {
+      QTemporaryDir runtime, started_in, program_dir;
+      QDir::setCurrent(started_in.path());
+      SharedData data;
+      data.AppDir = program_dir.path().toStdString();
+      RecordingDesktop desktop;
+      InstanceLock lock(runtime.filePath("mirn.lock"));
+      FaultyFileStore files(SystemFileStore());
+      files.fail_calls_starting = c.refused;
+      files.fail_error = EACCES;
+
+      std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock, files);
+
+      QVERIFY2(window != nullptr, c.what);
+      QVERIFY2(QDir::currentPath() ==
+                   QDir(c.in_program_dir ? program_dir.path() : started_in.path()).canonicalPath(),
+               c.what);
+      QVERIFY2(desktop.messages.empty(), c.what);
+      QVERIFY2(std::find(files.calls.begin(), files.calls.end(), "CurrentDirectory") !=
+                   files.calls.end(),
+               "the start asks the store where it was started");
+      QDir::setCurrent(before);
+    }
   }
 
   void aSecondStartIsRefusedBeforeAnyWindow() {
