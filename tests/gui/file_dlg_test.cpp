@@ -2,6 +2,7 @@
 // test runs ChooseFile and acts on the dialog while it is up.
 #include "dialogs/file_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -466,6 +467,35 @@ class FileDlgTest : public QObject {
     QCOMPARE(label_after, Q(folder_));
     QCOMPARE(dirs_after, dirs_before);
     QCOMPARE(result, std::string("b.csv"));
+  }
+
+  // The mode the launcher passes decides, whatever the caption says: the
+  // pattern of the first type entry and the source's own controls.
+  void theModeNotTheCaptionDecides() {
+    struct Case {
+      const char* caption;
+      ChooserMode mode;
+      QString pattern;
+      bool source_controls;
+    };
+    const Case cases[] = {
+        {kSourceChooserTitle, ChooserMode::kDest, "*.mrs", false},
+        {kDestChooserTitle, ChooserMode::kSource, "*.csv", true},
+        {"", ChooserMode::kSource, "*.csv", true},
+    };
+    for (const Case& c : cases) {
+      FileDlgChooser chooser(data_, desktop_);
+      chooser.SetCaption(c.caption, c.mode);
+      chooser.AddFileType("first");
+      chooser.SelectFileType(0);
+      FileDlg* d = LoadedDialog();
+      QVERIFY2(d != nullptr, c.caption);
+      d->show();
+      QVERIFY2(d->windowTitle() == QString::fromUtf8(c.caption), c.caption);
+      QVERIFY2(NameBox(d)->text() == c.pattern, c.caption);
+      QVERIFY2(Child<QCheckBox>(d, "chkHeading")->isVisible() == c.source_controls, c.caption);
+      QVERIFY2(Child<QComboBox>(d, "combRules")->isVisible() == c.source_controls, c.caption);
+    }
   }
 
   // The system refuses the directory as it refuses an ordinary user,
