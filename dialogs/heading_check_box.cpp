@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/choose/file_types.h"
-#include "dialogs/file_dlg.h"
 #include "core/settings/reading_settings.h"
+#include "dialogs/file_dlg.h"
 #include "widgets/twips.h"
 
 namespace mirn {

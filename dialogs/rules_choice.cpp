@@ -4,8 +4,8 @@
 #include <QLabel>
 
 #include "core/choose/file_types.h"
-#include "dialogs/file_dlg.h"
 #include "core/convert/source_check.h"
+#include "dialogs/file_dlg.h"
 #include "widgets/twips.h"
 
 namespace mirn {
