@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
@@ -15,6 +14,7 @@
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
+#include "core/convert/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/platform/file_store.h"
 #include "core/text/fixed_texts.h"
@@ -491,9 +491,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     // A column given by its heading: the list read again, the headings known.
     const std::vector<std::string> headings = Headings(data);
     const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
-      std::string unknown;
-      const auto one = text == "-" ? std::nullopt : ColumnsOfList(text, headings, &unknown);
-      return one && one->size() == 1 ? one->front() : std::nullopt;
+      const std::optional<std::string> name = Cp932FromUtf8(text);
+      return name ? ColumnOfNumberOrHeading(*name, headings) : std::nullopt;
     };
     std::string unknown;
     bool wrong_step = false;
