@@ -312,26 +312,6 @@ std::optional<std::size_t> FindName(const TextList& names, const std::string& ut
   return std::nullopt;
 }
 
-// The destination items as the field assignment window holds them.
-void BuildItems(const Options& options, const TextList& fields, TextList& items) {
-  if (!options.columns) {
-    FillItemList(fields, items);
-    return;
-  }
-  items.Clear();
-  std::size_t i = 0;
-  for (const ColumnChoice& column : *options.columns) {
-    ++i;
-    if (!column) {
-      items.Append(UnassignedItemText(InitialItemName(i)));
-      continue;
-    }
-    items.Append(DestItemText(InitialItemName(i), *column,
-                              ListedValue(fields, static_cast<int>(*column))));
-  }
-  items.Append(std::string(kEndMarker));
-}
-
 // True, with the message written, when `dest` is the file `source` names
 // (standard input for "-"): the source is never replaced by its own
 // conversion, which would lose it.
@@ -529,7 +509,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
   } else {
-    BuildItems(options, fields, items);
+    // The destination items as the field assignment window holds them.
+    if (options.columns) {
+      FillItemListFromColumns(*options.columns, fields, items);
+    } else {
+      FillItemList(fields, items);
+    }
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
