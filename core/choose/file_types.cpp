@@ -6,7 +6,7 @@
 
 namespace mirn {
 
-const char* SourceFileType(int conv_mode) {
+const char* SourceFileType(ConvMode conv_mode) {
   return conv_mode == kTabMode ? "テキスト(*.txt)" : "テキスト(*.csv)";
 }
 
@@ -14,7 +14,8 @@ const char* ChooserTitle(ChooserMode mode) {
   return mode == ChooserMode::kSource ? kSourceChooserTitle : kDestChooserTitle;
 }
 
-std::optional<std::string> FileTypeWildcard(ChooserMode mode, int conv_mode, std::size_t index) {
+std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode,
+                                           std::size_t index) {
   const std::string source_pattern = conv_mode == kTabMode ? "*.txt" : "*.csv";
   if (mode == ChooserMode::kSource) {
     switch (index) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert/conv_mode.h"
+
 namespace mirn {
 
 // What the chooser chooses: the source of a conversion or its destination.
@@ -36,12 +38,13 @@ inline constexpr ExtraFileType kExtraSourceTypes[] = {
 };
 
 // "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
-const char* SourceFileType(int conv_mode);
+const char* SourceFileType(ConvMode conv_mode);
 
 // The pattern of type entry `index` for the chooser's `mode` and `conv_mode`:
 //   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
 //   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
 // Nothing for an index past those.
-std::optional<std::string> FileTypeWildcard(ChooserMode mode, int conv_mode, std::size_t index);
+std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode,
+                                           std::size_t index);
 
 }  // namespace mirn

@@ -10,7 +10,7 @@ namespace {
 TEST(FileTypeWildcard, ByModeAndIndex) {
   struct Case {
     ChooserMode mode;
-    int conv_mode;
+    ConvMode conv_mode;
     std::size_t index;
     std::optional<std::string> pattern;
   };
@@ -34,8 +34,9 @@ TEST(FileTypeWildcard, ByModeAndIndex) {
       {ChooserMode::kDest, kTabMode, 2, "*.*"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(ChooserTitle(c.mode)) + " mode " + std::to_string(c.conv_mode) +
-                 " index " + std::to_string(c.index));
+    SCOPED_TRACE(std::string(ChooserTitle(c.mode)) + " mode " +
+                 std::to_string(static_cast<int>(c.conv_mode)) + " index " +
+                 std::to_string(c.index));
     EXPECT_EQ(FileTypeWildcard(c.mode, c.conv_mode, c.index), c.pattern);
   }
 }
