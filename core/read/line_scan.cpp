@@ -365,7 +365,7 @@ void LineScan::Scan(std::size_t part_index, const char* data, std::size_t from, 
   if (from == to) return;
   if (part.pending_cr) {
     part.pending_cr = false;
-    if (data[from] != '\n') part.LineEnd(from - 1);
+    if (LineEndUnits('\r', data[from]) == 1) part.LineEnd(from - 1);
   }
   std::size_t at = from;
   for (; to - at >= 64 && !part.out_of_memory; at += 64) {

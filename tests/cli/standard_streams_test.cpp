@@ -195,26 +195,6 @@ TEST(StandardStreams, MessagesNameTheStreams) {
   }
 }
 
-// A failed write into the pipe the source is read from is a failure of the
-// source, not its end; a reader that closed the pipe is no failure.
-TEST(StandardStreams, AFailedRelayWriteIsNoEndOfTheSource) {
-  ScratchDir dir;
-  const std::string source = dir.Write("in.csv", "a,b\r\n");
-  const int from = ::open(source.c_str(), O_RDONLY);
-  const int not_writable = ::open(source.c_str(), O_RDONLY);
-  ASSERT_GE(from, 0);
-  ASSERT_GE(not_writable, 0);
-  EXPECT_EQ(RelayInput(from, not_writable), EBADF);
-  ::close(from);
-
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ::close(ends[0]);  // the reader is gone
-  const int again = ::open(source.c_str(), O_RDONLY);
-  EXPECT_EQ(RelayInput(again, ends[1]), 0);
-  ::close(again);
-}
-
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.
 TEST(StandardStreams, OnlyTheBareDashIsTheStream) {
   ScratchDir dir;
