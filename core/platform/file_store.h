@@ -87,7 +87,6 @@ class FileStore {
   // was closed when the program started reads as EBADF: a source that cannot
   // be read to its end, like a file whose read fails.
   virtual int OpenStream(int descriptor, FileHandle* file) = 0;
-  int StandardInput(FileHandle* file) { return OpenStream(0, file); }
   // Maps the open regular file `file`, as large as it is now and not empty,
   // for reading (see core/mapped_file.h); the mapping outlives the handle.
   // ENOSYS from a store that cannot, whose callers then read the file.

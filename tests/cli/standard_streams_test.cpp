@@ -195,6 +195,22 @@ TEST(StandardStreams, MessagesNameTheStreams) {
   }
 }
 
+// Standard input is read from where it stands, as a pipeline hands it over:
+// a line the shell took before is not read again, whatever name the stream goes by.
+TEST(StandardStreams, StandardInputIsReadFromWhereItStands) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in.csv", "taken,by the shell\r\na,b\r\n");
+  for (const char* name : {"-", "/dev/stdin", "/dev/fd/0"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.File("out.mrs");
+    std::filesystem::remove(out);
+    const std::string command = "{ read -r line; " + Quoted(MIRN_CONVERT_PATH) + " " + name +
+                                " " + Quoted(out) + "; } <" + Quoted(source);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(out), "\"a\",\"b\"\r\n");
+  }
+}
+
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.
 TEST(StandardStreams, OnlyTheBareDashIsTheStream) {
   ScratchDir dir;

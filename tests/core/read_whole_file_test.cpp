@@ -102,6 +102,22 @@ TEST(ReadWholeFile, AStreamsNameReadsTheStreamTheStoreHandsOut) {
           << call;
     }
   }
+
+  // A stream whose read fails halfway gives the error and no bytes, never
+  // the part before it as though it were the whole.
+  for (const std::size_t fail_at : {1, 2, 5}) {
+    SCOPED_TRACE("failing read " + std::to_string(fail_at));
+    testing::FaultyFileStore failing(memory);
+    failing.fail_matching = "ReadSome stream 0";
+    failing.fail_matching_at = fail_at;
+    failing.fail_error = EIO;
+    ChoppyFileStore files(failing, 20000);
+
+    const ReadFileResult result = ReadWholeFile(files, "/dev/stdin", true);
+
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(result.bytes.size(), 0u);
+  }
 }
 
 // Reads of a stretch go on after an interrupted or short read, and are short
