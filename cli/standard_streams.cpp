@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/platform/file_errors.h"
-#include "core/read/read_source_file.h"
 #include "core/platform/stream_names.h"
 
 namespace mirn {
