@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
@@ -15,6 +14,7 @@
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
+#include "core/convert/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/platform/file_store.h"
 #include "core/text/fixed_texts.h"
@@ -312,26 +312,6 @@ std::optional<std::size_t> FindName(const TextList& names, const std::string& ut
   return std::nullopt;
 }
 
-// The destination items as the field assignment window holds them.
-void BuildItems(const Options& options, const TextList& fields, TextList& items) {
-  if (!options.columns) {
-    FillItemList(fields, items);
-    return;
-  }
-  items.Clear();
-  std::size_t i = 0;
-  for (const ColumnChoice& column : *options.columns) {
-    ++i;
-    if (!column) {
-      items.Append(UnassignedItemText(InitialItemName(i)));
-      continue;
-    }
-    items.Append(DestItemText(InitialItemName(i), *column,
-                              ListedValue(fields, static_cast<int>(*column))));
-  }
-  items.Append(std::string(kEndMarker));
-}
-
 // True, with the message written, when `dest` is the file `source` names
 // (standard input for "-"): the source is never replaced by its own
 // conversion, which would lose it.
@@ -491,9 +471,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     // A column given by its heading: the list read again, the headings known.
     const std::vector<std::string> headings = Headings(data);
     const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
-      std::string unknown;
-      const auto one = text == "-" ? std::nullopt : ColumnsOfList(text, headings, &unknown);
-      return one && one->size() == 1 ? one->front() : std::nullopt;
+      const std::optional<std::string> name = Cp932FromUtf8(text);
+      return name ? ColumnOfNumberOrHeading(*name, headings) : std::nullopt;
     };
     std::string unknown;
     bool wrong_step = false;
@@ -530,7 +509,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
   } else {
-    BuildItems(options, fields, items);
+    // The destination items as the field assignment window holds them.
+    if (options.columns) {
+      FillItemListFromColumns(*options.columns, fields, items);
+    } else {
+      FillItemList(fields, items);
+    }
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }

@@ -264,7 +264,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     int file_error = 0;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size,
-                               data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
+                               Separator(data.ConvMode), plan, file, options);
     });
     if (converted.read_error != 0 && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the

@@ -200,7 +200,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
 
   const Splitting splitting =
       sheet ? Splitting{sheet_separator, rules}
-            : Splitting{data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
+            : Splitting{Separator(data.ConvMode), SourceRules::kMirn};
   std::vector<UnmappedCharacter> placed;
   std::string heading;
   std::string_view records = lines.text();
