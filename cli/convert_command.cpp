@@ -26,7 +26,7 @@
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
 #include "core/formats/format_store.h"
-#include "core/read/read_fully_at.h"
+#include "core/read/read_range.h"
 #include "core/read/read_source_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/same_file.h"
@@ -265,21 +265,17 @@ bool StartsAsCards(const std::string& name, FileStore& files) {
   FileHandle file = -1;
   if (files.OpenForReading(name, true, &file) != 0) return false;
   std::string head(256, '\0');
-  std::size_t got = 0;
-  const int error = ReadFullyAt(files, file, 0, head.data(), head.size(), &got);
+  const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, 0, head.size(), head.data());
   files.Close(file);
-  return error == 0 && SourceKindOf(head.substr(0, got)) == SourceKind::kVcard;
+  return read.error == 0 && SourceKindOf(head.substr(0, read.end)) == SourceKind::kVcard;
 }
 
 // --list-sheets: the sheet names of the workbook `source`, one a line.
 int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
                FileStore& files) {
   StandardStreams streams(source, std::string());
-  const int open_error = 0;
-  StreamDesktop desktop(err, open_error);
-  const std::string& name = streams.SourceName();
-  const ReadFileResult file = ReadWholeFile(files, name, false);
-  if (!streams.FinishSource(desktop)) return kExitNotWritten;
+  const ReadFileResult file = ReadWholeFile(files, streams.SourceName(), false);
+  const std::string name = streams.Shown(streams.SourceName());
   if (!file.ok()) {
     err << "mirn-convert: " << name << ": "
         << (file.error == ENOMEM ? kOutOfMemoryMessage
@@ -424,7 +420,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  // The pipes of the streams are named as the user knows them.
+  // The streams are named as the user knows them.
   desktop.setFiles({{data.SrcFileName, streams.Shown(data.SrcFileName)},
                     {data.DstFileName, streams.Shown(data.DstFileName)},
                     {kStandardInputShown, kStandardInputShown},
@@ -453,9 +449,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       return finish(*streamed);
     }
   }
-  if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
-    return kExitNotWritten;
-  }
+  if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitNotWritten;
   // A sheet named for a source without sheets would choose nothing.
   if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
     err << "mirn-convert: --sheet: " << data.SrcFileName

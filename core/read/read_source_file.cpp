@@ -117,7 +117,8 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
   FileHandle handle = -1;
   // A FIFO or a device would make the read wait, or never end: only a
   // regular file is a source, or a stream named as one.
-  int error = files.OpenForReading(file_name, !IsStreamName(file_name), &handle);
+  const bool stream = IsStreamName(file_name);
+  int error = OpenToRead(files, file_name, true, &handle);
   const bool opened = error == 0;
   if (opened) {
     BusyPointer busy(desktop);
@@ -125,7 +126,7 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
     // of it is made, and no memory zero-filled for one.
     FileStatus status;
     std::unique_ptr<MappedFile> mapping;
-    if (files.Status(file_name, &status) == 0 && status.kind == FileKind::kRegular &&
+    if (!stream && files.Status(file_name, &status) == 0 && status.kind == FileKind::kRegular &&
         status.size >= kMappedBytes && files.MapForReading(handle, &mapping) == 0) {
       files.Close(handle);
       try {
