@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::FaultyFileStore;
 using mirn::testing::RecordingDesktop;
@@ -301,5 +302,5 @@ class MainWindowTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::MainWindowTest)
+MIRN_WINDOW_TEST(mirn::MainWindowTest)
 #include "main_window_test.moc"
