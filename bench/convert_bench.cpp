@@ -91,8 +91,8 @@ class CopyFiller : public mirn::BlockFiller {
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - from));
     block.bytes.resize(want);
     std::size_t got = 0;
-    block.read_error =
-        mirn::ReadFullyAt(mirn::SystemFileStore(), file_, from, block.bytes.data(), want, &got);
+    block.read_error = mirn::FileErrorOf(
+        mirn::ReadFullyAt(mirn::SystemFileStore(), file_, from, block.bytes.data(), want, &got));
     block.used = got;
     block.source_end = from + got;
   }
@@ -125,7 +125,7 @@ double TimeCopy(const std::string& source, const std::string& dest, std::size_t 
       count, {std::max<std::size_t>(threads, 1), true, 32},
       [&] { return std::make_unique<CopyFiller>(file, status.size); },
       [&](const mirn::ConvertedBlock& block) {
-        failed = block.read_error != 0 ||
+        failed = !block.read_error.ok() ||
                  out.Append(std::string_view(block.bytes.data(), block.used)) != 0;
         return !failed;
       });

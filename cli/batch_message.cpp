@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/platform/file_errors.h"
 
 namespace mirn {
 namespace {
@@ -62,10 +61,9 @@ std::string BatchMessageLines(const std::string& text, const std::vector<NamedFi
   return head + '\n' + rest;
 }
 
-std::string SourceErrorReason(int errnum) {
-  if (errnum == 0) return {};
-  if (errnum == ENOENT) return "ファイルが見つかりません。";
-  return DescribeFileError(errnum);
+std::string SourceErrorReason(const FileError& error) {
+  if (error.Is(ENOENT)) return "ファイルが見つかりません。";
+  return error.Japanese();
 }
 
 }  // namespace mirn

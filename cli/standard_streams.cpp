@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "core/read/read_source_file.h"
 #include "core/platform/stream_names.h"
 
@@ -212,7 +212,7 @@ bool StandardStreams::FinishSource(Desktop& desktop) {
 bool StandardStreams::FinishDest(Desktop& desktop) {
   const int error = Finish(output_);
   if (error == 0) return true;
-  desktop.ShowMessage(DescribeFileError(error) + "\n" + output_.shown, MessageIcon::kExclamation,
+  desktop.ShowMessage(FileErrorOf(error).Japanese() + "\n" + output_.shown, MessageIcon::kExclamation,
                       MessageButtons::kOk);
   return false;
 }

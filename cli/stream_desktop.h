@@ -16,7 +16,8 @@ namespace mirn {
 class StreamDesktop : public Desktop {
  public:
   // `open_error` is where the reader leaves why a source could not be read.
-  StreamDesktop(std::ostream& err, const int& open_error) : err_(err), open_error_(open_error) {}
+  StreamDesktop(std::ostream& err, const FileError& open_error)
+      : err_(err), open_error_(open_error) {}
 
   // The files the messages may name; the first is the one a message that
   // names none is about.
@@ -35,7 +36,7 @@ class StreamDesktop : public Desktop {
 
  private:
   std::ostream& err_;
-  const int& open_error_;
+  const FileError& open_error_;
   std::vector<NamedFile> files_;
 };
 

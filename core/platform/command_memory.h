@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/platform/desktop.h"
-#include "core/read/read_source_file.h"
+#include "core/platform/file_error.h"
 
 namespace mirn {
 

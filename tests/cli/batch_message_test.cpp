@@ -39,9 +39,9 @@ TEST(BatchMessageLines, NameTheFileThenTheReasonOnOneLine) {
 }
 
 TEST(SourceErrorReason, AMissingFileIsAFileNotADirectory) {
-  EXPECT_EQ(SourceErrorReason(ENOENT), "ファイルが見つかりません。");
-  EXPECT_EQ(SourceErrorReason(EACCES), "アクセスが拒否されました。");
-  EXPECT_EQ(SourceErrorReason(0), "");
+  EXPECT_EQ(SourceErrorReason(FileErrorOf(ENOENT)), "ファイルが見つかりません。");
+  EXPECT_EQ(SourceErrorReason(FileErrorOf(EACCES)), "アクセスが拒否されました。");
+  EXPECT_EQ(SourceErrorReason(FileErrorOf(0)), "");
 }
 
 }  // namespace

@@ -190,19 +190,19 @@ TEST(NamedFormats, KeysOfOtherSectionsGoThroughTheSameSave) {
   const std::string damaged = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\rstray\r\n";
   const std::string ini = dir.Write("Mirn.ini", damaged);
   FileStore& files = SystemFileStore();
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a.csv"), 0);
+  EXPECT_TRUE(WriteSettingsKey(files, ini, "Recent", "file1", "a.csv").ok());
   EXPECT_EQ(ReadBytes(ini), damaged + "[Recent]\r\nfile1=a.csv\r\n") << "[Mirn] as it was";
   EXPECT_EQ(ReadBytes(ini + ".bak"), damaged);
   EXPECT_EQ(ReadSettingsKey(files, ini, "recent", "FILE1"), "a.csv");
   EXPECT_EQ(ReadSettingsKey(files, ini, "Recent", "file2"), std::nullopt);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Mirn", "titles", "02"), EINVAL);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a\r\nb"), EINVAL);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Mirn", "titles", "02").errnum, EINVAL);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a\r\nb").errnum, EINVAL);
 
   // Written while the formats are loaded, the key survives their rewrite,
   // and a change to the formats' own lines stops it.
   dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n");
   Window window(ini);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Options", "heading", "1"), 0);
+  EXPECT_TRUE(WriteSettingsKey(files, ini, "Options", "heading", "1").ok());
   window.Register("N");
   EXPECT_TRUE(window.desktop.messages.empty());
   EXPECT_EQ(ReadSettingsKey(files, ini, "Options", "heading"), "1");
@@ -257,7 +257,7 @@ TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
   files.files["/app/Mirn.ini"] = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\r\n";
   Window window("/app/Mirn.ini", files);
   EXPECT_EQ(window.data.Formats.FormatFile, FormatFileState::kOutOfMemory);
-  EXPECT_EQ(window.data.Formats.read_error(), ENOMEM);
+  EXPECT_EQ(window.data.Formats.read_error().errnum, ENOMEM);
   window.Register("N");
   EXPECT_EQ(window.desktop.MessageTexts(),
             std::vector<std::string>{
@@ -352,7 +352,7 @@ TEST(NamedFormats, ASettingsFileThatIsNoCp932TextIsNeverRewritten) {
     ASSERT_EQ(window.desktop.messages.size(), 1u);
     EXPECT_NE(window.desktop.messages[0].text.find("設定ファイルを書き換えません。\n" + ini),
               std::string::npos);
-    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini), kNotSettingsText);
+    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini).code, FileErrorCode::kNotSettingsText);
     EXPECT_TRUE(ReadBytes(ini) == file);
     EXPECT_EQ(Names(dir), std::set<std::string>{"Mirn.ini"});
   }
@@ -456,7 +456,7 @@ TEST(SharedStore, ALockHeldElsewhereWritesNothing) {
   ASSERT_EQ(window.desktop.messages.size(), 1u);
   EXPECT_NE(window.desktop.messages[0].text.find("ほかのプログラムが設定ファイルを書き換え中です"),
             std::string::npos);
-  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files), kLockHeld);
+  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files).code, FileErrorCode::kLockHeld);
   EXPECT_EQ(files.files[ini], before);
 }
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <set>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"
@@ -232,7 +232,7 @@ TEST(ReplaceFile, ALinkAnotherUserPlantedIsRefused) {
     EXPECT_EQ(ReadBytes(link.points_to), "mine");
     dir.Write("victim", "keep");
   }
-  EXPECT_EQ(DescribeFileError(kUntrustedLink),
+  EXPECT_EQ(FileErrorOf(kUntrustedLink).Japanese(),
             "ほかのユーザーが書き込めるフォルダーにある、ほかのユーザーのシンボリックリンクです。");
 }
 
