@@ -126,11 +126,11 @@ double TimeCopy(const std::string& source, const std::string& dest, std::size_t 
       [&] { return std::make_unique<CopyFiller>(file, status.size); },
       [&](const mirn::ConvertedBlock& block) {
         failed = !block.read_error.ok() ||
-                 out.Append(std::string_view(block.bytes.data(), block.used)) != 0;
+                 !out.Append(std::string_view(block.bytes.data(), block.used)).ok();
         return !failed;
       });
   files.Close(file);
-  if (failed || out.Commit() != 0) {
+  if (failed || !out.Commit().ok()) {
     std::fprintf(stderr, "the copy failed\n");
     return 0;
   }

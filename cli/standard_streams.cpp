@@ -212,8 +212,8 @@ bool StandardStreams::FinishSource(Desktop& desktop) {
 bool StandardStreams::FinishDest(Desktop& desktop) {
   const int error = Finish(output_);
   if (error == 0) return true;
-  desktop.ShowMessage(FileErrorOf(error).Japanese() + "\n" + output_.shown, MessageIcon::kExclamation,
-                      MessageButtons::kOk);
+  desktop.ShowMessage(FileErrorOf(error).Japanese() + "\n" + output_.shown,
+                      MessageIcon::kExclamation, MessageButtons::kOk);
   return false;
 }
 

@@ -108,7 +108,7 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
     report.stopped = true;
     return report;
   }
-  if (report.file_error.ok()) report.file_error = FileErrorOf(out.Commit());
+  if (report.file_error.ok()) report.file_error = out.Commit();
   // A file that was not written is the one error: the values it would have
   // held do not matter.
   if (!report.file_error.ok()) {
@@ -195,7 +195,7 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     }
     FileError file_error;
     ConvertReport converted;
-    if (out.error() == 0) {
+    if (out.error().ok()) {
       converted = ConvertInto(file, file_error, [&] {
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
@@ -252,7 +252,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     DestFile file(files, file_name);
     ReplaceFile& out = file.out();
     // A destination that cannot be begun is told as the usual way tells it.
-    if (out.error() != 0) return std::nullopt;
+    if (!out.error().ok()) return std::nullopt;
     FileConvertOptions options;
     options.text = *text;
     options.progress = progress;

@@ -37,14 +37,13 @@ bool IsSettingsText(std::string_view bytes) {
 FileError SaveSettingsFile(FileStore& files, const std::string& settings_file,
                            const std::optional<std::string>& old_bytes, std::string_view bytes) {
   if (old_bytes) {
-    const std::string backup = SettingsBackupName(settings_file);
-    if (const int error =
-            ReplaceFileWith(files, backup, *old_bytes, LinkHandling::kReplaceName);
-        error != 0) {
-      return FileErrorOf(error, backup);
+    if (FileError error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes,
+                                          LinkHandling::kReplaceName);
+        !error.ok()) {
+      return error;
     }
   }
-  return FileErrorOf(ReplaceFileWith(files, settings_file, bytes), settings_file);
+  return ReplaceFileWith(files, settings_file, bytes);
 }
 
 FileError UpdateSettingsFile(FileStore& files, const std::string& settings_file,

@@ -130,7 +130,7 @@ FileError StateFile::Save(FileStore& files) const {
       return FileErrorOf(error, dir);
     }
   }
-  return FileErrorOf(ReplaceFileWith(files, file_name_, bytes_), file_name_);
+  return ReplaceFileWith(files, file_name_, bytes_);
 }
 
 }  // namespace mirn

@@ -238,11 +238,13 @@ TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
     options.text = {SourceEncoding::kUtf8, 0, true};
     options.block_bytes = 100;
     options.threads = 4;
-    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
-              FileErrorCode::kNotUtf8)
+    EXPECT_EQ(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+        FileErrorCode::kNotUtf8)
         << "at " << at;
     options.text.strict_utf8 = false;
-    EXPECT_TRUE(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.ok());
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.ok());
   }
 }
 
@@ -263,7 +265,8 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
     FileHandle handle = -1;
     ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
     StringSink sink;
-    EXPECT_TRUE(ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error.ok());
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error.ok());
     std::string want;
     for (int i = 0; i < 200; ++i) want += "\"tokyo\",\"" + std::to_string(i) + "\"\r\n";
     EXPECT_EQ(sink.bytes_, want);
@@ -277,8 +280,9 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
       FileHandle handle = -1;
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
       StringSink sink;
-      EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
-                FileErrorCode::kNotAscii)
+      EXPECT_EQ(
+          ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+          FileErrorCode::kNotAscii)
           << "at " << at;
     }
   }
@@ -383,7 +387,8 @@ TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   store.files["/in"] = file;
   for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
     for (const std::size_t block : {4u, 1000u}) {
-      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error.code, FileErrorCode::kSourceChanged)
+      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error.code,
+                FileErrorCode::kSourceChanged)
           << "size " << size << ", blocks of " << block;
     }
   }

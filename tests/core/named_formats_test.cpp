@@ -352,7 +352,8 @@ TEST(NamedFormats, ASettingsFileThatIsNoCp932TextIsNeverRewritten) {
     ASSERT_EQ(window.desktop.messages.size(), 1u);
     EXPECT_NE(window.desktop.messages[0].text.find("設定ファイルを書き換えません。\n" + ini),
               std::string::npos);
-    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini).code, FileErrorCode::kNotSettingsText);
+    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini).code,
+              FileErrorCode::kNotSettingsText);
     EXPECT_TRUE(ReadBytes(ini) == file);
     EXPECT_EQ(Names(dir), std::set<std::string>{"Mirn.ini"});
   }
@@ -456,7 +457,8 @@ TEST(SharedStore, ALockHeldElsewhereWritesNothing) {
   ASSERT_EQ(window.desktop.messages.size(), 1u);
   EXPECT_NE(window.desktop.messages[0].text.find("ほかのプログラムが設定ファイルを書き換え中です"),
             std::string::npos);
-  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files).code, FileErrorCode::kLockHeld);
+  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files).code,
+            FileErrorCode::kLockHeld);
   EXPECT_EQ(files.files[ini], before);
 }
 

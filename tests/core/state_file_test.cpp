@@ -116,7 +116,8 @@ TEST(StateFileTest, StateOnceKeptInTheSettingsFileMovesWithoutTouchingIt) {
             (std::vector<RecentSource>{{kTabMode, "/old.txt"}}));
   EXPECT_TRUE(HeadingSetting(kState, kIni, files));
 
-  ASSERT_TRUE(WriteRecentSources(kState, {{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}, files).ok());
+  ASSERT_TRUE(
+      WriteRecentSources(kState, {{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}, files).ok());
   ASSERT_TRUE(SaveHeadingSetting(kState, false, files).ok());
   EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/new.csv\r\n2=1,/old.txt\r\n[Options]\r\nheading=0\r\n");
   EXPECT_EQ(ReadRecentSources(kState, kIni, files),
