@@ -1,8 +1,6 @@
 #include "cli/batch_message.h"
 
-#include <cerrno>
 #include <string_view>
-
 
 namespace mirn {
 namespace {
@@ -59,11 +57,6 @@ std::string BatchMessageLines(const std::string& text, const std::vector<NamedFi
   }
   if (lines.empty()) head += reason;
   return head + '\n' + rest;
-}
-
-std::string SourceErrorReason(const FileError& error) {
-  if (error.Is(ENOENT)) return "ファイルが見つかりません。";
-  return error.Japanese();
 }
 
 }  // namespace mirn

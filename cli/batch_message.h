@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/file_error.h"
-
 namespace mirn {
 
 // A file the command works on: the name its messages carry (a pipe's name
@@ -24,9 +22,5 @@ struct NamedFile {
 // `reason`, when not empty, is added after the first sentence.
 std::string BatchMessageLines(const std::string& text, const std::vector<NamedFile>& files,
                               const std::string& current, const std::string& reason = {});
-
-// Why a source could not be opened, as a sentence: a missing source is a
-// missing file, not a missing directory.
-std::string SourceErrorReason(const FileError& error);
 
 }  // namespace mirn

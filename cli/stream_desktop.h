@@ -9,6 +9,7 @@
 
 #include "cli/batch_message.h"
 #include "core/platform/desktop.h"
+#include "core/platform/file_error.h"
 #include "core/read/read_source_file.h"
 
 namespace mirn {
@@ -27,7 +28,7 @@ class StreamDesktop : public Desktop {
                             const std::string& = kAppTitle) override {
     const bool cannot_open = text.starts_with(kCannotOpenMessage);
     err_ << BatchMessageLines(text, files_, files_.empty() ? std::string() : files_[0].shown,
-                              cannot_open ? SourceErrorReason(open_error_) : std::string());
+                              cannot_open ? open_error_.JapaneseForOpening() : std::string());
     return MessageAnswer::kOk;
   }
   void SetBusy(bool) override {}

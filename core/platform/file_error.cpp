@@ -61,6 +61,11 @@ std::string FileError::Japanese() const {
   return std::string("ファイルの操作に失敗しました（") + std::strerror(errnum) + "）。";
 }
 
+std::string FileError::JapaneseForOpening() const {
+  if (Is(ENOENT)) return "ファイルが見つかりません。";
+  return Japanese();
+}
+
 std::string FileError::English() const {
   switch (code) {
     case FileErrorCode::kNone: return {};

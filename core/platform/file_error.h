@@ -40,6 +40,9 @@ struct FileError {
 
   // Why, as a Japanese sentence; empty when nothing went wrong.
   std::string Japanese() const;
+  // The same for a file that could not be opened to be read: a missing one
+  // is a missing file, not a missing directory.
+  std::string JapaneseForOpening() const;
   // Why, in English words for the batch command's own lines; empty when
   // nothing went wrong.
   std::string English() const;
