@@ -75,7 +75,6 @@ struct Taken {
 
 // The records of a mapped file. One that shrank while it was read is not
 // read to its end: the records and what was found stay as they were.
-
 Taken TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
                      const std::string& file_name, Desktop& desktop) {
   std::shared_ptr<const MappedFile> file = std::move(mapping);
@@ -102,29 +101,8 @@ Taken TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
   return {false, OwnFileError(FileErrorCode::kSourceChanged, file_name)};
 }
 
-}  // namespace
-
-bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
-                    FileStore& files) {
-  if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
-  // The answers given about this file before are given again; what the
-  // reading was asked stays as it was for the next source.
-  const SourceReading asked = data.SrcReading;
-  const SourceAnswers remembered = data.SrcAnswers->Recall(file_name);
-  ApplyAnswers(remembered, data.SrcReading);
-  const bool read = ReadSourceFileAsAsked(data, file_name, desktop, files);
-  if (read) data.SrcAnswers->Keep(file_name, AnswersAfter(remembered, asked, data.SrcReading));
-  data.SrcReading.bare_utf8 = asked.bare_utf8;
-  data.SrcReading.join_quoted_lines = asked.join_quoted_lines;
-  data.SrcReading.rules = asked.rules;
-  return read;
-}
-
-namespace {
-
 // The records of the opened file `handle`. Memory that runs out for its
 // bytes or its records is thrown.
-
 Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_name,
                  Desktop& desktop, FileStore& files) {
   // A large regular file is left where it is, mapped into memory: no copy
@@ -154,6 +132,22 @@ Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_na
 }
 
 }  // namespace
+
+bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
+                    FileStore& files) {
+  if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
+  // The answers given about this file before are given again; what the
+  // reading was asked stays as it was for the next source.
+  const SourceReading asked = data.SrcReading;
+  const SourceAnswers remembered = data.SrcAnswers->Recall(file_name);
+  ApplyAnswers(remembered, data.SrcReading);
+  const bool read = ReadSourceFileAsAsked(data, file_name, desktop, files);
+  if (read) data.SrcAnswers->Keep(file_name, AnswersAfter(remembered, asked, data.SrcReading));
+  data.SrcReading.bare_utf8 = asked.bare_utf8;
+  data.SrcReading.join_quoted_lines = asked.join_quoted_lines;
+  data.SrcReading.rules = asked.rules;
+  return read;
+}
 
 bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
                            FileStore& files) {
