@@ -42,6 +42,7 @@ struct Window {
   VectorTextList items{{DestItemText("new", 1, "v"), std::string(kEndMarker)}};
   VectorTextList fields{{"[ 1] : v", std::string(kNoSourceEntry)}};
   RecordingDesktop desktop;
+  bool read_enabled = false;  // "読込" was enabled: a format was stored
 
   explicit Window(const std::string& ini, FileStore& files = SystemFileStore()) : files_(files) {
     data.IniFileName = ini;
@@ -50,14 +51,14 @@ struct Window {
   // Registers `name` as a new format, as the dialog's OK does.
   void Register(const std::string& name) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
-                    files_);
+    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop,
+                   [this] { read_enabled = true; }, files_);
   }
   // Registers the current assignment over the format of entry `entry`.
   void RegisterOver(std::size_t entry) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, i == entry);
     ConfirmFormats(data, names, {FormatMode::kRegister, names.Text(entry)}, items, fields,
-                    desktop, [] {}, files_);
+                   desktop, [this] { read_enabled = true; }, files_);
   }
   // Deletes entry `entry` and confirms in load mode.
   void Delete(std::size_t entry) {
@@ -386,6 +387,7 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
     std::function<void(Window&)> change;
     std::string expected;
     std::vector<std::string> messages;
+    bool stored = false;  // the register stored a format, so "読込" is enabled
   };
   const Case cases[] = {
       {"a delete keeps what the other registered",
@@ -396,11 +398,13 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
       {"a register keeps what the other changed",
        "[Mirn]\r\ntitles=0403" "00Y\r\n00=y         09\r\n",
        [](Window& w) { w.Register("N"); },
-       "[Mirn]\r\ntitles=060303" "00Y01N\r\n00=y         09\r\n01=" + kDefNew + "\r\n", {}},
+       "[Mirn]\r\ntitles=060303" "00Y01N\r\n00=y         09\r\n01=" + kDefNew + "\r\n", {},
+       true},
       {"a replace finds its format by name",
        "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefX + "\r\n",
        [](Window& w) { w.RegisterOver(0); },
-       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefNew + "\r\n", {}},
+       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefNew + "\r\n", {},
+       true},
       {"a replace of a format deleted meanwhile is told and not made",
        "[Mirn]\r\ntitles=0403" "00Y\r\n00=" + kDefY + "\r\n",
        [](Window& w) { w.RegisterOver(0); },
@@ -438,6 +442,7 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
     std::vector<std::string> wanted = c.messages;
     for (std::string& text : wanted) text = text.substr(0, text.find('\n') + 1);
     EXPECT_EQ(messages, wanted);
+    EXPECT_EQ(window.read_enabled, c.stored);
     EXPECT_EQ(Names(dir).count("Mirn.ini.lock"), 0u) << "the lock file goes with the lock";
   }
 }
