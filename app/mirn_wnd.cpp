@@ -24,6 +24,7 @@
 #include "core/platform/help_requests.h"
 #include "core/settings/ini_file_name.h"
 #include "core/read/read_source_file.h"
+#include "core/convert/source_check.h"
 #include "core/platform/command_memory.h"
 #include "core/settings/recent_sources.h"
 #include "core/settings/state_file.h"
@@ -131,7 +132,7 @@ void MirnWnd::closeEvent(QCloseEvent* event) {
   emit ended();
 }
 
-void MirnWnd::mnuFConvertClick(int index) {
+void MirnWnd::mnuFConvertClick(ConvMode mode) {
   // One conversion at a time: the open assignment window holds records and
   // an assignment that a new choice of files would pull from under it.
   if (!closeAssignmentWindowForNew()) return;
@@ -140,7 +141,7 @@ void MirnWnd::mnuFConvertClick(int index) {
   // until both choices are confirmed or the source choice is cancelled.
   PrepareWindowReading(data_);
   for (;;) {
-    data_.ConvMode = index;
+    data_.ConvMode = mode;
     data_.SrcOpenFailed = false;
     if (!ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
     // Told at once, before a destination is asked for to no purpose.
@@ -174,10 +175,9 @@ bool MirnWnd::closeAssignmentWindowForNew() {
 }
 
 bool MirnWnd::reportNoRecords() {
-  if (data_.SrcLineCount() > 0) return false;
-  desktop_.ShowMessage(kNoRecordsMessage + data_.SrcFileName, MessageIcon::kExclamation,
-                       MessageButtons::kOk);
-  return true;
+  const std::optional<std::string> message = NoRecordsMessage(data_);
+  if (message) desktop_.ShowMessage(*message, MessageIcon::kExclamation, MessageButtons::kOk);
+  return message.has_value();
 }
 
 void MirnWnd::openAssignmentWindow() {
@@ -200,7 +200,7 @@ void MirnWnd::openAssignmentWindow() {
   showRecentSources();
 }
 
-void MirnWnd::convertSource(const std::string& file_name, int conv_mode) {
+void MirnWnd::convertSource(const std::string& file_name, ConvMode conv_mode) {
   // A first record too large for the memory ends the command, not the program.
   RunWithinMemory(desktop_, [&] {
     if (!closeAssignmentWindowForNew()) return;

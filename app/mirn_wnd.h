@@ -23,9 +23,6 @@ namespace mirn {
 class FileDlgChooser;
 class FrmMirn;
 
-// A source without records gives no assignment window; the file name follows.
-inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコードがありません．";
-
 // Asked when a conversion starts while the assignment window is open.
 inline constexpr const char* kCloseOpenConversionQuestion =
     "変換中の項目割り付けを閉じて、新しい変換を始めますか？\n"
@@ -50,7 +47,7 @@ class MirnWnd : public QMainWindow {
   // the proposed name, then the field assignment window. A dropped file, a
   // recent source and `mirn FILE` start here. A cancelled destination
   // choice ends the command.
-  void convertSource(const std::string& file_name, int conv_mode);
+  void convertSource(const std::string& file_name, ConvMode conv_mode);
 
   // Files named to `mirn` (at start, or by a later start): the window comes
   // to the front and each file is converted in turn (convertSource, the mode
@@ -91,7 +88,7 @@ class MirnWnd : public QMainWindow {
   void convertNextReceived();
 
   // Menu commands.
-  void mnuFConvertClick(int index);
+  void mnuFConvertClick(ConvMode mode);
   void mnuHContentsClick();
   void mnuHHowtoClick();
   void mnuHAboutClick();

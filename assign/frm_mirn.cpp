@@ -126,10 +126,8 @@ AssignmentState FrmMirn::captureState() const {
 }
 
 void FrmMirn::showReading() {
-  const Splitting splitting = SplittingOf(data_);
-  const bool tab_found = splitting.rules == SourceRules::kSheet && data_.ConvMode == kCommaMode &&
-                         splitting.separator == '\t';
-  rules_bar_->showReading(data_.SrcReading.found, splitting.rules, tab_found);
+  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
+                          SheetRulesSplitAtTabs(data_));
   // The cells of a workbook or of contact cards are fields already: no
   // splitting rules act on them.
   rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);

@@ -2,16 +2,10 @@
 
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
-#include "core/assign/item_texts.h"
+#include "core/assign/item_lists.h"
 #include "dialogs/heading_check_box.h"
 
 namespace mirn {
-
-QString WideRecordNote(std::size_t field_count) {
-  return QString::fromUtf8("このレコードは %1 列あります。割り付けできるのは %2 列目までです。")
-      .arg(field_count)
-      .arg(kMaxListedFields);
-}
 
 HeadingBar::HeadingBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlHeading", twips) {
   check_ = new QCheckBox(QString::fromUtf8(kHeadingCheckBoxCaption), this);
@@ -48,7 +42,7 @@ void HeadingBar::showChoice(bool heading, bool looks_like_headings) {
 }
 
 void HeadingBar::showFieldCount(std::size_t field_count) {
-  fields_note_->setText(field_count > kMaxListedFields ? WideRecordNote(field_count) : QString());
+  fields_note_->setText(QString::fromStdString(WideRecordNote(field_count)));
 }
 
 }  // namespace mirn

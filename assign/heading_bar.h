@@ -16,9 +16,6 @@ inline constexpr const char* kLooksLikeHeadingsNote =
     "1 行目は見出しのようです。見出しなら「先頭行は見出し」を選んでください。";
 inline constexpr const char* kHeadingTakenNote = "1 行目は見出しとして読み、書き込みません。";
 
-// "このレコードは 120 列あります。割り付けできるのは 98 列目までです（mirn-convert は 99 列目まで）。"
-QString WideRecordNote(std::size_t field_count);
-
 class HeadingBar : public Panel3D {
   Q_OBJECT
 

@@ -37,7 +37,7 @@
 #include "core/convert/convert_records.h"
 #include "core/convert/convert_source_file.h"
 #include "core/convert/ordered_blocks.h"
-#include "core/read/read_fully_at.h"
+#include "core/read/read_range.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/replace_file.h"
 #include "core/convert/shared_data.h"
@@ -90,11 +90,12 @@ class CopyFiller : public mirn::BlockFiller {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - from));
     block.bytes.resize(want);
-    std::size_t got = 0;
-    block.read_error = mirn::FileErrorOf(
-        mirn::ReadFullyAt(mirn::SystemFileStore(), file_, from, block.bytes.data(), want, &got));
-    block.used = got;
-    block.source_end = from + got;
+    const mirn::RangeRead read = mirn::ReadRange(mirn::SystemFileStore(), file_,
+                                                 mirn::ReadWay::kAtOffsets, from, from + want,
+                                                 block.bytes.data());
+    block.read_error = mirn::FileErrorOf(read.error);
+    block.used = static_cast<std::size_t>(read.end - from);
+    block.source_end = read.end;
   }
   static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 

@@ -34,11 +34,6 @@ int main(int argc, char** argv) {
   const double decode = Seconds(start);
   if (!decoded) return 1;
   const std::size_t cp932_size = decoded->bytes.size();
-  std::string copy(decoded->bytes.begin(), decoded->bytes.end());
-
-  start = std::chrono::steady_clock::now();
-  const bool breaks = mirn::HasQuotedLineBreak(copy);
-  const double scan = Seconds(start);
 
   start = std::chrono::steady_clock::now();
   const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::move(decoded->bytes));
@@ -47,8 +42,8 @@ int main(int argc, char** argv) {
   std::printf("UTF-8 %.1f MB -> CP932 %.1f MB, %zu records, %zu characters as 〓\n",
               text.size() / 1e6, cp932_size / 1e6, lines.count(), decoded->substitution_count);
   std::printf("decode+convert: %.3f s (%.0f MB/s)\n", decode, text.size() / 1e6 / decode);
-  std::printf("line index:     %.3f s (%.0f MB/s)\n", index, copy.size() / 1e6 / index);
-  std::printf("quoted breaks:  %.3f s (%.0f MB/s)%s\n", scan, copy.size() / 1e6 / scan,
-              breaks ? ", found" : "");
+  // The index's scan tells of quoted line breaks in the same pass.
+  std::printf("line index:     %.3f s (%.0f MB/s)%s\n", index, cp932_size / 1e6 / index,
+              lines.quoted_line_break() ? ", quoted line breaks found" : "");
   return 0;
 }

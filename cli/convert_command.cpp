@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "cli/column_list.h"
 #include "cli/first_record_fields.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
@@ -15,6 +14,7 @@
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
+#include "core/convert/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/platform/file_store.h"
 #include "core/text/fixed_texts.h"
@@ -27,7 +27,7 @@
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
 #include "core/formats/format_store.h"
-#include "core/read/read_fully_at.h"
+#include "core/read/read_range.h"
 #include "core/read/read_source_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/same_file.h"
@@ -235,21 +235,17 @@ bool StartsAsCards(const std::string& name, FileStore& files) {
   FileHandle file = -1;
   if (files.OpenForReading(name, true, &file) != 0) return false;
   std::string head(256, '\0');
-  std::size_t got = 0;
-  const int error = ReadFullyAt(files, file, 0, head.data(), head.size(), &got);
+  const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, 0, head.size(), head.data());
   files.Close(file);
-  return error == 0 && SourceKindOf(head.substr(0, got)) == SourceKind::kVcard;
+  return read.error == 0 && SourceKindOf(head.substr(0, read.end)) == SourceKind::kVcard;
 }
 
 // --list-sheets: the sheet names of the workbook `source`, one a line.
 int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
                FileStore& files) {
   StandardStreams streams(source, std::string());
-  const FileError open_error;
-  StreamDesktop desktop(err, open_error);
-  const std::string& name = streams.SourceName();
-  const ReadFileResult file = ReadWholeFile(files, name, false);
-  if (!streams.FinishSource(desktop)) return kExitNotWritten;
+  const ReadFileResult file = ReadWholeFile(files, streams.SourceName(), false);
+  const std::string name = streams.Shown(streams.SourceName());
   if (!file.ok()) {
     err << "mirn-convert: " << name << ": "
         << (file.error == ENOMEM ? kOutOfMemoryMessage
@@ -280,26 +276,6 @@ std::optional<std::size_t> FindName(const TextList& names, const std::string& ut
     if (names.Text(i) == *name) return i;
   }
   return std::nullopt;
-}
-
-// The destination items as the field assignment window holds them.
-void BuildItems(const Options& options, const TextList& fields, TextList& items) {
-  if (!options.columns) {
-    FillItemList(fields, items);
-    return;
-  }
-  items.Clear();
-  std::size_t i = 0;
-  for (const ColumnChoice& column : *options.columns) {
-    ++i;
-    if (!column) {
-      items.Append(UnassignedItemText(InitialItemName(i)));
-      continue;
-    }
-    items.Append(DestItemText(InitialItemName(i), *column,
-                              ListedValue(fields, static_cast<int>(*column))));
-  }
-  items.Append(std::string(kEndMarker));
 }
 
 // True, with the message written, when `dest` is the file `source` names
@@ -414,7 +390,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  // The pipes of the streams are named as the user knows them.
+  // The streams are named as the user knows them.
   desktop.setFiles({{data.SrcFileName, streams.Shown(data.SrcFileName)},
                     {data.DstFileName, streams.Shown(data.DstFileName)},
                     {kStandardInputShown, kStandardInputShown},
@@ -443,9 +419,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       return finish(*streamed);
     }
   }
-  if (!ReadSourceFile(data, data.SrcFileName, desktop, files) || !streams.FinishSource(desktop)) {
-    return kExitNotWritten;
-  }
+  if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitNotWritten;
   // A sheet named for a source without sheets would choose nothing.
   if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
     err << "mirn-convert: --sheet: " << data.SrcFileName
@@ -461,9 +435,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     // A column given by its heading: the list read again, the headings known.
     const std::vector<std::string> headings = Headings(data);
     const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
-      std::string unknown;
-      const auto one = text == "-" ? std::nullopt : ColumnsOfList(text, headings, &unknown);
-      return one && one->size() == 1 ? one->front() : std::nullopt;
+      const std::optional<std::string> name = Cp932FromUtf8(text);
+      return name ? ColumnOfNumberOrHeading(*name, headings) : std::nullopt;
     };
     std::string unknown;
     bool wrong_step = false;
@@ -500,7 +473,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
   } else {
-    BuildItems(options, fields, items);
+    // The destination items as the field assignment window holds them.
+    if (options.columns) {
+      FillItemListFromColumns(*options.columns, fields, items);
+    } else {
+      FillItemList(fields, items);
+    }
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }

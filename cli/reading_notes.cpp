@@ -1,6 +1,7 @@
 #include "cli/reading_notes.h"
 
 #include "core/convert/source_check.h"
+#include "core/convert/split_record.h"
 #include "core/read/source_kind.h"
 
 namespace mirn {
@@ -25,7 +26,7 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
     notes.push_back(Prefix(data) + RulesName(found.rules_used) +
                     " で読みました（--rules mirn で Mirn の規則）");
   }
-  if (sheet && data.ConvMode == kCommaMode && found.sheet_separator == '\t') {
+  if (SheetRulesSplitAtTabs(data)) {
     notes.push_back(Prefix(data) + "1 行目が TAB で区切られているので、TAB で区切りました");
   }
   if (found.joined_records > 0) {

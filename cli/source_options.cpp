@@ -2,7 +2,6 @@
 
 #include "cli/reading_notes.h"
 #include "core/text/cp932.h"
-#include "core/assign/heading_names.h"
 #include "core/convert/source_check.h"
 
 namespace mirn {
@@ -66,36 +65,6 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     return OptionTaken::kNotMine;
   }
   return OptionTaken::kTaken;
-}
-
-std::optional<std::vector<ColumnChoice>> ColumnsOfList(const std::string& list,
-                                                       const std::vector<std::string>& headings,
-                                                       std::string* unknown) {
-  std::vector<ColumnChoice> columns;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    start = comma + 1;
-    if (item == "-") {
-      columns.push_back(std::nullopt);
-      continue;
-    }
-    if (!item.empty() && item.size() <= 2 &&
-        item.find_first_not_of("0123456789") == std::string::npos && std::stoul(item) >= 1) {
-      columns.push_back(std::stoul(item));
-      continue;
-    }
-    const std::optional<std::string> name = Cp932FromUtf8(item);
-    const std::optional<std::size_t> column =
-        name && !name->empty() ? HeadingColumn(headings, *name) : std::nullopt;
-    if (!column) {
-      *unknown = item;
-      return std::nullopt;
-    }
-    columns.push_back(*column);
-  }
-  return columns;
 }
 
 void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {

@@ -1,6 +1,6 @@
 // The batch command's options for sources that current programs export:
-// --encoding, --rules, --header, --join-quoted-lines, --check, and --columns by
-// heading name.
+// --encoding, --rules, --header, --join-quoted-lines, --check, --sheet and
+// --list-sheets, and the headings listed for a --columns name that is none.
 #pragma once
 
 #include <cstddef>
@@ -26,16 +26,6 @@ enum class OptionTaken { kNotMine, kTaken, kWrong };
 // *error.
 OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* i,
                              SourceOptions* options, std::string* error);
-
-// One destination item of --columns: a column, or none for "-".
-using ColumnChoice = std::optional<std::size_t>;
-
-// Items of a --columns list: a column number (1-99), "-", or, when the
-// source has a heading line, a heading (UTF-8) that names its column.
-// Nothing when an item is none of these; *unknown is then that item.
-std::optional<std::vector<ColumnChoice>> ColumnsOfList(const std::string& list,
-                                                       const std::vector<std::string>& headings,
-                                                       std::string* unknown);
 
 // Writes "the headings are: ..." for a --columns name that is not a heading.
 void ListHeadings(const std::vector<std::string>& headings, std::ostream& err);

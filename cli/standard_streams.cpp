@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/platform/file_error.h"
-#include "core/read/read_source_file.h"
 #include "core/platform/stream_names.h"
 
 namespace mirn {
@@ -97,26 +96,6 @@ bool MakePipe(int ends[2]) {
 
 }  // namespace
 
-int RelayInput(int from, int to) {
-  IgnorePipeSignalInThisThread();
-  std::vector<char> buffer(kCopySize);
-  int error = 0;
-  while (error == 0) {
-    const ssize_t n = ReadSome(from, buffer.data());
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    if (const int write_error = WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
-        write_error != 0) {
-      // A reader that went away early is done with the source; any other
-      // failure leaves it short, which must not pass for its end.
-      if (write_error != EPIPE) error = write_error;
-      break;
-    }
-  }
-  ::close(to);
-  return error;
-}
-
 StandardStreams::StandardStreams(const std::string& source, const std::string& dest)
     : source_name_(source), dest_name_(dest) {
   // Which streams are open is asked before any pipe of ours is made: a
@@ -124,11 +103,12 @@ StandardStreams::StandardStreams(const std::string& source, const std::string& d
   // take its number.
   const std::optional<int> in = DescriptorOf(source, STDIN_FILENO);
   const std::optional<int> out = DescriptorOf(dest, STDOUT_FILENO);
-  const bool in_open = in && IsOpen(*in);
   const bool out_open = out && IsOpen(*out);
   if (in) {
+    // The reader reads the stream itself; "-" is named by its descriptor.
     input_.shown = ShownName(*in, source);
-    source_name_ = StartInput(input_, *in, in_open);
+    if (source == kStandardStreamName) source_name_ = "/dev/stdin";
+    input_.pipe_name = source_name_;
   }
   if (out) {
     output_.shown = ShownName(*out, dest);
@@ -158,30 +138,9 @@ StandardStreams::~StandardStreams() {
   // its end of our pipe being closed: it is waited for, so that nothing it
   // holds is left behind.
   Finish(output_);
-  if (input_.pipe_end >= 0) ::close(input_.pipe_end);
-  // The input's copier may still wait on a terminal's input; it holds
-  // nothing of ours and ends with the program.
-  if (input_.copier.joinable()) input_.copier.detach();
 }
 
-// Without a pipe (no descriptors left) the system's own names serve.
-std::string StandardStreams::StartInput(Relay& relay, int fd, bool open) {
-  int ends[2];
-  if (!MakePipe(ends)) return DescriptorName(fd);
-  std::packaged_task<int()> task([fd, to = ends[1], open] {
-    if (!open) {
-      ::close(to);
-      return EBADF;
-    }
-    return RelayInput(fd, to);
-  });
-  relay.outcome = task.get_future();
-  relay.copier = std::thread(std::move(task));
-  relay.pipe_end = ends[0];
-  relay.pipe_name = DescriptorName(ends[0]);
-  return relay.pipe_name;
-}
-
+// Without a pipe (no descriptors left) the system's own name serves.
 std::string StandardStreams::StartOutput(Relay& relay, int fd, bool open) {
   int ends[2];
   if (!MakePipe(ends)) return DescriptorName(fd);
@@ -199,14 +158,6 @@ int StandardStreams::Finish(Relay& relay) {
   relay.pipe_end = -1;
   relay.copier.join();
   return relay.outcome.get();
-}
-
-bool StandardStreams::FinishSource(Desktop& desktop) {
-  const int error = Finish(input_);
-  if (error == 0) return true;
-  // As the reader reports a file it could not read to its end.
-  desktop.ShowMessage(kCannotReadMessage + input_.shown, MessageIcon::kNone, MessageButtons::kOk);
-  return false;
 }
 
 bool StandardStreams::FinishDest(Desktop& desktop) {

@@ -3,12 +3,13 @@
 // /dev/fd/N, /proc/self/fd/N), which are that descriptor itself: opened by
 // name they would reach the file behind it from its start, and replace it.
 //
-// The reader and the writer open their files by name, so each stream is
-// handed to them as a pipe of ours that a thread fills from standard input or
-// empties into standard output. The bytes are those of a file path, the
-// writer never truncates or renames what standard output is (a file opened
-// for appending keeps what it held), and a failure of the stream itself is
-// reported once, like a failed read or write of a file.
+// The reader reads a stream's name as the stream the file store hands out,
+// from where it stands. The writer opens its files by name, so an output
+// stream is handed to it as a pipe of ours that a thread empties into
+// standard output: the bytes are those of a file path, the writer never
+// truncates or renames what standard output is (a file opened for appending
+// keeps what it held), and a failure of the stream itself is reported once,
+// like a failed write of a file.
 #pragma once
 
 #include <string>
@@ -25,11 +26,6 @@ inline constexpr const char* kStandardStreamName = "-";
 inline constexpr const char* kStandardInputShown = "標準入力";
 inline constexpr const char* kStandardOutputShown = "標準出力";
 
-// Copies `from` into `to` until its end, then closes `to`. Returns 0, or the
-// errno of a failed read or write; a reader that closed its end early
-// (EPIPE) is no failure.
-int RelayInput(int from, int to);
-
 class StandardStreams {
  public:
   // `source` and `dest` as given on the command line.
@@ -38,32 +34,29 @@ class StandardStreams {
   StandardStreams(const StandardStreams&) = delete;
   StandardStreams& operator=(const StandardStreams&) = delete;
 
-  // The names to read and write: the given ones, or a pipe's name for a
-  // stream.
+  // The names to read and write: the given ones, a descriptor's name for
+  // the source "-" (the reader reads the stream), or a pipe's name for an
+  // output stream.
   const std::string& SourceName() const { return source_name_; }
   const std::string& DestName() const { return dest_name_; }
 
-  // `text` (a message) with the pipes' names given as the user knows the
+  // `text` (a message) with the streams' names given as the user knows the
   // streams: 標準入力, 標準出力, or the name given.
   std::string Shown(std::string text) const;
 
-  // After the source was read: false (with the message shown) when standard
-  // input could not be read to its end.
-  bool FinishSource(Desktop& desktop);
   // After the destination was written: false (with the message shown) when
   // standard output did not take every byte.
   bool FinishDest(Desktop& desktop);
 
  private:
   struct Relay {
-    int pipe_end = -1;          // ours: the read end for input, the write end for output
+    int pipe_end = -1;          // ours: the write end of the output's pipe
     std::string pipe_name;      // the name the reader or writer opens
     std::string shown;          // the stream's name in messages
     std::thread copier;         // owns nothing of ours, so that it may outlive us
     std::future<int> outcome;   // the copier's result: 0 or the stream's errno
   };
 
-  static std::string StartInput(Relay& relay, int fd, bool open);
   static std::string StartOutput(Relay& relay, int fd, bool open);
   static int Finish(Relay& relay);
 

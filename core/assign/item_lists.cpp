@@ -36,6 +36,28 @@ void FillItemList(const TextList& fields, TextList& items) {
   items.Append(std::string(kEndMarker));
 }
 
+void FillItemListFromColumns(const std::vector<ColumnChoice>& columns, const TextList& fields,
+                             TextList& items) {
+  items.Clear();
+  std::size_t i = 0;
+  for (const ColumnChoice& column : columns) {
+    ++i;
+    if (!column) {
+      items.Append(UnassignedItemText(InitialItemName(i)));
+      continue;
+    }
+    items.Append(DestItemText(InitialItemName(i), *column,
+                              ListedValue(fields, static_cast<int>(*column))));
+  }
+  items.Append(std::string(kEndMarker));
+}
+
+std::string WideRecordNote(std::size_t field_count) {
+  if (field_count <= kMaxListedFields) return {};
+  return "このレコードは " + std::to_string(field_count) + " 列あります。割り付けできるのは " +
+         std::to_string(kMaxListedFields) + " 列目までです。";
+}
+
 void RefreshItemValues(TextList& items, const TextList& fields) {
   for (std::size_t i = 1; i < items.Count(); ++i) {
     const std::string old_text = items.Text(i - 1);

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "core/convert/column_list.h"
 #include "core/convert/shared_data.h"
 #include "core/assign/text_list.h"
 
@@ -30,6 +32,17 @@ void SplitShownRecordAgain(SharedData& data, std::size_t n);
 // One destination item per entry of `fields` but the last, each taking the
 // column of its own position, then the end marker.
 void FillItemList(const TextList& fields, TextList& items);
+
+// The destination items of a column list, in its order: item i takes the
+// name of initial item i and its column (showing that column's value in
+// `fields`), or no source for none; then the end marker.
+void FillItemListFromColumns(const std::vector<ColumnChoice>& columns, const TextList& fields,
+                             TextList& items);
+
+// What the window says of a record wider than the fields a list can show
+// ("このレコードは 120 列あります。割り付けできるのは 99 列目までです。");
+// empty for a record that fits.
+std::string WideRecordNote(std::size_t field_count);
 
 // Rebuilds every destination item (not the end marker) with its name, the
 // column ItemSourceColumn gives ("--" becomes a number) and that column's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/convert/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/text/cp932.h"
 #include "core/text/fixed_texts.h"
@@ -47,14 +48,10 @@ std::optional<std::vector<std::size_t>> ParseColumnsText(std::string_view text) 
   std::size_t start = 0;
   while (true) {
     const std::size_t plus = std::min(text.find('+', start), text.size());
-    const std::string_view part = trimmed(text.substr(start, plus - start));
-    if (part.empty() || part.size() > 2 ||
-        part.find_first_not_of("0123456789") != std::string_view::npos) {
-      return std::nullopt;
-    }
-    const std::size_t column = std::stoul(std::string(part));
-    if (column < 1) return std::nullopt;
-    columns.push_back(column);
+    const std::optional<std::size_t> column =
+        ColumnNumberOf(trimmed(text.substr(start, plus - start)));
+    if (!column) return std::nullopt;
+    columns.push_back(*column);
     if (plus == text.size()) return columns;
     start = plus + 1;
   }

@@ -6,13 +6,13 @@
 
 namespace mirn {
 
-const char* SourceFileType(int conv_mode) {
+const char* SourceFileType(ConvMode conv_mode) {
   return conv_mode == kTabMode ? "テキスト(*.txt)" : "テキスト(*.csv)";
 }
 
 bool IsSourceChooser(std::string_view caption) { return caption == kSourceChooserTitle; }
 
-std::optional<std::string> FileTypeWildcard(std::string_view caption, int conv_mode,
+std::optional<std::string> FileTypeWildcard(std::string_view caption, ConvMode conv_mode,
                                            std::size_t index) {
   const std::string source_pattern = conv_mode == kTabMode ? "*.txt" : "*.csv";
   if (IsSourceChooser(caption)) {

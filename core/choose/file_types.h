@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert/conv_mode.h"
+
 namespace mirn {
 
 inline constexpr const char* kSourceChooserTitle = "変換元ファイル指定";
@@ -30,7 +32,7 @@ inline constexpr ExtraFileType kExtraSourceTypes[] = {
 };
 
 // "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
-const char* SourceFileType(int conv_mode);
+const char* SourceFileType(ConvMode conv_mode);
 
 // The caption is the mode: exactly "変換元ファイル指定" is the source chooser.
 bool IsSourceChooser(std::string_view caption);
@@ -39,7 +41,7 @@ bool IsSourceChooser(std::string_view caption);
 //   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
 //   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
 // Nothing for an index past those.
-std::optional<std::string> FileTypeWildcard(std::string_view caption, int conv_mode,
+std::optional<std::string> FileTypeWildcard(std::string_view caption, ConvMode conv_mode,
                                            std::size_t index);
 
 }  // namespace mirn

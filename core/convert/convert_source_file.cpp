@@ -8,7 +8,8 @@
 #include "core/text/byte_scan.h"
 #include "core/convert/field_position.h"
 #include "core/convert/ordered_blocks.h"
-#include "core/read/read_fully_at.h"
+#include "core/read/line_scan.h"
+#include "core/read/read_range.h"
 #include "core/convert/record_converter.h"
 #include "core/text/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
@@ -27,17 +28,14 @@ constexpr std::size_t kMostThreads = 6;
 constexpr std::size_t kBlocksPerThread = 32;
 
 // Reads [from, to) of the file to the end of `buffer`; ok(), or why not.
-FileError ReadRange(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
-              ByteBuffer& buffer) {
+FileError ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
+                   ByteBuffer& buffer) {
   const std::size_t start = buffer.size();
-  const std::size_t size = static_cast<std::size_t>(to - from);
-  buffer.resize(start + size);
-  std::size_t got = 0;
-  if (const int error = ReadFullyAt(files, file, from, buffer.data() + start, size, &got);
-      error != 0) {
-    return FileErrorOf(error);
-  }
-  return got == size ? FileError() : OwnFileError(FileErrorCode::kSourceChanged);
+  buffer.resize(start + static_cast<std::size_t>(to - from));
+  const RangeRead read =
+      ReadRange(files, file, ReadWay::kAtOffsets, from, to, buffer.data() + start);
+  if (read.error != 0) return FileErrorOf(read.error);
+  return read.end == to ? FileError() : OwnFileError(FileErrorCode::kSourceChanged);
 }
 
 // How the file's bytes are read as text: in units of one byte (CP932,
@@ -52,10 +50,11 @@ class TextUnits {
 
   std::size_t size() const { return size_; }
 
-  // Whether the unit at `at` is `c` (CR or LF); the unit lies in the data.
-  bool Is(const char* at, char c) const {
-    if (size_ == 1) return *at == c;
-    return big_endian_ ? at[0] == 0 && at[1] == c : at[0] == c && at[1] == 0;
+  // The unit at `at`, which lies in the data.
+  char32_t At(const char* at) const {
+    const auto byte = [&](int k) { return static_cast<unsigned char>(at[k]); };
+    if (size_ == 1) return byte(0);
+    return big_endian_ ? char32_t{byte(0)} << 8 | byte(1) : char32_t{byte(1)} << 8 | byte(0);
   }
 
   // The first unit at from + k * size() below `to` (whole units only) that
@@ -71,7 +70,9 @@ class TextUnits {
       if (found == to) return nullptr;
       const char* unit = found - (big_endian_ ? 1 : 0);
       const std::ptrdiff_t offset = unit - from;
-      if (offset % 2 == 0 && to - unit >= 2 && Is(unit, *found)) return unit;
+      if (offset % 2 == 0 && to - unit >= 2 && At(unit) == static_cast<unsigned char>(*found)) {
+        return unit;
+      }
       at = unit + (offset % 2 == 0 ? 2 : 1);
     }
     return nullptr;
@@ -116,7 +117,7 @@ class FileFiller : public BlockFiller {
   FileError Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
     base_ = lo == text_.begin ? lo : lo - units_.size();
     buffer_.clear();
-    if (FileError error = ReadRange(files_, file_, base_, hi, buffer_); !error.ok()) return error;
+    if (FileError error = ReadOnto(files_, file_, base_, hi, buffer_); !error.ok()) return error;
     std::uint64_t begin = 0;
     std::uint64_t stop = 0;
     if (FileError error = RecordsStartingIn(lo, hi, &begin, &stop); !error.ok()) return error;
@@ -186,24 +187,24 @@ class FileFiller : public BlockFiller {
   }
 
   // *after: where the record after the line end at `at` (in buffer_)
-  // starts, reading on to see whether a CR is followed by LF.
+  // starts, reading on to see the unit after a CR.
   FileError After(std::size_t at, std::size_t* after) {
     const std::size_t unit = units_.size();
-    *after = at + unit;
-    if (!units_.Is(buffer_.data() + at, '\r')) return {};
-    if (*after + unit > buffer_.size() && base_ + *after + unit <= end_) {
+    const char32_t first = units_.At(buffer_.data() + at);
+    const std::size_t next = at + unit;
+    if (first == '\r' && next + unit > buffer_.size() && base_ + next + unit <= end_) {
       if (FileError error = ReadMore(); !error.ok()) return error;
     }
-    if (*after + unit <= buffer_.size() && units_.Is(buffer_.data() + *after, '\n')) {
-      *after += unit;
-    }
+    const char32_t after_first =
+        next + unit <= buffer_.size() ? units_.At(buffer_.data() + next) : 0;
+    *after = at + unit * LineEndUnits(first, after_first);
     return {};
   }
 
   FileError ReadMore() {
     const std::uint64_t at = base_ + buffer_.size();
     const std::uint64_t more = std::max<std::uint64_t>(step_, buffer_.size());
-    return ReadRange(files_, file_, at, std::min(end_, at + more), buffer_);
+    return ReadOnto(files_, file_, at, std::min(end_, at + more), buffer_);
   }
 
   // The CP932 text of `raw`, whole records of the source: no character
@@ -244,8 +245,7 @@ class FileFiller : public BlockFiller {
             {record, FieldAtOffset(line, at, separator_), marks.first[mark].code_point});
       }
       if (q == end) break;
-      p = q + 1;
-      if (*q == '\r' && p < end && *p == '\n') ++p;
+      p = q + LineEndLength(text, static_cast<std::size_t>(q - data));
     }
     block.unmapped_count = marks.count;
     block.last_record.assign(line);
@@ -272,12 +272,12 @@ FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const S
   const std::size_t unit = TextUnits(text.encoding).size();
   if (size < text.begin + unit || (size - text.begin) % unit != 0) return {};
   char last[2] = {};
-  std::size_t got = 0;
-  if (const int error = ReadFullyAt(files, file, size - unit, last, unit, &got); error != 0) {
-    return FileErrorOf(error);
+  const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size - unit, size, last);
+  if (read.error != 0) return FileErrorOf(read.error);
+  if (read.end != size) return OwnFileError(FileErrorCode::kSourceChanged);
+  if (TextUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
+    *end = size - unit;
   }
-  if (got != unit) return OwnFileError(FileErrorCode::kSourceChanged);
-  if (TextUnits(text.encoding).Is(last, '\x1A')) *end = size - unit;
   return {};
 }
 
@@ -330,12 +330,11 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   if (!report.read_error.ok() || converted.stopped) return report;
 
   // Nothing past the size: the file did not grow meanwhile.
-  char probe = 0;
-  std::size_t got = 0;
-  if (const int error = ReadFullyAt(files, file, size, &probe, 1, &got); error != 0 || got != 0) {
+  bool ends = false;
+  const int error = FileEndsAt(files, file, size, &ends);
+  if (error != 0 || !ends) {
     report.read_error =
         error != 0 ? FileErrorOf(error) : OwnFileError(FileErrorCode::kSourceChanged);
-    return report;
   }
   return report;
 }

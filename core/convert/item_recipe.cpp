@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/convert/column_list.h"
+
 namespace mirn {
 namespace {
 
@@ -57,17 +59,6 @@ std::vector<std::string_view> SplitAt(std::string_view text, char delimiter) {
   }
 }
 
-std::optional<std::size_t> ColumnNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 2) return std::nullopt;
-  std::size_t column = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    column = column * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (column < 1) return std::nullopt;
-  return column;
-}
-
 // One item of a stored value: ["+" C]... [":" step]... ["=" separator].
 std::optional<ItemRecipe> ParseItem(std::string_view text) {
   ItemRecipe recipe;
@@ -83,7 +74,7 @@ std::optional<ItemRecipe> ParseItem(std::string_view text) {
   while (!columns.empty()) {
     if (columns[0] != '+') return std::nullopt;
     const std::size_t next = std::min(columns.find('+', 1), columns.size());
-    const std::optional<std::size_t> column = ColumnNumber(columns.substr(1, next - 1));
+    const std::optional<std::size_t> column = ColumnNumberOf(columns.substr(1, next - 1));
     if (!column) return std::nullopt;
     recipe.more_columns.push_back(*column);
     columns = columns.substr(next);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/conv_mode.h"
 #include "core/convert/item_recipe.h"
 #include "core/formats/named_formats.h"
 #include "core/platform/file_error.h"
@@ -16,10 +17,6 @@
 #include "core/convert/split_line.h"
 
 namespace mirn {
-
-// The conversion modes, the indices of the two conversion menu items.
-inline constexpr int kCommaMode = 0;
-inline constexpr int kTabMode = 1;
 
 // Width in bytes of the name part of a destination item text; the longest
 // item name accepted.
@@ -33,7 +30,7 @@ inline constexpr const char* kIniSection = "Mirn";
 class AnswerMemory;
 
 struct SharedData {
-  int ConvMode = kCommaMode;
+  mirn::ConvMode ConvMode = kCommaMode;  // the type is named as the member is
   std::string SrcFileName;  // as the file chooser returned it
   std::string DstFileName;
 

@@ -51,6 +51,11 @@ std::size_t UnclosedSheetField(std::string_view line, char separator) {
 
 }  // namespace
 
+std::optional<std::string> NoRecordsMessage(const SharedData& data) {
+  if (data.SrcLineCount() > 0) return std::nullopt;
+  return kNoRecordsMessage + data.SrcFileName;
+}
+
 void RecordPlaces::Add(RecordPlace place) {
   ++count;
   if (first.size() < kFirstShownCount) first.push_back(place);

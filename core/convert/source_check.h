@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "core/assign/text_list.h"
 
 namespace mirn {
+
+// A source without records gives no assignment; the file name follows.
+inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコードがありません．";
+
+// The message for data's source when it holds no record (an empty file, or
+// one whose only line was taken as the headings); nothing when it holds some.
+std::optional<std::string> NoRecordsMessage(const SharedData& data);
 
 // A record and a column of it (what the column means depends on the list).
 struct RecordPlace {

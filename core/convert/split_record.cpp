@@ -8,7 +8,13 @@ Splitting SplittingOf(const SharedData& data) {
   if (data.SrcReading.rules_used == SourceRules::kSheet) {
     return {data.SrcReading.sheet_separator, SourceRules::kSheet};
   }
-  return {data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
+  return {Separator(data.ConvMode), SourceRules::kMirn};
+}
+
+bool SheetRulesSplitAtTabs(const SharedData& data) {
+  const Splitting splitting = SplittingOf(data);
+  return splitting.rules == SourceRules::kSheet && data.ConvMode == kCommaMode &&
+         splitting.separator == '\t';
 }
 
 void SplitRecord(SharedData& data, std::string_view line) {

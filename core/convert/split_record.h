@@ -18,4 +18,9 @@ void SplitRecord(SharedData& data, std::string_view line);
 // found for the spreadsheet rules, otherwise the conversion mode's.
 Splitting SplittingOf(const SharedData& data);
 
+// Whether the spreadsheet rules split a comma-mode source at TABs, its first
+// line being TAB-separated: the user is told, since the mode chosen said
+// commas.
+bool SheetRulesSplitAtTabs(const SharedData& data);
+
 }  // namespace mirn

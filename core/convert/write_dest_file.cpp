@@ -8,9 +8,10 @@
 
 #include "core/convert/convert_source_file.h"
 #include "core/platform/file_error.h"
-#include "core/read/read_fully_at.h"
+#include "core/read/read_range.h"
 #include "core/read/read_source_file.h"
 #include "core/platform/replace_file.h"
+#include "core/platform/stream_names.h"
 #include "core/read/source_as_read.h"
 #include "core/convert/split_record.h"
 
@@ -218,7 +219,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
                                                    Desktop& desktop,
                                                    const SourceProgress& progress,
                                                    FileStore& files) {
-  if (file_name.empty()) return std::nullopt;
+  // A stream is read where it stands, once: never by its name from the start.
+  if (file_name.empty() || IsStreamName(data.SrcFileName)) return std::nullopt;
   OpenSource source(files, data.SrcFileName);
   FileStatus status;
   if (!source.open() || files.Status(data.SrcFileName, &status) != 0 ||
@@ -228,9 +230,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
   const std::size_t head_size =
       static_cast<std::size_t>(std::min<std::uint64_t>(status.size, kHeadBytes));
   std::string head(head_size, '\0');
-  std::size_t got = 0;
-  if (ReadFullyAt(files, source.file(), 0, head.data(), head_size, &got) != 0 ||
-      got != head_size) {
+  if (const RangeRead read =
+          ReadRange(files, source.file(), ReadWay::kAtOffsets, 0, head_size, head.data());
+      read.error != 0 || read.end != head_size) {
     return std::nullopt;
   }
   const std::optional<SourceText> text =
@@ -259,7 +261,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     FileError file_error;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size,
-                               data.ConvMode == kCommaMode ? ',' : '\t', plan, file, options);
+                               Separator(data.ConvMode), plan, file, options);
     });
     if (!converted.read_error.ok() && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "core/platform/mapped_file.h"
-#include "core/read/read_whole_file.h"
 
 namespace mirn {
 namespace {
@@ -25,6 +24,10 @@ FileKind KindOf(mode_t mode) {
 
 // When the program started, taken as it starts.
 const std::int64_t kProgramStart = static_cast<std::int64_t>(::time(nullptr));
+// Standard input as the program was started with it, taken before anything
+// is opened: once the shell closed it (<&-), any file opened later may take
+// its number. -1 when it was closed.
+const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 
 // How long Lock waits for another program, in steps of kLockStep.
 constexpr int kLockSteps = 100;
@@ -114,6 +117,13 @@ class PosixFileStore : public FileStore {
     const ssize_t n = ::pread(file, buffer, size, static_cast<off_t>(offset));
     if (n < 0) return errno;
     *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int OpenStream(int descriptor, FileHandle* file) override {
+    const int from = descriptor == STDIN_FILENO ? kStandardInput : descriptor;
+    // A closed stream's handle fails every read.
+    *file = from < 0 ? -1 : ::fcntl(from, F_DUPFD_CLOEXEC, 3);
     return 0;
   }
 
@@ -268,13 +278,6 @@ class PosixFileStore : public FileStore {
 };
 
 }  // namespace
-
-int FileStore::Read(const std::string& name, std::string* bytes) {
-  ReadFileResult file = ReadWholeFile(*this, name, false);
-  if (file.error != 0) return file.error;
-  bytes->assign(file.bytes.data(), file.bytes.size());
-  return 0;
-}
 
 FileStore& SystemFileStore() {
   static PosixFileStore store;

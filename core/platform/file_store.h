@@ -76,11 +76,17 @@ class FileStore {
   virtual int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) = 0;
   // One read of at most `size` bytes at `offset`, leaving the position of
   // ReadSome as it was, so that several threads can read one file at once;
-  // *got is 0 at the end. ENOSYS from a store that cannot, whose callers then
-  // read with ReadSome.
-  virtual int ReadAt(FileHandle, std::uint64_t, char*, std::size_t, std::size_t*) {
-    return ENOSYS;
-  }
+  // *got is 0 at the end. A handle that cannot be read at an offset (a pipe)
+  // gives ESPIPE.
+  virtual int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t* got) = 0;
+  // A stream the program was started with, at `descriptor` (0: standard
+  // input), as a handle of its own: read with ReadSome from where the stream
+  // stands (ReadAt gives ESPIPE on a pipe, and would read a file from its
+  // start), let go with Close, the stream itself left open. A stream that
+  // was closed when the program started reads as EBADF: a source that cannot
+  // be read to its end, like a file whose read fails.
+  virtual int OpenStream(int descriptor, FileHandle* file) = 0;
   // Maps the open regular file `file`, as large as it is now and not empty,
   // for reading (see core/mapped_file.h); the mapping outlives the handle.
   // ENOSYS from a store that cannot, whose callers then read the file.
@@ -136,10 +142,6 @@ class FileStore {
   virtual int OwnershipOf(const std::string& name, Ownership* ownership) = 0;
   // The user the program runs as, and when the program started.
   virtual Ownership Process() = 0;
-
-  // The whole file into *bytes through OpenForReading and ReadSome (see
-  // ReadWholeFile in core/read_whole_file.h for the rules).
-  int Read(const std::string& name, std::string* bytes);
 };
 
 // The real file system.

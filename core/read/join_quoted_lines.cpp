@@ -1,39 +1,14 @@
 #include "core/read/join_quoted_lines.h"
 
+#include "core/read/line_scan.h"
+
 namespace mirn {
 namespace {
 
-// The length of the line end at `i` (0 when there is none).
-std::size_t LineEndLength(std::string_view bytes, std::size_t i) {
-  if (bytes[i] == '\n') return 1;
-  if (bytes[i] != '\r') return 0;
-  return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-}
-
-// True when nothing but an end-of-file byte follows position `i`.
+// True when nothing but the end-of-file marker follows position `i`.
 bool AtTextEnd(std::string_view bytes, std::size_t i) {
-  return i >= bytes.size() || (i + 1 == bytes.size() && bytes[i] == '\x1A');
+  return i >= bytes.size() || WithoutEndMark(bytes.substr(i)).empty();
 }
-
-}  // namespace
-
-bool HasQuotedLineBreak(std::string_view bytes) {
-  bool odd = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '"') {
-      odd = !odd;
-      continue;
-    }
-    const std::size_t end = LineEndLength(bytes, i);
-    if (end == 0) continue;
-    if (odd && !AtTextEnd(bytes, i + end)) return true;
-    odd = false;
-    i += end - 1;
-  }
-  return false;
-}
-
-namespace {
 
 template <typename Bytes>
 std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {

@@ -2,7 +2,8 @@
 // current programs export them. A line holding an odd number of double-quote
 // bytes goes on over the next lines until the count is even; each line break
 // inside the record becomes one space, since the destination holds one record
-// per line. The same rule holds for a TAB source: its values are quoted in
+// per line (whether a join would change anything the scan of the lines tells:
+// SourceLines::quoted_line_break). The same rule holds for a TAB source: its values are quoted in
 // the same way when they hold a line break, and the quotes stay data there.
 #pragma once
 
@@ -15,10 +16,6 @@
 #include "core/read/source_decode.h"
 
 namespace mirn {
-
-// True when a line of `bytes` holds an odd number of double quotes and
-// another line follows it (a join would change something).
-bool HasQuotedLineBreak(std::string_view bytes);
 
 // Joins in place and returns the number of records made of more than one
 // line. Line ends are CR LF, a lone LF or a lone CR; a line end at the end of

@@ -60,6 +60,48 @@ inline std::uint64_t PrefixParity(std::uint64_t x) {
   return x;
 }
 
+// The line rule over a block of up to 64 bytes, a bit for each: the bytes
+// that end a line, given those that are LF and CR, and `lf_after` (the bit
+// of the block's last byte when the byte after the block is LF). A CR
+// directly followed by LF is one line end, which ends at the LF.
+inline std::uint64_t LineEndBits(std::uint64_t lf, std::uint64_t cr, std::uint64_t lf_after) {
+  return lf | (cr & ~((lf >> 1) | lf_after));
+}
+
+// Writes at `out` where a line starts after each line end of `ends` (the
+// block at offset `base`) and returns how many: the first four written
+// whatever their number, so that the usual block takes no branch; `out` has
+// room for 64.
+inline std::size_t WriteStarts(std::size_t* out, std::size_t base, std::uint64_t ends) {
+  std::uint64_t m = ends;
+  for (int k = 0; k < 4; ++k) {
+    out[k] = base + static_cast<std::size_t>(__builtin_ctzll(m | (std::uint64_t{1} << 63))) + 1;
+    m &= m - 1;
+  }
+  const std::size_t n = static_cast<std::size_t>(__builtin_popcountll(ends));
+  for (std::size_t k = 4; k < n; ++k) {
+    out[k] = base + static_cast<std::size_t>(__builtin_ctzll(m)) + 1;
+    m &= m - 1;
+  }
+  return n;
+}
+
+// The quote state over a block once two line ends were seen, all bits of
+// `parity` the prefix parity of its quotes and `at_last` the parity at the
+// line end before it (all bits set or none): the lines before the block's
+// last line end are odd where the parity there differs from the parity at
+// the line end before them.
+inline void QuotesOverBlock(std::uint64_t parity, std::uint64_t ends, std::uint64_t& at_last,
+                            bool& found, bool& last_odd) {
+  const bool has_ends = ends != 0;
+  const std::uint64_t differs = (parity ^ at_last) & ends;
+  const int high = 63 - __builtin_clzll(ends | 1);
+  const std::uint64_t high_bit = std::uint64_t{1} << high;
+  found = found || (has_ends && (last_odd || (differs & ~high_bit) != 0));
+  last_odd = has_ends ? differs != 0 : last_odd;
+  at_last = has_ends ? 0 - ((parity >> high) & 1) : at_last;
+}
+
 }  // namespace
 
 void LineScan::Quotes::LineEnd(bool parity_here) {
@@ -137,43 +179,22 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   const std::uint64_t lf = Mask64(p, '\n') & valid;
   const std::uint64_t cr = Mask64(p, '\r') & valid;
   const std::uint64_t quote_bits = Mask64(p, '"') & valid;
-  // A CR directly followed by LF is one line end, which ends at the LF.
-  const std::uint64_t lf_next = (lf >> 1) | (next_is_lf ? last_bit : 0);
-  std::uint64_t ends = lf | (cr & ~lf_next);
+  std::uint64_t ends = LineEndBits(lf, cr, next_is_lf ? last_bit : 0);
   if (last_undecided && (cr & last_bit) != 0) {
     ends &= ~last_bit;
     pending_cr = true;
   }
 
-  // The starts: the first four written whatever their number.
   Block& block = blocks.back();
-  std::size_t* out = block.entries + block.count;
-  const std::size_t n = static_cast<std::size_t>(__builtin_popcountll(ends));
-  std::uint64_t m = ends;
-  for (int k = 0; k < 4; ++k) {
-    out[k] = base + static_cast<std::size_t>(__builtin_ctzll(m | (std::uint64_t{1} << 63))) + 1;
-    m &= m - 1;
-  }
-  for (std::size_t k = 4; k < n; ++k) {
-    out[k] = base + static_cast<std::size_t>(__builtin_ctzll(m)) + 1;
-    m &= m - 1;
-  }
-  block.count += n;
+  block.count += WriteStarts(block.entries + block.count, base, ends);
 
   const std::uint64_t parity =
       PrefixParity(quote_bits) ^ (quotes.parity ? ~std::uint64_t{0} : std::uint64_t{0});
   if (quotes.terminators == 2) {
-    // The usual case: every line end of the block at once. The lines before
-    // the block's last line end are odd where the parity there differs from
-    // the parity at the line end before the block.
-    const bool has_ends = ends != 0;
-    const std::uint64_t differs =
-        (parity ^ (quotes.at_last ? ~std::uint64_t{0} : std::uint64_t{0})) & ends;
-    const int high = 63 - __builtin_clzll(ends | 1);
-    const std::uint64_t high_bit = std::uint64_t{1} << high;
-    quotes.found = quotes.found || (has_ends && (quotes.last_odd || (differs & ~high_bit) != 0));
-    quotes.last_odd = has_ends ? differs != 0 : quotes.last_odd;
-    quotes.at_last = has_ends ? ((parity >> high) & 1) != 0 : quotes.at_last;
+    // The usual case: every line end of the block at once.
+    std::uint64_t at_last = quotes.at_last ? ~std::uint64_t{0} : 0;
+    QuotesOverBlock(parity, ends, at_last, quotes.found, quotes.last_odd);
+    quotes.at_last = at_last != 0;
   } else {
     for (std::uint64_t e = ends; e != 0; e &= e - 1) {
       quotes.LineEnd(((parity >> __builtin_ctzll(e)) & 1) != 0);
@@ -365,7 +386,7 @@ void LineScan::Scan(std::size_t part_index, const char* data, std::size_t from, 
   if (from == to) return;
   if (part.pending_cr) {
     part.pending_cr = false;
-    if (data[from] != '\n') part.LineEnd(from - 1);
+    if (LineEndUnits('\r', data[from]) == 1) part.LineEnd(from - 1);
   }
   std::size_t at = from;
   for (; to - at >= 64 && !part.out_of_memory; at += 64) {

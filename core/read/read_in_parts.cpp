@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 #include "core/platform/usable_cores.h"
+#include "core/read/read_range.h"
 
 namespace mirn {
 namespace {
@@ -16,22 +18,21 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kObservedChunk = std::size_t{256} << 10;
 
 // Reads [begin, end) of the file; returns 0, an errno, or kReadSequentially
-// when the file ends early or cannot be read at an offset.
-int ReadRange(FileStore& files, FileHandle file, char* data, std::size_t begin,
-              std::size_t end, PieceObserver* observer, std::size_t part) {
+// when the file ends early or its handle cannot be read at an offset.
+int ReadPart(FileStore& files, FileHandle file, char* data, std::size_t begin,
+             std::size_t end, PieceObserver* observer, std::size_t part) {
   const std::size_t chunk = observer != nullptr ? kObservedChunk : kReadChunk;
-  std::size_t at = begin;
-  while (at < end) {
-    std::size_t got = 0;
-    const int error = files.ReadAt(file, at, data + at, std::min(chunk, end - at), &got);
-    if (error == EINTR) continue;
-    if (error == ENOSYS) return kReadSequentially;
-    if (error != 0) return error;
-    if (got == 0) return kReadSequentially;
-    if (observer != nullptr) observer->PieceRead(part, data, at, at + got);
-    at += got;
+  PieceArrived arrived;
+  if (observer != nullptr) {
+    arrived = [&](std::uint64_t from, std::uint64_t to) {
+      observer->PieceRead(part, data, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    };
   }
-  return 0;
+  const RangeRead read =
+      ReadRange(files, file, ReadWay::kAtOffsets, begin, end, data + begin, arrived, chunk);
+  if (read.error == ESPIPE) return kReadSequentially;
+  if (read.error != 0) return read.error;
+  return read.end == end ? 0 : kReadSequentially;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ int ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer&
   RunParts(parts, [&](std::size_t i) {
     const std::size_t begin = size / parts * i;
     const std::size_t end = i + 1 == parts ? size : size / parts * (i + 1);
-    const int result = ReadRange(files, file, data, begin, end, observer, i);
+    const int result = ReadPart(files, file, data, begin, end, observer, i);
     if (result == 0) return;
     // A read error wins over a reason to read sequentially.
     int seen = failure.load();
@@ -57,14 +58,9 @@ int ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer&
   });
   if (failure.load() != 0) return failure.load();
   // Nothing past the size: the file did not grow meanwhile.
-  char probe;
-  std::size_t got = 0;
-  int error;
-  do {
-    error = files.ReadAt(file, size, &probe, 1, &got);
-  } while (error == EINTR);
-  if (error != 0 && error != ENOSYS) return error;
-  return error == 0 && got == 0 ? 0 : kReadSequentially;
+  bool ends = false;
+  if (const int error = FileEndsAt(files, file, size, &ends); error != 0) return error;
+  return ends ? 0 : kReadSequentially;
 }
 
 }  // namespace mirn

@@ -13,7 +13,7 @@
 namespace mirn {
 
 // What ReadInParts gives when the file is to be read sequentially instead:
-// it is small, its store cannot read at an offset, or its size was not
+// it is small, its handle cannot be read at an offset (ESPIPE), or its size was not
 // `size` (it changed while read). The position of ReadSome is unchanged.
 inline constexpr int kReadSequentially = -1;
 

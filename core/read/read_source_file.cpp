@@ -109,8 +109,9 @@ Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_na
   // of it is made, and no memory zero-filled for one.
   FileStatus status;
   std::unique_ptr<MappedFile> mapping;
-  if (files.Status(file_name, &status) == 0 && status.kind == FileKind::kRegular &&
-      status.size >= kMappedBytes && files.MapForReading(handle, &mapping) == 0) {
+  if (!IsStreamName(file_name) && files.Status(file_name, &status) == 0 &&
+      status.kind == FileKind::kRegular && status.size >= kMappedBytes &&
+      files.MapForReading(handle, &mapping) == 0) {
     files.Close(handle);
     return TakeMappedFile(data, std::move(mapping), file_name, desktop);
   }
@@ -154,8 +155,7 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
   FileHandle handle = -1;
   // A FIFO or a device would make the read wait, or never end: only a
   // regular file is a source, or a stream named as one.
-  if (const int error = files.OpenForReading(file_name, !IsStreamName(file_name), &handle);
-      error != 0) {
+  if (const int error = OpenToRead(files, file_name, true, &handle); error != 0) {
     return Refuse(data, FileErrorOf(error, file_name), false, desktop);
   }
   Taken taken;

@@ -18,14 +18,19 @@ struct ReadFileResult {
   bool ok() const { return error == 0; }
 };
 
-// Reads `file_name` to its end. A file that grows meanwhile is still read
+// Opens `file_name` for reading through the store; a name that stands for a
+// descriptor (core/platform/stream_names.h) is that stream, as the store
+// hands it out, read from where it stands.
+int OpenToRead(FileStore& files, const std::string& file_name, bool regular_only,
+               FileHandle* file);
+
+// Reads `file_name` to its end (a stream's name: the stream). A file that grows meanwhile is still read
 // whole; a failed read gives its error and no bytes, never a part of the
 // file. With `regular_only` anything but a regular file is refused at once
 // (kNotRegularFile). Memory running out is an error (ENOMEM), not a crash.
 ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only);
 
-// The same for a file already opened with files.OpenForReading, which it
-// closes. A file read in parts shows its pieces to `observer` as they come.
+// The same for a file already opened with OpenToRead, which it closes. A file read in parts shows its pieces to `observer` as they come.
 ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::string& file_name,
                               PieceObserver* observer = nullptr);
 

@@ -58,8 +58,7 @@ SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
 
 SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan scan) {
   const char* data = lines.data_;
-  // One 0x1A at the very end is no data.
-  const std::size_t text_size = size > 0 && data[size - 1] == '\x1A' ? size - 1 : size;
+  const std::size_t text_size = WithoutEndMark(std::string_view(data, size)).size();
   if (scan.out_of_memory()) throw std::bad_alloc();
 
   std::vector<LineScan::Part>& parts = scan.parts_;
@@ -76,7 +75,7 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
   for (LineScan::Part& part : parts) {
     if (!part.pending_cr) continue;
     part.pending_cr = false;
-    if (part.end < size && data[part.end] == '\n') continue;
+    if (LineEndUnits('\r', part.end < size ? data[part.end] : 0) == 2) continue;
     part.LineEnd(part.end - 1);
     if (part.out_of_memory) throw std::bad_alloc();
   }
@@ -105,8 +104,7 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
     open = q.parity != q.at_last;
   }
   // The last line end counts only when a line follows it.
-  const bool ends_the_text =
-      text_size > 0 && (data[text_size - 1] == '\r' || data[text_size - 1] == '\n');
+  const bool ends_the_text = text_size > 0 && LineEndUnits(data[text_size - 1], 0) != 0;
   lines.quoted_line_break_ = found || (any_end && last_odd && !ends_the_text);
 
   if (text_size == 0) return lines;

@@ -1,20 +1,19 @@
 #include "core/read/source_reading.h"
 
-#include "core/text/byte_scan.h"
 #include "core/convert/field_position.h"
 #include "core/convert/shared_data.h"
 #include "core/read/join_quoted_lines.h"
+#include "core/read/line_scan.h"
 #include "core/convert/source_check.h"
 #include "core/read/source_decode.h"
 
 namespace mirn {
 namespace {
 
-// The length of the line end at `i` (0 when there is none).
-std::size_t LineEndAt(std::string_view bytes, std::size_t i) {
-  if (bytes[i] == '\n') return 1;
-  if (bytes[i] != '\r') return 0;
-  return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+// Where the line that begins at `from` ends (before its line end).
+std::size_t LineEndFrom(std::string_view bytes, std::size_t from) {
+  while (from < bytes.size() && LineEndLength(bytes, from) == 0) ++from;
+  return from;
 }
 
 bool Asked(Desktop& desktop, const char* question) {
@@ -29,10 +28,9 @@ bool Asked(Desktop& desktop, const char* question) {
 std::size_t TakeHeading(std::string_view bytes, std::string* heading,
                         std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
                         Splitting splitting) {
-  std::size_t end = 0;
-  while (end < bytes.size() && LineEndAt(bytes, end) == 0) ++end;
+  const std::size_t end = LineEndFrom(bytes, 0);
   *heading = std::string(bytes.substr(0, end));
-  const std::size_t cut = end < bytes.size() ? end + LineEndAt(bytes, end) : end;
+  const std::size_t cut = end < bytes.size() ? end + LineEndLength(bytes, end) : end;
   std::vector<Substitution> rest;
   for (const Substitution& mark : marks) {
     if (mark.offset < end) {
@@ -53,14 +51,13 @@ void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
   std::size_t i = 0;
   for (const Substitution& mark : marks) {
     for (; i < mark.offset; ++i) {
-      const std::size_t end = LineEndAt(bytes, i);
+      const std::size_t end = LineEndLength(bytes, i);
       if (end == 0) continue;
       i += end - 1;
       ++record;
       line_begin = i + 1;
     }
-    std::size_t line_end = line_begin;
-    while (line_end < bytes.size() && LineEndAt(bytes, line_end) == 0) ++line_end;
+    const std::size_t line_end = LineEndFrom(bytes, line_begin);
     const std::string_view line = bytes.substr(line_begin, line_end - line_begin);
     placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, splitting),
                       mark.code_point});
@@ -156,8 +153,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     // when asked to be. The heading line is the bytes before the first line
     // end.
     const auto first_line = [](std::string_view text) {
-      const char* end = text.data() + text.size();
-      return std::string(text.data(), FindEither(text.data(), end, '\r', '\n'));
+      return std::string(text.substr(0, LineEndFrom(text, 0)));
     };
     std::string heading = has_heading ? first_line(read) : std::string();
     SourceLines lines;
@@ -200,7 +196,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
 
   const Splitting splitting =
       sheet ? Splitting{sheet_separator, rules}
-            : Splitting{data.ConvMode == kCommaMode ? ',' : '\t', SourceRules::kMirn};
+            : Splitting{Separator(data.ConvMode), SourceRules::kMirn};
   std::vector<UnmappedCharacter> placed;
   std::string heading;
   std::string_view records = lines.text();

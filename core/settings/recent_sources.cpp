@@ -17,7 +17,7 @@ std::string Key(std::size_t i) { return std::to_string(i + 1); }
 
 void AddEntry(std::string_view value, std::vector<RecentSource>& list) {
   if (value.size() < 3 || (value[0] != '0' && value[0] != '1') || value[1] != ',') return;
-  list.push_back({value[0] - '0', std::string(value.substr(2))});
+  list.push_back({value[0] == '1' ? kTabMode : kCommaMode, std::string(value.substr(2))});
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ std::string AbsoluteSourceName(const std::string& file_name, const std::string& 
   return current_dir + (current_dir.back() == '/' ? "" : "/") + name;
 }
 
-int ModeForSourceName(std::string_view file_name) {
+ConvMode ModeForSourceName(std::string_view file_name) {
   const std::size_t slash = file_name.rfind('/');
   const std::string_view base =
       slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);

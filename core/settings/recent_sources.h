@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/convert/conv_mode.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
@@ -23,7 +24,7 @@ inline constexpr const char* kRecentSection = "Recent";
 inline constexpr std::size_t kMaxRecentSources = 4;
 
 struct RecentSource {
-  int conv_mode = 0;
+  ConvMode conv_mode = kCommaMode;
   std::string file_name;
   bool operator==(const RecentSource&) const = default;
 };
@@ -71,6 +72,6 @@ std::string AbsoluteSourceName(const std::string& file_name, const std::string& 
 // on the command line): TAB for the TAB type's "*.txt" (any case of the
 // letters), comma otherwise (a comma source's lines that hold TABs are
 // split at their TABs anyway).
-int ModeForSourceName(std::string_view file_name);
+ConvMode ModeForSourceName(std::string_view file_name);
 
 }  // namespace mirn

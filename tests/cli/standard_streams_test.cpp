@@ -195,24 +195,20 @@ TEST(StandardStreams, MessagesNameTheStreams) {
   }
 }
 
-// A failed write into the pipe the source is read from is a failure of the
-// source, not its end; a reader that closed the pipe is no failure.
-TEST(StandardStreams, AFailedRelayWriteIsNoEndOfTheSource) {
+// Standard input is read from where it stands, as a pipeline hands it over:
+// a line the shell took before is not read again, whatever name the stream goes by.
+TEST(StandardStreams, StandardInputIsReadFromWhereItStands) {
   ScratchDir dir;
-  const std::string source = dir.Write("in.csv", "a,b\r\n");
-  const int from = ::open(source.c_str(), O_RDONLY);
-  const int not_writable = ::open(source.c_str(), O_RDONLY);
-  ASSERT_GE(from, 0);
-  ASSERT_GE(not_writable, 0);
-  EXPECT_EQ(RelayInput(from, not_writable), EBADF);
-  ::close(from);
-
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ::close(ends[0]);  // the reader is gone
-  const int again = ::open(source.c_str(), O_RDONLY);
-  EXPECT_EQ(RelayInput(again, ends[1]), 0);
-  ::close(again);
+  const std::string source = dir.Write("in.csv", "taken,by the shell\r\na,b\r\n");
+  for (const char* name : {"-", "/dev/stdin", "/dev/fd/0"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.File("out.mrs");
+    std::filesystem::remove(out);
+    const std::string command = "{ read -r line; " + Quoted(MIRN_CONVERT_PATH) + " " + name +
+                                " " + Quoted(out) + "; } <" + Quoted(source);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(out), "\"a\",\"b\"\r\n");
+  }
 }
 
 // After "--" a "-" is still the stream, and a file named "-" is reached as ./-.

@@ -55,7 +55,7 @@ const WindowRect kMainWindow{1500, 1500, 9435, 5220};
 TEST(ChooseFile, SourceChooserOrderOfSteps) {
   struct Case {
     const char* name;
-    int conv_mode;
+    ConvMode conv_mode;
     std::string previous_source;
     Calls calls;
   };
@@ -88,7 +88,7 @@ TEST(ChooseFile, SourceChooserOrderOfSteps) {
 
 TEST(ChooseFile, DestChooserOrderOfSteps) {
   struct Case {
-    int conv_mode;
+    ConvMode conv_mode;
     const char* source;
     Calls calls;
   };

@@ -346,13 +346,13 @@ TEST(ConvertSourceFile, InterruptedAndShortReadsGiveTheRecordsHeldWhole) {
   }
 }
 
-// A store that cannot read at an offset cannot convert from the file: the
+// A handle that cannot be read at an offset cannot be converted from: the
 // caller then reads the file whole.
-TEST(ConvertSourceFile, AStoreWithoutOffsetsIsAReadError) {
+TEST(ConvertSourceFile, AHandleWithoutOffsetsIsAReadError) {
   MemoryFileStore store;
   store.files["/in"] = "a,b\r\n";
   testing::OffsetlessFileStore offsetless(store);
-  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.errnum, ENOSYS);
+  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.errnum, ESPIPE);
 }
 
 // A read that fails, whichever it is, is the conversion's error: the bytes

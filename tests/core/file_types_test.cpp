@@ -10,7 +10,7 @@ namespace {
 TEST(FileTypeWildcard, ByModeAndIndex) {
   struct Case {
     const char* caption;
-    int conv_mode;
+    ConvMode conv_mode;
     std::size_t index;
     std::optional<std::string> pattern;
   };
@@ -37,7 +37,7 @@ TEST(FileTypeWildcard, ByModeAndIndex) {
       {"変換元ファイル指定 ", kTabMode, 1, "*.txt"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.caption) + " mode " + std::to_string(c.conv_mode) + " index " +
+    SCOPED_TRACE(std::string(c.caption) + " mode " + std::to_string(static_cast<int>(c.conv_mode)) + " index " +
                  std::to_string(c.index));
     EXPECT_EQ(FileTypeWildcard(c.caption, c.conv_mode, c.index), c.pattern);
   }

@@ -82,7 +82,7 @@ TEST(LineScan, CutsAtLineEndsKeepTheLineRules) {
       SCOPED_TRACE(piece);
       const SourceLines lines = ScanInPieces(c.bytes, c.part_cuts, piece);
       EXPECT_EQ(Records(lines), ReferenceRecords(c.bytes));
-      EXPECT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(c.bytes));
+      EXPECT_EQ(lines.quoted_line_break(), testing::ReferenceQuotedLineBreak(c.bytes));
       EXPECT_EQ(lines.byte_count(),
                 c.bytes.size() - (!c.bytes.empty() && c.bytes.back() == '\x1A' ? 1 : 0));
     }
@@ -129,7 +129,7 @@ TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
     const SourceLines lines = ScanInPieces(bytes, cuts, piece, &random);
 
     ASSERT_EQ(Records(lines), ReferenceRecords(bytes));
-    ASSERT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(bytes));
+    ASSERT_EQ(lines.quoted_line_break(), testing::ReferenceQuotedLineBreak(bytes));
     with_break += lines.quoted_line_break();
   }
   EXPECT_GT(with_break, 40u) << "both answers are tried";

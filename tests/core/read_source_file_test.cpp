@@ -234,7 +234,7 @@ TEST(ReadSourceFile, ALargeSourceReadInPartsHasTheRecordsOfTheLineRules) {
         EXPECT_EQ(differing, 0u);
         const std::string first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
         EXPECT_EQ(data.SrcReading.heading_line, heading ? first_line : "");
-        ASSERT_EQ(HasQuotedLineBreak(bytes), odd_line);
+        ASSERT_EQ(testing::ReferenceQuotedLineBreak(bytes), odd_line);
         EXPECT_EQ(desktop.MessageTexts(), odd_line ? Values{kJoinQuestion} : Values{});
       }
     }

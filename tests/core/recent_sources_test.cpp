@@ -27,13 +27,17 @@ TEST(RecentSourcesTest, NewestFirstWithoutDoublesAtMostFour) {
     List after;
   };
   const std::vector<Case> cases = {
-      {{}, {0, "/a.csv"}, {{0, "/a.csv"}}},
-      {{{0, "/a.csv"}}, {1, "/b.txt"}, {{1, "/b.txt"}, {0, "/a.csv"}}},
+      {{}, {kCommaMode, "/a.csv"}, {{kCommaMode, "/a.csv"}}},
+      {{{kCommaMode, "/a.csv"}},
+       {kTabMode, "/b.txt"},
+       {{kTabMode, "/b.txt"}, {kCommaMode, "/a.csv"}}},
       // The same file again moves to the top, with the mode of this time.
-      {{{0, "/a"}, {0, "/b"}, {0, "/c"}}, {1, "/c"}, {{1, "/c"}, {0, "/a"}, {0, "/b"}}},
-      {{{0, "/a"}, {0, "/b"}, {0, "/c"}, {0, "/d"}},
-       {0, "/e"},
-       {{0, "/e"}, {0, "/a"}, {0, "/b"}, {0, "/c"}}},
+      {{{kCommaMode, "/a"}, {kCommaMode, "/b"}, {kCommaMode, "/c"}},
+       {kTabMode, "/c"},
+       {{kTabMode, "/c"}, {kCommaMode, "/a"}, {kCommaMode, "/b"}}},
+      {{{kCommaMode, "/a"}, {kCommaMode, "/b"}, {kCommaMode, "/c"}, {kCommaMode, "/d"}},
+       {kCommaMode, "/e"},
+       {{kCommaMode, "/e"}, {kCommaMode, "/a"}, {kCommaMode, "/b"}, {kCommaMode, "/c"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(AddRecentSource(c.before, c.added), c.after);
 }
@@ -49,7 +53,7 @@ TEST(RecentSourcesTest, AFailedReadNeverDropsTheEntries) {
       return MemoryFileStore::ReadSome(file, buffer, size, got);
     }
   };
-  const List kept = {{0, "/a.csv"}, {1, "/b.txt"}};
+  const List kept = {{kCommaMode, "/a.csv"}, {kTabMode, "/b.txt"}};
   const std::string listed = "[Recent]\r\n1=0,/a.csv\r\n2=1,/b.txt\r\n";
   const struct {
     const char* name;
@@ -62,19 +66,19 @@ TEST(RecentSourcesTest, AFailedReadNeverDropsTheEntries) {
     ASSERT_EQ(ReadRecentSources(kState, kIni, files), kept);
     files.failing = c.holder;
     EXPECT_EQ(LoadRecentSources(kState, kIni, files).error.errnum, EIO);
-    EXPECT_EQ(RememberRecentSource(kState, kIni, {0, "/c.csv"}, files).errnum, EIO);
+    EXPECT_EQ(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files).errnum, EIO);
     files.failing.clear();
     EXPECT_EQ(ReadRecentSources(kState, kIni, files), kept) << "nothing was written over it";
-    ASSERT_TRUE(RememberRecentSource(kState, kIni, {0, "/c.csv"}, files).ok());
+    ASSERT_TRUE(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files).ok());
     EXPECT_EQ(ReadRecentSources(kState, kIni, files),
-              (List{{0, "/c.csv"}, {0, "/a.csv"}, {1, "/b.txt"}}));
+              (List{{kCommaMode, "/c.csv"}, {kCommaMode, "/a.csv"}, {kTabMode, "/b.txt"}}));
   }
 }
 
 TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   MemoryFileStore files;
   files.files[kState] = "[Other]\r\nk=v\r\n";
-  const List list{{1, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {0, "/tmp/a,b.csv"}};
+  const List list{{kTabMode, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {kCommaMode, "/tmp/a,b.csv"}};
   ASSERT_TRUE(WriteRecentSources(kState, list, files).ok());
   EXPECT_EQ(files.files[kState],
             "[Other]\r\nk=v\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
@@ -82,14 +86,14 @@ TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   EXPECT_EQ(ReadRecentSources(kState, kIni, files), list);
 
   // A shorter list leaves no key past it; a damaged entry is left out.
-  ASSERT_TRUE(WriteRecentSources(kState, {{0, "/x"}}, files).ok());
-  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{0, "/x"}}));
+  ASSERT_TRUE(WriteRecentSources(kState, {{kCommaMode, "/x"}}, files).ok());
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kCommaMode, "/x"}}));
   files.files[kState] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
-  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kTabMode, "/ok"}}));
   EXPECT_TRUE(ReadRecentSources("/missing.ini", kIni, files).empty());
   // A name the file cannot hold changes nothing.
-  EXPECT_EQ(WriteRecentSources(kState, {{0, "/a\nb"}}, files).errnum, EINVAL);
-  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{1, "/ok"}}));
+  EXPECT_EQ(WriteRecentSources(kState, {{kCommaMode, "/a\nb"}}, files).errnum, EINVAL);
+  EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kTabMode, "/ok"}}));
   EXPECT_FALSE(files.files.count(kIni));
 }
 
@@ -100,7 +104,7 @@ TEST(RecentSourcesTest, AFailedWriteLeavesTheFileAsItWas) {
     files.files[kState] = old_file;
     files.directories.insert("/state");
     files.fail_at = fail_at;
-    EXPECT_FALSE(WriteRecentSources(kState, {{0, "/b"}, {0, "/a"}}, files).ok());
+    EXPECT_FALSE(WriteRecentSources(kState, {{kCommaMode, "/b"}, {kCommaMode, "/a"}}, files).ok());
     EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_file}}));
   }
 }
@@ -129,7 +133,7 @@ TEST(RecentSourcesTest, TheFormatsRewriteKeepsThem) {
   EXPECT_EQ(good.files[kIni],
             "[Recent]\r\n1=0,/a.csv\r\n\r\n[Mirn]\r\ntitles=0403" "00A\r\n"
             "00=y         01\r\n[Other]\r\nk=v\r\n");
-  EXPECT_EQ(ReadRecentSources(kState, kIni, good), (List{{0, "/a.csv"}}));
+  EXPECT_EQ(ReadRecentSources(kState, kIni, good), (List{{kCommaMode, "/a.csv"}}));
   const int steps = good.changes;
   for (int fail_at = 1; fail_at <= steps; ++fail_at) {
     SCOPED_TRACE(fail_at);
@@ -153,7 +157,7 @@ TEST(RecentSourcesTest, NamesAndModes) {
   EXPECT_EQ(AbsoluteSourceName("/abs.csv", "/home/u"), "/abs.csv");
   struct Case {
     const char* name;
-    int mode;
+    ConvMode mode;
   };
   const Case cases[] = {{"a.txt", kTabMode},   {"/d/A.TXT", kTabMode}, {"a.csv", kCommaMode},
                         {"a.txt.csv", kCommaMode}, {"/d/.txt", kCommaMode}, {"txt", kCommaMode},

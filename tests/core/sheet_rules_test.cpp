@@ -126,6 +126,31 @@ TEST(SheetRules, ACommaSourceWhoseFirstLineIsTabbedIsSplitAtTabs) {
   EXPECT_EQ(SheetCommaSeparator(""), ',');
 }
 
+// Both the window and the batch command say so when it happens.
+TEST(SheetRules, ACommaSourceSplitAtTabsIsTold) {
+  struct Case {
+    ConvMode mode;
+    SourceRules rules_used;
+    char sheet_separator;
+    bool told;
+  };
+  const Case cases[] = {
+      {kCommaMode, SourceRules::kSheet, '\t', true},
+      {kCommaMode, SourceRules::kSheet, ',', false},
+      {kTabMode, SourceRules::kSheet, '\t', false},    // the mode said TABs
+      {kCommaMode, SourceRules::kMirn, '\t', false},   // Mirn's rules split a TAB line anyway
+  };
+  for (const Case& c : cases) {
+    SharedData data;
+    data.ConvMode = c.mode;
+    data.SrcReading.rules_used = c.rules_used;
+    data.SrcReading.sheet_separator = c.sheet_separator;
+    EXPECT_EQ(SheetRulesSplitAtTabs(data), c.told)
+        << static_cast<int>(c.mode) << " " << static_cast<int>(c.rules_used) << " "
+        << c.sheet_separator;
+  }
+}
+
 TEST(SheetRules, FieldAtOffsetFollowsTheQuotes) {
   const std::string_view line = "\"a,b\",c,\"d";
   const Splitting sheet{',', SourceRules::kSheet};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/assign/heading_choice.h"
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_texts.h"
 #include "core/convert/field_position.h"
@@ -10,11 +11,36 @@
 namespace mirn {
 namespace {
 
-SharedData DataOf(const std::string& bytes, int mode = kCommaMode) {
+SharedData DataOf(const std::string& bytes, ConvMode mode = kCommaMode) {
   SharedData data;
   data.ConvMode = mode;
   data.SrcLines = SourceLines::FromBytes(bytes);
   return data;
+}
+
+// The window opens no assignment for a source without records, and says so.
+TEST(NoRecordsMessage, NamesTheSourceWithoutRecords) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool heading;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {"an empty file", "", false, "変換元ファイルにレコードがありません．/d/meibo.csv"},
+      {"a record", "a,b\r\n", false, std::nullopt},
+      {"an empty line is a record", "\r\n", false, std::nullopt},
+      {"the only line taken as the headings", "a,b\r\n", true,
+       "変換元ファイルにレコードがありません．/d/meibo.csv"},
+      {"a record under the headings", "a,b\r\nc,d\r\n", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data = DataOf(c.bytes);
+    data.SrcFileName = "/d/meibo.csv";
+    if (c.heading) SetHeadingTaken(data, true);
+    EXPECT_EQ(NoRecordsMessage(data), c.message);
+  }
 }
 
 TEST(FieldAtOffset, FollowsTheSplittingRules) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/read/join_quoted_lines.h"
+#include "tests/support/reference_lines.h"
 #include "core/text/unicode_decoder.h"
 #include "tests/support/sjis.h"
 
@@ -146,7 +147,7 @@ TEST(JoinQuotedLines, LineBreaksInsideAQuotedValueBecomeOneSpace) {
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;
-    EXPECT_EQ(HasQuotedLineBreak(bytes), c.joined > 0) << c.name;
+    EXPECT_EQ(testing::ReferenceQuotedLineBreak(bytes), c.joined > 0) << c.name;
     EXPECT_EQ(JoinQuotedLines(bytes, nullptr), c.joined) << c.name;
     EXPECT_EQ(bytes, c.expected) << c.name;
   }
@@ -185,7 +186,7 @@ TEST(JoinQuotedLines, InvariantsOverGeneratedTexts) {
     std::vector<Substitution> marks = decoded.first_substitutions;
     JoinQuotedLines(joined, &marks);
     SCOPED_TRACE(text);
-    EXPECT_FALSE(HasQuotedLineBreak(joined));
+    EXPECT_FALSE(testing::ReferenceQuotedLineBreak(joined));
     for (const Substitution& mark : marks) {
       ASSERT_LE(mark.offset + 2, joined.size());
       EXPECT_EQ(joined.substr(mark.offset, 2), "\x81\xAC");

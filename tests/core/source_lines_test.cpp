@@ -35,7 +35,7 @@ TEST(SourceLines, ALargeBufferIndexedInPartsHasTheRecordsOfTheLineRules) {
     for (std::size_t i = 1; i <= lines.count(); ++i) differing += lines[i] != expected[i - 1];
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(lines.byte_count(), bytes.size() - (bytes.back() == '\x1A' ? 1 : 0));
-    EXPECT_EQ(lines.quoted_line_break(), HasQuotedLineBreak(bytes));
+    EXPECT_EQ(lines.quoted_line_break(), testing::ReferenceQuotedLineBreak(bytes));
   }
 }
 

@@ -69,7 +69,7 @@ TEST(SplitLine, ALineWithATabIsSplitAtTabsInCommaMode) {
 TEST(SplitRecord, ModeChoiceAndTheColumnsAroundTheFields) {
   struct ModeCase {
     const char* name;
-    int mode;
+    ConvMode mode;
     std::string_view line;
     Values expected;
   };

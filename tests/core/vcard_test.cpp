@@ -130,7 +130,7 @@ TEST(Vcard, Utf16FilesAsAMailProgramWritesThem) {
 TEST(ReadSourceFile, ContactCardsAlwaysHaveTheirHeadings) {
   testing::MemoryFileStore files;
   files.files["/c.vcf"] = Fixture("contacts_v40.vcf");
-  for (const int mode : {kCommaMode, kTabMode}) {
+  for (const ConvMode mode : {kCommaMode, kTabMode}) {
     SharedData data;
     data.ConvMode = mode;
     testing::RecordingDesktop desktop;
@@ -140,7 +140,7 @@ TEST(ReadSourceFile, ContactCardsAlwaysHaveTheirHeadings) {
     EXPECT_TRUE(data.SrcReading.has_heading);
     ASSERT_EQ(data.SrcLineCount(), 1u);
     const std::vector<std::string> fields =
-        LineValues(data.SrcLines[1], mode == kCommaMode ? ',' : '\t');
+        LineValues(data.SrcLines[1], Separator(mode));
     ASSERT_EQ(fields.size(), kCardHeadings.size());
     EXPECT_EQ(Utf8FromCp932(fields[0]), "佐藤");
     EXPECT_EQ(Utf8FromCp932(LineValues(data.SrcReading.heading_line, ',')[20]), "メモ");

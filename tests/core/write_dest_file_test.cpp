@@ -49,7 +49,7 @@ VectorTextList Items(std::vector<int> columns) {
 TEST(WriteDestFile, OutputBytes) {
   struct Case {
     const char* name;
-    int mode;
+    ConvMode mode;
     std::string source;
     std::vector<int> columns;
     std::string expected;

@@ -28,7 +28,7 @@ constexpr int kNoSource = -1;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   mirn::fuzz::InputReader input(data, size);
-  const int mode = (input.Byte() & 1) ? mirn::kTabMode : mirn::kCommaMode;
+  const mirn::ConvMode mode = (input.Byte() & 1) ? mirn::kTabMode : mirn::kCommaMode;
   const std::size_t k = input.Byte() % 25;
   std::vector<int> columns;
   mirn::VectorTextList items;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t errors = 0;
   mirn::FieldList fields;
   for (std::size_t r = 1; r <= shared.SrcLineCount(); ++r) {
-    mirn::SplitLine(shared.SrcLines[r], mode == mirn::kTabMode ? '\t' : ',', fields);
+    mirn::SplitLine(shared.SrcLines[r], mirn::Separator(mode), fields);
     for (std::size_t j = 0; j < k; ++j) {
       expected += j ? ",\"" : "\"";
       const int c = columns[j];

@@ -170,7 +170,7 @@ class FileDlgTest : public QObject {
   }
 
   void sourceChooserFirstUse_data() {
-    QTest::addColumn<int>("conv_mode");
+    QTest::addColumn<ConvMode>("conv_mode");
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("files");
@@ -183,7 +183,7 @@ class FileDlgTest : public QObject {
                          << "*.txt" << QStringList{"c.txt", "d.TXT"};
   }
   void sourceChooserFirstUse() {
-    QFETCH(int, conv_mode);
+    QFETCH(ConvMode, conv_mode);
     QFETCH(QStringList, types);
     QFETCH(QString, pattern);
     QFETCH(QStringList, files);

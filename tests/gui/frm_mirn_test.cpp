@@ -46,7 +46,7 @@ class FrmMirnTest : public QObject {
   QPointer<FrmMirn> window_;
   std::unique_ptr<ScratchDir> program_dir_;  // where the settings file goes
 
-  FrmMirn* Open(const std::string& source, int mode = kCommaMode) {
+  FrmMirn* Open(const std::string& source, ConvMode mode = kCommaMode) {
     data_ = SharedData();
     data_.ConvMode = mode;
     data_.SrcFileName = "MEIBO.CSV";

@@ -229,13 +229,13 @@ class FrmPatternTest : public QObject {
   }
 
   void theBatchCommandWritesWhatTheWindowWrites_data() {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("comma") << int(kCommaMode);
-    QTest::newRow("TAB") << int(kTabMode);
+    QTest::addColumn<ConvMode>("mode");
+    QTest::newRow("comma") << kCommaMode;
+    QTest::newRow("TAB") << kTabMode;
   }
 
   void theBatchCommandWritesWhatTheWindowWrites() {
-    QFETCH(int, mode);
+    QFETCH(ConvMode, mode);
     // Columns 3 and 9 lie past the first record's fields (4 of them).
     const std::string ini = Sjis("[Mirn]\r\ntitles=040800住所録\r\n00=") +
                             Item(Sjis("氏名      "), "02") + Item("zip       ", "03") +

@@ -78,7 +78,7 @@ class MirnWndTest : public QObject {
 
   void conversionChoosesSourceAndDestination_data() {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<ConvMode>("mode");
     QTest::addColumn<QString>("source_type");
     QTest::addColumn<QString>("source");
     QTest::newRow("CSV") << "mnuFConvert0" << kCommaMode << "テキスト(*.csv)" << "meibo.csv";
@@ -86,7 +86,7 @@ class MirnWndTest : public QObject {
   }
   void conversionChoosesSourceAndDestination() {
     QFETCH(QString, item);
-    QFETCH(int, mode);
+    QFETCH(ConvMode, mode);
     QFETCH(QString, source_type);
     QFETCH(QString, source);
     MirnWnd window(data_, desktop_);
@@ -98,7 +98,7 @@ class MirnWndTest : public QObject {
     ModalSteps steps({
         [&](QWidget* d) {
           source_showing = Look(d);
-          mode_when_shown = data_.ConvMode;
+          mode_when_shown = static_cast<int>(data_.ConvMode);
           DoubleClickFile(d, source);
         },
         [&](QWidget* d) {
@@ -112,7 +112,7 @@ class MirnWndTest : public QObject {
     Trigger(window, item.toUtf8().constData());
 
     QVERIFY(steps.Done() && !steps.Stuck());
-    QCOMPARE(mode_when_shown, mode);
+    QCOMPARE(mode_when_shown, static_cast<int>(mode));
     QCOMPARE(source_showing.caption, QString("変換元ファイル指定"));
     QCOMPARE(source_showing.types,
              (QStringList{source_type, "全ファイル(*.*)", "Excel ブック(*.xlsx)",

@@ -25,6 +25,7 @@
 #include "assign/heading_bar.h"
 #include "core/platform/build_info.h"
 #include "core/assign/item_commands.h"
+#include "core/assign/item_lists.h"
 #include "core/settings/reading_settings.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/assignment_window.h"
@@ -452,7 +453,7 @@ class WindowSafetyTest : public QObject {
     for (int i = 1; i <= 120; ++i) wide += (i > 1 ? "," : "") + std::to_string(i);
     AssignmentWindow w(wide + "\r\na,b\r\n");
     auto* note = Child<QLabel>(w.window, "LblFieldCount");
-    QCOMPARE(note->text(), WideRecordNote(120));
+    QCOMPARE(note->text(), QString::fromStdString(WideRecordNote(120)));
     QVERIFY(note->text().contains("120") && note->text().contains("99"));
     QCOMPARE(w.List("List2")->count(), 100);  // columns 1 to 99 and "[--]"
     QTest::keyClick(w.Scroll(), Qt::Key_Right);  // record 2: two fields

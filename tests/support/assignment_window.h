@@ -21,7 +21,7 @@ namespace mirn::testing {
 class AssignmentWindow {
  public:
   // `ini`, when given, is the settings file the window finds.
-  explicit AssignmentWindow(const std::string& source, int mode = kCommaMode,
+  explicit AssignmentWindow(const std::string& source, ConvMode mode = kCommaMode,
                             const std::string& ini = "") {
     if (!ini.empty()) program_dir.Write("Mirn.ini", ini);
     data.ConvMode = mode;

@@ -2,8 +2,8 @@
 // make them: each read is interrupted (EINTR) the first time it is asked
 // for, and none hands back more than `piece` bytes. A reader that gives up
 // on an interrupted read, or takes a short read for the end of the file,
-// loses bytes here. Reads through a store that cannot read at an offset
-// are the other awkward case: see OffsetlessFileStore.
+// loses bytes here. Handles that cannot be read at an offset are the other
+// awkward case: see OffsetlessFileStore.
 #pragma once
 
 #include <algorithm>
@@ -63,15 +63,15 @@ class ChoppyFileStore : public FaultyFileStore {
   std::size_t interrupted_ = 0;
 };
 
-// A store that cannot read at an offset, as the file store's own default
-// has it: every read must go through ReadSome.
+// A store whose handles cannot be read at an offset, as a pipe's cannot
+// (ESPIPE), though the names look like regular files: every read that
+// succeeds goes through ReadSome.
 class OffsetlessFileStore : public FaultyFileStore {
  public:
   using FaultyFileStore::FaultyFileStore;
-  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override {
+  int ReadAt(FileHandle, std::uint64_t, char*, std::size_t, std::size_t*) override {
     ++reads_at;
-    return FileStore::ReadAt(file, offset, buffer, size, got);
+    return ESPIPE;
   }
   std::atomic<std::size_t> reads_at{0};
 };

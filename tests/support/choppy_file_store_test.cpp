@@ -26,7 +26,7 @@ TEST(ChoppyFileStore, InterruptsEachReadOnceAndCutsItShort) {
   EXPECT_EQ(files.interrupted(), 2u);
 
   OffsetlessFileStore offsetless(memory);
-  EXPECT_EQ(offsetless.ReadAt(file, 0, buffer, 10, &got), ENOSYS);
+  EXPECT_EQ(offsetless.ReadAt(file, 0, buffer, 10, &got), ESPIPE);
   files.Close(file);
 }
 

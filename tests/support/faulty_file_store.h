@@ -48,6 +48,13 @@ class FaultyFileStore : public FileStore {
     if (error == 0) Remember(*file, name);
     return error;
   }
+  int OpenStream(int descriptor, FileHandle* file) override {
+    const std::string name = "stream " + std::to_string(descriptor);
+    if (Call("OpenStream " + name)) return fail_error;
+    const int error = inner_.OpenStream(descriptor, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
   int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override {
     return Call("ReadAt " + NameOf(file)) ? fail_error

@@ -46,8 +46,18 @@ class MemoryFileStore : public FileStore {
     *file = NewHandle(name, false);
     return 0;
   }
+  // A stream's bytes are those of `streams`, read once from their start.
+  int OpenStream(int descriptor, FileHandle* file) override {
+    const std::string name = StreamName(descriptor);
+    // A closed stream's reads fail.
+    if (streams.count(descriptor)) files[name] = streams[descriptor];
+    *file = NewHandle(name, false);
+    handles.at(*file).stream = true;
+    return 0;
+  }
   int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
     Open& open = handles.at(file);
+    if (open.stream && !files.count(open.name)) return EBADF;
     const std::string& bytes = files[open.name];
     const std::size_t n = std::min(size, bytes.size() - std::min(open.at, bytes.size()));
     if (n > 0) std::memcpy(buffer, bytes.data() + open.at, n);
@@ -58,6 +68,7 @@ class MemoryFileStore : public FileStore {
   // Reads at offsets leave the store as it is, so threads may read at once.
   int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override {
+    if (handles.at(file).stream) return ESPIPE;
     const std::string& bytes = files.at(handles.at(file).name);
     const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
     const std::size_t n = std::min(size, bytes.size() - at);
@@ -169,7 +180,13 @@ class MemoryFileStore : public FileStore {
     return it == modes.end() ? 0644 : it->second;
   }
 
+  // The name a stream's bytes are kept under while it is read.
+  static std::string StreamName(int descriptor) {
+    return "<stream " + std::to_string(descriptor) + ">";
+  }
+
   std::map<std::string, std::string> files;
+  std::map<int, std::string> streams;  // the descriptors the program was started with, by number
   std::map<std::string, unsigned> modes;      // of files; 0644 when not set
   std::set<std::string> directories;          // only those a test names
   std::map<std::string, std::string> others;  // FIFOs and devices, with what was written to them
@@ -188,10 +205,11 @@ class MemoryFileStore : public FileStore {
     std::string name;
     bool writing = false;
     std::size_t at = 0;
+    bool stream = false;
   };
   bool Fails() { return ++changes == fail_at; }
   FileHandle NewHandle(const std::string& name, bool writing) {
-    handles[next_handle_] = Open{name, writing, 0};
+    handles[next_handle_] = Open{name, writing, 0, false};
     return next_handle_++;
   }
   std::map<FileHandle, Open> handles;

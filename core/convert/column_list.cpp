@@ -1,6 +1,8 @@
-#include "cli/column_list.h"
+#include "core/convert/column_list.h"
 
 #include <algorithm>
+
+#include "core/assign/heading_names.h"
 
 namespace mirn {
 namespace {
@@ -18,13 +20,22 @@ std::vector<std::string> SplitAt(const std::string& text, char delimiter) {
 
 }  // namespace
 
-std::optional<std::size_t> ColumnNumberOf(const std::string& text) {
-  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
+std::optional<std::size_t> ColumnNumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  std::size_t column = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    column = column * 10 + static_cast<std::size_t>(c - '0');
   }
-  const std::size_t column = std::stoul(text);
   if (column < 1) return std::nullopt;
   return column;
+}
+
+std::optional<std::size_t> ColumnOfNumberOrHeading(std::string_view text,
+                                                   const std::vector<std::string>& headings) {
+  if (const std::optional<std::size_t> column = ColumnNumberOf(text)) return column;
+  if (text.empty() || text == "-") return std::nullopt;
+  return HeadingColumn(headings, text);
 }
 
 std::optional<ColumnList> ParseColumnList(const std::string& list, const std::string& separator,
