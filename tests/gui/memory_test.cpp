@@ -20,6 +20,7 @@
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 
 namespace mirn {
@@ -112,5 +113,5 @@ class MemoryTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::MemoryTest)
+MIRN_WINDOW_TEST(mirn::MemoryTest)
 #include "memory_test.moc"
