@@ -27,15 +27,15 @@ constexpr std::size_t kMostThreads = 6;
 // (measured: 32 blocks per thread wait a third as long as 8).
 constexpr std::size_t kBlocksPerThread = 32;
 
-// Reads [from, to) of the file to the end of `buffer`; 0 or the error.
-int ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
-             ByteBuffer& buffer) {
+// Reads [from, to) of the file to the end of `buffer`; ok(), or why not.
+FileError ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
+                   ByteBuffer& buffer) {
   const std::size_t start = buffer.size();
   buffer.resize(start + static_cast<std::size_t>(to - from));
   const RangeRead read =
       ReadRange(files, file, ReadWay::kAtOffsets, from, to, buffer.data() + start);
-  if (read.error != 0) return read.error;
-  return read.end == to ? 0 : kSourceChanged;
+  if (read.error != 0) return FileErrorOf(read.error);
+  return read.end == to ? FileError() : OwnFileError(FileErrorCode::kSourceChanged);
 }
 
 // How the file's bytes are read as text: in units of one byte (CP932,
@@ -114,33 +114,33 @@ class FileFiller : public BlockFiller {
   }
 
  private:
-  int Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
+  FileError Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
     base_ = lo == text_.begin ? lo : lo - units_.size();
     buffer_.clear();
-    if (const int error = ReadOnto(files_, file_, base_, hi, buffer_); error != 0) return error;
+    if (FileError error = ReadOnto(files_, file_, base_, hi, buffer_); !error.ok()) return error;
     std::uint64_t begin = 0;
     std::uint64_t stop = 0;
-    if (const int error = RecordsStartingIn(lo, hi, &begin, &stop); error != 0) return error;
-    if (begin == stop) return 0;
+    if (FileError error = RecordsStartingIn(lo, hi, &begin, &stop); !error.ok()) return error;
+    if (begin == stop) return {};
     std::string_view text(buffer_.data() + (begin - base_), static_cast<std::size_t>(stop - begin));
     if (text_.ascii_only && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
-      return kNotAscii;
+      return OwnFileError(FileErrorCode::kNotAscii);
     }
     DecodeMarks marks;
     if (text_.encoding != SourceEncoding::kCp932) {
       text = Decode(text, marks);
-      if (marks.not_utf8) return kNotUtf8;
+      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
     }
     ConvertRecords(text, marks, block);
-    return 0;
+    return {};
   }
 
   // [*begin, *stop) of the source: the records that start in [lo, hi),
   // each with its line end (but the source's last one, which may have
   // none). Empty when none starts there. This alone knows where records
   // begin and end.
-  int RecordsStartingIn(std::uint64_t lo, std::uint64_t hi, std::uint64_t* begin,
-                        std::uint64_t* stop) {
+  FileError RecordsStartingIn(std::uint64_t lo, std::uint64_t hi, std::uint64_t* begin,
+                              std::uint64_t* stop) {
     *begin = *stop = hi;
     if (lo == text_.begin) {
       *begin = lo;
@@ -149,17 +149,17 @@ class FileFiller : public BlockFiller {
       // follows it before hi.
       const char* data = buffer_.data();
       const char* found = units_.FindLineEnd(data, data + (hi - base_));
-      if (found == nullptr) return 0;
+      if (found == nullptr) return {};
       std::size_t after = 0;
-      if (const int error = After(static_cast<std::size_t>(found - data), &after); error != 0) {
+      if (FileError error = After(static_cast<std::size_t>(found - data), &after); !error.ok()) {
         return error;
       }
-      if (base_ + after >= hi) return 0;
+      if (base_ + after >= hi) return {};
       *begin = base_ + after;
     }
     if (hi == end_) {
       *stop = end_;
-      return 0;
+      return {};
     }
     // The first record that starts at hi or later: after the first line end
     // at the unit before hi or later.
@@ -169,39 +169,39 @@ class FileFiller : public BlockFiller {
       const char* found = units_.FindLineEnd(data + from, data + buffer_.size());
       if (found != nullptr) {
         std::size_t after = 0;
-        if (const int error = After(static_cast<std::size_t>(found - data), &after); error != 0) {
+        if (FileError error = After(static_cast<std::size_t>(found - data), &after); !error.ok()) {
           return error;
         }
         *stop = base_ + after;
-        return 0;
+        return {};
       }
       if (base_ + buffer_.size() >= end_) {
         *stop = end_;
-        return 0;
+        return {};
       }
       // Whole units searched: the next search begins at the first unit not
       // searched.
       from += (buffer_.size() - from) / units_.size() * units_.size();
-      if (const int error = ReadMore(); error != 0) return error;
+      if (FileError error = ReadMore(); !error.ok()) return error;
     }
   }
 
   // *after: where the record after the line end at `at` (in buffer_)
   // starts, reading on to see the unit after a CR.
-  int After(std::size_t at, std::size_t* after) {
+  FileError After(std::size_t at, std::size_t* after) {
     const std::size_t unit = units_.size();
     const char32_t first = units_.At(buffer_.data() + at);
     const std::size_t next = at + unit;
     if (first == '\r' && next + unit > buffer_.size() && base_ + next + unit <= end_) {
-      if (const int error = ReadMore(); error != 0) return error;
+      if (FileError error = ReadMore(); !error.ok()) return error;
     }
     const char32_t after_first =
         next + unit <= buffer_.size() ? units_.At(buffer_.data() + next) : 0;
     *after = at + unit * LineEndUnits(first, after_first);
-    return 0;
+    return {};
   }
 
-  int ReadMore() {
+  FileError ReadMore() {
     const std::uint64_t at = base_ + buffer_.size();
     const std::uint64_t more = std::max<std::uint64_t>(step_, buffer_.size());
     return ReadOnto(files_, file_, at, std::min(end_, at + more), buffer_);
@@ -266,19 +266,19 @@ class FileFiller : public BlockFiller {
 
 // The end of the text in the `size` bytes: one 0x1A at its very end is the
 // old end-of-file marker.
-int TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
+FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
             std::uint64_t* end) {
   *end = size;
   const std::size_t unit = TextUnits(text.encoding).size();
-  if (size < text.begin + unit || (size - text.begin) % unit != 0) return 0;
+  if (size < text.begin + unit || (size - text.begin) % unit != 0) return {};
   char last[2] = {};
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size - unit, size, last);
-  if (read.error != 0) return read.error;
-  if (read.end != size) return kSourceChanged;
+  if (read.error != 0) return FileErrorOf(read.error);
+  if (read.end != size) return OwnFileError(FileErrorCode::kSourceChanged);
   if (TextUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
     *end = size - unit;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -289,8 +289,8 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   FileConvertReport report;
   const SourceText& text = options.text;
   std::uint64_t end = size;
-  if (const int error = TextEnd(files, file, size, text, &end); error != 0) {
-    report.read_error = error;
+  if (FileError error = TextEnd(files, file, size, text, &end); !error.ok()) {
+    report.read_error = std::move(error);
     return report;
   }
 
@@ -309,7 +309,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         return std::make_unique<FileFiller>(files, file, text, end, step, separator, plan);
       },
       [&](const ConvertedBlock& block) {
-        if (block.read_error != 0) {
+        if (!block.read_error.ok()) {
           report.read_error = block.read_error;
           return false;
         }
@@ -327,12 +327,15 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         }
         return true;
       });
-  if (report.read_error != 0 || converted.stopped) return report;
+  if (!report.read_error.ok() || converted.stopped) return report;
 
   // Nothing past the size: the file did not grow meanwhile.
   bool ends = false;
   const int error = FileEndsAt(files, file, size, &ends);
-  if (error != 0 || !ends) report.read_error = error != 0 ? error : kSourceChanged;
+  if (error != 0 || !ends) {
+    report.read_error =
+        error != 0 ? FileErrorOf(error) : OwnFileError(FileErrorCode::kSourceChanged);
+  }
   return report;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/convert/column_plan.h"
 #include "core/convert/convert_records.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/read/source_as_read.h"
 
@@ -38,22 +39,16 @@ struct FileConvertReport {
   ConvertReport converted;
   // The last record's bytes, without its terminator (empty without records).
   std::string last_record;
-  // Not 0 when the file could not be read as it stood when the conversion
-  // began (a read error, or it shrank or grew meanwhile): the bytes that
-  // reached the sink are then no conversion of it.
-  int read_error = 0;
+  // Not ok() when the file could not be read as it stood when the conversion
+  // began (a read error, it shrank or grew meanwhile (kSourceChanged), or a
+  // text taken for UTF-8 or ASCII from its start is not, further on): the
+  // bytes that reached the sink are then no conversion of it.
+  FileError read_error;
   // A Unicode text: the characters that became "〓", the first of them
   // placed in their records and fields.
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
 };
-
-// What a read that ends before the size it began with gives.
-inline constexpr int kSourceChanged = ENODATA;
-// What a text taken for UTF-8 from its start gives where it is not UTF-8.
-inline constexpr int kNotUtf8 = EILSEQ;
-// What a text taken for ASCII from its start gives where it is not ASCII.
-inline constexpr int kNotAscii = EILSEQ;
 
 // Converts the `size` bytes of the open regular file `file` (read through
 // ReadAt), under the line rules of the records held whole: a record ends at

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 
 namespace mirn {
 namespace {
@@ -47,20 +47,20 @@ LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env, FileStore& fi
     cache = env.home + "/.cache";
   }
   int error = files.MakeDirectory(cache, 0700);
-  if (error != 0 && error != EEXIST) return Refused(cache, DescribeFileError(error));
+  if (error != 0 && error != EEXIST) return Refused(cache, FileErrorOf(error).Japanese());
 
   const std::string dir = cache + "/mirn";
   error = files.MakeDirectory(dir, 0700);
-  if (error != 0 && error != EEXIST) return Refused(dir, DescribeFileError(error));
+  if (error != 0 && error != EEXIST) return Refused(dir, FileErrorOf(error).Japanese());
   // A symbolic link planted in place of the directory is told, not followed.
   FileStatus status;
   error = files.LinkStatus(dir, &status);
-  if (error != 0) return Refused(dir, DescribeFileError(error));
+  if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
   if (status.kind != FileKind::kDirectory) return Refused(dir, "ディレクトリではありません。");
   if (status.owner != env.uid) return Refused(dir, "ほかのユーザーのディレクトリです。");
   if ((status.mode & kOthersBits) != 0) {
     error = files.ChangeMode(dir, 0700);
-    if (error != 0) return Refused(dir, DescribeFileError(error));
+    if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
   }
   return {dir, ""};
 }

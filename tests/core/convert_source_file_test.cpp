@@ -35,7 +35,7 @@ struct Conversion {
   std::string bytes;
   ConvertReport report;
   std::string last_record;
-  int read_error = 0;
+  FileError read_error;
 };
 
 // The file's records held whole, converted: what the file's conversion must give.
@@ -67,7 +67,7 @@ Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t siz
 }
 
 void ExpectSame(const Conversion& got, const Conversion& want) {
-  EXPECT_EQ(got.read_error, 0);
+  EXPECT_TRUE(got.read_error.ok()) << got.read_error.English();
   EXPECT_EQ(got.bytes, want.bytes);
   EXPECT_EQ(got.report.records_done, want.report.records_done);
   EXPECT_EQ(got.report.missing_values, want.report.missing_values);
@@ -238,12 +238,13 @@ TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
     options.text = {SourceEncoding::kUtf8, 0, true};
     options.block_bytes = 100;
     options.threads = 4;
-    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-              kNotUtf8)
+    EXPECT_EQ(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+        FileErrorCode::kNotUtf8)
         << "at " << at;
     options.text.strict_utf8 = false;
-    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-              0);
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.ok());
   }
 }
 
@@ -264,7 +265,8 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
     FileHandle handle = -1;
     ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
     StringSink sink;
-    EXPECT_EQ(ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error, 0);
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error.ok());
     std::string want;
     for (int i = 0; i < 200; ++i) want += "\"tokyo\",\"" + std::to_string(i) + "\"\r\n";
     EXPECT_EQ(sink.bytes_, want);
@@ -278,8 +280,9 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
       FileHandle handle = -1;
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
       StringSink sink;
-      EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-                kNotAscii)
+      EXPECT_EQ(
+          ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+          FileErrorCode::kNotAscii)
           << "at " << at;
     }
   }
@@ -349,7 +352,7 @@ TEST(ConvertSourceFile, AHandleWithoutOffsetsIsAReadError) {
   MemoryFileStore store;
   store.files["/in"] = "a,b\r\n";
   testing::OffsetlessFileStore offsetless(store);
-  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error, ESPIPE);
+  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.errnum, ESPIPE);
 }
 
 // A read that fails, whichever it is, is the conversion's error: the bytes
@@ -371,7 +374,7 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
     FaultyFileStore failing(store);
     failing.fail_at = fail_at;
     failing.fail_error = EIO;
-    EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4).read_error, EIO)
+    EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4).read_error.errnum, EIO)
         << "failing read " << fail_at;
   }
 }
@@ -384,7 +387,8 @@ TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   store.files["/in"] = file;
   for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
     for (const std::size_t block : {4u, 1000u}) {
-      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error, kSourceChanged)
+      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error.code,
+                FileErrorCode::kSourceChanged)
           << "size " << size << ", blocks of " << block;
     }
   }
