@@ -21,7 +21,7 @@
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"

@@ -6,12 +6,12 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/text/byte_scan.h"
-#include "core/convert/field_position.h"
+#include "core/fields/field_position.h"
 #include "core/convert/ordered_blocks.h"
 #include "core/read/line_scan.h"
 #include "core/read/read_range.h"
 #include "core/convert/record_converter.h"
-#include "core/text/unicode_decoder.h"
+#include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
 
 namespace mirn {
