@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/convert/column_plan.h"
@@ -26,6 +28,9 @@ struct FileConvertOptions {
   std::size_t threads = 0;
   // Source bytes per block; 0 takes the usual size.
   std::size_t block_bytes = 0;
+  // The spreadsheet rules find records over line ends inside quotes: a
+  // first pass over the file tells where each block's records begin.
+  SourceRules rules = SourceRules::kMirn;
   // Called on the calling thread after each block reached the sink, with
   // the records done so far and how far into the source they reach;
   // returning false stops the conversion.
@@ -46,6 +51,8 @@ struct FileConvertReport {
   // placed in their records and fields.
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
+  // The spreadsheet rules: records made of more than one line.
+  std::size_t joined_records = 0;
 };
 
 // What a read that ends before the size it began with gives.
@@ -55,10 +62,22 @@ inline constexpr int kNotUtf8 = EILSEQ;
 // What a text taken for ASCII from its start gives where it is not ASCII.
 inline constexpr int kNotAscii = EILSEQ;
 
+// What a block whose records are not those the first pass found gives (a
+// character decoded into a quote or a line end): the file is read whole.
+inline constexpr int kRecordsNotAsFound = EILSEQ;
+
+// The separator the spreadsheet rules take for a comma source, known from
+// the start of its file `head` (all of it when `whole`) read as `text`;
+// nothing when its first line does not end there.
+std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole,
+                                               const SourceText& text);
+
 // Converts the `size` bytes of the open regular file `file` (read through
 // ReadAt), under the line rules of the records held whole: a record ends at
 // CR LF, a lone LF or a lone CR, and one 0x1A at the very end of the text
-// (CP932) is dropped.
+// (CP932) is dropped. Under the spreadsheet rules of options.rules a record
+// goes on over the line ends inside its quoted values, each of them one
+// space, as JoinSheetRecords joins the text held whole.
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
                                     char separator, const ColumnPlan& plan, ByteSink& sink,
                                     const FileConvertOptions& options = {});
