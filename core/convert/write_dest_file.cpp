@@ -223,7 +223,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
                                                    const std::string& file_name,
                                                    Desktop& desktop,
                                                    const SourceProgress& progress,
-                                                   FileStore& files) {
+                                                   FileStore& files,
+                                                   const std::function<void()>& read) {
   // A stream is read where it stands, once: never by its name from the start.
   if (file_name.empty() || IsStreamName(data.SrcFileName)) return std::nullopt;
   OpenSource source(files, data.SrcFileName);
@@ -329,6 +330,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     report = Conclude(file, converted.converted, file_error, file_name);
     if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
   }
+  if (read) read();
   ShowReport(report, desktop);
   return report;
 }
