@@ -90,6 +90,8 @@ struct SheetStarts {
   std::vector<std::uint64_t> first;   // the block's first record, or kNone
   std::vector<std::uint64_t> stop;    // where the record after its last begins
   std::vector<std::size_t> records;   // the records that begin in it
+  // A line end inside a quoted value in its records: they may be joined.
+  std::vector<bool> may_join;
 };
 
 // One pass over the units of [begin, end) of the file, in pieces, with the
@@ -107,6 +109,8 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
   const std::size_t unit = units.size();
   starts->first.assign(count, kNone);
   starts->records.assign(count, 0);
+  starts->may_join.assign(count, false);
+  std::size_t record_block = 0;  // where the record read begins
   // The line ends met inside a value whose closing quote is not found yet:
   // records only if no quote follows in the rest of the file.
   std::vector<std::uint64_t> open_first(count, kNone);
@@ -115,6 +119,7 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
   const auto add = [&](std::uint64_t at, bool open) {
     if (at >= end) return;
     const std::size_t b = static_cast<std::size_t>((at - text.begin) / step);
+    if (!open) record_block = b;
     std::uint64_t& first = open ? open_first[b] : starts->first[b];
     if (first == kNone) {
       first = at;
@@ -136,6 +141,12 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
   std::size_t i = 0;
   bool quoted = false;
   bool field_start = true;
+  // The next byte of a quote and of a line end at i or later, found a piece
+  // at a time: the units before them only tell whether a field starts. In
+  // UTF-16 the byte may lie in another unit, which is then looked at alone.
+  bool found = false;
+  std::size_t next_quote = 0;
+  std::size_t next_end = 0;
   while (true) {
     // Two units ahead at least: a CR's LF, a quote's second quote.
     if (filled - i < 2 * unit && base + filled < end) {
@@ -150,6 +161,23 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
       if (read.error != 0) return read.error;
       if (read.end != to) return kSourceChanged;
       filled = rest + static_cast<std::size_t>(to - from);
+      found = false;
+    }
+    // One unit stays ahead while more of the file follows.
+    const std::size_t limit = base + filled < end ? filled - unit : filled;
+    if (i < limit) {
+      const char* const data = piece.data();
+      if (!found || next_quote < i) next_quote = FindByte(data + i, data + limit, '"') - data;
+      if (!found || next_end < i) next_end = FindEither(data + i, data + limit, '\r', '\n') - data;
+      found = true;
+      const std::size_t to = i + (std::min(next_quote, next_end) - i) / unit * unit;
+      if (to > i) {
+        if (!quoted) {
+          field_start = units.At(data + to - unit) == static_cast<unsigned char>(separator);
+        }
+        i = to;
+        if (i == limit) continue;
+      }
     }
     if (filled - i < unit) break;
     const char32_t c = units.At(piece.data() + i);
@@ -157,6 +185,7 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
     const char32_t next = filled - i >= unit ? units.At(piece.data() + i) : 0;
     if (const std::size_t line_end = LineEndUnits(c, next); line_end != 0) {
       i += (line_end - 1) * unit;
+      if (quoted) starts->may_join[record_block] = true;
       add(base + i, quoted);
       field_start = true;
       continue;
@@ -275,7 +304,9 @@ class FileFiller : public BlockFiller {
       decoded_.resize(written);
       text = &decoded_;
     }
-    (*joined_)[index] = JoinSheetRecords(*text, separator_, &marks.first);
+    if (sheet_->may_join[index]) {
+      (*joined_)[index] = JoinSheetRecords(*text, separator_, &marks.first);
+    }
     ConvertRecords(std::string_view(text->data(), text->size()), marks, block);
     return 0;
   }
