@@ -56,9 +56,13 @@ void RecordConverter::Add(std::string_view line) {
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
 
-  std::size_t need = 2 + 3 * k;
-  for (std::size_t c : columns) need += fields_[c].size();
-  if (bytes_.size() < used_ + need) Grow(used_ + need);
+  // No value is longer than the line: most lines need no count of their
+  // bytes to know that they fit.
+  if (bytes_.size() - used_ < (2 + 3 * k) + k * line.size()) {
+    std::size_t need = 2 + 3 * k;
+    for (std::size_t c : columns) need += fields_[c].size();
+    if (bytes_.size() < used_ + need) Grow(used_ + need);
+  }
   char* out = bytes_.data() + used_;
   bool short_record = false;
   for (std::size_t j = 0; j < k; ++j) {
@@ -82,19 +86,13 @@ void RecordConverter::Add(std::string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   if (short_record) ++report_.short_records;
-  NoteOddQuotes(line, r);
+  NoteOddQuotes(r);
   used_ = static_cast<std::size_t>(out - bytes_.data());
 }
 
-void RecordConverter::NoteOddQuotes(std::string_view line, std::size_t r) {
-  if (rules_ != SourceRules::kMirn) return;
-  // Most lines hold no quote: one search each finds that.
-  const char* const end = line.data() + line.size();
-  bool odd = false;
-  for (const char* q = FindByte(line.data(), end, '"'); q != end; q = FindByte(q + 1, end, '"')) {
-    odd = !odd;
-  }
-  if (odd && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
+void RecordConverter::NoteOddQuotes(std::size_t r) {
+  // The split under Mirn's rules counted the line's quotes.
+  if (fields_.odd_quotes() && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
 }
 
 void RecordConverter::AddMade(std::string_view line) {
@@ -133,7 +131,7 @@ void RecordConverter::AddMade(std::string_view line) {
   }
   out += "\r\n";
   if (short_record) ++report_.short_records;
-  NoteOddQuotes(line, r);
+  NoteOddQuotes(r);
   if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
   std::memcpy(bytes_.data() + used_, out.data(), out.size());
   used_ += out.size();

@@ -75,8 +75,9 @@ class RecordConverter {
   void Grow(std::size_t at_least);
   // Add for a plan whose items join columns or clean their values.
   void AddMade(std::string_view line);
-  // Counts record `r` when it holds an odd number of quotes (Mirn's rules).
-  void NoteOddQuotes(std::string_view line, std::size_t r);
+  // Counts record `r`, split last, when it holds an odd number of quotes
+  // (Mirn's rules).
+  void NoteOddQuotes(std::size_t r);
 
   const char separator_;
   const SourceRules rules_;

@@ -213,9 +213,21 @@ class FieldViews {
   void Split(std::string_view line, char separator, std::size_t limit,
              SourceRules rules = SourceRules::kMirn);
 
+  // Whether the line split last holds an odd number of double quotes,
+  // counted over the whole line by a split under Mirn's rules (false after
+  // one under the spreadsheet rules).
+  bool odd_quotes() const { return odd_quotes_; }
+
  private:
+  // Mirn's rules from one pass over the line that notes where its quotes,
+  // commas and TABs are; false when the fields wanted reach past the part of
+  // a long line whose marks are kept (the jumping scans then split it).
+  bool SplitByMarks(std::string_view line, char separator, std::size_t limit);
+  void Keep(std::string_view prefix, std::string_view quoted);
+
   std::vector<std::string_view> views_;
   std::string joined_;
+  bool odd_quotes_ = false;
 };
 
 }  // namespace mirn

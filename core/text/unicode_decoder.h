@@ -199,6 +199,28 @@ inline const unsigned char* DecodeUtf16Text(const unsigned char* p, const unsign
         p += 16;
         continue;
       }
+      // Japanese text: eight units without a surrogate, each looked up in
+      // the table with no test but the one for a character CP932 lacks.
+      const __m128i surrogate = _mm_cmpeq_epi16(
+          _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+          _mm_set1_epi16(static_cast<short>(0xD800)));
+      if (_mm_movemask_epi8(surrogate) == 0) {
+        alignas(16) std::uint16_t units[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(units), v);
+        for (const std::uint16_t u : units) {
+          const std::uint16_t bytes = u < 0x80 ? u : table[u];
+          if (bytes == 0 && u != 0) {
+            PutCharacter(u, table, w, out, out_base, marks);
+            continue;
+          }
+          const bool two = bytes > 0xFF;
+          w[0] = static_cast<char>(two ? bytes >> 8 : bytes);
+          w[1] = static_cast<char>(bytes & 0xFF);
+          w += two ? 2 : 1;
+        }
+        p += 16;
+        continue;
+      }
       single = 8;
     }
 #endif

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/convert/split_record.h"
 #include "tests/support/split_values.h"
 
@@ -143,6 +146,47 @@ TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
     EXPECT_EQ(fields[fields.count() + 1], "");
     if (c.limit > 0 && fields.count() < c.limit) {
       EXPECT_EQ(ViewValues(fields), testing::LineValues(c.line, c.separator)) << "the whole split";
+    }
+  }
+}
+
+// The writer's split notes where a line's quotes, commas and TABs are, 64
+// bytes at a time and for its first 512 bytes; past them the jumping scans go
+// on. Random lines short and long, cut at every field, against the split of
+// the whole line; and the parity of the quotes it counts on the way.
+TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
+  const std::vector<std::string> pieces = {
+      "a", "\"", ",", "\t", "\",", "\"\"", " ", "\x95\x5C", "\x83\x5C\x83\x5C",
+      std::string(63, 'x'), std::string(64, 'y'), std::string(200, 'z'), std::string(1, '\0')};
+  // A closing quote as the last byte of a 64-byte word, its comma in the
+  // next word; also at the end of the marked bytes and just past them.
+  std::vector<std::string> lines;
+  for (const std::size_t at : {63, 127, 511, 512}) {
+    lines.push_back("\"" + std::string(at - 1, 'q') + "\",b,\"c\"\",d");
+    lines.push_back(std::string(at, 'p') + ",\"e\"");
+  }
+  std::mt19937 random(4711);
+  FieldViews fields;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    const std::size_t length = random() % (round % 2 == 0 ? 80 : 700);
+    while (line.size() < length) {
+      const std::size_t piece = random() % pieces.size();
+      if (piece == 3 && random() % 3 != 0) continue;  // TABs rarer
+      line += pieces[piece];
+    }
+    if (random() % 4 == 0) line += '"';  // a quote as the last byte
+    if (static_cast<std::size_t>(round) < lines.size()) line = lines[round];
+    const char separator = round % 5 == 4 && static_cast<std::size_t>(round) >= lines.size() ? '\t' : ',';
+    SCOPED_TRACE(::testing::PrintToString(line) + " separator " + separator);
+    const Values whole = testing::LineValues(line, separator);
+    const bool odd = std::count(line.begin(), line.end(), '"') % 2 == 1;
+    for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
+      fields.Split(line, separator, limit);
+      const Values expected(whole.begin(),
+                            whole.begin() + static_cast<std::ptrdiff_t>(std::min(limit, whole.size())));
+      ASSERT_EQ(ViewValues(fields), expected) << "limit " << limit;
+      ASSERT_EQ(fields.odd_quotes(), odd) << "limit " << limit;
     }
   }
 }

@@ -89,7 +89,7 @@ TEST(UnicodeDecoder, RandomTextsGiveWhatOneCharacterAtATimeGives) {
   const std::vector<std::string> pieces = {
       "a", "0123456789abcdefghij", ",", "\r\n", "東京都", "ｱｲ", "é", "¢〜", "𠮷", "€",
       "\xE0\xA0\x80", "\xE3\x81", "\xED\xA0\x80", "\xC0\xAF", "\xFF", "\x80", "\xEF\xBF\xBD",
-      "\xE3\x81\x82\xE3", "\xF0\x9F\x98"};
+      "\xE3\x81\x82\xE3", "\xF0\x9F\x98", std::string(1, '\0')};
   std::mt19937 random(1220);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   for (int round = 0; round < 400; ++round) {

@@ -9,6 +9,7 @@
 #include "widgets/twips.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 namespace {
@@ -128,5 +129,5 @@ class AboutBoxTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::AboutBoxTest)
+MIRN_WINDOW_TEST(mirn::AboutBoxTest)
 #include "about_box_test.moc"

@@ -10,6 +10,7 @@
 #include "core/convert/check_before_writing.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/modal_steps.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::AssignmentWindow;
 using mirn::testing::ModalSteps;
@@ -138,5 +139,5 @@ class ConfirmChecksTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::ConfirmChecksTest)
+MIRN_WINDOW_TEST(mirn::ConfirmChecksTest)
 #include "confirm_checks_test.moc"

@@ -22,6 +22,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -254,5 +255,5 @@ class ConversionTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::ConversionTest)
+MIRN_WINDOW_TEST(mirn::ConversionTest)
 #include "conversion_test.moc"

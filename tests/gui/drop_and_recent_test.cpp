@@ -19,6 +19,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -186,5 +187,5 @@ class DropAndRecentTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::DropAndRecentTest)
+MIRN_WINDOW_TEST(mirn::DropAndRecentTest)
 #include "drop_and_recent_test.moc"

@@ -22,6 +22,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 namespace {
@@ -643,5 +644,5 @@ class FileDlgTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::FileDlgTest)
+MIRN_WINDOW_TEST(mirn::FileDlgTest)
 #include "file_dlg_test.moc"

@@ -11,6 +11,7 @@
 #include "dialogs/frm_item.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::RecordingDesktop;
 using mirn::testing::Sjis;
@@ -274,5 +275,5 @@ class FrmItemTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::FrmItemTest)
+MIRN_WINDOW_TEST(mirn::FrmItemTest)
 #include "frm_item_test.moc"

@@ -21,6 +21,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -387,5 +388,5 @@ class FrmMirnTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::FrmMirnTest)
+MIRN_WINDOW_TEST(mirn::FrmMirnTest)
 #include "frm_mirn_test.moc"

@@ -22,6 +22,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -322,5 +323,5 @@ class FrmPatternTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::FrmPatternTest)
+MIRN_WINDOW_TEST(mirn::FrmPatternTest)
 #include "frm_pattern_test.moc"

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 
 #include "core/platform/help_requests.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -81,5 +82,5 @@ class HelpWindowTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::HelpWindowTest)
+MIRN_WINDOW_TEST(mirn::HelpWindowTest)
 #include "help_window_test.moc"

@@ -16,6 +16,7 @@
 #include "tests/support/modal_steps.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::AssignmentWindow;
 using mirn::testing::Child;
@@ -200,5 +201,5 @@ class ItemMakingTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::ItemMakingTest)
+MIRN_WINDOW_TEST(mirn::ItemMakingTest)
 #include "item_making_test.moc"

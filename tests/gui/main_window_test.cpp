@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::FaultyFileStore;
 using mirn::testing::RecordingDesktop;
@@ -280,5 +281,5 @@ class MainWindowTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::MainWindowTest)
+MIRN_WINDOW_TEST(mirn::MainWindowTest)
 #include "main_window_test.moc"

@@ -19,6 +19,7 @@
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 
 namespace mirn {
@@ -73,5 +74,5 @@ class MemoryTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::MemoryTest)
+MIRN_WINDOW_TEST(mirn::MemoryTest)
 #include "memory_test.moc"

@@ -18,6 +18,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 namespace {
@@ -229,5 +230,5 @@ class MirnWndTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::MirnWndTest)
+MIRN_WINDOW_TEST(mirn::MirnWndTest)
 #include "mirn_wnd_test.moc"

@@ -8,6 +8,7 @@
 #include "assign/preview_panel.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/sjis.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::AssignmentWindow;
 using mirn::testing::Sjis;
@@ -112,5 +113,5 @@ class PreviewPanelTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::PreviewPanelTest)
+MIRN_WINDOW_TEST(mirn::PreviewPanelTest)
 #include "preview_panel_test.moc"

@@ -13,6 +13,7 @@
 #include "tests/support/modal_steps.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -98,5 +99,5 @@ class QtDesktopTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::QtDesktopTest)
+MIRN_WINDOW_TEST(mirn::QtDesktopTest)
 #include "qt_desktop_test.moc"

@@ -23,6 +23,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -205,5 +206,5 @@ class SecondStartTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::SecondStartTest)
+MIRN_WINDOW_TEST(mirn::SecondStartTest)
 #include "second_start_test.moc"

@@ -20,6 +20,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -199,5 +200,5 @@ class SourceRulesTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::SourceRulesTest)
+MIRN_WINDOW_TEST(mirn::SourceRulesTest)
 #include "source_rules_test.moc"

@@ -6,6 +6,7 @@
 
 #include "widgets/list_widget_text_list.h"
 #include "core/assign/text_list.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 namespace {
@@ -80,5 +81,5 @@ class TextListTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::TextListTest)
+MIRN_WINDOW_TEST(mirn::TextListTest)
 #include "text_list_test.moc"

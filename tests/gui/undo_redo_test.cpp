@@ -7,6 +7,7 @@
 #include "widgets/cp932_text.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 using mirn::testing::AssignmentWindow;
 using mirn::testing::ReadBytes;
@@ -108,5 +109,5 @@ class UndoRedoTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::UndoRedoTest)
+MIRN_WINDOW_TEST(mirn::UndoRedoTest)
 #include "undo_redo_test.moc"

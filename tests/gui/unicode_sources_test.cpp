@@ -21,6 +21,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -328,5 +329,5 @@ class UnicodeSourcesTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::UnicodeSourcesTest)
+MIRN_WINDOW_TEST(mirn::UnicodeSourcesTest)
 #include "unicode_sources_test.moc"

@@ -34,6 +34,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -474,5 +475,5 @@ class WindowSafetyTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::WindowSafetyTest)
+MIRN_WINDOW_TEST(mirn::WindowSafetyTest)
 #include "window_safety_test.moc"

@@ -20,6 +20,7 @@
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/workbook_files.h"
+#include "tests/gui/window_test.h"
 
 namespace mirn {
 
@@ -129,5 +130,5 @@ class WorkbookSourcesTest : public QObject {
 
 }  // namespace mirn
 
-QTEST_MAIN(mirn::WorkbookSourcesTest)
+MIRN_WINDOW_TEST(mirn::WorkbookSourcesTest)
 #include "workbook_sources_test.moc"
