@@ -100,7 +100,7 @@ struct SheetStarts {
 // line end inside it joins the lines when a quote follows somewhere later;
 // every other line end ends a record. Quotes, separators and line ends are
 // single units of ASCII in every encoding read here, and no other character
-// decodes into one of them. Memory: one piece and three numbers a block.
+// decodes into one of them. Memory: one piece and a few numbers a block.
 int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, std::uint64_t end,
                     std::size_t step, std::size_t count, char separator, SheetStarts* starts) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;

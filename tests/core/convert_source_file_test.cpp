@@ -472,6 +472,8 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
        [](const std::string& t) { return "\xFF\xFE" + Utf16(t, false); }},
       {EncodingChoice::kUtf16Be, {SourceEncoding::kUtf16Be, 0, false},
        [](const std::string& t) { return Utf16(t, true); }},
+      {EncodingChoice::kUtf16Le, {SourceEncoding::kUtf16Le, 0, false},
+       [](const std::string& t) { return Utf16(t, false) + "\""; }},  // an odd last byte
       {EncodingChoice::kCp932, {SourceEncoding::kCp932, 0, false},
        [](const std::string& t) { return Sjis(t); }},
   };
