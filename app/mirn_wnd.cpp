@@ -109,8 +109,12 @@ void MirnWnd::createMenus() {
   contents->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The two conversion items are one item array with a single handler.
-  connect(convert_csv, &QAction::triggered, this, [this] { mnuFConvertClick(kCommaMode); });
-  connect(convert_tab, &QAction::triggered, this, [this] { mnuFConvertClick(kTabMode); });
+  // The conversion command, started here or by convertSource, ends with
+  // "メモリが足りません。" when memory runs out, and the program goes on.
+  connect(convert_csv, &QAction::triggered, this,
+          WithinMemory(desktop_, [this] { mnuFConvertClick(kCommaMode); }));
+  connect(convert_tab, &QAction::triggered, this,
+          WithinMemory(desktop_, [this] { mnuFConvertClick(kTabMode); }));
   connect(exit, &QAction::triggered, this, &QWidget::close);
   connect(contents, &QAction::triggered, this, &MirnWnd::mnuHContentsClick);
   connect(howto, &QAction::triggered, this, &MirnWnd::mnuHHowtoClick);
@@ -178,10 +182,7 @@ bool MirnWnd::reportNoRecords() {
 
 void MirnWnd::openAssignmentWindow() {
   statusBar()->clearMessage();
-  // A first record too large for the memory ends the command, not the program.
-  if (!RunWithinMemory(desktop_, [this] { assignment_window_ = new FrmMirn(data_, desktop_, this); })) {
-    return;
-  }
+  assignment_window_ = new FrmMirn(data_, desktop_, this);
   connect(assignment_window_, &FrmMirn::written, this,
           [this](const QString& line) { statusBar()->showMessage(line); });
   // A file received meanwhile waits for the window to close.
@@ -200,16 +201,19 @@ void MirnWnd::openAssignmentWindow() {
 }
 
 void MirnWnd::convertSource(const std::string& file_name, ConvMode conv_mode) {
-  if (!closeAssignmentWindowForNew()) return;
-  const MessageOwner owner(this);
-  PrepareWindowReading(data_);
-  data_.ConvMode = conv_mode;
-  data_.SrcOpenFailed = false;
-  data_.SrcFileName = file_name;
-  if (!ReadSourceFile(data_, file_name, desktop_)) return;
-  if (reportNoRecords()) return;
-  if (!ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
-  openAssignmentWindow();
+  // A first record too large for the memory ends the command, not the program.
+  RunWithinMemory(desktop_, [&] {
+    if (!closeAssignmentWindowForNew()) return;
+    const MessageOwner owner(this);
+    PrepareWindowReading(data_);
+    data_.ConvMode = conv_mode;
+    data_.SrcOpenFailed = false;
+    data_.SrcFileName = file_name;
+    if (!ReadSourceFile(data_, file_name, desktop_)) return;
+    if (reportNoRecords()) return;
+    if (!ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
+    openAssignmentWindow();
+  });
 }
 
 void MirnWnd::showRecentSources() {

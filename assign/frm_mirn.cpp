@@ -296,13 +296,23 @@ void FrmMirn::buildControls() {
   QPushButton* pattern = Gothic(
       AddCommandButton(panel1, "CmdPatternSetButton", "書式(&P)", QRect(8340, 3540, 885, 405)));
 
+  // Each command a control starts ends with "メモリが足りません。" when
+  // memory runs out, and the window goes on.
+  const auto command = [this](void (FrmMirn::*slot)()) {
+    return WithinMemory(desktop_, [this, slot] { (this->*slot)(); });
+  };
+
   preview_ = new PreviewPanel(this, QRect(30, 5325, 9240, kPreviewHeightTwips - 15));
   heading_bar_ = new HeadingBar(
       this, QRect(30, 5325 + kPreviewHeightTwips, 9240, kHeadingBarHeightTwips - 15));
-  connect(heading_bar_, &HeadingBar::headingChosen, this, &FrmMirn::headingChosen);
+  connect(heading_bar_, &HeadingBar::headingChosen, this, [this](bool heading) {
+    RunWithinMemory(desktop_, [&] { headingChosen(heading); });
+  });
   rules_bar_ = new RulesBar(this, QRect(30, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips,
                                         9240, kRulesBarHeightTwips - 15));
-  connect(rules_bar_, &RulesBar::rulesChosen, this, &FrmMirn::rulesChosen);
+  connect(rules_bar_, &RulesBar::rulesChosen, this, [this](SourceRules rules) {
+    RunWithinMemory(desktop_, [&] { rulesChosen(rules); });
+  });
   stretch(preview_, 0, 1, 1, 0);
   stretch(heading_bar_, 0, 1, 1, 0);
   stretch(rules_bar_, 0, 1, 1, 0);
@@ -318,9 +328,11 @@ void FrmMirn::buildControls() {
       AddCommandButton(panel1, "CmdMakingButton", "作り方(&M)", QRect(8340, 4920, 885, 405));
   making->setFont(MsGothic(9));
   making->setToolTip(QString::fromUtf8("選んだ項目に列をつなぎ、値を整えます"));
-  connect(making, &QPushButton::clicked, this, &FrmMirn::cmdMakingButtonClick);
+  connect(making, &QPushButton::clicked, this, command(&FrmMirn::cmdMakingButtonClick));
   list1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(list1_, &QWidget::customContextMenuRequested, this, &FrmMirn::list1ContextMenu);
+  connect(list1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    RunWithinMemory(desktop_, [&] { list1ContextMenu(pos); });
+  });
   for (QPushButton* button : {cmd_undo_button_, cmd_redo_button_}) {
     button->setFont(MsGothic(9));
     button->setEnabled(false);
@@ -331,14 +343,14 @@ void FrmMirn::buildControls() {
   }
   cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
   cmd_redo_button_->setToolTip(QString::fromUtf8("やり直し (Ctrl+Y, Ctrl+Shift+Z)"));
-  const auto shortcut = [this](QKeySequence keys, void (FrmMirn::*slot)()) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+  const auto shortcut = [this, command](QKeySequence keys, void (FrmMirn::*slot)()) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, command(slot));
   };
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &FrmMirn::undo);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &FrmMirn::redo);
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &FrmMirn::redo);
-  connect(cmd_undo_button_, &QPushButton::clicked, this, &FrmMirn::undo);
-  connect(cmd_redo_button_, &QPushButton::clicked, this, &FrmMirn::redo);
+  connect(cmd_undo_button_, &QPushButton::clicked, this, command(&FrmMirn::undo));
+  connect(cmd_redo_button_, &QPushButton::clicked, this, command(&FrmMirn::redo));
 
   // The design's focus order, then the two buttons added to it.
   const QList<QWidget*> focus_order = {list1_, list2_, hscroll1_, new_item, find, select, ok,
@@ -356,16 +368,16 @@ void FrmMirn::buildControls() {
   // Tracking makes a thumb drag browse as it goes, like a change of value.
   hscroll1_->setTracking(true);
   connect(hscroll1_, &QScrollBar::valueChanged, this, &FrmMirn::hScroll1Change);
-  connect(new_item, &QPushButton::clicked, this, &FrmMirn::cmdNewItemButtonClick);
-  connect(remove, &QPushButton::clicked, this, &FrmMirn::cmdDeleteButtonClick);
-  connect(find, &QPushButton::clicked, this, &FrmMirn::cmdFindButtonClick);
-  connect(select, &QPushButton::clicked, this, &FrmMirn::cmdSelectButtonClick);
-  connect(ok, &QPushButton::clicked, this, &FrmMirn::cmdOkButtonClick);
+  connect(new_item, &QPushButton::clicked, this, command(&FrmMirn::cmdNewItemButtonClick));
+  connect(remove, &QPushButton::clicked, this, command(&FrmMirn::cmdDeleteButtonClick));
+  connect(find, &QPushButton::clicked, this, command(&FrmMirn::cmdFindButtonClick));
+  connect(select, &QPushButton::clicked, this, command(&FrmMirn::cmdSelectButtonClick));
+  connect(ok, &QPushButton::clicked, this, command(&FrmMirn::cmdOkButtonClick));
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(help, &QPushButton::clicked, this, &FrmMirn::cmdHelpButtonClick);
-  connect(pattern, &QPushButton::clicked, this, &FrmMirn::openItemNameEditor);
-  connect(cmd_read_button_, &QPushButton::clicked, this, &FrmMirn::cmdReadButtonClick);
-  connect(write, &QPushButton::clicked, this, &FrmMirn::cmdWriteButtonClick);
+  connect(pattern, &QPushButton::clicked, this, command(&FrmMirn::openItemNameEditor));
+  connect(cmd_read_button_, &QPushButton::clicked, this, command(&FrmMirn::cmdReadButtonClick));
+  connect(write, &QPushButton::clicked, this, command(&FrmMirn::cmdWriteButtonClick));
 }
 
 bool FrmMirn::eventFilter(QObject* watched, QEvent* event) {

@@ -93,7 +93,7 @@ class CopyFiller : public mirn::BlockFiller {
     const mirn::RangeRead read = mirn::ReadRange(mirn::SystemFileStore(), file_,
                                                  mirn::ReadWay::kAtOffsets, from, from + want,
                                                  block.bytes.data());
-    block.read_error = read.error;
+    block.read_error = mirn::FileErrorOf(read.error);
     block.used = static_cast<std::size_t>(read.end - from);
     block.source_end = read.end;
   }
@@ -126,12 +126,12 @@ double TimeCopy(const std::string& source, const std::string& dest, std::size_t 
       count, {std::max<std::size_t>(threads, 1), true, 32},
       [&] { return std::make_unique<CopyFiller>(file, status.size); },
       [&](const mirn::ConvertedBlock& block) {
-        failed = block.read_error != 0 ||
-                 out.Append(std::string_view(block.bytes.data(), block.used)) != 0;
+        failed = !block.read_error.ok() ||
+                 !out.Append(std::string_view(block.bytes.data(), block.used)).ok();
         return !failed;
       });
   files.Close(file);
-  if (failed || out.Commit() != 0) {
+  if (failed || !out.Commit().ok()) {
     std::fprintf(stderr, "the copy failed\n");
     return 0;
   }

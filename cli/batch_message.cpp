@@ -1,9 +1,6 @@
 #include "cli/batch_message.h"
 
-#include <cerrno>
 #include <string_view>
-
-#include "core/platform/file_errors.h"
 
 namespace mirn {
 namespace {
@@ -60,12 +57,6 @@ std::string BatchMessageLines(const std::string& text, const std::vector<NamedFi
   }
   if (lines.empty()) head += reason;
   return head + '\n' + rest;
-}
-
-std::string SourceErrorReason(int errnum) {
-  if (errnum == 0) return {};
-  if (errnum == ENOENT) return "ファイルが見つかりません。";
-  return DescribeFileError(errnum);
 }
 
 }  // namespace mirn

@@ -23,7 +23,4 @@ struct NamedFile {
 std::string BatchMessageLines(const std::string& text, const std::vector<NamedFile>& files,
                               const std::string& current, const std::string& reason = {});
 
-// Why a source could not be opened, as a sentence.
-std::string SourceErrorReason(int errnum);
-
 }  // namespace mirn

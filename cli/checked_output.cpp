@@ -4,7 +4,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/standard_streams.h"
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 
 namespace mirn {
 
@@ -15,7 +15,7 @@ int FinishOutput(int status, std::ostream& out, std::ostream& err) {
   const bool out_failed = out.fail();
   if (out_failed) {
     err << "mirn-convert: " << kStandardOutputShown << ": "
-        << (out_errno != 0 ? DescribeFileError(out_errno) : "書き込めませんでした。") << '\n';
+        << (out_errno != 0 ? FileErrorOf(out_errno).Japanese() : "書き込めませんでした。") << '\n';
   }
   err.flush();
   if (out_failed) return kExitNotWritten;

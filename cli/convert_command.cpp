@@ -22,6 +22,7 @@
 #include "core/settings/ini_file_name.h"
 #include "core/assign/item_lists.h"
 #include "core/assign/item_texts.h"
+#include "core/formats/format_file_texts.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
@@ -222,40 +223,9 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
                FileStore& files) {
   data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
   ReadFormats(data, names, files);
-  const std::string& file = data.IniFileName;
-  switch (data.Formats.FormatFile) {
-    case FormatFileState::kWhole:
-      if (!data.Formats.file_exists()) {
-        err << "mirn-convert: " << file << ": no settings file here (no formats stored)\n";
-      }
-      break;
-    case FormatFileState::kTooManyFormats:
-      err << "mirn-convert: " << file << ": warning: more than " << kMaxFormats
-          << " formats are described; only the first " << kMaxFormats << " are read\n";
-      break;
-    case FormatFileState::kDamaged:
-      err << "mirn-convert: " << file << ": warning: the list of formats is damaged; only "
-          << "the formats before the damage are read\n";
-      break;
-    case FormatFileState::kUnplacedLines:
-      err << "mirn-convert: " << file
-          << ": warning: lines that are not in the layout of the formats are left out\n";
-      break;
-    case FormatFileState::kNotText:
-      err << "mirn-convert: warning: " << file
-          << " is not Shift-JIS (CP932) text; the formats are read as far as they read\n";
-      break;
-    case FormatFileState::kNotRegular:
-      err << "mirn-convert: " << file << ": the settings file is not a regular file\n";
-      return false;
-    case FormatFileState::kOutOfMemory:
-      err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
-      return false;
-    case FormatFileState::kUnreadable:
-      err << "mirn-convert: " << file << ": cannot read the settings file\n";
-      return false;
-  }
-  return true;
+  const FormatFileNote note = BatchFormatFileNote(data.Formats, data.IniFileName);
+  if (!note.line.empty()) err << "mirn-convert: " << note.line << "\n";
+  return note.usable;
 }
 
 // Whether the file `name` starts as contact cards do (never standard input,
@@ -437,7 +407,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << warning << '\n';
     }
     const bool dest_complete = streams.FinishDest(desktop);
-    if (report.file_error != 0 || !dest_complete) return kExitNotWritten;
+    if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitWarnings;
   };
   // Columns given as numbers need nothing of the records beforehand: a file

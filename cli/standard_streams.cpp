@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "core/platform/stream_names.h"
 
 namespace mirn {
@@ -163,8 +163,8 @@ int StandardStreams::Finish(Relay& relay) {
 bool StandardStreams::FinishDest(Desktop& desktop) {
   const int error = Finish(output_);
   if (error == 0) return true;
-  desktop.ShowMessage(DescribeFileError(error) + "\n" + output_.shown, MessageIcon::kExclamation,
-                      MessageButtons::kOk);
+  desktop.ShowMessage(FileErrorOf(error).Japanese() + "\n" + output_.shown,
+                      MessageIcon::kExclamation, MessageButtons::kOk);
   return false;
 }
 

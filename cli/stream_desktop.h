@@ -9,6 +9,7 @@
 
 #include "cli/batch_message.h"
 #include "core/platform/desktop.h"
+#include "core/platform/file_error.h"
 #include "core/read/read_source_file.h"
 
 namespace mirn {
@@ -16,7 +17,8 @@ namespace mirn {
 class StreamDesktop : public Desktop {
  public:
   // `open_error` is where the reader leaves why a source could not be read.
-  StreamDesktop(std::ostream& err, const int& open_error) : err_(err), open_error_(open_error) {}
+  StreamDesktop(std::ostream& err, const FileError& open_error)
+      : err_(err), open_error_(open_error) {}
 
   // The files the messages may name; the first is the one a message that
   // names none is about.
@@ -26,7 +28,7 @@ class StreamDesktop : public Desktop {
                             const std::string& = kAppTitle) override {
     const bool cannot_open = text.starts_with(kCannotOpenMessage);
     err_ << BatchMessageLines(text, files_, files_.empty() ? std::string() : files_[0].shown,
-                              cannot_open ? SourceErrorReason(open_error_) : std::string());
+                              cannot_open ? open_error_.JapaneseForOpening() : std::string());
     return MessageAnswer::kOk;
   }
   void SetBusy(bool) override {}
@@ -35,7 +37,7 @@ class StreamDesktop : public Desktop {
 
  private:
   std::ostream& err_;
-  const int& open_error_;
+  const FileError& open_error_;
   std::vector<NamedFile> files_;
 };
 

@@ -15,6 +15,7 @@
 #include "core/platform/help_requests.h"
 #include "core/assign/item_texts.h"
 #include "core/text/number_forms.h"
+#include "core/platform/command_memory.h"
 
 namespace mirn {
 
@@ -78,9 +79,11 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
       AddCommandButton(this, "CmdDefSetButton", "標準", QRect(6180, 1260, 1035, 435));
   QPushButton* help =
       AddCommandButton(this, "CmdHelpButton", "ﾍﾙﾌﾟ(&H)", QRect(6180, 1740, 1035, 435));
-  connect(ok, &QPushButton::clicked, this, &FrmItem::cmdOkButtonClick);
+  // Its commands end with "メモリが足りません。" when memory runs out.
+  connect(ok, &QPushButton::clicked, this, WithinMemory(desktop_, [this] { cmdOkButtonClick(); }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(standard, &QPushButton::clicked, this, &FrmItem::cmdDefSetButtonClick);
+  connect(standard, &QPushButton::clicked, this,
+          WithinMemory(desktop_, [this] { cmdDefSetButtonClick(); }));
   connect(help, &QPushButton::clicked, this, &FrmItem::cmdHelpButtonClick);
 
   // Opening.

@@ -10,6 +10,7 @@
 #include "widgets/twips.h"
 #include "core/platform/help_requests.h"
 #include "core/formats/format_commands.h"
+#include "core/platform/command_memory.h"
 
 namespace mirn {
 
@@ -70,10 +71,13 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, FormatMode mode,
   // was clicked or reached with the arrow keys.
   connect(list_, &QListWidget::itemSelectionChanged, this, &FrmPattern::selectionMoved);
   connect(edit_, &QLineEdit::textEdited, this, &FrmPattern::nameEdited);
-  connect(ok, &QPushButton::clicked, this, &FrmPattern::cmdOkButtonClick);
+  // Saving ends with "メモリが足りません。" when memory runs out; the dialog stays.
+  connect(ok, &QPushButton::clicked, this,
+          WithinMemory(desktop_, [this] { cmdOkButtonClick(); }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &FrmPattern::cmdHelpButtonClick);
-  connect(remove, &QPushButton::clicked, this, &FrmPattern::cmdDeleteButtonClick);
+  connect(remove, &QPushButton::clicked, this,
+          WithinMemory(desktop_, [this] { cmdDeleteButtonClick(); }));
   edit_->setFocus();
 }
 

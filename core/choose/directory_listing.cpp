@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "core/choose/wildcard.h"
 
 namespace mirn {
@@ -61,7 +61,7 @@ std::string SubdirectoryPath(const std::string& directory, const std::string& na
 }
 
 std::string CannotOpenDirectoryMessage(const std::string& directory, int error) {
-  return "ディレクトリを開けません．" + directory + "\n" + DescribeFileError(error);
+  return "ディレクトリを開けません．" + directory + "\n" + FileErrorOf(error).Japanese();
 }
 
 }  // namespace mirn

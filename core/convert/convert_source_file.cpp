@@ -28,15 +28,15 @@ constexpr std::size_t kMostThreads = 6;
 // (measured: 32 blocks per thread wait a third as long as 8).
 constexpr std::size_t kBlocksPerThread = 32;
 
-// Reads [from, to) of the file to the end of `buffer`; 0 or the error.
-int ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
-             ByteBuffer& buffer) {
+// Reads [from, to) of the file to the end of `buffer`; ok(), or why not.
+FileError ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
+                   ByteBuffer& buffer) {
   const std::size_t start = buffer.size();
   buffer.resize(start + static_cast<std::size_t>(to - from));
   const RangeRead read =
       ReadRange(files, file, ReadWay::kAtOffsets, from, to, buffer.data() + start);
-  if (read.error != 0) return read.error;
-  return read.end == to ? 0 : kSourceChanged;
+  if (read.error != 0) return FileErrorOf(read.error);
+  return read.end == to ? FileError() : OwnFileError(FileErrorCode::kSourceChanged);
 }
 
 // How the file's bytes are read as text: in units of one byte (CP932,
@@ -101,8 +101,9 @@ struct SheetStarts {
 // every other line end ends a record. Quotes, separators and line ends are
 // single units of ASCII in every encoding read here, and no other character
 // decodes into one of them. Memory: one piece and a few numbers a block.
-int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, std::uint64_t end,
-                    std::size_t step, std::size_t count, char separator, SheetStarts* starts) {
+FileError FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text,
+                          std::uint64_t end, std::size_t step, std::size_t count, char separator,
+                          SheetStarts* starts) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   constexpr std::uint64_t kNone = SheetStarts::kNone;
   const TextUnits units(text.encoding);
@@ -158,8 +159,8 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
       const std::uint64_t to = std::min<std::uint64_t>(end, from + kPiece);
       const RangeRead read =
           ReadRange(files, file, ReadWay::kAtOffsets, from, to, piece.data() + rest);
-      if (read.error != 0) return read.error;
-      if (read.end != to) return kSourceChanged;
+      if (read.error != 0) return FileErrorOf(read.error);
+      if (read.end != to) return OwnFileError(FileErrorCode::kSourceChanged);
       filled = rest + static_cast<std::size_t>(to - from);
       found = false;
     }
@@ -216,7 +217,7 @@ int FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text, s
   for (std::size_t b = count; b-- > 1;) {
     starts->stop[b - 1] = starts->first[b] != kNone ? starts->first[b] : starts->stop[b];
   }
-  return 0;
+  return FileError();
 }
 
 // The text of block b is the records that start in [lo, hi) of the source,
@@ -253,54 +254,54 @@ class FileFiller : public BlockFiller {
     block.read_error = sheet_ != nullptr ? ConvertSheet(index, block) : Convert(lo, hi, block);
     block.source_end = hi;
     converter_.Finish(block);
-    if (sheet_ != nullptr && block.read_error == 0 && block.records != sheet_->records[index]) {
-      block.read_error = kRecordsNotAsFound;
+    if (sheet_ != nullptr && block.read_error.ok() && block.records != sheet_->records[index]) {
+      block.read_error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
     }
   }
 
  private:
-  int Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
+  FileError Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
     base_ = lo == text_.begin ? lo : lo - units_.size();
     buffer_.clear();
-    if (const int error = ReadOnto(files_, file_, base_, hi, buffer_); error != 0) return error;
+    if (FileError error = ReadOnto(files_, file_, base_, hi, buffer_); !error.ok()) return error;
     std::uint64_t begin = 0;
     std::uint64_t stop = 0;
-    if (const int error = RecordsStartingIn(lo, hi, &begin, &stop); error != 0) return error;
-    if (begin == stop) return 0;
+    if (FileError error = RecordsStartingIn(lo, hi, &begin, &stop); !error.ok()) return error;
+    if (begin == stop) return {};
     std::string_view text(buffer_.data() + (begin - base_), static_cast<std::size_t>(stop - begin));
     if (text_.ascii_only && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
-      return kNotAscii;
+      return OwnFileError(FileErrorCode::kNotAscii);
     }
     DecodeMarks marks;
     if (text_.encoding != SourceEncoding::kCp932) {
       text = Decode(text, marks);
-      if (marks.not_utf8) return kNotUtf8;
+      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
     }
     ConvertRecords(text, marks, block);
-    return 0;
+    return {};
   }
 
   // The records the first pass found beginning in block `index`, joined as
   // the text held whole is joined: they hold every quote that decides their
   // joins, since a joined value closes in its own record.
-  int ConvertSheet(std::size_t index, ConvertedBlock& block) {
+  FileError ConvertSheet(std::size_t index, ConvertedBlock& block) {
     const std::uint64_t begin = sheet_->first[index];
-    if (begin == SheetStarts::kNone) return 0;
+    if (begin == SheetStarts::kNone) return {};
     base_ = begin;
     buffer_.clear();
-    if (const int error = ReadOnto(files_, file_, begin, sheet_->stop[index], buffer_);
-        error != 0) {
+    if (FileError error = ReadOnto(files_, file_, begin, sheet_->stop[index], buffer_);
+        !error.ok()) {
       return error;
     }
     if (text_.ascii_only && HasByteBeyondAscii(buffer_.data(), buffer_.data() + buffer_.size())) {
-      return kNotAscii;
+      return OwnFileError(FileErrorCode::kNotAscii);
     }
     DecodeMarks marks;
     ByteBuffer* text = &buffer_;
     if (text_.encoding != SourceEncoding::kCp932) {
       const std::size_t written =
           Decode(std::string_view(buffer_.data(), buffer_.size()), marks).size();
-      if (marks.not_utf8) return kNotUtf8;
+      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
       decoded_.resize(written);
       text = &decoded_;
     }
@@ -308,15 +309,15 @@ class FileFiller : public BlockFiller {
       (*joined_)[index] = JoinSheetRecords(*text, separator_, &marks.first);
     }
     ConvertRecords(std::string_view(text->data(), text->size()), marks, block);
-    return 0;
+    return {};
   }
 
   // [*begin, *stop) of the source: the records that start in [lo, hi),
   // each with its line end (but the source's last one, which may have
   // none). Empty when none starts there. This alone knows where records
   // begin and end.
-  int RecordsStartingIn(std::uint64_t lo, std::uint64_t hi, std::uint64_t* begin,
-                        std::uint64_t* stop) {
+  FileError RecordsStartingIn(std::uint64_t lo, std::uint64_t hi, std::uint64_t* begin,
+                              std::uint64_t* stop) {
     *begin = *stop = hi;
     if (lo == text_.begin) {
       *begin = lo;
@@ -325,17 +326,17 @@ class FileFiller : public BlockFiller {
       // follows it before hi.
       const char* data = buffer_.data();
       const char* found = units_.FindLineEnd(data, data + (hi - base_));
-      if (found == nullptr) return 0;
+      if (found == nullptr) return {};
       std::size_t after = 0;
-      if (const int error = After(static_cast<std::size_t>(found - data), &after); error != 0) {
+      if (FileError error = After(static_cast<std::size_t>(found - data), &after); !error.ok()) {
         return error;
       }
-      if (base_ + after >= hi) return 0;
+      if (base_ + after >= hi) return {};
       *begin = base_ + after;
     }
     if (hi == end_) {
       *stop = end_;
-      return 0;
+      return {};
     }
     // The first record that starts at hi or later: after the first line end
     // at the unit before hi or later.
@@ -345,39 +346,39 @@ class FileFiller : public BlockFiller {
       const char* found = units_.FindLineEnd(data + from, data + buffer_.size());
       if (found != nullptr) {
         std::size_t after = 0;
-        if (const int error = After(static_cast<std::size_t>(found - data), &after); error != 0) {
+        if (FileError error = After(static_cast<std::size_t>(found - data), &after); !error.ok()) {
           return error;
         }
         *stop = base_ + after;
-        return 0;
+        return {};
       }
       if (base_ + buffer_.size() >= end_) {
         *stop = end_;
-        return 0;
+        return {};
       }
       // Whole units searched: the next search begins at the first unit not
       // searched.
       from += (buffer_.size() - from) / units_.size() * units_.size();
-      if (const int error = ReadMore(); error != 0) return error;
+      if (FileError error = ReadMore(); !error.ok()) return error;
     }
   }
 
   // *after: where the record after the line end at `at` (in buffer_)
   // starts, reading on to see the unit after a CR.
-  int After(std::size_t at, std::size_t* after) {
+  FileError After(std::size_t at, std::size_t* after) {
     const std::size_t unit = units_.size();
     const char32_t first = units_.At(buffer_.data() + at);
     const std::size_t next = at + unit;
     if (first == '\r' && next + unit > buffer_.size() && base_ + next + unit <= end_) {
-      if (const int error = ReadMore(); error != 0) return error;
+      if (FileError error = ReadMore(); !error.ok()) return error;
     }
     const char32_t after_first =
         next + unit <= buffer_.size() ? units_.At(buffer_.data() + next) : 0;
     *after = at + unit * LineEndUnits(first, after_first);
-    return 0;
+    return {};
   }
 
-  int ReadMore() {
+  FileError ReadMore() {
     const std::uint64_t at = base_ + buffer_.size();
     const std::uint64_t more = std::max<std::uint64_t>(step_, buffer_.size());
     return ReadOnto(files_, file_, at, std::min(end_, at + more), buffer_);
@@ -446,19 +447,19 @@ class FileFiller : public BlockFiller {
 
 // The end of the text in the `size` bytes: one 0x1A at its very end is the
 // old end-of-file marker.
-int TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
+FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
             std::uint64_t* end) {
   *end = size;
   const std::size_t unit = TextUnits(text.encoding).size();
-  if (size < text.begin + unit || (size - text.begin) % unit != 0) return 0;
+  if (size < text.begin + unit || (size - text.begin) % unit != 0) return {};
   char last[2] = {};
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size - unit, size, last);
-  if (read.error != 0) return read.error;
-  if (read.end != size) return kSourceChanged;
+  if (read.error != 0) return FileErrorOf(read.error);
+  if (read.end != size) return OwnFileError(FileErrorCode::kSourceChanged);
   if (TextUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
     *end = size - unit;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -485,8 +486,8 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   FileConvertReport report;
   const SourceText& text = options.text;
   std::uint64_t end = size;
-  if (const int error = TextEnd(files, file, size, text, &end); error != 0) {
-    report.read_error = error;
+  if (FileError error = TextEnd(files, file, size, text, &end); !error.ok()) {
+    report.read_error = std::move(error);
     return report;
   }
 
@@ -501,9 +502,9 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   SheetStarts sheet;
   const bool by_sheet = options.rules == SourceRules::kSheet;
   if (by_sheet) {
-    if (const int error = FindSheetStarts(files, file, text, end, step, count, separator, &sheet);
-        error != 0) {
-      report.read_error = error;
+    if (FileError error = FindSheetStarts(files, file, text, end, step, count, separator, &sheet);
+        !error.ok()) {
+      report.read_error = std::move(error);
       return report;
     }
   }
@@ -516,7 +517,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
                                             options.rules, by_sheet ? &sheet : nullptr, &joined);
       },
       [&](const ConvertedBlock& block) {
-        if (block.read_error != 0) {
+        if (!block.read_error.ok()) {
           report.read_error = block.read_error;
           return false;
         }
@@ -534,13 +535,16 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         }
         return true;
       });
-  if (report.read_error != 0 || converted.stopped) return report;
+  if (!report.read_error.ok() || converted.stopped) return report;
   for (const std::size_t n : joined) report.joined_records += n;
 
   // Nothing past the size: the file did not grow meanwhile.
   bool ends = false;
   const int error = FileEndsAt(files, file, size, &ends);
-  if (error != 0 || !ends) report.read_error = error != 0 ? error : kSourceChanged;
+  if (error != 0 || !ends) {
+    report.read_error =
+        error != 0 ? FileErrorOf(error) : OwnFileError(FileErrorCode::kSourceChanged);
+  }
   return report;
 }
 

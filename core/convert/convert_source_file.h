@@ -16,6 +16,7 @@
 
 #include "core/convert/column_plan.h"
 #include "core/convert/convert_records.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/read/source_as_read.h"
 
@@ -43,10 +44,12 @@ struct FileConvertReport {
   ConvertReport converted;
   // The last record's bytes, without its terminator (empty without records).
   std::string last_record;
-  // Not 0 when the file could not be read as it stood when the conversion
-  // began (a read error, or it shrank or grew meanwhile): the bytes that
-  // reached the sink are then no conversion of it.
-  int read_error = 0;
+  // Not ok() when the file could not be read as it stood when the conversion
+  // began (a read error, it shrank or grew meanwhile (kSourceChanged), a
+  // text taken for UTF-8 or ASCII from its start is not, further on, or a
+  // block's records are not those the first pass found (kRecordsNotAsFound)):
+  // the bytes that reached the sink are then no conversion of it.
+  FileError read_error;
   // A Unicode text: the characters that became "〓", the first of them
   // placed in their records and fields.
   std::size_t unmapped_count = 0;
@@ -54,17 +57,6 @@ struct FileConvertReport {
   // The spreadsheet rules: records made of more than one line.
   std::size_t joined_records = 0;
 };
-
-// What a read that ends before the size it began with gives.
-inline constexpr int kSourceChanged = ENODATA;
-// What a text taken for UTF-8 from its start gives where it is not UTF-8.
-inline constexpr int kNotUtf8 = EILSEQ;
-// What a text taken for ASCII from its start gives where it is not ASCII.
-inline constexpr int kNotAscii = EILSEQ;
-
-// What a block whose records are not those the first pass found gives (a
-// character decoded into a quote or a line end): the file is read whole.
-inline constexpr int kRecordsNotAsFound = EILSEQ;
 
 // The separator the spreadsheet rules take for a comma source, known from
 // the start of its file `head` (all of it when `whole`) read as `text`;

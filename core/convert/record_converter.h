@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/byte_buffer.h"
+#include "core/platform/file_error.h"
 #include "core/convert/column_plan.h"
 #include "core/read/source_reading.h"
 #include "core/convert/split_line.h"
@@ -45,10 +46,10 @@ struct alignas(64) ConvertedBlock {
   BlockReport report;
   // For a block read from a file: where its source ends, its last record
   // (CP932, without its terminator), and the error that stopped its reading
-  // (0: none).
+  // (ok(): none).
   std::uint64_t source_end = 0;
   std::string last_record;
-  int read_error = 0;
+  FileError read_error;
   // For a block decoded from Unicode: the characters that became "〓", the
   // first of them with their records counted from the block's first.
   std::size_t unmapped_count = 0;

@@ -11,6 +11,7 @@
 #include "core/convert/conv_mode.h"
 #include "core/convert/item_recipe.h"
 #include "core/formats/named_formats.h"
+#include "core/platform/file_error.h"
 #include "core/read/source_lines.h"
 #include "core/read/source_reading.h"
 #include "core/convert/split_line.h"
@@ -44,7 +45,7 @@ struct SharedData {
   std::size_t SrcFieldCount() const { return SrcFields.count(); }
 
   bool SrcOpenFailed = false;
-  int SrcOpenError = 0;  // the errno of the last source that could not be read
+  FileError SrcOpenError;  // why the last source that could not be read was not
   bool FileDlgCancelled = false;
 
   // The directory that holds the program file (the application directory).

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/convert/convert_source_file.h"
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "core/read/read_range.h"
 #include "core/read/read_source_file.h"
 #include "core/platform/replace_file.h"
@@ -55,17 +55,11 @@ class DestFile : public ByteSink {
   std::string carry_;
 };
 
-// One message for a failed file: what is left, why, and which file.
-std::string FileFailedMessage(const ReplaceFile& out, int error, const std::string& file_name) {
-  std::string headline;
-  if (out.direct()) {
-    headline = "変換先に最後まで書き込めませんでした。";
-  } else if (out.replaces_existing()) {
-    headline = "変換先ファイルは置き換えませんでした（元のままです）。";
-  } else {
-    headline = "変換先ファイルは作成しませんでした。";
-  }
-  return headline + "\n" + DescribeFileError(error) + "\n" + file_name;
+// What a failed file left: the headline of its message.
+const char* FailedHeadline(const ReplaceFile& out) {
+  if (out.direct()) return "変換先に最後まで書き込めませんでした。";
+  if (out.replaces_existing()) return "変換先ファイルは置き換えませんでした（元のままです）。";
+  return "変換先ファイルは作成しませんでした。";
 }
 
 }  // namespace
@@ -87,7 +81,7 @@ namespace {
 // Runs `convert` into `file`, and writes what it left over; memory that
 // runs out abandons the new file.
 template <typename Convert>
-auto ConvertInto(DestFile& file, int& file_error, Convert convert) -> decltype(convert()) {
+auto ConvertInto(DestFile& file, FileError& file_error, Convert convert) -> decltype(convert()) {
   try {
     auto converted = convert();
     file.Flush();
@@ -96,31 +90,32 @@ auto ConvertInto(DestFile& file, int& file_error, Convert convert) -> decltype(c
   } catch (const std::length_error&) {
   }
   file.out().Abandon();
-  file_error = ENOMEM;
+  file_error = OutOfMemoryError();
   return {};
 }
 
 // Replaces the old file with the new one, or keeps the old one, and tells
 // what happened (shown by the caller once the hourglass is gone).
-WriteReport Conclude(DestFile& file, const ConvertReport& converted, int file_error,
+WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError file_error,
                      const std::string& file_name) {
   ReplaceFile& out = file.out();
   WriteReport report;
-  report.file_error = file_error;
+  report.file_error = std::move(file_error);
   report.odd_quote_records = converted.odd_quote_records;
   report.first_odd_quote = converted.first_odd_quote;
-  if (converted.stopped && report.file_error == 0) {
+  if (converted.stopped && report.file_error.ok()) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();
     report.stopped = true;
     return report;
   }
-  if (report.file_error == 0) report.file_error = out.Commit();
+  if (report.file_error.ok()) report.file_error = out.Commit();
   // A file that was not written is the one error: the values it would have
   // held do not matter.
-  if (report.file_error != 0) {
+  if (!report.file_error.ok()) {
+    report.file_error.file = file_name;
     report.error_count = 1;
-    report.last_error = FileFailedMessage(out, report.file_error, file_name);
+    report.last_error = FileFailedMessage(FailedHeadline(out), report.file_error);
   } else if (converted.short_records > 0) {
     report.error_count = converted.missing_values;
     report.short_records = converted.short_records;
@@ -181,7 +176,7 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
   WriteReport report;
   if (file_name.empty()) {
     report.error_count = 1;
-    report.file_error = ENOENT;
+    report.file_error = FileErrorOf(ENOENT);
     report.last_error = "ファイル名が指定されていません。\n";
     desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
     return report;
@@ -199,20 +194,20 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
         return progress(records_done, record_count);
       };
     }
-    int file_error = 0;
+    FileError file_error;
     ConvertReport converted;
-    if (out.error() == 0) {
+    if (out.error().ok()) {
       converted = ConvertInto(file, file_error, [&] {
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
       // Records whose file lost pages since it was read are no conversion
       // of it.
-      if (file_error == 0 && data.SrcLines.source_changed()) {
+      if (file_error.ok() && data.SrcLines.source_changed()) {
         out.Abandon();
-        file_error = ENODATA;
+        file_error = OwnFileError(FileErrorCode::kSourceChanged);
       }
     }
-    report = Conclude(file, converted, file_error, file_name);
+    report = Conclude(file, converted, std::move(file_error), file_name);
     if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
   }
   ShowReport(report, desktop);
@@ -279,28 +274,29 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     DestFile file(files, file_name);
     ReplaceFile& out = file.out();
     // A destination that cannot be begun is told as the usual way tells it.
-    if (out.error() != 0) return std::nullopt;
+    if (!out.error().ok()) return std::nullopt;
     FileConvertOptions options;
     options.text = *text;
     options.rules = rules;
     options.progress = progress;
-    int file_error = 0;
+    FileError file_error;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
       return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
                                options);
     });
-    if (converted.read_error != 0 && out.direct()) {
+    if (!converted.read_error.ok() && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the
       // source's failure is told as reading it whole tells it.
       out.Abandon();
       data.SrcOpenFailed = true;
       report.error_count = 1;
       report.file_error = converted.read_error;
+      report.file_error.file = data.SrcFileName;
       report.last_error = kCannotReadMessage + data.SrcFileName;
       desktop.ShowMessage(report.last_error, MessageIcon::kNone, MessageButtons::kOk);
       return report;
     }
-    if (converted.read_error != 0) {
+    if (!converted.read_error.ok()) {
       // The file is not as it stood (or not UTF-8 after all): reading it
       // whole tells what failed, or how it is read.
       out.Abandon();
@@ -327,7 +323,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       report.stopped = true;
       return report;
     }
-    report = Conclude(file, converted.converted, file_error, file_name);
+    report = Conclude(file, converted.converted, std::move(file_error), file_name);
     if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
   }
   if (read) read();

@@ -11,6 +11,7 @@
 #include "core/convert/column_plan.h"
 #include "core/convert/convert_records.h"
 #include "core/platform/desktop.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
 #include "core/assign/text_list.h"
@@ -20,9 +21,9 @@ namespace mirn {
 struct WriteReport {
   std::size_t error_count = 0;  // file errors and values written empty
   std::string last_error;       // the message shown, empty when no error occurred
-  // The errno of the file's failure (ENOMEM when memory ran out); 0 when the
-  // file was written. When it is not 0 the old destination is as it was.
-  int file_error = 0;
+  // Why the file failed (ENOMEM when memory ran out); ok() when it was
+  // written. When it is not ok() the old destination is as it was.
+  FileError file_error;
   std::size_t short_records = 0;  // records that lack an assigned column
   MissingColumn first_missing;    // the first of them, and its first missing column
   bool stopped = false;           // the progress callback stopped it: the old file is as it was

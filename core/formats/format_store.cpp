@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-#include "core/platform/file_errors.h"
+#include "core/formats/format_file_texts.h"
+#include "core/platform/file_error.h"
 #include "core/convert/item_recipe.h"
 #include "core/assign/item_texts.h"
 #include "core/text/number_forms.h"
@@ -44,29 +45,6 @@ std::vector<std::size_t> KeptFormats(const SharedData& data) {
   return kept;
 }
 
-// Why a store in `state` cannot be rewritten, or nothing when it can.
-std::optional<std::string> StateRefusal(FormatFileState state, const std::string& ini_file) {
-  const std::string file = "\n" + ini_file;
-  switch (state) {
-    case FormatFileState::kWhole: return std::nullopt;
-    case FormatFileState::kUnplacedLines:
-      return "設定ファイルに読み取れない行があるため、設定ファイルを書き換えません。" + file;
-    case FormatFileState::kNotRegular:
-      return "設定ファイルが通常のファイルではないため、読み書きしません。" + file;
-    case FormatFileState::kOutOfMemory:
-      return "メモリが足りません。設定ファイルを読み込めないため、書き換えません。" + file;
-    case FormatFileState::kTooManyFormats:
-      return "設定ファイルに１１個を超える書式があるため、設定ファイルを書き換えません。" + file;
-    case FormatFileState::kDamaged:
-      return "設定ファイルの書式の一覧が壊れているため、設定ファイルを書き換えません。" + file;
-    case FormatFileState::kUnreadable:
-      return "設定ファイルを読めないため、設定ファイルを書き換えません。" + file;
-    case FormatFileState::kNotText:
-      return "設定ファイルがシフトJISのテキストではないため、設定ファイルを書き換えません。" + file;
-  }
-  return std::nullopt;
-}
-
 // Why the formats `names` (with the new assignment string `current`, if
 // any) cannot be stored, or nothing when they can.
 std::optional<std::string> LimitRefusal(const std::vector<std::string>& names,
@@ -87,10 +65,6 @@ std::optional<std::string> LimitRefusal(const std::vector<std::string>& names,
   }
   return std::nullopt;
 }
-
-// An edit refused with a message, and one that leaves nothing to write.
-constexpr int kEditRefused = (1 << 20) + 10;
-constexpr int kNothingLeftToWrite = (1 << 20) + 11;
 
 // The user's change, made to the formats of another program's rewrite: a
 // format is found again by its name (the n-th of a name as the n-th of it).
@@ -214,25 +188,14 @@ void ReadFormats(SharedData& data, TextList& names, FileStore& files) {
 }
 
 std::optional<std::string> UnreadableStoreMessage(const SharedData& data) {
-  const std::string file = "\n" + data.IniFileName;
-  switch (data.Formats.FormatFile) {
-    case FormatFileState::kNotRegular:
-      return "設定ファイルが通常のファイルではないため、書式を読み込めません。" + file;
-    case FormatFileState::kUnreadable:
-      return "設定ファイルを読めないため、書式を読み込めません。\n" +
-             DescribeFileError(data.Formats.read_error()) + file;
-    case FormatFileState::kOutOfMemory:
-      return "メモリが足りません。設定ファイルの書式を読み込めません。" + file;
-    default:
-      return std::nullopt;
-  }
+  return UnreadableFormatsText(data.Formats, data.IniFileName);
 }
 
 void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
   data.Formats.Read(files, data.IniFileName, names);
   if (!data.Formats.file_exists()) {
     // A store that cannot be created stays empty; registering reports it.
-    if (data.Formats.Rewrite(files, data.IniFileName, "00", {}) == 0) {
+    if (data.Formats.Rewrite(files, data.IniFileName, "00", {}).ok()) {
       data.Formats.Read(files, data.IniFileName, names);
     }
   }
@@ -253,7 +216,7 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
     desktop.ShowMessage(message, MessageIcon::kExclamation, MessageButtons::kOk);
     return false;
   };
-  if (const auto refusal = StateRefusal(data.Formats.FormatFile, data.IniFileName)) {
+  if (const auto refusal = RewriteRefusalText(data.Formats.FormatFile, data.IniFileName)) {
     return refuse(*refusal);
   }
   if (name_list.size() != kept.size()) {
@@ -275,12 +238,15 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
       takes_current ? RecipesValue(name_list[*takes_current], data.Recipes,
                                    items.Count() > 0 ? items.Count() - 1 : 0)
                     : std::string();
+  // The edit's own reasons to write nothing: a refusal with its message, or
+  // nothing left to change.
   std::optional<std::string> message;
+  bool nothing_left = false;
   std::vector<std::string> notices;
 
   // The settings file is replaced only when every byte was written, so a
   // failure half-way loses nothing; the store is kept as it was read.
-  const int error = data.Formats.Rewrite(
+  const FileError error = data.Formats.Rewrite(
       files, data.IniFileName, [&](const StoreAsItStands& now) {
         StoreRewrite rewrite;
         if (!now.changed) {
@@ -293,8 +259,8 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
           }
           return rewrite;
         }
-        if ((message = StateRefusal(now.state, data.IniFileName))) {
-          rewrite.error = kEditRefused;
+        if ((message = RewriteRefusalText(now.state, data.IniFileName))) {
+          rewrite.write = false;
           return rewrite;
         }
         ChangeAsItStands change = ApplyToStore(data, now, data.Formats.StoredNames(), replaced,
@@ -302,10 +268,11 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
         notices = change.notices;
         rewrite.titles = BuildTitlesValue(change.names);
         if ((message = LimitRefusal(change.names, rewrite.titles, current))) {
-          rewrite.error = kEditRefused;
+          rewrite.write = false;
           return rewrite;
         }
-        if (!change.changes_anything) rewrite.error = kNothingLeftToWrite;
+        nothing_left = !change.changes_anything;
+        rewrite.write = change.changes_anything;
         rewrite.values = std::move(change.values);
         rewrite.recipes = std::move(change.recipes);
         return rewrite;
@@ -313,17 +280,15 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
   for (const std::string& notice : notices) {
     desktop.ShowMessage(notice, MessageIcon::kExclamation, MessageButtons::kOk);
   }
-  if (error == 0) return true;
-  if (error == kNothingLeftToWrite) return false;
-  if (error == kEditRefused) return refuse(*message);
-
-  std::string reason = DescribeFileError(error);
-  if (error == kSettingsChanged) {
-    reason = "設定ファイルが読み込んだ後で書き換えられています。書式の画面を開き直してください。";
+  if (error.ok()) {
+    if (message) return refuse(*message);
+    return !nothing_left;
   }
-  desktop.ShowMessage("書式を保存できませんでした。設定ファイルは元のままです。\n" + reason +
-                          "\n" + data.IniFileName,
-                      MessageIcon::kExclamation, MessageButtons::kOk);
+  FileError shown = error;
+  shown.file = data.IniFileName;
+  desktop.ShowMessage(
+      FileFailedMessage("書式を保存できませんでした。設定ファイルは元のままです。", shown),
+      MessageIcon::kExclamation, MessageButtons::kOk);
   return false;
 }
 

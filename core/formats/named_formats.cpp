@@ -236,16 +236,16 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
   stored_recipes_.clear();
   owned_lines_.clear();
   file_exists_ = false;
-  read_error_ = 0;
+  read_error_ = FileError();
 
   const SettingsBytes file = ReadSettingsFile(files, file_name);
-  if (file.error == ENOENT) return;  // an empty store
+  if (file.error.Is(ENOENT)) return;  // an empty store
   file_exists_ = true;
-  if (file.error != 0) {
+  if (!file.error.ok()) {
     read_error_ = file.error;
-    FormatFile = file.error == kNotRegularFile ? FormatFileState::kNotRegular
-                  : file.error == ENOMEM        ? FormatFileState::kOutOfMemory
-                                                : FormatFileState::kUnreadable;
+    FormatFile = file.error.code == FileErrorCode::kNotRegularFile ? FormatFileState::kNotRegular
+                 : file.error.Is(ENOMEM)                          ? FormatFileState::kOutOfMemory
+                                                                  : FormatFileState::kUnreadable;
     return;
   }
   try {
@@ -271,7 +271,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     stored_recipes_.clear();
     PatternCount = 0;
     PatternTitles = kEmptyTitles;
-    read_error_ = ENOMEM;
+    read_error_ = OutOfMemoryError(file_name);
     FormatFile = FormatFileState::kOutOfMemory;
   }
 }
@@ -288,12 +288,12 @@ bool NamedFormats::HasStoredItems(std::size_t i) const {
   return i < has_items_.size() && has_items_[i];
 }
 
-int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
-                          const std::string& titles, const std::vector<std::string>& values,
-                          const std::vector<std::string>& recipes) {
+FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                                const std::string& titles, const std::vector<std::string>& values,
+                                const std::vector<std::string>& recipes) {
   return Rewrite(files, file_name, [&](const StoreAsItStands& now) {
     StoreRewrite rewrite;
-    rewrite.error = now.changed ? kSettingsChanged : 0;
+    if (now.changed) rewrite.error = OwnFileError(FileErrorCode::kSettingsChanged, file_name);
     rewrite.titles = titles;
     rewrite.values = values;
     rewrite.recipes = recipes;
@@ -301,12 +301,13 @@ int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
   });
 }
 
-int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
-                          const std::function<StoreRewrite(const StoreAsItStands&)>& edit) {
+FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
+                                const std::function<StoreRewrite(const StoreAsItStands&)>& edit) {
   bool changed = false;
-  std::string written;
-  const int error = UpdateSettingsFile(
-      files, file_name, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
+  std::optional<std::string> written;
+  FileError error = UpdateSettingsFile(
+      files, file_name,
+      [&](const std::optional<std::string>& old_bytes, std::optional<std::string>* bytes) {
         StoreAsItStands now;
         // A file removed meanwhile loses nothing: the store is all in memory.
         ParsedStore store;
@@ -324,26 +325,27 @@ int NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
           now.recipes = stored_recipes_;
         }
         const StoreRewrite rewrite = edit(now);
-        if (rewrite.error != 0) return rewrite.error;
-        if (HoldsLineBreakOrNul(rewrite.titles)) return EINVAL;
+        if (!rewrite.error.ok() || !rewrite.write) return rewrite.error;
+        const FileError wrong = FileErrorOf(EINVAL, file_name);
+        if (HoldsLineBreakOrNul(rewrite.titles)) return wrong;
         for (const std::string& value : rewrite.values) {
-          if (HoldsLineBreakOrNul(value)) return EINVAL;
+          if (HoldsLineBreakOrNul(value)) return wrong;
         }
         for (const std::string& value : rewrite.recipes) {
-          if (HoldsLineBreakOrNul(value)) return EINVAL;
+          if (HoldsLineBreakOrNul(value)) return wrong;
         }
         *bytes = ReplaceStoreLines(old_bytes.value_or(std::string()), rewrite.titles,
                                    rewrite.values, rewrite.recipes);
         written = *bytes;
-        return 0;
+        return FileError();
       });
-  if (error != 0) return error;
+  if (!error.ok() || !written) return error;
   // After a change made to another program's store, what Read found is no
   // longer the file's: a later rewrite sees it changed again and applies
   // itself to the file as it stands.
-  if (!changed) owned_lines_ = OwnedText(FindStoreLines(written));
+  if (!changed) owned_lines_ = OwnedText(FindStoreLines(*written));
   file_exists_ = true;
-  return 0;
+  return error;
 }
 
 }  // namespace mirn

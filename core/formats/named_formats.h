@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/assign/text_list.h"
 
@@ -61,17 +62,16 @@ struct StoreAsItStands {
   std::vector<std::string> recipes;  // per format, its "[Mirn.Items]" value; "" for none
 };
 
-// What a rewrite writes: the titles and the numbered keys' values, or an
-// error that writes nothing.
+// What a rewrite writes: the titles and the numbered keys' values; an error
+// (kSettingsChanged) writes nothing, and so does an edit that decided by
+// itself to write nothing (its caller knows why).
 struct StoreRewrite {
-  int error = 0;
+  FileError error;
+  bool write = true;
   std::string titles;
   std::vector<std::string> values;
   std::vector<std::string> recipes;
 };
-
-// A rewrite found the store's lines in the file changed since they were read.
-inline constexpr int kSettingsChanged = (1 << 20) + 1;
 
 class NamedFormats {
  public:
@@ -93,8 +93,8 @@ class NamedFormats {
 
   // A file stood at the name when it was read.
   bool file_exists() const { return file_exists_; }
-  // The errno of a failed read (0 when read or missing).
-  int read_error() const { return read_error_; }
+  // Why the last read failed (ok() when read or missing).
+  const FileError& read_error() const { return read_error_; }
 
   // Format i's value as it stands in the file, whole; "  " (what a missing
   // key reads as) for a format whose key is missing.
@@ -114,18 +114,19 @@ class NamedFormats {
   // replaces the file only when all was written. The file is read again
   // first: if the store's lines there are not what Read found (another
   // program changed them), nothing is written (kSettingsChanged); a file
-  // removed meanwhile is written anew. Returns 0
-  // or the errno of the failure; the file is as it was on any failure.
-  int Rewrite(FileStore& files, const std::string& file_name, const std::string& titles,
-              const std::vector<std::string>& values,
-              const std::vector<std::string>& recipes = {});
+  // removed meanwhile is written anew. Returns ok() or the error of the
+  // failure; the file is as it was on any failure.
+  FileError Rewrite(FileStore& files, const std::string& file_name, const std::string& titles,
+                    const std::vector<std::string>& values,
+                    const std::vector<std::string>& recipes = {});
 
   // The same, with what to write decided under the settings file's lock
   // from the store as it stands then (`edit`): the formats Read found, or
-  // the file's own when another program rewrote them meanwhile. Returns 0,
-  // the edit's error (nothing written), or the errno of the failure.
-  int Rewrite(FileStore& files, const std::string& file_name,
-              const std::function<StoreRewrite(const StoreAsItStands&)>& edit);
+  // the file's own when another program rewrote them meanwhile. Returns
+  // ok() (written, or nothing written by the edit's choice), the edit's
+  // error (nothing written), or the error of the failure.
+  FileError Rewrite(FileStore& files, const std::string& file_name,
+                    const std::function<StoreRewrite(const StoreAsItStands&)>& edit);
 
  private:
   std::string owned_lines_;  // the store's own lines as read, to see a change
@@ -134,7 +135,7 @@ class NamedFormats {
   std::vector<bool> has_items_;
   std::vector<std::string> stored_recipes_;
   bool file_exists_ = false;
-  int read_error_ = 0;
+  FileError read_error_;
 };
 
 // The bytes of `file` with the store's lines replaced as Rewrite does it.

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 
 namespace mirn {
 namespace {
@@ -48,20 +48,20 @@ LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env) {
     cache = env.home + "/.cache";
   }
   if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Refused(cache, DescribeFileError(errno));
+    return Refused(cache, FileErrorOf(errno).Japanese());
   }
 
   const std::string dir = cache + "/mirn";
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Refused(dir, DescribeFileError(errno));
+    return Refused(dir, FileErrorOf(errno).Japanese());
   }
   // lstat: a symbolic link planted in place of the directory is not followed.
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return Refused(dir, DescribeFileError(errno));
+  if (::lstat(dir.c_str(), &st) != 0) return Refused(dir, FileErrorOf(errno).Japanese());
   if (!S_ISDIR(st.st_mode)) return Refused(dir, "ディレクトリではありません。");
   if (st.st_uid != env.uid) return Refused(dir, "ほかのユーザーのディレクトリです。");
   if ((st.st_mode & kOthersBits) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    return Refused(dir, DescribeFileError(errno));
+    return Refused(dir, FileErrorOf(errno).Japanese());
   }
   return {dir, ""};
 }

@@ -41,7 +41,7 @@ std::string UniqueSuffix() {
 }  // namespace
 
 ReplaceFile::ReplaceFile(FileStore& files, const std::string& target, LinkHandling links)
-    : files_(files) {
+    : files_(files), target_(target) {
   Begin(target, links);
 }
 
@@ -135,14 +135,14 @@ void ReplaceFile::RemoveStaleScratchFiles(const std::string& directory) {
   }
 }
 
-void ReplaceFile::Fail(int error) {
-  if (error_ == 0) error_ = error;
+void ReplaceFile::Fail(int store_result) {
+  if (error_.ok() && store_result != 0) error_ = FileErrorOf(store_result, target_);
 }
 
-int ReplaceFile::Append(std::string_view bytes) {
+const FileError& ReplaceFile::Append(std::string_view bytes) {
   // The program's one write loop: an interrupted or short write goes on
   // with what is left.
-  while (error_ == 0 && !bytes.empty()) {
+  while (error_.ok() && !bytes.empty()) {
     std::size_t written = 0;
     const int error = files_.WriteSome(file_, bytes.data(), bytes.size(), &written);
     if (error == EINTR) continue;
@@ -158,7 +158,7 @@ int ReplaceFile::Append(std::string_view bytes) {
   // A large file goes to the disk while it is still being written, so that
   // the sync before the rename finds little left to do.
   constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
-  if (error_ == 0 && !direct_ && written_ - written_back_ >= kWritebackStep) {
+  if (error_.ok() && !direct_ && written_ - written_back_ >= kWritebackStep) {
     if (!writeback_) writeback_ = std::make_unique<BackgroundWriteback>(files_, file_);
     writeback_->Request(written_);
     written_back_ = written_;
@@ -166,9 +166,9 @@ int ReplaceFile::Append(std::string_view bytes) {
   return error_;
 }
 
-int ReplaceFile::Commit() {
+FileError ReplaceFile::Commit() {
   if (done_) return error_;
-  if (error_ != 0) {
+  if (!error_.ok()) {
     Abandon();
     return error_;
   }
@@ -176,21 +176,21 @@ int ReplaceFile::Commit() {
   if (writeback_) writeback_->Finish();
   Fail(files_.Sync(file_));
   Fail(CloseFile());
-  if (error_ == 0 && !direct_) {
+  if (error_.ok() && !direct_) {
     Fail(files_.Rename(scratch_, path_));
-    if (error_ == 0) {
+    if (error_.ok()) {
       // The rename has replaced the file; a directory that cannot be synced
       // leaves it replaced all the same, so this is no failure to report.
       files_.SyncDirectory(DirectoryOf(path_));
       scratch_.clear();
     }
   }
-  if (error_ != 0) {
+  if (!error_.ok()) {
     Abandon();
     return error_;
   }
   done_ = true;
-  return 0;
+  return error_;
 }
 
 int ReplaceFile::CloseFile() {
@@ -204,12 +204,12 @@ void ReplaceFile::Abandon() {
   if (open_) CloseFile();
   if (!scratch_.empty()) files_.Remove(scratch_);
   scratch_.clear();
-  if (error_ == 0) error_ = ECANCELED;
+  Fail(ECANCELED);
   done_ = true;
 }
 
-int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
-                    LinkHandling links) {
+FileError ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
+                          LinkHandling links) {
   ReplaceFile out(files, target, links);
   out.Append(bytes);
   return out.Commit();

@@ -18,11 +18,12 @@
 //
 //   ReplaceFile out(files, name);
 //   out.Append(bytes);            // as often as needed
-//   if (const int error = out.Commit(); error != 0) { /* nothing replaced */ }
+//   if (!out.Commit().ok()) { /* nothing replaced */ }
 //
-// Every call returns 0 or the first error met (an errno; see file_errors.h):
-// after an error the later calls do nothing and return it again, so a caller
-// may check once, at Commit. Destroying it uncommitted abandons it.
+// Every call returns ok() or the first error met, about the target as named
+// (core/platform/file_error.h): after an error the later calls do nothing
+// and return it again, so a caller may check once, at Commit. Destroying it
+// uncommitted abandons it.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,7 @@
 #include <string_view>
 
 #include "core/platform/background_writeback.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -50,15 +52,15 @@ class ReplaceFile {
 
   // Writes `bytes` after those appended before, retrying an interrupted or
   // short write until all are written.
-  int Append(std::string_view bytes);
+  const FileError& Append(std::string_view bytes);
   // Flushes, closes and renames the new file over the target. On an error
   // the new file is removed and the target is as it was (a target written
   // directly keeps what reached it).
-  int Commit();
+  FileError Commit();
   // Closes and removes the new file; the target is as it was.
   void Abandon();
 
-  int error() const { return error_; }
+  const FileError& error() const { return error_; }
   // The target is no regular file and is written directly.
   bool direct() const { return direct_; }
   // Whether a file stood (or may have stood) at the target when writing began.
@@ -71,15 +73,17 @@ class ReplaceFile {
  private:
   void Begin(const std::string& target, LinkHandling links);
   void RemoveStaleScratchFiles(const std::string& directory);
-  void Fail(int error);
+  // Keeps the first error: a store call's result (0 changes nothing).
+  void Fail(int store_result);
   // Closes the new file (once the writeback is done with it).
   int CloseFile();
 
   FileStore& files_;
+  std::string target_;  // as named
   std::string path_;
   std::string scratch_;
   FileHandle file_ = -1;
-  int error_ = 0;
+  FileError error_;
   bool direct_ = false;
   bool existed_ = true;  // until the target is known to be missing
   bool open_ = false;
@@ -90,8 +94,8 @@ class ReplaceFile {
 };
 
 // Replaces `target` with `bytes` in one go.
-int ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
-                    LinkHandling links = LinkHandling::kWriteThrough);
+FileError ReplaceFileWith(FileStore& files, const std::string& target, std::string_view bytes,
+                          LinkHandling links = LinkHandling::kWriteThrough);
 
 // Whether `name` (a file name without directory) is one of the new files
 // ReplaceFile makes for the file `base`: "." + base + "." + 8 letters or

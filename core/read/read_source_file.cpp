@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "core/platform/mapped_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/convert/shared_data.h"
@@ -33,18 +33,18 @@ class ScanWhileReading : public PieceObserver {
 // From this size on a source is mapped rather than read.
 constexpr std::uint64_t kMappedBytes = std::uint64_t{16} << 20;
 
-bool Refuse(SharedData& data, int error, bool opened, const std::string& file_name,
-            Desktop& desktop) {
-  data.SrcOpenFailed = true;
-  data.SrcOpenError = error;
+bool Refuse(SharedData& data, FileError error, bool opened, Desktop& desktop) {
+  const std::string& file_name = error.file;
   std::string message;
-  if (error == ENOMEM) {
+  if (error.Is(ENOMEM)) {
     message = kOutOfMemoryMessage + std::string("\n") + file_name;
   } else if (opened) {
     message = kCannotReadMessage + file_name;
   } else {
     message = kCannotOpenMessage + file_name;
   }
+  data.SrcOpenFailed = true;
+  data.SrcOpenError = std::move(error);
   desktop.ShowMessage(message, MessageIcon::kNone, MessageButtons::kOk);
   return false;
 }
@@ -66,14 +66,21 @@ std::optional<bool> TakeTable(SharedData& data, std::string_view bytes,
   return false;
 }
 
+// Whether a file's records were taken, or why the file is refused (told
+// once the hourglass is gone).
+struct Taken {
+  bool read = false;
+  FileError refused;
+};
+
 // The records of a mapped file. One that shrank while it was read is not
 // read to its end: the records and what was found stay as they were.
-bool TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
-                    const std::string& file_name, Desktop& desktop) {
+Taken TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
+                     const std::string& file_name, Desktop& desktop) {
   std::shared_ptr<const MappedFile> file = std::move(mapping);
   if (const std::optional<bool> table =
           TakeTable(data, std::string_view(file->data(), file->size()), file_name, desktop)) {
-    return *table;
+    return {*table, {}};
   }
   SourceLines lines_before = std::move(data.SrcLines);
   const SourceReading reading_before = data.SrcReading;
@@ -87,11 +94,42 @@ bool TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
   }
   if (!file->changed()) {
     if (!taken) data.SrcOpenFailed = true;
-    return taken;
+    return {taken, {}};
   }
   data.SrcLines = std::move(lines_before);
   data.SrcReading = reading_before;
-  return Refuse(data, ENODATA, true, file_name, desktop);
+  return {false, OwnFileError(FileErrorCode::kSourceChanged, file_name)};
+}
+
+// The records of the opened file `handle`. Memory that runs out for its
+// bytes or its records is thrown.
+Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_name,
+                 Desktop& desktop, FileStore& files) {
+  // A large regular file is left where it is, mapped into memory: no copy
+  // of it is made, and no memory zero-filled for one.
+  FileStatus status;
+  std::unique_ptr<MappedFile> mapping;
+  if (!IsStreamName(file_name) && files.Status(file_name, &status) == 0 &&
+      status.kind == FileKind::kRegular && status.size >= kMappedBytes &&
+      files.MapForReading(handle, &mapping) == 0) {
+    files.Close(handle);
+    return TakeMappedFile(data, std::move(mapping), file_name, desktop);
+  }
+  ScanWhileReading scanning;
+  ReadFileResult file = ReadOpenedFile(files, handle, file_name, &scanning);
+  if (file.error != 0) return {false, FileErrorOf(file.error, file_name)};
+  // A Unicode source becomes CP932 here, once; a CP932 source stays in
+  // the one buffer it was read into and the line index is built over it.
+  // キャンセル on the report of what CP932 cannot hold keeps the records
+  // read before, as a failed open does, and ends the command.
+  const std::string_view read(file.bytes.data(), file.bytes.size());
+  if (const std::optional<bool> table = TakeTable(data, read, file_name, desktop)) {
+    return {*table, {}};
+  }
+  LineScan* scanned = file.in_parts && scanning.scan ? &*scanning.scan : nullptr;
+  if (TakeSourceBytes(data, std::move(file.bytes), desktop, scanned)) return {true, {}};
+  data.SrcOpenFailed = true;
+  return {};
 }
 
 }  // namespace
@@ -117,52 +155,22 @@ bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Deskt
   FileHandle handle = -1;
   // A FIFO or a device would make the read wait, or never end: only a
   // regular file is a source, or a stream named as one.
-  const bool stream = IsStreamName(file_name);
-  int error = OpenToRead(files, file_name, true, &handle);
-  const bool opened = error == 0;
-  if (opened) {
+  if (const int error = OpenToRead(files, file_name, true, &handle); error != 0) {
+    return Refuse(data, FileErrorOf(error, file_name), false, desktop);
+  }
+  Taken taken;
+  {
     BusyPointer busy(desktop);
-    // A large regular file is left where it is, mapped into memory: no copy
-    // of it is made, and no memory zero-filled for one.
-    FileStatus status;
-    std::unique_ptr<MappedFile> mapping;
-    if (!stream && files.Status(file_name, &status) == 0 && status.kind == FileKind::kRegular &&
-        status.size >= kMappedBytes && files.MapForReading(handle, &mapping) == 0) {
-      files.Close(handle);
-      try {
-        return TakeMappedFile(data, std::move(mapping), file_name, desktop);
-      } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-      } catch (const std::length_error&) {
-        error = ENOMEM;
-      }
-      return Refuse(data, error, true, file_name, desktop);
-    }
-    ScanWhileReading scanning;
-    ReadFileResult file = ReadOpenedFile(files, handle, file_name, &scanning);
-    error = file.error;
-    if (error == 0) {
-      // A Unicode source becomes CP932 here, once; a CP932 source stays in
-      // the one buffer it was read into and the line index is built over it.
-      // キャンセル on the report of what CP932 cannot hold keeps the records
-      // read before, as a failed open does, and ends the command.
-      try {
-        const std::string_view read(file.bytes.data(), file.bytes.size());
-        if (const std::optional<bool> table = TakeTable(data, read, file_name, desktop)) {
-          return *table;
-        }
-        LineScan* scanned = file.in_parts && scanning.scan ? &*scanning.scan : nullptr;
-        if (TakeSourceBytes(data, std::move(file.bytes), desktop, scanned)) return true;
-        data.SrcOpenFailed = true;
-        return false;
-      } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-      } catch (const std::length_error&) {
-        error = ENOMEM;
-      }
+    try {
+      taken = ReadOpened(data, handle, file_name, desktop, files);
+    } catch (const std::bad_alloc&) {
+      taken.refused = OutOfMemoryError(file_name);
+    } catch (const std::length_error&) {
+      taken.refused = OutOfMemoryError(file_name);
     }
   }
-  return Refuse(data, error, opened, file_name, desktop);
+  if (!taken.refused.ok()) return Refuse(data, std::move(taken.refused), true, desktop);
+  return taken.read;
 }
 
 }  // namespace mirn

@@ -59,7 +59,7 @@ SourceAnswers StateFileAnswers::Recall(const std::string& file_name) {
 void StateFileAnswers::Keep(const std::string& file_name, const SourceAnswers& answers) {
   const std::string name = absolute_(file_name);
   StateFile state = StateFile::Read(files_, state_file_);
-  if (state.read_error() != 0) return;
+  if (!state.read_error().ok()) return;
   // A source that was asked nothing leaves the state as it is.
   const bool nothing = answers == SourceAnswers();
   bool known = false;

@@ -20,7 +20,7 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
                                     const std::string& file_name, FileStore& files) {
   std::string_view value = default_value;
   const SettingsBytes file = ReadSettingsFile(files, file_name);
-  if (file.error == 0) {
+  if (file.error.ok()) {
     const std::vector<IniLine> lines = SplitIniLines(file.bytes);
     if (const auto span = FindIniSection(lines, section)) {
       if (const auto at = FindIniKey(lines, *span, key)) value = lines[*at].value;
@@ -71,15 +71,19 @@ std::string SetIniKey(std::string_view bytes, std::string_view section, std::str
   return out;
 }
 
-int WritePrivateProfileString(std::string_view section, std::string_view key,
-                              std::string_view value, const std::string& file_name,
-                              FileStore& files) {
-  if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return EINVAL;
-  return UpdateSettingsFile(
-      files, file_name, [&](const std::optional<std::string>& old_bytes, std::string* bytes) {
-        *bytes = SetIniKey(old_bytes.value_or(std::string()), section, key, value);
-        return 0;
-      });
+FileError WritePrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view value, const std::string& file_name,
+                                    FileStore& files) {
+  if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
+    return FileErrorOf(EINVAL, file_name);
+  }
+  return UpdateSettingsFile(files, file_name,
+                            [&](const std::optional<std::string>& old_bytes,
+                                std::optional<std::string>* bytes) {
+                              *bytes = SetIniKey(old_bytes.value_or(std::string()), section,
+                                                 key, value);
+                              return FileError();
+                            });
 }
 
 }  // namespace mirn

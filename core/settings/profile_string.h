@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -37,15 +38,15 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
 // new one written beside it and renamed over it, so a failure leaves the
 // file as it was. A value or name holding a line break cannot be stored
 // (EINVAL); a file that exists but cannot be read, or is no regular file, is
-// not replaced. Returns 0, or the errno of the failure.
+// not replaced. Returns ok(), or why the file was not changed.
 // The bytes of an initialization file `bytes` with `key` of `section` set to
 // `value` by the rules of WritePrivateProfileString; every other line as it
 // was. REQUIRES: no line break in section, key or value.
 std::string SetIniKey(std::string_view bytes, std::string_view section, std::string_view key,
                       std::string_view value);
 
-int WritePrivateProfileString(std::string_view section, std::string_view key,
-                              std::string_view value, const std::string& file_name,
-                              FileStore& files = SystemFileStore());
+FileError WritePrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view value, const std::string& file_name,
+                                    FileStore& files = SystemFileStore());
 
 }  // namespace mirn

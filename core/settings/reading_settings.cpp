@@ -17,7 +17,7 @@ bool HeadingSetting(const std::string& state_file, const std::string& ini_file,
   return value == "1";
 }
 
-int SaveHeadingSetting(const std::string& state_file, bool heading, FileStore& files) {
+FileError SaveHeadingSetting(const std::string& state_file, bool heading, FileStore& files) {
   StateFile state = StateFile::Read(files, state_file);
   state.Set(kOptionsSection, kHeadingKey, heading ? "1" : "0");
   return state.Save(files);
@@ -27,7 +27,7 @@ bool RememberedHeading(const std::string& app_dir) {
   return HeadingSetting(StateFileName(), IniFileName(app_dir));
 }
 
-int RememberHeading(bool heading) { return SaveHeadingSetting(StateFileName(), heading); }
+FileError RememberHeading(bool heading) { return SaveHeadingSetting(StateFileName(), heading); }
 
 void PrepareWindowReading(SharedData& data) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;

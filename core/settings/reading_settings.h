@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
 
@@ -20,14 +21,14 @@ inline constexpr const char* kHeadingKey = "heading";
 bool HeadingSetting(const std::string& state_file, const std::string& ini_file,
                     FileStore& files = SystemFileStore());
 
-// Remembers the choice in the state file; returns 0 or the errno of the
+// Remembers the choice in the state file; returns ok() or the error of the
 // failed save (the old state stays).
-int SaveHeadingSetting(const std::string& state_file, bool heading,
-                       FileStore& files = SystemFileStore());
+FileError SaveHeadingSetting(const std::string& state_file, bool heading,
+                             FileStore& files = SystemFileStore());
 
 // The same for the program's own state file and settings file.
 bool RememberedHeading(const std::string& app_dir);
-int RememberHeading(bool heading);
+FileError RememberHeading(bool heading);
 
 // The reading options of a conversion the windows start: ask about a UTF-8
 // source without a mark and about quoted values that hold line breaks, and

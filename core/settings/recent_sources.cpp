@@ -33,7 +33,7 @@ RecentList LoadRecentSources(const std::string& state_file, const std::string& i
                              FileStore& files) {
   RecentList recent;
   const StateFile state = StateFile::Read(files, state_file);
-  if ((recent.error = state.read_error()) != 0) return recent;
+  if (!(recent.error = state.read_error()).ok()) return recent;
   if (state.HasSection(kRecentSection)) {
     for (std::size_t i = 0; i < kMaxRecentSources; ++i) {
       AddEntry(state.Value(kRecentSection, Key(i)).value_or(""), recent.list);
@@ -42,8 +42,8 @@ RecentList LoadRecentSources(const std::string& state_file, const std::string& i
   }
   // The list an older Mirn kept in the settings file, read once, whole.
   const SettingsBytes ini = ReadSettingsFile(files, ini_file);
-  if (ini.error == ENOENT) return recent;
-  if ((recent.error = ini.error) != 0) return recent;
+  if (ini.error.Is(ENOENT)) return recent;
+  if (!(recent.error = ini.error).ok()) return recent;
   const std::vector<IniLine> lines = SplitIniLines(ini.bytes);
   const auto span = FindIniSection(lines, kRecentSection);
   if (!span) return recent;
@@ -60,22 +60,22 @@ std::vector<RecentSource> ReadRecentSources(const std::string& state_file,
   return LoadRecentSources(state_file, ini_file, files).list;
 }
 
-int RememberRecentSource(const std::string& state_file, const std::string& ini_file,
-                         RecentSource source, FileStore& files) {
+FileError RememberRecentSource(const std::string& state_file, const std::string& ini_file,
+                               RecentSource source, FileStore& files) {
   const RecentList recent = LoadRecentSources(state_file, ini_file, files);
-  if (recent.error != 0) return recent.error;
+  if (!recent.error.ok()) return recent.error;
   return WriteRecentSources(state_file, AddRecentSource(recent.list, std::move(source)), files);
 }
 
-int WriteRecentSources(const std::string& state_file, const std::vector<RecentSource>& list,
-                       FileStore& files) {
+FileError WriteRecentSources(const std::string& state_file,
+                             const std::vector<RecentSource>& list, FileStore& files) {
   StateFile state = StateFile::Read(files, state_file);
   StateEntries entries;
   for (std::size_t i = 0; i < list.size() && i < kMaxRecentSources; ++i) {
     entries.push_back({Key(i), (list[i].conv_mode == kTabMode ? "1," : "0,") + list[i].file_name});
   }
   // A file name with a line break cannot be kept; the list stays as it was.
-  if (!state.SetSection(kRecentSection, entries)) return EINVAL;
+  if (!state.SetSection(kRecentSection, entries)) return FileErrorOf(EINVAL, state_file);
   return state.Save(files);
 }
 

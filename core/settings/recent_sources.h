@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/convert/conv_mode.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -39,7 +40,7 @@ std::vector<RecentSource> ReadRecentSources(const std::string& state_file,
                                             FileStore& files = SystemFileStore());
 
 struct RecentList {
-  int error = 0;  // of a file that exists and could not be read
+  FileError error;  // of a file that exists and could not be read
   std::vector<RecentSource> list;
 };
 
@@ -52,14 +53,15 @@ RecentList LoadRecentSources(const std::string& state_file, const std::string& i
 // Puts `source` at the top of the list and keeps it (WriteRecentSources);
 // when the list could not be read, nothing is written (its error), so no
 // entry is lost to a failed read.
-int RememberRecentSource(const std::string& state_file, const std::string& ini_file,
-                         RecentSource source, FileStore& files = SystemFileStore());
+FileError RememberRecentSource(const std::string& state_file, const std::string& ini_file,
+                               RecentSource source, FileStore& files = SystemFileStore());
 
 // Keeps the list in the state file, in one save; the rest of the state
-// stays as it was. Returns 0 or the errno of the failure (the old state
+// stays as it was. Returns ok() or the error of the failure (the old state
 // stays).
-int WriteRecentSources(const std::string& state_file, const std::vector<RecentSource>& list,
-                       FileStore& files = SystemFileStore());
+FileError WriteRecentSources(const std::string& state_file,
+                             const std::vector<RecentSource>& list,
+                             FileStore& files = SystemFileStore());
 
 // The file name to keep for a source chosen as `file_name`: made absolute
 // against `current_dir`, so that the entry still names the file when the

@@ -17,12 +17,12 @@ std::string SettingsBackupName(const std::string& settings_file) { return settin
 SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file) {
   SettingsBytes result;
   ReadFileResult file = ReadWholeFile(files, settings_file, true);
-  result.error = file.error;
-  if (result.error != 0) return result;
+  result.error = FileErrorOf(file.error, settings_file);
+  if (!result.error.ok()) return result;
   try {
     result.bytes.assign(file.bytes.data(), file.bytes.size());
   } catch (const std::bad_alloc&) {
-    result.error = ENOMEM;
+    result.error = OutOfMemoryError(settings_file);
   }
   return result;
 }
@@ -34,51 +34,52 @@ bool IsSettingsText(std::string_view bytes) {
   return bytes.find('\0') == std::string_view::npos;
 }
 
-int SaveSettingsFile(FileStore& files, const std::string& settings_file,
-                     const std::optional<std::string>& old_bytes, std::string_view bytes) {
+FileError SaveSettingsFile(FileStore& files, const std::string& settings_file,
+                           const std::optional<std::string>& old_bytes, std::string_view bytes) {
   if (old_bytes) {
-    if (const int error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes,
+    if (FileError error = ReplaceFileWith(files, SettingsBackupName(settings_file), *old_bytes,
                                           LinkHandling::kReplaceName);
-        error != 0) {
+        !error.ok()) {
       return error;
     }
   }
   return ReplaceFileWith(files, settings_file, bytes);
 }
 
-int UpdateSettingsFile(FileStore& files, const std::string& settings_file,
-                       const SettingsChange& change) {
+FileError UpdateSettingsFile(FileStore& files, const std::string& settings_file,
+                             const SettingsChange& change) {
+  const std::string lock_name = SettingsLockName(settings_file);
   FileHandle lock = -1;
-  if (const int error = files.Lock(SettingsLockName(settings_file), &lock); error != 0) {
-    return error;
+  if (const int error = files.Lock(lock_name, &lock); error != 0) {
+    return FileErrorOf(error, settings_file);
   }
-  int error = 0;
+  FileError error;
   try {
     const SettingsBytes file = ReadSettingsFile(files, settings_file);
-    if (file.error != 0 && file.error != ENOENT) {
+    if (!file.error.ok() && !file.error.Is(ENOENT)) {
       error = file.error;
-    } else if (file.error == 0 && !IsSettingsText(file.bytes)) {
-      error = kNotSettingsText;
+    } else if (file.error.ok() && !IsSettingsText(file.bytes)) {
+      error = OwnFileError(FileErrorCode::kNotSettingsText, settings_file);
     } else {
       const std::optional<std::string> old_bytes =
-          file.error == 0 ? std::optional<std::string>(file.bytes) : std::nullopt;
-      std::string bytes;
+          file.error.ok() ? std::optional<std::string>(file.bytes) : std::nullopt;
+      std::optional<std::string> bytes;
       error = change(old_bytes, &bytes);
-      if (error == 0) error = SaveSettingsFile(files, settings_file, old_bytes, bytes);
+      if (error.ok() && bytes) error = SaveSettingsFile(files, settings_file, old_bytes, *bytes);
     }
   } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+    error = OutOfMemoryError(settings_file);
   } catch (const std::length_error&) {
-    error = ENOMEM;
+    error = OutOfMemoryError(settings_file);
   }
-  files.Unlock(SettingsLockName(settings_file), lock);
+  files.Unlock(lock_name, lock);
   return error;
 }
 
 std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& settings_file,
                                            std::string_view section, std::string_view key) {
   const SettingsBytes file = ReadSettingsFile(files, settings_file);
-  if (file.error != 0) return std::nullopt;
+  if (!file.error.ok()) return std::nullopt;
   const std::vector<IniLine> lines = SplitIniLines(file.bytes);
   const auto span = FindIniSection(lines, section);
   if (!span) return std::nullopt;
@@ -87,14 +88,15 @@ std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& 
   return std::string(lines[*at].value);
 }
 
-int WriteSettingsKey(FileStore& files, const std::string& settings_file, std::string_view section,
-                     std::string_view key, std::string_view value) {
+FileError WriteSettingsKey(FileStore& files, const std::string& settings_file,
+                           std::string_view section, std::string_view key,
+                           std::string_view value) {
   const auto breaks = [](std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
   };
   if (SameIniName(TrimIniBlanks(section), kIniSection) || breaks(section) || breaks(key) ||
       breaks(value)) {
-    return EINVAL;
+    return FileErrorOf(EINVAL, settings_file);
   }
   return WritePrivateProfileString(section, key, value, settings_file, files);
 }

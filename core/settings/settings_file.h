@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -39,8 +40,8 @@ namespace mirn {
 std::string SettingsBackupName(const std::string& settings_file);
 
 struct SettingsBytes {
-  int error = 0;        // 0; ENOENT for a missing file; kNotRegularFile; ENOMEM; an errno
-  std::string bytes;    // the whole file when error is 0
+  FileError error;     // ok(); ENOENT for a missing file; kNotRegularFile; ENOMEM; ...
+  std::string bytes;   // the whole file when error is ok()
 };
 
 SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file);
@@ -52,26 +53,24 @@ std::string SettingsLockName(const std::string& settings_file);
 // holds one in every ASCII character) and no UTF-16 byte-order mark.
 bool IsSettingsText(std::string_view bytes);
 
-// A settings file that is no CP932 text is not rewritten.
-inline constexpr int kNotSettingsText = (1 << 20) + 4;
-
 // Given the file's bytes (nothing when it does not exist), sets *bytes to
-// the new ones; 0, or an error that leaves the file as it is.
-using SettingsChange =
-    std::function<int(const std::optional<std::string>& old_bytes, std::string* bytes)>;
+// the new ones, or leaves it empty to keep the file as it is; ok(), or an
+// error that leaves the file as it is.
+using SettingsChange = std::function<FileError(const std::optional<std::string>& old_bytes,
+                                               std::optional<std::string>* bytes)>;
 
 // Under the lock: reads the file, hands it to `change` and saves what it
 // gives as SaveSettingsFile does. A file that exists and cannot be read, or
-// is no CP932 text, is not changed (its error, kNotSettingsText). Returns 0
-// or the error; the file is as it was on any error.
-int UpdateSettingsFile(FileStore& files, const std::string& settings_file,
-                       const SettingsChange& change);
+// is no CP932 text, is not changed (its error, kNotSettingsText). Returns
+// ok() or the error; the file is as it was on any error.
+FileError UpdateSettingsFile(FileStore& files, const std::string& settings_file,
+                             const SettingsChange& change);
 
 // Replaces the settings file with `bytes`, keeping `old_bytes` (what the
 // file holds now; nothing when it does not exist) as the backup first.
-// Returns 0 or the errno of the step that failed.
-int SaveSettingsFile(FileStore& files, const std::string& settings_file,
-                     const std::optional<std::string>& old_bytes, std::string_view bytes);
+// Returns ok() or the error of the step that failed.
+FileError SaveSettingsFile(FileStore& files, const std::string& settings_file,
+                           const std::optional<std::string>& old_bytes, std::string_view bytes);
 
 // The value of `key` in the first section `section`, whole (not cut at 255
 // bytes); nothing when the file, the section or the key is missing or the
@@ -82,7 +81,8 @@ std::optional<std::string> ReadSettingsKey(FileStore& files, const std::string& 
 // Sets `key` of `section` to `value` and saves the file as above. EINVAL for
 // the named formats' own section or a name or value holding a line break;
 // a file that exists and cannot be read is not replaced (its error).
-int WriteSettingsKey(FileStore& files, const std::string& settings_file, std::string_view section,
-                     std::string_view key, std::string_view value);
+FileError WriteSettingsKey(FileStore& files, const std::string& settings_file,
+                           std::string_view section, std::string_view key,
+                           std::string_view value);
 
 }  // namespace mirn

@@ -42,7 +42,7 @@ StateFile StateFile::Read(FileStore& files, const std::string& file_name) {
   if (file_name.empty()) return state;
   ReadFileResult file = ReadWholeFile(files, file_name, true);
   if (file.error == ENOENT) return state;
-  state.read_error_ = file.error;
+  state.read_error_ = FileErrorOf(file.error, file_name);
   if (file.error == 0) state.bytes_.assign(file.bytes.data(), file.bytes.size());
   return state;
 }
@@ -121,12 +121,14 @@ bool StateFile::SetSection(std::string_view section, const StateEntries& entries
   return true;
 }
 
-int StateFile::Save(FileStore& files) const {
-  if (file_name_.empty()) return ENOENT;
-  if (read_error_ != 0) return read_error_;
+FileError StateFile::Save(FileStore& files) const {
+  if (file_name_.empty()) return FileErrorOf(ENOENT);
+  if (!read_error_.ok()) return read_error_;
   const std::string dir = DirectoryOf(file_name_);
   if (dir.front() == '/') {
-    if (const int error = MakeDirectories(files, dir, 0700); error != 0) return error;
+    if (const int error = MakeDirectories(files, dir, 0700); error != 0) {
+      return FileErrorOf(error, dir);
+    }
   }
   return ReplaceFileWith(files, file_name_, bytes_);
 }

@@ -15,7 +15,7 @@
 //   StateFile state = StateFile::Read(files, StateFileName());
 //   state.Set("Options", "heading", "1");
 //   state.SetSection("Recent", {{"1", "0,/home/u/meibo.csv"}});
-//   if (const int error = state.Save(files)) { /* the old state stays */ }
+//   if (!state.Save(files).ok()) { /* the old state stays */ }
 #pragma once
 
 #include <optional>
@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -51,8 +52,8 @@ class StateFile {
   static StateFile Read(FileStore& files, const std::string& file_name);
 
   const std::string& file_name() const { return file_name_; }
-  // 0, or the error that reading met (ENOENT never: a missing file is empty).
-  int read_error() const { return read_error_; }
+  // ok(), or the error that reading met (ENOENT never: a missing file is empty).
+  const FileError& read_error() const { return read_error_; }
 
   bool HasSection(std::string_view section) const;
   // The value of `key` in the first section `section`, whole.
@@ -77,10 +78,10 @@ class StateFile {
   bool SetSection(std::string_view section, const StateEntries& entries);
 
   // Writes the state to its file, making its directory (mode 0700) when
-  // missing. Returns 0 or the errno of the failure; a state whose file could
-  // not be read, or that has no file name, is not saved (that error, or
-  // ENOENT).
-  int Save(FileStore& files) const;
+  // missing. Returns ok() or the error of the failure; a state whose file
+  // could not be read, or that has no file name, is not saved (that error,
+  // or ENOENT).
+  FileError Save(FileStore& files) const;
 
   // The bytes Save writes.
   const std::string& bytes() const { return bytes_; }
@@ -88,7 +89,7 @@ class StateFile {
  private:
   std::string file_name_;
   std::string bytes_;
-  int read_error_ = 0;
+  FileError read_error_;
 };
 
 }  // namespace mirn

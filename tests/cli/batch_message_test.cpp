@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/platform/file_error.h"
+
 namespace mirn {
 namespace {
 
@@ -38,10 +40,10 @@ TEST(BatchMessageLines, NameTheFileThenTheReasonOnOneLine) {
   }
 }
 
-TEST(SourceErrorReason, AMissingFileIsAFileNotADirectory) {
-  EXPECT_EQ(SourceErrorReason(ENOENT), "ファイルが見つかりません。");
-  EXPECT_EQ(SourceErrorReason(EACCES), "アクセスが拒否されました。");
-  EXPECT_EQ(SourceErrorReason(0), "");
+TEST(JapaneseForOpening, AMissingFileIsAFileNotADirectory) {
+  EXPECT_EQ(FileErrorOf(ENOENT).JapaneseForOpening(), "ファイルが見つかりません。");
+  EXPECT_EQ(FileErrorOf(EACCES).JapaneseForOpening(), "アクセスが拒否されました。");
+  EXPECT_EQ(FileErrorOf(0).JapaneseForOpening(), "");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct Conversion {
   std::string bytes;
   ConvertReport report;
   std::string last_record;
-  int read_error = 0;
+  FileError read_error;
 };
 
 // The file's records held whole, converted: what the file's conversion must give.
@@ -68,7 +68,7 @@ Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t siz
 }
 
 void ExpectSame(const Conversion& got, const Conversion& want) {
-  EXPECT_EQ(got.read_error, 0);
+  EXPECT_TRUE(got.read_error.ok()) << got.read_error.English();
   EXPECT_EQ(got.bytes, want.bytes);
   EXPECT_EQ(got.report.records_done, want.report.records_done);
   EXPECT_EQ(got.report.missing_values, want.report.missing_values);
@@ -239,12 +239,13 @@ TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
     options.text = {SourceEncoding::kUtf8, 0, true};
     options.block_bytes = 100;
     options.threads = 4;
-    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-              kNotUtf8)
+    EXPECT_EQ(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+        FileErrorCode::kNotUtf8)
         << "at " << at;
     options.text.strict_utf8 = false;
-    EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-              0);
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.ok());
   }
 }
 
@@ -265,7 +266,8 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
     FileHandle handle = -1;
     ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
     StringSink sink;
-    EXPECT_EQ(ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error, 0);
+    EXPECT_TRUE(
+        ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error.ok());
     std::string want;
     for (int i = 0; i < 200; ++i) want += "\"tokyo\",\"" + std::to_string(i) + "\"\r\n";
     EXPECT_EQ(sink.bytes_, want);
@@ -279,8 +281,9 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
       FileHandle handle = -1;
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
       StringSink sink;
-      EXPECT_EQ(ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error,
-                kNotAscii)
+      EXPECT_EQ(
+          ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
+          FileErrorCode::kNotAscii)
           << "at " << at;
     }
   }
@@ -350,7 +353,7 @@ TEST(ConvertSourceFile, AHandleWithoutOffsetsIsAReadError) {
   MemoryFileStore store;
   store.files["/in"] = "a,b\r\n";
   testing::OffsetlessFileStore offsetless(store);
-  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error, ESPIPE);
+  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.errnum, ESPIPE);
 }
 
 // A read that fails, whichever it is, is the conversion's error: the bytes
@@ -366,7 +369,7 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
     FaultyFileStore counting(store);
     const Conversion got = FromFile(counting, "/in", file.size(), ',', plan, 256, 4, rules);
     if (rules == SourceRules::kMirn) ExpectSame(got, FromRecordsHeldWhole(file, ',', plan));
-    EXPECT_EQ(got.read_error, 0);
+    EXPECT_TRUE(got.read_error.ok());
     EXPECT_EQ(got.report.records_done, 500u);
     std::size_t reads = 0;
     for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
@@ -376,7 +379,8 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
       FaultyFileStore failing(store);
       failing.fail_at = fail_at;
       failing.fail_error = EIO;
-      EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error, EIO)
+      EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error.errnum,
+                EIO)
           << "failing read " << fail_at;
     }
   }
@@ -391,8 +395,8 @@ TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
     for (const std::size_t block : {4u, 1000u}) {
       for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
-        EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2, rules).read_error,
-                  kSourceChanged)
+        EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2, rules).read_error.code,
+                  FileErrorCode::kSourceChanged)
             << "size " << size << ", blocks of " << block;
       }
     }

@@ -42,6 +42,7 @@ struct Window {
   VectorTextList items{{DestItemText("new", 1, "v"), std::string(kEndMarker)}};
   VectorTextList fields{{"[ 1] : v", std::string(kNoSourceEntry)}};
   RecordingDesktop desktop;
+  bool read_enabled = false;  // "読込" was enabled: a format was stored
 
   explicit Window(const std::string& ini, FileStore& files = SystemFileStore()) : files_(files) {
     data.IniFileName = ini;
@@ -50,14 +51,14 @@ struct Window {
   // Registers `name` as a new format, as the dialog's OK does.
   void Register(const std::string& name) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
-                    files_);
+    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop,
+                   [this] { read_enabled = true; }, files_);
   }
   // Registers the current assignment over the format of entry `entry`.
   void RegisterOver(std::size_t entry) {
     for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, i == entry);
     ConfirmFormats(data, names, {FormatMode::kRegister, names.Text(entry)}, items, fields,
-                    desktop, [] {}, files_);
+                   desktop, [this] { read_enabled = true; }, files_);
   }
   // Deletes entry `entry` and confirms in load mode.
   void Delete(std::size_t entry) {
@@ -190,19 +191,19 @@ TEST(NamedFormats, KeysOfOtherSectionsGoThroughTheSameSave) {
   const std::string damaged = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\rstray\r\n";
   const std::string ini = dir.Write("Mirn.ini", damaged);
   FileStore& files = SystemFileStore();
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a.csv"), 0);
+  EXPECT_TRUE(WriteSettingsKey(files, ini, "Recent", "file1", "a.csv").ok());
   EXPECT_EQ(ReadBytes(ini), damaged + "[Recent]\r\nfile1=a.csv\r\n") << "[Mirn] as it was";
   EXPECT_EQ(ReadBytes(ini + ".bak"), damaged);
   EXPECT_EQ(ReadSettingsKey(files, ini, "recent", "FILE1"), "a.csv");
   EXPECT_EQ(ReadSettingsKey(files, ini, "Recent", "file2"), std::nullopt);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Mirn", "titles", "02"), EINVAL);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a\r\nb"), EINVAL);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Mirn", "titles", "02").errnum, EINVAL);
+  EXPECT_EQ(WriteSettingsKey(files, ini, "Recent", "file1", "a\r\nb").errnum, EINVAL);
 
   // Written while the formats are loaded, the key survives their rewrite,
   // and a change to the formats' own lines stops it.
   dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00X\r\n00=" + kDefX + "\r\n");
   Window window(ini);
-  EXPECT_EQ(WriteSettingsKey(files, ini, "Options", "heading", "1"), 0);
+  EXPECT_TRUE(WriteSettingsKey(files, ini, "Options", "heading", "1").ok());
   window.Register("N");
   EXPECT_TRUE(window.desktop.messages.empty());
   EXPECT_EQ(ReadSettingsKey(files, ini, "Options", "heading"), "1");
@@ -257,7 +258,7 @@ TEST(NamedFormats, MemoryRunningOutIsAStateNotACrash) {
   files.files["/app/Mirn.ini"] = "[Mirn]\r\ntitles=0403" "00X\r\n00=x\r\n";
   Window window("/app/Mirn.ini", files);
   EXPECT_EQ(window.data.Formats.FormatFile, FormatFileState::kOutOfMemory);
-  EXPECT_EQ(window.data.Formats.read_error(), ENOMEM);
+  EXPECT_EQ(window.data.Formats.read_error().errnum, ENOMEM);
   window.Register("N");
   EXPECT_EQ(window.desktop.MessageTexts(),
             std::vector<std::string>{
@@ -352,7 +353,8 @@ TEST(NamedFormats, ASettingsFileThatIsNoCp932TextIsNeverRewritten) {
     ASSERT_EQ(window.desktop.messages.size(), 1u);
     EXPECT_NE(window.desktop.messages[0].text.find("設定ファイルを書き換えません。\n" + ini),
               std::string::npos);
-    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini), kNotSettingsText);
+    EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,/a.csv", ini).code,
+              FileErrorCode::kNotSettingsText);
     EXPECT_TRUE(ReadBytes(ini) == file);
     EXPECT_EQ(Names(dir), std::set<std::string>{"Mirn.ini"});
   }
@@ -385,6 +387,7 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
     std::function<void(Window&)> change;
     std::string expected;
     std::vector<std::string> messages;
+    bool stored = false;  // the register stored a format, so "読込" is enabled
   };
   const Case cases[] = {
       {"a delete keeps what the other registered",
@@ -395,11 +398,13 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
       {"a register keeps what the other changed",
        "[Mirn]\r\ntitles=0403" "00Y\r\n00=y         09\r\n",
        [](Window& w) { w.Register("N"); },
-       "[Mirn]\r\ntitles=060303" "00Y01N\r\n00=y         09\r\n01=" + kDefNew + "\r\n", {}},
+       "[Mirn]\r\ntitles=060303" "00Y01N\r\n00=y         09\r\n01=" + kDefNew + "\r\n", {},
+       true},
       {"a replace finds its format by name",
        "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefX + "\r\n",
        [](Window& w) { w.RegisterOver(0); },
-       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefNew + "\r\n", {}},
+       "[Mirn]\r\ntitles=060303" "00Y01X\r\n00=" + kDefY + "\r\n01=" + kDefNew + "\r\n", {},
+       true},
       {"a replace of a format deleted meanwhile is told and not made",
        "[Mirn]\r\ntitles=0403" "00Y\r\n00=" + kDefY + "\r\n",
        [](Window& w) { w.RegisterOver(0); },
@@ -437,6 +442,7 @@ TEST(SharedStore, AChangeIsMadeToTheStoreAsItStands) {
     std::vector<std::string> wanted = c.messages;
     for (std::string& text : wanted) text = text.substr(0, text.find('\n') + 1);
     EXPECT_EQ(messages, wanted);
+    EXPECT_EQ(window.read_enabled, c.stored);
     EXPECT_EQ(Names(dir).count("Mirn.ini.lock"), 0u) << "the lock file goes with the lock";
   }
 }
@@ -456,7 +462,8 @@ TEST(SharedStore, ALockHeldElsewhereWritesNothing) {
   ASSERT_EQ(window.desktop.messages.size(), 1u);
   EXPECT_NE(window.desktop.messages[0].text.find("ほかのプログラムが設定ファイルを書き換え中です"),
             std::string::npos);
-  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files), kLockHeld);
+  EXPECT_EQ(WritePrivateProfileString("Recent", "1", "0,a.csv", ini, files).code,
+            FileErrorCode::kLockHeld);
   EXPECT_EQ(files.files[ini], before);
 }
 

@@ -108,7 +108,7 @@ TEST(WritePrivateProfileString, KeepsTheRestOfTheFile) {
     SCOPED_TRACE(c.name);
     MemoryFileStore files;
     if (c.before) files.files[kIni] = *c.before;
-    EXPECT_EQ(WritePrivateProfileString("Mirn", c.key, c.value, kIni, files), 0);
+    EXPECT_TRUE(WritePrivateProfileString("Mirn", c.key, c.value, kIni, files).ok());
     EXPECT_EQ(files.files[kIni], c.after);
     // The previous file is kept beside it; nothing else is left.
     if (c.before) {
@@ -122,14 +122,14 @@ TEST(WritePrivateProfileString, FailureLeavesTheFileAsItWas) {
   const std::string before = "[Mirn]\r\ntitles=0403" "00X\r\n00=abc\r\n";
   MemoryFileStore counting;
   counting.files[kIni] = before;
-  ASSERT_EQ(WritePrivateProfileString("Mirn", "00", "xyz", kIni, counting), 0);
+  ASSERT_TRUE(WritePrivateProfileString("Mirn", "00", "xyz", kIni, counting).ok());
   ASSERT_GE(counting.changes, 8);  // the backup's steps, then the file's
   for (int fail_at = 1; fail_at <= counting.changes; ++fail_at) {
     SCOPED_TRACE(fail_at);
     MemoryFileStore files;
     files.files[kIni] = before;
     files.fail_at = fail_at;
-    EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "xyz", kIni, files), ENOSPC);
+    EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "xyz", kIni, files).errnum, ENOSPC);
     EXPECT_EQ(files.files[kIni], before);
     // A backup, once made, holds the old file; nothing else is left.
     const std::string backup = std::string(kIni) + ".bak";
@@ -141,10 +141,10 @@ TEST(WritePrivateProfileString, FailureLeavesTheFileAsItWas) {
 
   MemoryFileStore files;
   files.files[kIni] = before;
-  EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "a\r\nb=c", kIni, files), EINVAL);
-  EXPECT_EQ(WritePrivateProfileString("Mirn", "0\n0", "a", kIni, files), EINVAL);
+  EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "a\r\nb=c", kIni, files).errnum, EINVAL);
+  EXPECT_EQ(WritePrivateProfileString("Mirn", "0\n0", "a", kIni, files).errnum, EINVAL);
   files.unreadable.insert(kIni);
-  EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "a", kIni, files), EACCES);
+  EXPECT_EQ(WritePrivateProfileString("Mirn", "00", "a", kIni, files).errnum, EACCES);
   EXPECT_EQ(files.files[kIni], before);
   EXPECT_EQ(files.changes, 0);
 }
@@ -152,9 +152,9 @@ TEST(WritePrivateProfileString, FailureLeavesTheFileAsItWas) {
 TEST(ProfileString, RealFilesRoundTrip) {
   testing::ScratchDir dir;
   const std::string ini = dir.File("Mirn.ini");
-  ASSERT_EQ(WritePrivateProfileString("Mirn", "titles", "0403" "00X", ini), 0);
-  ASSERT_EQ(WritePrivateProfileString("Mirn", "00", "name      01", ini), 0);
-  ASSERT_EQ(WritePrivateProfileString("Mirn", "titles", "02", ini), 0);
+  ASSERT_TRUE(WritePrivateProfileString("Mirn", "titles", "0403" "00X", ini).ok());
+  ASSERT_TRUE(WritePrivateProfileString("Mirn", "00", "name      01", ini).ok());
+  ASSERT_TRUE(WritePrivateProfileString("Mirn", "titles", "02", ini).ok());
   EXPECT_EQ(testing::ReadBytes(ini), "[Mirn]\r\ntitles=02\r\n00=name      01\r\n");
   std::string value;
   GetPrivateProfileString("Mirn", "00", "", &value, ini);

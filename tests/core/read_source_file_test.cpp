@@ -290,7 +290,7 @@ TEST(ReadSourceFile, AMappedSourceThatShrinks) {
     EXPECT_EQ(data.SrcLines[count].find_first_not_of('\0'), std::string_view::npos);
     const std::string dest = dir.Write("dest.csv", "old");
     const WriteReport report = WriteDestFile(data, PlanFromColumns({1, 2}), dest, desktop);
-    EXPECT_EQ(report.file_error, ENODATA);
+    EXPECT_EQ(report.file_error.code, FileErrorCode::kSourceChanged);
     EXPECT_EQ(testing::ReadBytes(dest), "old");
     EXPECT_EQ(desktop.MessageTexts().back(),
               "変換先ファイルは置き換えませんでした（元のままです）。\n"

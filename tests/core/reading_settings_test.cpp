@@ -19,10 +19,10 @@ TEST(ReadingSettings, TheHeadingChoiceLivesInTheStateFile) {
   EXPECT_FALSE(HeadingSetting(state, ini, files));  // no file: off
   files.files[ini] = "[Mirn]\r\ntitles=00\r\n";
   EXPECT_FALSE(HeadingSetting(state, ini, files));
-  ASSERT_EQ(SaveHeadingSetting(state, true, files), 0);
+  ASSERT_TRUE(SaveHeadingSetting(state, true, files).ok());
   EXPECT_EQ(files.files[state], "[Options]\r\nheading=1\r\n");
   EXPECT_TRUE(HeadingSetting(state, ini, files));
-  ASSERT_EQ(SaveHeadingSetting(state, false, files), 0);
+  ASSERT_TRUE(SaveHeadingSetting(state, false, files).ok());
   EXPECT_EQ(files.files[state], "[Options]\r\nheading=0\r\n");
   EXPECT_FALSE(HeadingSetting(state, ini, files));
   EXPECT_EQ(files.files[ini], "[Mirn]\r\ntitles=00\r\n");
@@ -39,11 +39,11 @@ TEST(ReadingSettings, TheWindowsAskAndTakeTheRememberedHeading) {
   EXPECT_EQ(data.SrcReading.join_quoted_lines, ReadingAnswer::kAsk);
   EXPECT_FALSE(data.SrcReading.heading);
   ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
-  ASSERT_EQ(RememberHeading(true), 0);
+  ASSERT_TRUE(RememberHeading(true).ok());
   EXPECT_EQ(StateFileName(), dir.File("mirn/state.ini"));
   PrepareWindowReading(data);
   EXPECT_TRUE(data.SrcReading.heading);
-  ASSERT_EQ(RememberHeading(false), 0);
+  ASSERT_TRUE(RememberHeading(false).ok());
   PrepareWindowReading(data);
   EXPECT_FALSE(data.SrcReading.heading);
 }

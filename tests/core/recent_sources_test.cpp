@@ -65,11 +65,11 @@ TEST(RecentSourcesTest, AFailedReadNeverDropsTheEntries) {
     files.files[c.holder] = listed;
     ASSERT_EQ(ReadRecentSources(kState, kIni, files), kept);
     files.failing = c.holder;
-    EXPECT_EQ(LoadRecentSources(kState, kIni, files).error, EIO);
-    EXPECT_EQ(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files), EIO);
+    EXPECT_EQ(LoadRecentSources(kState, kIni, files).error.errnum, EIO);
+    EXPECT_EQ(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files).errnum, EIO);
     files.failing.clear();
     EXPECT_EQ(ReadRecentSources(kState, kIni, files), kept) << "nothing was written over it";
-    ASSERT_EQ(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files), 0);
+    ASSERT_TRUE(RememberRecentSource(kState, kIni, {kCommaMode, "/c.csv"}, files).ok());
     EXPECT_EQ(ReadRecentSources(kState, kIni, files),
               (List{{kCommaMode, "/c.csv"}, {kCommaMode, "/a.csv"}, {kTabMode, "/b.txt"}}));
   }
@@ -79,20 +79,20 @@ TEST(RecentSourcesTest, KeptInASectionOfTheirOwn) {
   MemoryFileStore files;
   files.files[kState] = "[Other]\r\nk=v\r\n";
   const List list{{kTabMode, "/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt"}, {kCommaMode, "/tmp/a,b.csv"}};
-  ASSERT_EQ(WriteRecentSources(kState, list, files), 0);
+  ASSERT_TRUE(WriteRecentSources(kState, list, files).ok());
   EXPECT_EQ(files.files[kState],
             "[Other]\r\nk=v\r\n[Recent]\r\n1=1,/home/u/\xE5\x90\x8D\xE7\xB0\xBF.txt\r\n"
             "2=0,/tmp/a,b.csv\r\n");
   EXPECT_EQ(ReadRecentSources(kState, kIni, files), list);
 
   // A shorter list leaves no key past it; a damaged entry is left out.
-  ASSERT_EQ(WriteRecentSources(kState, {{kCommaMode, "/x"}}, files), 0);
+  ASSERT_TRUE(WriteRecentSources(kState, {{kCommaMode, "/x"}}, files).ok());
   EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kCommaMode, "/x"}}));
   files.files[kState] = "[Recent]\r\n1=7,/bad\r\n2=/no-mode\r\n3=1,/ok\r\n";
   EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kTabMode, "/ok"}}));
   EXPECT_TRUE(ReadRecentSources("/missing.ini", kIni, files).empty());
   // A name the file cannot hold changes nothing.
-  EXPECT_EQ(WriteRecentSources(kState, {{kCommaMode, "/a\nb"}}, files), EINVAL);
+  EXPECT_EQ(WriteRecentSources(kState, {{kCommaMode, "/a\nb"}}, files).errnum, EINVAL);
   EXPECT_EQ(ReadRecentSources(kState, kIni, files), (List{{kTabMode, "/ok"}}));
   EXPECT_FALSE(files.files.count(kIni));
 }
@@ -104,7 +104,7 @@ TEST(RecentSourcesTest, AFailedWriteLeavesTheFileAsItWas) {
     files.files[kState] = old_file;
     files.directories.insert("/state");
     files.fail_at = fail_at;
-    EXPECT_NE(WriteRecentSources(kState, {{kCommaMode, "/b"}, {kCommaMode, "/a"}}, files), 0);
+    EXPECT_FALSE(WriteRecentSources(kState, {{kCommaMode, "/b"}, {kCommaMode, "/a"}}, files).ok());
     EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_file}}));
   }
 }

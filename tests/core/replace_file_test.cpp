@@ -11,7 +11,7 @@
 #include <thread>
 #include <set>
 
-#include "core/platform/file_errors.h"
+#include "core/platform/file_error.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/scratch_dir.h"
@@ -41,7 +41,7 @@ unsigned ModeOf(const std::string& file) {
 }
 
 // Three blocks, so that a failure can come between writes.
-int WriteBlocks(FileStore& files, const std::string& target) {
+FileError WriteBlocks(FileStore& files, const std::string& target) {
   ReplaceFile out(files, target);
   out.Append("new one,");
   out.Append(std::string(70000, 'x'));
@@ -55,7 +55,7 @@ TEST(ReplaceFile, ReplacesKeepingModeAndLinks) {
   ScratchDir dir;
   const std::string file = dir.Write("dest.csv", "old");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_EQ(WriteBlocks(SystemFileStore(), file), 0);
+  ASSERT_TRUE(WriteBlocks(SystemFileStore(), file).ok());
   EXPECT_TRUE(ReadBytes(file) == kNewBytes);
   EXPECT_EQ(ModeOf(file), 0600u);
   EXPECT_EQ(Names(dir), (std::set<std::string>{"dest.csv"}));
@@ -64,14 +64,14 @@ TEST(ReplaceFile, ReplacesKeepingModeAndLinks) {
   fs::create_directory(dir.path() / "real");
   const std::string target = dir.Write("real/target.csv", "old");
   fs::create_symlink("real/target.csv", dir.path() / "link.csv");
-  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("link.csv"), "through"), 0);
+  ASSERT_TRUE(ReplaceFileWith(SystemFileStore(), dir.File("link.csv"), "through").ok());
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.csv"));
   EXPECT_EQ(ReadBytes(target), "through");
   EXPECT_EQ(Names(dir), (std::set<std::string>{"dest.csv", "link.csv", "real"}));
 
   // A new file gets the mode of any new file.
   const mode_t mask = ::umask(022);
-  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("fresh.csv"), ""), 0);
+  ASSERT_TRUE(ReplaceFileWith(SystemFileStore(), dir.File("fresh.csv"), "").ok());
   ::umask(mask);
   EXPECT_EQ(ModeOf(dir.File("fresh.csv")), 0644u);
   EXPECT_EQ(ReadBytes(dir.File("fresh.csv")), "");
@@ -83,7 +83,7 @@ TEST(ReplaceFile, EveryFailedStepLeavesTheOldFile) {
   ScratchDir dir;
   const std::string file = dir.Write("dest.csv", "old bytes\r\n");
   FaultyFileStore counting(SystemFileStore());
-  ASSERT_EQ(WriteBlocks(counting, file), 0);
+  ASSERT_TRUE(WriteBlocks(counting, file).ok());
   const std::vector<std::string> calls = counting.calls;
   std::size_t writes = 0;
   for (const std::string& call : calls) writes += call.rfind("WriteSome", 0) == 0;
@@ -96,14 +96,14 @@ TEST(ReplaceFile, EveryFailedStepLeavesTheOldFile) {
     dir.Write("dest.csv", "old bytes\r\n");
     FaultyFileStore failing(SystemFileStore());
     failing.fail_at = fail_at;
-    const int error = WriteBlocks(failing, file);
+    const FileError error = WriteBlocks(failing, file);
     EXPECT_EQ(Names(dir), std::set<std::string>{"dest.csv"});
     if (fail_at == calls.size()) {
       // Once renamed the file is replaced; an unsynced directory does not undo it.
-      EXPECT_EQ(error, 0);
+      EXPECT_TRUE(error.ok());
       EXPECT_TRUE(ReadBytes(file) == kNewBytes);
     } else {
-      EXPECT_EQ(error, ENOSPC);
+      EXPECT_EQ(error.errnum, ENOSPC);
       EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
     }
   }
@@ -113,13 +113,13 @@ TEST(ReplaceFile, AnInterruptedWriteGoesOn) {
   ScratchDir dir;
   const std::string file = dir.Write("dest.csv", "old");
   FaultyFileStore counting(SystemFileStore());
-  ASSERT_EQ(WriteBlocks(counting, file), 0);
+  ASSERT_TRUE(WriteBlocks(counting, file).ok());
   for (std::size_t i = 0; i < counting.calls.size(); ++i) {
     if (counting.calls[i].rfind("WriteSome", 0) != 0) continue;
     FaultyFileStore interrupted(SystemFileStore());
     interrupted.fail_at = i + 1;
     interrupted.fail_error = EINTR;
-    EXPECT_EQ(WriteBlocks(interrupted, file), 0);
+    EXPECT_TRUE(WriteBlocks(interrupted, file).ok());
     EXPECT_TRUE(ReadBytes(file) == kNewBytes);
   }
 }
@@ -127,9 +127,9 @@ TEST(ReplaceFile, AnInterruptedWriteGoesOn) {
 TEST(ReplaceFile, WhatCannotBeReplaced) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "folder");
-  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("folder"), "x"), EISDIR);
-  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), "", "x"), ENOENT);
-  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("missing/dest.csv"), "x"), ENOENT);
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("folder"), "x").errnum, EISDIR);
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), "", "x").errnum, ENOENT);
+  EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("missing/dest.csv"), "x").errnum, ENOENT);
   EXPECT_EQ(Names(dir), std::set<std::string>{"folder"});
   EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
@@ -137,13 +137,13 @@ TEST(ReplaceFile, WhatCannotBeReplaced) {
 TEST(ReplaceFile, ANonRegularTargetIsWrittenDirectly) {
   ReplaceFile out(SystemFileStore(), "/dev/null");
   EXPECT_TRUE(out.direct());
-  EXPECT_EQ(out.Append("bytes"), 0);
-  EXPECT_EQ(out.Commit(), 0);
+  EXPECT_TRUE(out.Append("bytes").ok());
+  EXPECT_TRUE(out.Commit().ok());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   MemoryFileStore memory;
   memory.others["/pipe"] = "";
-  ASSERT_EQ(ReplaceFileWith(memory, "/pipe", "line\r\n"), 0);
+  ASSERT_TRUE(ReplaceFileWith(memory, "/pipe", "line\r\n").ok());
   EXPECT_EQ(memory.others["/pipe"], "line\r\n");
   EXPECT_TRUE(memory.files.empty());
 }
@@ -171,7 +171,7 @@ TEST(ReplaceFile, NeverCreatesThroughALink) {
   } store;
   store.taken = &taken;
   store.files["/d/f"] = "old";
-  ASSERT_EQ(ReplaceFileWith(store, "/d/f", "new"), 0);
+  ASSERT_TRUE(ReplaceFileWith(store, "/d/f", "new").ok());
   EXPECT_EQ(store.files["/d/f"], "new");
   EXPECT_EQ(taken, 2);
   std::size_t planted = 0;
@@ -222,17 +222,18 @@ TEST(ReplaceFile, ALinkAnotherUserPlantedIsRefused) {
     const fs::path at = shared / link.name;
     fs::create_symlink(link.points_to, at);
     ASSERT_EQ(::lchown(at.c_str(), 54321, 54321), 0);
-    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), at.string(), "new"), kUntrustedLink);
+    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), at.string(), "new").code,
+              FileErrorCode::kUntrustedLink);
     EXPECT_TRUE(fs::is_symlink(at));
     EXPECT_EQ(ReadBytes(victim), "keep");
     EXPECT_FALSE(fs::exists(dir.File("created-elsewhere")));
     // The user's own link in the same place is followed.
     ASSERT_EQ(::lchown(at.c_str(), 0, 0), 0);
-    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), at.string(), "mine"), 0);
+    EXPECT_TRUE(ReplaceFileWith(SystemFileStore(), at.string(), "mine").ok());
     EXPECT_EQ(ReadBytes(link.points_to), "mine");
     dir.Write("victim", "keep");
   }
-  EXPECT_EQ(DescribeFileError(kUntrustedLink),
+  EXPECT_EQ(FileErrorOf(kUntrustedLink).Japanese(),
             "ほかのユーザーが書き込めるフォルダーにある、ほかのユーザーのシンボリックリンクです。");
 }
 
@@ -242,17 +243,18 @@ TEST(ReplaceFile, ReplacingTheNameNeverWritesThroughIt) {
   ScratchDir dir;
   const std::string victim = dir.Write("victim", "keep");
   fs::create_symlink(victim, dir.path() / "Mirn.ini.bak");
-  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("Mirn.ini.bak"), "backup",
-                            LinkHandling::kReplaceName),
-            0);
+  ASSERT_TRUE(ReplaceFileWith(SystemFileStore(), dir.File("Mirn.ini.bak"), "backup",
+                              LinkHandling::kReplaceName)
+                  .ok());
   EXPECT_FALSE(fs::is_symlink(dir.path() / "Mirn.ini.bak"));
   EXPECT_EQ(ReadBytes(dir.File("Mirn.ini.bak")), "backup");
   EXPECT_EQ(ReadBytes(victim), "keep");
   EXPECT_EQ(ModeOf(dir.File("Mirn.ini.bak")), 0600u);
 
   ASSERT_EQ(::mkfifo(dir.File("fifo.bak").c_str(), 0600), 0);
-  ASSERT_EQ(ReplaceFileWith(SystemFileStore(), dir.File("fifo.bak"), "b", LinkHandling::kReplaceName),
-            0);
+  ASSERT_TRUE(
+      ReplaceFileWith(SystemFileStore(), dir.File("fifo.bak"), "b", LinkHandling::kReplaceName)
+          .ok());
   EXPECT_TRUE(fs::is_regular_file(dir.File("fifo.bak")));
 }
 
@@ -263,7 +265,8 @@ TEST(ReplaceFile, AFifoIsRefused) {
   fs::create_symlink(dir.File("fifo"), dir.path() / "to-fifo");
   for (const char* name : {"fifo", "to-fifo"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File(name), "x"), kNotRegularFile);
+    EXPECT_EQ(ReplaceFileWith(SystemFileStore(), dir.File(name), "x").code,
+              FileErrorCode::kNotRegularFile);
   }
   EXPECT_EQ(Names(dir), (std::set<std::string>{"fifo", "to-fifo"}));
 }
@@ -293,7 +296,7 @@ TEST(ReplaceFile, StaleNewFilesOfAKilledRunAreRemoved) {
     store.files[f.name] = "stale";
     store.owners[f.name] = f.owner;
   }
-  ASSERT_EQ(ReplaceFileWith(store, "/d/list.mrs", "new"), 0);
+  ASSERT_TRUE(ReplaceFileWith(store, "/d/list.mrs", "new").ok());
   EXPECT_EQ(store.files["/d/list.mrs"], "new");
   for (const auto& f : files) {
     EXPECT_EQ(store.files.count(f.name) == 0, f.removed) << f.name;
@@ -310,7 +313,7 @@ TEST(ReplaceFile, AbandonedOrDestroyedLeavesNothing) {
     EXPECT_EQ(memory.files.size(), 2u);
   }
   EXPECT_EQ(memory.files, (std::map<std::string, std::string>{{"/d/f", "old"}}));
-  ASSERT_EQ(ReplaceFileWith(memory, "/d/f", "new"), 0);
+  ASSERT_TRUE(ReplaceFileWith(memory, "/d/f", "new").ok());
   EXPECT_EQ(memory.ModeOf("/d/f"), 0640u);
 }
 
@@ -353,9 +356,9 @@ TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
     files.directories.insert("/d");
     {
       ReplaceFile out(files, "/d/big");
-      for (int i = 0; i < 40; ++i) ASSERT_EQ(out.Append(piece), 0);
+      for (int i = 0; i < 40; ++i) ASSERT_TRUE(out.Append(piece).ok());
       if (commit) {
-        EXPECT_EQ(out.Commit(), 0);
+        EXPECT_TRUE(out.Commit().ok());
       }
     }
     ASSERT_FALSE(files.log.empty());

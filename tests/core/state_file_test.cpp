@@ -34,7 +34,7 @@ TEST(StateFileTest, SectionsKeysAndValuesAndTheRestKept) {
   MemoryFileStore files;
   files.files[kState] = "; mine\r\n[Other]\r\nk=v=w\r\n[recent]\r\n1=0,/a\r\n2=1,/b\r\n[Last]\r\nz=1";
   StateFile state = StateFile::Read(files, kState);
-  EXPECT_EQ(state.read_error(), 0);
+  EXPECT_TRUE(state.read_error().ok());
   EXPECT_EQ(state.Value("other", "K"), "v=w");
   EXPECT_EQ(state.Value("Other", "missing"), std::nullopt);
   EXPECT_TRUE(state.HasSection("Recent"));
@@ -44,7 +44,7 @@ TEST(StateFileTest, SectionsKeysAndValuesAndTheRestKept) {
   ASSERT_TRUE(state.SetSection("Recent", {{"1", "1,/c"}}));
   ASSERT_TRUE(state.Set("Options", "heading", "1"));
   ASSERT_TRUE(state.Set("Other", "k", ""));
-  ASSERT_EQ(state.Save(files), 0);
+  ASSERT_TRUE(state.Save(files).ok());
   EXPECT_EQ(files.files[kState],
             "; mine\r\n[Other]\r\nk=\r\n[recent]\r\n1=1,/c\r\n[Last]\r\nz=1\r\n"
             "[Options]\r\nheading=1\r\n");
@@ -76,7 +76,7 @@ TEST(StateFileTest, AFailedSaveLeavesTheOldState) {
   StateFile changed = StateFile::Read(good, kState);
   ASSERT_TRUE(changed.Set("Options", "heading", "1"));
   good.changes = 0;
-  ASSERT_EQ(changed.Save(good), 0);
+  ASSERT_TRUE(changed.Save(good).ok());
   const int steps = good.changes;
   ASSERT_GT(steps, 2);
   for (int fail_at = 1; fail_at <= steps; ++fail_at) {
@@ -87,7 +87,7 @@ TEST(StateFileTest, AFailedSaveLeavesTheOldState) {
     StateFile state = StateFile::Read(files, kState);
     ASSERT_TRUE(state.Set("Options", "heading", "1"));
     files.fail_at = fail_at;
-    EXPECT_NE(state.Save(files), 0);
+    EXPECT_FALSE(state.Save(files).ok());
     EXPECT_EQ(files.files, (std::map<std::string, std::string>{{kState, old_state}}));
   }
 }
@@ -97,11 +97,11 @@ TEST(StateFileTest, AFileThatCannotBeReadIsNeverSavedOver) {
   files.files[kState] = "[Recent]\r\n1=0,/a\r\n";
   files.unreadable.insert(kState);
   StateFile state = StateFile::Read(files, kState);
-  EXPECT_NE(state.read_error(), 0);
+  EXPECT_FALSE(state.read_error().ok());
   ASSERT_TRUE(state.Set("Options", "heading", "1"));
   EXPECT_EQ(state.Save(files), state.read_error());
   EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/a\r\n");
-  EXPECT_EQ(StateFile::Read(files, "").Save(files), ENOENT);  // no place known for it
+  EXPECT_EQ(StateFile::Read(files, "").Save(files).errnum, ENOENT);  // no place known for it
 }
 
 // Program state moves out of the settings file: read from there while the
@@ -116,15 +116,15 @@ TEST(StateFileTest, StateOnceKeptInTheSettingsFileMovesWithoutTouchingIt) {
             (std::vector<RecentSource>{{kTabMode, "/old.txt"}}));
   EXPECT_TRUE(HeadingSetting(kState, kIni, files));
 
-  ASSERT_EQ(WriteRecentSources(kState, {{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}, files),
-            0);
-  ASSERT_EQ(SaveHeadingSetting(kState, false, files), 0);
+  ASSERT_TRUE(
+      WriteRecentSources(kState, {{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}, files).ok());
+  ASSERT_TRUE(SaveHeadingSetting(kState, false, files).ok());
   EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/new.csv\r\n2=1,/old.txt\r\n[Options]\r\nheading=0\r\n");
   EXPECT_EQ(ReadRecentSources(kState, kIni, files),
             (std::vector<RecentSource>{{kCommaMode, "/new.csv"}, {kTabMode, "/old.txt"}}));
   EXPECT_FALSE(HeadingSetting(kState, kIni, files));
   // An emptied list stays empty: the old settings file's list does not come back.
-  ASSERT_EQ(WriteRecentSources(kState, {}, files), 0);
+  ASSERT_TRUE(WriteRecentSources(kState, {}, files).ok());
   EXPECT_TRUE(ReadRecentSources(kState, kIni, files).empty());
 
   EXPECT_EQ(files.files[kIni], old_ini);

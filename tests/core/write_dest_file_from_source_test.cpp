@@ -313,7 +313,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
         EXPECT_TRUE(desktop.messages.empty());
         continue;
       }
-      EXPECT_EQ(report->file_error, ENOSPC);
+      EXPECT_EQ(report->file_error.errnum, ENOSPC);
       EXPECT_EQ(desktop.MessageTexts(),
                 std::vector<std::string>{
                     "変換先ファイルは置き換えませんでした（元のままです）。\n"
@@ -375,7 +375,7 @@ TEST(WriteDestFileFromSource, MemoryRunningOutLeavesTheOldDestination) {
   const std::optional<WriteReport> report =
       WriteDestFileFromSource(data, Plan({1}), "/d/dest.csv", desktop, {}, files);
   ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(report->file_error, ENOMEM);
+  EXPECT_EQ(report->file_error.errnum, ENOMEM);
   EXPECT_EQ(files.files.at("/d/dest.csv"), "old");
   EXPECT_EQ(files.files.size(), 2u);
   EXPECT_EQ(desktop.MessageTexts(),

@@ -109,7 +109,7 @@ TEST(WriteDestFile, AMissingColumnIsEmptyAndReportedOnceAfterwards) {
 
   EXPECT_EQ(ReadBytes(out), "\"c\",\"a\"\r\n\"\",\"d\"\r\n\"g\",\"e\"\r\n\"\",\"h\"\r\n");
   EXPECT_EQ(report.error_count, 2u);
-  EXPECT_EQ(report.file_error, 0);
+  EXPECT_TRUE(report.file_error.ok());
   EXPECT_EQ(report.short_records, 2u);
   EXPECT_EQ(report.first_missing.record, 2u);
   EXPECT_EQ(report.first_missing.column, 3u);
@@ -249,9 +249,9 @@ TEST(WriteDestFile, EveryFailedStepLeavesTheOldDestination) {
       failing.fail_at = fail_at;
       const WriteReport report = WriteDestFile(data, Items({2, 1, 3}), dest, desktop, {}, failing);
       const bool status_hint = counting.calls[fail_at - 1].rfind("Status", 0) == 0 &&
-                               report.file_error == 0;
+                               report.file_error.ok();
       if (status_hint) continue;  // a size hint only; see below
-      EXPECT_EQ(report.file_error, ENOSPC);
+      EXPECT_EQ(report.file_error.errnum, ENOSPC);
       EXPECT_TRUE(ReadBytes(dest) == old_bytes);
       EXPECT_EQ(std::filesystem::status(dest).permissions(),
                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -285,7 +285,7 @@ TEST(WriteDestFile, MemoryRunningOutLeavesTheOldDestination) {
   data.SrcLines = SourceLines::FromBytes("a\r\n");
   RecordingDesktop desktop;
   const WriteReport report = WriteDestFile(data, Items({1}), "/d/dest.csv", desktop, {}, files);
-  EXPECT_EQ(report.file_error, ENOMEM);
+  EXPECT_EQ(report.file_error.errnum, ENOMEM);
   EXPECT_EQ(files.files, (std::map<std::string, std::string>{{"/d/dest.csv", "old"}}));
   EXPECT_EQ(desktop.MessageTexts(),
             std::vector<std::string>{

@@ -20,7 +20,7 @@ TEST(WrittenStatusText, SaysWhatWasWritten) {
   short_records.short_records = 1234;
   WriteReport failed;
   failed.error_count = 1;
-  failed.file_error = ENOSPC;
+  failed.file_error = FileErrorOf(ENOSPC);
   const Case cases[] = {
       {"clean", clean, 12345, "12,345 件のレコードを書き込みました: /d/meibo.mrs"},
       {"no records", clean, 0, "0 件のレコードを書き込みました: /d/meibo.mrs"},

@@ -71,11 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string other_before = Get(store, other_section, other_key);
 
   store.fail_at = fail_at;
-  const int error = mirn::WritePrivateProfileString(section, key, value, kFile, store);
+  const mirn::FileError error =
+      mirn::WritePrivateProfileString(section, key, value, kFile, store);
   store.fail_at = 0;
 
   const bool holds_break = value.find_first_of("\r\n") != std::string::npos;
-  if (holds_break) FUZZ_CHECK(error == EINVAL);
+  if (holds_break) FUZZ_CHECK(error.Is(EINVAL));
   // No scratch file is left, whatever happened; the one other file a write
   // may leave is the previous settings file, kept whole as "Mirn.ini.bak".
   const std::string backup = std::string(kFile) + ".bak";
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(name == backup);
     FUZZ_CHECK(file_exists && bytes == before.at(kFile));
   }
-  if (error != 0) {
+  if (!error.ok()) {
     FUZZ_CHECK(store.files.count(kFile) == before.count(kFile));
     if (file_exists) FUZZ_CHECK(store.files.at(kFile) == before.at(kFile));
     return 0;

@@ -133,7 +133,7 @@ class WindowSafetyTest : public QObject {
   // shown in the window, and undone there in one step.
   void theRememberedHeadingIsShownAndChangedInTheWindow() {
     scratch_->Write("list.csv", Sjis("名前,電話\r\n山田,03-1234-5678\r\n佐藤,06-1111-2222\r\n"));
-    QCOMPARE(RememberHeading(true), 0);
+    QVERIFY(RememberHeading(true).ok());
     MirnWnd main_window(data_, desktop_);
     main_window.show();
     FrmMirn* window = OpenFromCommandLine(main_window, "list.csv");
