@@ -415,7 +415,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
             data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
-            SourceProgressFor(options.progress, progress), files)) {
+            SourceProgressFor(options.progress, progress), files, [&] {
+              // Told as for the file read whole, once it was read.
+              if (options.progress == ProgressMode::kQuiet) return;
+              for (const std::string& note : ReadingNotes(data, options.source.reading)) {
+                err << note << '\n';
+              }
+            })) {
       return finish(*streamed);
     }
   }
