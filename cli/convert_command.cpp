@@ -22,7 +22,7 @@
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
@@ -406,7 +406,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
             data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
-            SourceProgressFor(options.progress, progress), files)) {
+            SourceProgressFor(options.progress, progress), files, [&] {
+              // Told as for the file read whole, once it was read.
+              if (options.progress == ProgressMode::kQuiet) return;
+              for (const std::string& note : ReadingNotes(data, options.source.reading)) {
+                err << note << '\n';
+              }
+            })) {
       return finish(*streamed);
     }
   }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/convert/split_record.h"
 
 namespace mirn {

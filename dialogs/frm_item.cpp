@@ -13,7 +13,7 @@
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
 #include "core/platform/help_requests.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/command_memory.h"
 

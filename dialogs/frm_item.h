@@ -15,7 +15,7 @@
 #include "core/platform/desktop.h"
 #include "core/assign/item_names.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

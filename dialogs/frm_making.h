@@ -15,8 +15,8 @@
 #include <string>
 
 #include "core/assign/item_making.h"
-#include "core/convert/split_line.h"
-#include "core/assign/text_list.h"
+#include "core/fields/split_line.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -17,7 +17,7 @@
 #include "core/platform/desktop.h"
 #include "core/formats/format_dialog.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -5,7 +5,7 @@
 
 #include <QListWidget>
 
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

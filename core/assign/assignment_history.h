@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/convert/item_recipe.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

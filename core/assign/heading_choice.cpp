@@ -7,9 +7,9 @@
 #include "core/settings/ini_lines.h"
 #include "core/assign/item_lists.h"
 #include "core/assign/item_names.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/convert/split_record.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/text/cp932.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
-#include "core/convert/split_line.h"
+#include "core/items/item_texts.h"
+#include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 
 namespace mirn {
@@ -70,14 +70,6 @@ void NameItemsFromHeadings(const SharedData& data, TextList& items) {
     const std::string name = heading.empty() ? InitialItemName(column) : names[column - 1];
     items.Insert(items.Count() - 1, DestItemText(name, column, ""));
   }
-}
-
-std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
-                                         std::string_view name) {
-  for (std::size_t i = 0; i < headings.size(); ++i) {
-    if (headings[i] == name) return i + 1;
-  }
-  return std::nullopt;
 }
 
 }  // namespace mirn

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/convert/column_list.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 
@@ -34,9 +35,5 @@ std::vector<std::string> DistinctItemNames(const std::vector<std::string>& headi
 // items of their own, each taking the column of its heading. `items` is the
 // initial list, ending with the end marker.
 void NameItemsFromHeadings(const SharedData& data, TextList& items);
-
-// The 1-based column whose heading is `name` (the first, if several are).
-std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
-                                         std::string_view name);
 
 }  // namespace mirn

@@ -4,7 +4,7 @@
 
 #include "core/convert/check_before_writing.h"
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/same_file.h"
 #include "core/convert/write_dest_file.h"

@@ -12,7 +12,7 @@
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 #include "core/convert/write_dest_file.h"
 
 namespace mirn {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/convert/split_record.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/convert/column_list.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -6,7 +6,7 @@
 #include "core/convert/column_plan.h"
 #include "core/text/cp932.h"
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/convert/preview_line.h"
 
 namespace mirn {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/convert/item_recipe.h"
-#include "core/convert/split_line.h"
-#include "core/assign/text_list.h"
+#include "core/fields/split_line.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/assign/item_texts.h"
-#include "core/convert/shared_data.h"
+#include "core/items/item_texts.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/platform/desktop.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

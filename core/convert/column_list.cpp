@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/assign/heading_names.h"
 
 namespace mirn {
 namespace {
@@ -81,6 +80,14 @@ std::optional<ColumnList> ParseColumnList(const std::string& list, const std::st
   wrong->clear();
   if (HasRecipes(recipes)) result.recipes = std::move(recipes);
   return result;
+}
+
+std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
+                                         std::string_view name) {
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    if (headings[i] == name) return i + 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace mirn

@@ -47,4 +47,8 @@ std::optional<ColumnList> ParseColumnList(const std::string& list, const std::st
                                           const ColumnOfText& column_of, std::string* wrong,
                                           bool* wrong_step);
 
+// The 1-based column whose heading is `name` (the first, if several are).
+std::optional<std::size_t> HeadingColumn(const std::vector<std::string>& headings,
+                                         std::string_view name);
+
 }  // namespace mirn

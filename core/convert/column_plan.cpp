@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 namespace {

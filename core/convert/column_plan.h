@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/convert/item_recipe.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 
@@ -46,7 +46,7 @@ std::string MadeValue(const Fields& fields, const ColumnPlan& plan, std::size_t 
 
 }  // namespace mirn
 
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 

@@ -6,12 +6,13 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/text/byte_scan.h"
-#include "core/convert/field_position.h"
+#include "core/fields/field_position.h"
 #include "core/convert/ordered_blocks.h"
+#include "core/read/join_quoted_lines.h"
 #include "core/read/line_scan.h"
 #include "core/read/read_range.h"
 #include "core/convert/record_converter.h"
-#include "core/text/unicode_decoder.h"
+#include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
 
 namespace mirn {
@@ -83,6 +84,142 @@ class TextUnits {
   bool big_endian_;
 };
 
+// Where the records of each block begin under the spreadsheet rules.
+struct SheetStarts {
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  std::vector<std::uint64_t> first;   // the block's first record, or kNone
+  std::vector<std::uint64_t> stop;    // where the record after its last begins
+  std::vector<std::size_t> records;   // the records that begin in it
+  // A line end inside a quoted value in its records: they may be joined.
+  std::vector<bool> may_join;
+};
+
+// One pass over the units of [begin, end) of the file, in pieces, with the
+// rule of JoinSheetRecords: a quote at the start of a field opens a value
+// that runs to its closing quote (a doubled quote staying inside), and a
+// line end inside it joins the lines when a quote follows somewhere later;
+// every other line end ends a record. Quotes, separators and line ends are
+// single units of ASCII in every encoding read here, and no other character
+// decodes into one of them. Memory: one piece and a few numbers a block.
+FileError FindSheetStarts(FileStore& files, FileHandle file, const SourceText& text,
+                          std::uint64_t end, std::size_t step, std::size_t count, char separator,
+                          SheetStarts* starts) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr std::uint64_t kNone = SheetStarts::kNone;
+  const TextUnits units(text.encoding);
+  const std::size_t unit = units.size();
+  starts->first.assign(count, kNone);
+  starts->records.assign(count, 0);
+  starts->may_join.assign(count, false);
+  std::size_t record_block = 0;  // where the record read begins
+  // The line ends met inside a value whose closing quote is not found yet:
+  // records only if no quote follows in the rest of the file.
+  std::vector<std::uint64_t> open_first(count, kNone);
+  std::vector<std::size_t> open_records(count, 0);
+  std::vector<std::size_t> open_blocks;
+  const auto add = [&](std::uint64_t at, bool open) {
+    if (at >= end) return;
+    const std::size_t b = static_cast<std::size_t>((at - text.begin) / step);
+    if (!open) record_block = b;
+    std::uint64_t& first = open ? open_first[b] : starts->first[b];
+    if (first == kNone) {
+      first = at;
+      if (open) open_blocks.push_back(b);
+    }
+    ++(open ? open_records : starts->records)[b];
+  };
+  const auto drop_open = [&] {
+    for (const std::size_t b : open_blocks) {
+      open_first[b] = kNone;
+      open_records[b] = 0;
+    }
+    open_blocks.clear();
+  };
+  add(text.begin, false);
+  std::vector<char> piece(kPiece + 4);
+  std::size_t filled = 0;  // piece[0, filled) is the file from base on
+  std::uint64_t base = text.begin;
+  std::size_t i = 0;
+  bool quoted = false;
+  bool field_start = true;
+  // The next byte of a quote and of a line end at i or later, found a piece
+  // at a time: the units before them only tell whether a field starts. In
+  // UTF-16 the byte may lie in another unit, which is then looked at alone.
+  bool found = false;
+  std::size_t next_quote = 0;
+  std::size_t next_end = 0;
+  while (true) {
+    // Two units ahead at least: a CR's LF, a quote's second quote.
+    if (filled - i < 2 * unit && base + filled < end) {
+      const std::size_t rest = filled - i;
+      std::memmove(piece.data(), piece.data() + i, rest);
+      base += i;
+      i = 0;
+      const std::uint64_t from = base + rest;
+      const std::uint64_t to = std::min<std::uint64_t>(end, from + kPiece);
+      const RangeRead read =
+          ReadRange(files, file, ReadWay::kAtOffsets, from, to, piece.data() + rest);
+      if (read.error != 0) return FileErrorOf(read.error);
+      if (read.end != to) return OwnFileError(FileErrorCode::kSourceChanged);
+      filled = rest + static_cast<std::size_t>(to - from);
+      found = false;
+    }
+    // One unit stays ahead while more of the file follows.
+    const std::size_t limit = base + filled < end ? filled - unit : filled;
+    if (i < limit) {
+      const char* const data = piece.data();
+      if (!found || next_quote < i) next_quote = FindByte(data + i, data + limit, '"') - data;
+      if (!found || next_end < i) next_end = FindEither(data + i, data + limit, '\r', '\n') - data;
+      found = true;
+      const std::size_t to = i + (std::min(next_quote, next_end) - i) / unit * unit;
+      if (to > i) {
+        if (!quoted) {
+          field_start = units.At(data + to - unit) == static_cast<unsigned char>(separator);
+        }
+        i = to;
+        if (i == limit) continue;
+      }
+    }
+    if (filled - i < unit) break;
+    const char32_t c = units.At(piece.data() + i);
+    i += unit;
+    const char32_t next = filled - i >= unit ? units.At(piece.data() + i) : 0;
+    if (const std::size_t line_end = LineEndUnits(c, next); line_end != 0) {
+      i += (line_end - 1) * unit;
+      if (quoted) starts->may_join[record_block] = true;
+      add(base + i, quoted);
+      field_start = true;
+      continue;
+    }
+    if (quoted) {
+      if (c != '"') continue;
+      drop_open();
+      if (next == '"') {
+        i += unit;  // a doubled quote: still inside
+      } else {
+        quoted = false;
+        field_start = false;
+      }
+    } else if (c == static_cast<unsigned char>(separator)) {
+      field_start = true;
+    } else {
+      quoted = field_start && c == '"';
+      field_start = false;
+    }
+  }
+  // No quote followed: the value ended at the end of its line, and every
+  // line end after it ended a record.
+  for (const std::size_t b : open_blocks) {
+    if (starts->first[b] == kNone) starts->first[b] = open_first[b];
+    starts->records[b] += open_records[b];
+  }
+  starts->stop.assign(count, end);
+  for (std::size_t b = count; b-- > 1;) {
+    starts->stop[b - 1] = starts->first[b] != kNone ? starts->first[b] : starts->stop[b];
+  }
+  return FileError();
+}
+
 // The text of block b is the records that start in [lo, hi) of the source,
 // lo = text.begin + b * step: a record starts where the text begins and
 // after each line end, so where a block's records begin shows from the unit
@@ -90,8 +227,11 @@ class TextUnits {
 // Each thread decodes its own block.
 class FileFiller : public BlockFiller {
  public:
+  // `sheet`, when given, tells where the records of the spreadsheet rules
+  // begin; each block's joined records go to (*joined)[block].
   FileFiller(FileStore& files, FileHandle file, const SourceText& text, std::uint64_t end,
-             std::size_t step, char separator, const ColumnPlan& plan)
+             std::size_t step, char separator, const ColumnPlan& plan, SourceRules rules,
+             const SheetStarts* sheet, std::vector<std::size_t>* joined)
       : files_(files),
         file_(file),
         text_(text),
@@ -99,7 +239,10 @@ class FileFiller : public BlockFiller {
         end_(end),
         step_(step),
         separator_(separator),
-        converter_(separator, plan) {}
+        rules_(rules),
+        sheet_(sheet),
+        joined_(joined),
+        converter_(separator, plan, rules) {}
 
   void Fill(std::size_t index, ConvertedBlock& block) override {
     const std::uint64_t lo = text_.begin + std::uint64_t{step_} * index;
@@ -108,9 +251,12 @@ class FileFiller : public BlockFiller {
     block.unmapped_count = 0;
     block.unmapped.clear();
     block.last_record.clear();
-    block.read_error = Convert(lo, hi, block);
+    block.read_error = sheet_ != nullptr ? ConvertSheet(index, block) : Convert(lo, hi, block);
     block.source_end = hi;
     converter_.Finish(block);
+    if (sheet_ != nullptr && block.read_error.ok() && block.records != sheet_->records[index]) {
+      block.read_error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    }
   }
 
  private:
@@ -132,6 +278,37 @@ class FileFiller : public BlockFiller {
       if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
     }
     ConvertRecords(text, marks, block);
+    return {};
+  }
+
+  // The records the first pass found beginning in block `index`, joined as
+  // the text held whole is joined: they hold every quote that decides their
+  // joins, since a joined value closes in its own record.
+  FileError ConvertSheet(std::size_t index, ConvertedBlock& block) {
+    const std::uint64_t begin = sheet_->first[index];
+    if (begin == SheetStarts::kNone) return {};
+    base_ = begin;
+    buffer_.clear();
+    if (FileError error = ReadOnto(files_, file_, begin, sheet_->stop[index], buffer_);
+        !error.ok()) {
+      return error;
+    }
+    if (text_.ascii_only && HasByteBeyondAscii(buffer_.data(), buffer_.data() + buffer_.size())) {
+      return OwnFileError(FileErrorCode::kNotAscii);
+    }
+    DecodeMarks marks;
+    ByteBuffer* text = &buffer_;
+    if (text_.encoding != SourceEncoding::kCp932) {
+      const std::size_t written =
+          Decode(std::string_view(buffer_.data(), buffer_.size()), marks).size();
+      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
+      decoded_.resize(written);
+      text = &decoded_;
+    }
+    if (sheet_->may_join[index]) {
+      (*joined_)[index] = JoinSheetRecords(*text, separator_, &marks.first);
+    }
+    ConvertRecords(std::string_view(text->data(), text->size()), marks, block);
     return {};
   }
 
@@ -242,7 +419,8 @@ class FileFiller : public BlockFiller {
            ++mark) {
         const std::size_t at = marks.first[mark].offset - static_cast<std::size_t>(p - data);
         block.unmapped.push_back(
-            {record, FieldAtOffset(line, at, separator_), marks.first[mark].code_point});
+            {record, FieldAtOffset(line, at, Splitting{separator_, rules_}),
+             marks.first[mark].code_point});
       }
       if (q == end) break;
       p = q + LineEndLength(text, static_cast<std::size_t>(q - data));
@@ -258,6 +436,9 @@ class FileFiller : public BlockFiller {
   const std::uint64_t end_;
   const std::size_t step_;
   const char separator_;
+  const SourceRules rules_;
+  const SheetStarts* const sheet_;
+  std::vector<std::size_t>* const joined_;
   RecordConverter converter_;
   ByteBuffer buffer_;          // the source from base_ on
   std::uint64_t base_ = 0;
@@ -283,6 +464,22 @@ FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const S
 
 }  // namespace
 
+std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole,
+                                               const SourceText& text) {
+  // The first line's ASCII units stand for themselves; any other character
+  // is neither a separator nor a quote.
+  const TextUnits units(text.encoding);
+  std::string line;
+  for (std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(text.begin, head.size()));
+       head.size() - i >= units.size(); i += units.size()) {
+    const char32_t c = units.At(head.data() + i);
+    if (c == '\r' || c == '\n') return SheetCommaSeparator(line);
+    line += c < 0x80 ? static_cast<char>(c) : 'x';
+  }
+  if (!whole) return std::nullopt;
+  return SheetCommaSeparator(line);
+}
+
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
                                     char separator, const ColumnPlan& plan, ByteSink& sink,
                                     const FileConvertOptions& options) {
@@ -302,11 +499,22 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
   std::size_t threads =
       options.threads > 0 ? options.threads : std::min(UsableCores(), kMostThreads);
   threads = std::min(threads, count);
+  SheetStarts sheet;
+  const bool by_sheet = options.rules == SourceRules::kSheet;
+  if (by_sheet) {
+    if (FileError error = FindSheetStarts(files, file, text, end, step, count, separator, &sheet);
+        !error.ok()) {
+      report.read_error = std::move(error);
+      return report;
+    }
+  }
+  std::vector<std::size_t> joined(by_sheet ? count : 0);
   ConvertReport& converted = report.converted;
   converted.threads = FillBlocksInOrder(
       count, {threads, true, kBlocksPerThread},
       [&] {
-        return std::make_unique<FileFiller>(files, file, text, end, step, separator, plan);
+        return std::make_unique<FileFiller>(files, file, text, end, step, separator, plan,
+                                            options.rules, by_sheet ? &sheet : nullptr, &joined);
       },
       [&](const ConvertedBlock& block) {
         if (!block.read_error.ok()) {
@@ -328,6 +536,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         return true;
       });
   if (!report.read_error.ok() || converted.stopped) return report;
+  for (const std::size_t n : joined) report.joined_records += n;
 
   // Nothing past the size: the file did not grow meanwhile.
   bool ends = false;

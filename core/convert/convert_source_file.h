@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/convert/column_plan.h"
@@ -27,6 +29,9 @@ struct FileConvertOptions {
   std::size_t threads = 0;
   // Source bytes per block; 0 takes the usual size.
   std::size_t block_bytes = 0;
+  // The spreadsheet rules find records over line ends inside quotes: a
+  // first pass over the file tells where each block's records begin.
+  SourceRules rules = SourceRules::kMirn;
   // Called on the calling thread after each block reached the sink, with
   // the records done so far and how far into the source they reach;
   // returning false stops the conversion.
@@ -40,20 +45,31 @@ struct FileConvertReport {
   // The last record's bytes, without its terminator (empty without records).
   std::string last_record;
   // Not ok() when the file could not be read as it stood when the conversion
-  // began (a read error, it shrank or grew meanwhile (kSourceChanged), or a
-  // text taken for UTF-8 or ASCII from its start is not, further on): the
-  // bytes that reached the sink are then no conversion of it.
+  // began (a read error, it shrank or grew meanwhile (kSourceChanged), a
+  // text taken for UTF-8 or ASCII from its start is not, further on, or a
+  // block's records are not those the first pass found (kRecordsNotAsFound)):
+  // the bytes that reached the sink are then no conversion of it.
   FileError read_error;
   // A Unicode text: the characters that became "〓", the first of them
   // placed in their records and fields.
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
+  // The spreadsheet rules: records made of more than one line.
+  std::size_t joined_records = 0;
 };
+
+// The separator the spreadsheet rules take for a comma source, known from
+// the start of its file `head` (all of it when `whole`) read as `text`;
+// nothing when its first line does not end there.
+std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole,
+                                               const SourceText& text);
 
 // Converts the `size` bytes of the open regular file `file` (read through
 // ReadAt), under the line rules of the records held whole: a record ends at
 // CR LF, a lone LF or a lone CR, and one 0x1A at the very end of the text
-// (CP932) is dropped.
+// (CP932) is dropped. Under the spreadsheet rules of options.rules a record
+// goes on over the line ends inside its quoted values, each of them one
+// space, as JoinSheetRecords joins the text held whole.
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
                                     char separator, const ColumnPlan& plan, ByteSink& sink,
                                     const FileConvertOptions& options = {});

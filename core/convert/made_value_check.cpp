@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/assign/item_texts.h"
-#include "core/convert/split_line.h"
+#include "core/items/item_texts.h"
+#include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 
 namespace mirn {

@@ -8,7 +8,7 @@
 #include "core/convert/column_plan.h"
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

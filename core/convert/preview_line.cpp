@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/assign/item_texts.h"
-#include "core/convert/split_line.h"
+#include "core/items/item_texts.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
 

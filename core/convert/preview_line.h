@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/convert/column_plan.h"
-#include "core/convert/split_line.h"
-#include "core/assign/text_list.h"
+#include "core/fields/split_line.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -13,7 +13,7 @@
 #include "core/platform/file_error.h"
 #include "core/convert/column_plan.h"
 #include "core/read/source_reading.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
 

@@ -14,18 +14,9 @@
 #include "core/platform/file_error.h"
 #include "core/read/source_lines.h"
 #include "core/read/source_reading.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
-
-// Width in bytes of the name part of a destination item text; the longest
-// item name accepted.
-inline constexpr std::size_t kItemNameWidth = 10;
-
-// Base name of the help file "Mirn.hlp" and of the settings file "Mirn.ini",
-// and the section of every key in the settings file.
-inline constexpr const char* kHelpBaseName = "Mirn";
-inline constexpr const char* kIniSection = "Mirn";
 
 class AnswerMemory;
 

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "core/text/cp932.h"
-#include "core/convert/field_position.h"
-#include "core/assign/item_texts.h"
+#include "core/fields/field_position.h"
+#include "core/items/item_texts.h"
 #include "core/read/source_kind.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 
 namespace mirn {

@@ -11,7 +11,7 @@
 
 #include "core/convert/shared_data.h"
 #include "core/read/source_reading.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -1,6 +1,6 @@
 #include "core/convert/split_record.h"
 
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 

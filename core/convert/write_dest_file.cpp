@@ -218,7 +218,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
                                                    const std::string& file_name,
                                                    Desktop& desktop,
                                                    const SourceProgress& progress,
-                                                   FileStore& files) {
+                                                   FileStore& files,
+                                                   const std::function<void()>& read) {
   // A stream is read where it stands, once: never by its name from the start.
   if (file_name.empty() || IsStreamName(data.SrcFileName)) return std::nullopt;
   OpenSource source(files, data.SrcFileName);
@@ -235,9 +236,28 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
       read.error != 0 || read.end != head_size) {
     return std::nullopt;
   }
-  const std::optional<SourceText> text =
-      StreamedText(data.SrcReading, head, head_size == status.size);
+  const bool whole = head_size == status.size;
+  // The rules the file is read by follow from its encoding, which the start
+  // tells; under the spreadsheet rules the converter finds the records.
+  SourceReading by_lines = data.SrcReading;
+  by_lines.rules = RulesChoice::kMirn;
+  by_lines.join_quoted_lines = ReadingAnswer::kNo;
+  const std::optional<SourceText> text = StreamedText(by_lines, head, whole);
   if (!text) return std::nullopt;
+  const RulesChoice rules_choice = data.SrcReading.rules;
+  const SourceRules rules = rules_choice == RulesChoice::kAuto ? AutomaticRules(text->encoding)
+                            : rules_choice == RulesChoice::kSheet ? SourceRules::kSheet
+                                                                  : SourceRules::kMirn;
+  char separator = Separator(data.ConvMode);
+  if (rules == SourceRules::kMirn) {
+    if (data.SrcReading.join_quoted_lines != ReadingAnswer::kNo) return std::nullopt;
+  } else if (data.ConvMode == kCommaMode) {
+    const std::optional<char> found = SheetCommaSeparatorAtStart(head, whole, *text);
+    if (!found) return std::nullopt;
+    separator = *found;
+  } else {
+    separator = '\t';
+  }
   head = std::string();
   // A destination written directly (a pipe, a terminal) cannot be taken back
   // if the source fails halfway, so it is written after the source was read.
@@ -257,11 +277,12 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     if (!out.error().ok()) return std::nullopt;
     FileConvertOptions options;
     options.text = *text;
+    options.rules = rules;
     options.progress = progress;
     FileError file_error;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
-      return ConvertSourceFile(files, source.file(), status.size,
-                               Separator(data.ConvMode), plan, file, options);
+      return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
+                               options);
     });
     if (!converted.read_error.ok() && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the
@@ -283,12 +304,13 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     }
     SourceReading& reading = data.SrcReading;
     reading.found = text->encoding;
-    reading.rules_used = SourceRules::kMirn;
+    reading.rules_used = rules;
+    if (rules == SourceRules::kSheet) reading.sheet_separator = separator;
     reading.bare_utf8_answer = ReadingAnswer::kAsk;
     reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
-    reading.joined_records = 0;
+    reading.joined_records = converted.joined_records;
     reading.unmapped_count = converted.unmapped_count;
     reading.unmapped = converted.unmapped;
     // What CP932 could not hold is told as reading the file whole tells it,
@@ -304,6 +326,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     report = Conclude(file, converted.converted, std::move(file_error), file_name);
     if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
   }
+  if (read) read();
   ShowReport(report, desktop);
   return report;
 }

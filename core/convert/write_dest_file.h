@@ -14,7 +14,7 @@
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 
@@ -81,11 +81,15 @@ using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_
 // record and data.SrcLines is left as it was. Nothing when it cannot be
 // (not such a file, it could not be read to its end, or a file taken for
 // UTF-8 is not): then nothing was written or shown, and the caller reads
-// the source and calls WriteDestFile.
+// the source and calls WriteDestFile. `read`, when given, is called once
+// the source was read and data.SrcReading tells what was found, before the
+// conversion's report is shown (where a caller tells of the reading as it
+// does after reading the file whole).
 std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
                                                    const std::string& file_name,
                                                    Desktop& desktop,
                                                    const SourceProgress& progress = {},
-                                                   FileStore& files = SystemFileStore());
+                                                   FileStore& files = SystemFileStore(),
+                                                   const std::function<void()>& read = {});
 
 }  // namespace mirn

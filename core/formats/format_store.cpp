@@ -5,7 +5,7 @@
 #include "core/formats/format_file_texts.h"
 #include "core/platform/file_error.h"
 #include "core/convert/item_recipe.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/settings/profile_string.h"
 #include "core/platform/replace_file.h"

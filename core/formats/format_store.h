@@ -13,7 +13,7 @@
 #include "core/platform/desktop.h"
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

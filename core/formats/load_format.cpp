@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
-#include "core/convert/shared_data.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 

@@ -7,7 +7,7 @@
 
 #include "core/convert/item_recipe.h"
 #include "core/formats/named_formats.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -12,7 +12,7 @@
 #include "core/formats/format_store.h"
 #include "core/settings/profile_string.h"
 #include "core/settings/settings_file.h"
-#include "core/convert/shared_data.h"
+#include "core/platform/program_name.h"
 
 namespace mirn {
 namespace {

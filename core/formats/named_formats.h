@@ -29,7 +29,7 @@
 
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
 

@@ -55,6 +55,7 @@ std::string FileError::Japanese() const {
     case FileErrorCode::kSourceChanged: return "変換元ファイルが、読み込んだ後で変更されました。";
     case FileErrorCode::kNotUtf8: return "UTF-8 のテキストではありません。";
     case FileErrorCode::kNotAscii: return "ASCII のテキストではありません。";
+    case FileErrorCode::kRecordsNotAsFound: return "レコードの区切りが読み直しで変わりました。";
   }
   if (const char* text = JapaneseOfErrno(errnum)) return text;
   // Still a Japanese sentence, with the system's own words for the rest.
@@ -79,6 +80,7 @@ std::string FileError::English() const {
     case FileErrorCode::kSourceChanged: return "the source file changed since it was read";
     case FileErrorCode::kNotUtf8: return "not UTF-8 text";
     case FileErrorCode::kNotAscii: return "not ASCII text";
+    case FileErrorCode::kRecordsNotAsFound: return "records not where a first pass found them";
   }
   // The batch command keeps the C locale: the system's words are English.
   return std::strerror(errnum);

@@ -23,6 +23,7 @@ enum class FileErrorCode {
   kSourceChanged,    // the source shrank or grew since its size was taken
   kNotUtf8,          // a text taken for UTF-8 from its start is not, further on
   kNotAscii,         // a text taken for ASCII from its start is not, further on
+  kRecordsNotAsFound,  // a block's records are not where a first pass found them
 };
 
 struct FileError {

@@ -1,6 +1,6 @@
 #include "core/platform/help_requests.h"
 
-#include "core/convert/shared_data.h"
+#include "core/platform/program_name.h"
 
 namespace mirn {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/text/cp932.h"
-#include "core/text/unicode_decoder.h"
+#include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
 
 namespace mirn {

@@ -1,6 +1,6 @@
 #include "core/read/source_reading.h"
 
-#include "core/convert/field_position.h"
+#include "core/fields/field_position.h"
 #include "core/convert/shared_data.h"
 #include "core/read/join_quoted_lines.h"
 #include "core/read/line_scan.h"

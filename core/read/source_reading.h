@@ -16,7 +16,7 @@
 #include "core/platform/mapped_file.h"
 #include "core/read/source_lines.h"
 #include "core/read/source_kind.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
 

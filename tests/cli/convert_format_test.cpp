@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/convert_command.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_store.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/command_run.h"

@@ -3,7 +3,7 @@
 // on the finished values.
 #include <gtest/gtest.h>
 
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"

@@ -3,6 +3,8 @@
 // notes on standard error and the warning about odd quotes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/convert_command.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
@@ -113,6 +115,12 @@ TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
        Sjis("x,y\r\na,\"b\r\nc\"\r\n"),
        {"警告: 引用符 (\") の数が奇数のレコードが 2 件あります（最初は 2 件目）。"
         "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください"}},
+      {"numbered columns of a Unicode list, converted straight from the file", {"--columns", "2,1"},
+       bom + "名前\t住所\r\n\"山田\n太郎\"\t港区\r\n",
+       {"文字コード UTF-8 (BOM 付き) として読みました（--encoding で変えられます）",
+        "表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）",
+        "1 行目が TAB で区切られているので、TAB で区切りました",
+        "改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
       {"joined lines under Mirn's rules: no warning", {"--join-quoted-lines"},
        Sjis("a,\"b\r\nc\"\r\n"),
        {"改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
@@ -129,6 +137,56 @@ TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
     std::string expected;
     for (const std::string& note : c.notes) expected += "mirn-convert: " + source + ": " + note + "\n";
     EXPECT_EQ(run.err, expected);
+  }
+}
+
+// Numbered columns are converted straight from the source; the items that
+// record 1 gives (the same columns here) are made from the source read whole
+// first. Both give the same bytes and say the same on standard error,
+// whatever the source.
+TEST(RulesOption, ConvertedFromTheFileAsWhenReadWhole) {
+  std::string list = "名前,住所,電話\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    list += i % 5 == 0 ? "\"山田\r\n" + std::to_string(i) + "\",\"東京\"\"港区\"\"\",03\n"
+                       : std::to_string(i) + ",\"大阪, 北区\",𠮷\r";
+  }
+  std::string tabbed = list;
+  std::replace(tabbed.begin(), tabbed.end(), ',', '\t');
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"UTF-8", {}, list},
+      {"UTF-8 with its mark, a TAB list", {}, "\xEF\xBB\xBF" + tabbed},
+      {"UTF-16LE with its mark, an unclosed quote at the end", {},
+       "\xFF\xFE" + Utf16Le(list + "a,\"b\r\nc\r\n")},
+      {"UTF-8 in TAB mode", {"--tab"}, tabbed},
+      {"the spreadsheet rules given a CP932 source", {"--rules", "sheet"},
+       Sjis("a,\"b\r\nc\",d\r\n\"d\"\"\",e\r\n")},
+      {"Mirn's rules on UTF-8", {"--rules", "mirn"}, list},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string source = dir.Write("in.csv", c.source);
+    std::vector<std::string> numbered = c.options;
+    for (const char* option : {"--columns", "1,2,3"}) numbered.push_back(option);
+    numbered.push_back(source);
+    numbered.push_back(dir.File("streamed.mrs"));
+    std::vector<std::string> from_record_1 = c.options;
+    from_record_1.push_back(source);
+    from_record_1.push_back(dir.File("whole.mrs"));
+    const CommandRun streamed = RunCommand(numbered);
+    const CommandRun whole = RunCommand(from_record_1);
+    EXPECT_EQ(streamed.status, whole.status);
+    const std::string written = ReadBytes(dir.File("streamed.mrs"));
+    const std::string want = ReadBytes(dir.File("whole.mrs"));
+    EXPECT_TRUE(written == want) << written.size() << " bytes against " << want.size();
+    EXPECT_GT(want.size(), c.source.size() / 4);
+    EXPECT_TRUE(streamed.err == whole.err) << streamed.err.substr(0, 2000) << "\nagainst\n"
+                                           << whole.err.substr(0, 2000);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_commands.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "tests/support/recording_desktop.h"
 
 namespace mirn {

@@ -53,13 +53,14 @@ Conversion FromRecordsHeldWhole(const std::string& file, char separator, const C
 
 Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t size,
                     char separator, const ColumnPlan& plan, std::size_t block_bytes,
-                    std::size_t threads) {
+                    std::size_t threads, SourceRules rules = SourceRules::kMirn) {
   FileHandle handle = -1;
   EXPECT_EQ(files.OpenForReading(name, true, &handle), 0);
   StringSink sink;
   FileConvertOptions options;
   options.block_bytes = block_bytes;
   options.threads = threads;
+  options.rules = rules;
   const FileConvertReport report =
       ConvertSourceFile(files, handle, size, separator, plan, sink, options);
   files.Close(handle);
@@ -363,19 +364,25 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
   MemoryFileStore store;
   store.files["/in"] = file;
   const ColumnPlan plan = Plan({2, 1});
-  FaultyFileStore counting(store);
-  ExpectSame(FromFile(counting, "/in", file.size(), ',', plan, 256, 4),
-             FromRecordsHeldWhole(file, ',', plan));
-  std::size_t reads = 0;
-  for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
-  ASSERT_GT(reads, 10u);
-  for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
-    if (counting.calls[fail_at - 1].rfind("ReadAt", 0) != 0) continue;
-    FaultyFileStore failing(store);
-    failing.fail_at = fail_at;
-    failing.fail_error = EIO;
-    EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4).read_error.errnum, EIO)
-        << "failing read " << fail_at;
+  // The spreadsheet rules read the file once more, for where records begin.
+  for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
+    FaultyFileStore counting(store);
+    const Conversion got = FromFile(counting, "/in", file.size(), ',', plan, 256, 4, rules);
+    if (rules == SourceRules::kMirn) ExpectSame(got, FromRecordsHeldWhole(file, ',', plan));
+    EXPECT_TRUE(got.read_error.ok());
+    EXPECT_EQ(got.report.records_done, 500u);
+    std::size_t reads = 0;
+    for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
+    ASSERT_GT(reads, 10u);
+    for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+      if (counting.calls[fail_at - 1].rfind("ReadAt", 0) != 0) continue;
+      FaultyFileStore failing(store);
+      failing.fail_at = fail_at;
+      failing.fail_error = EIO;
+      EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error.errnum,
+                EIO)
+          << "failing read " << fail_at;
+    }
   }
 }
 
@@ -387,9 +394,11 @@ TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   store.files["/in"] = file;
   for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
     for (const std::size_t block : {4u, 1000u}) {
-      EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2).read_error.code,
-                FileErrorCode::kSourceChanged)
-          << "size " << size << ", blocks of " << block;
+      for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
+        EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2, rules).read_error.code,
+                  FileErrorCode::kSourceChanged)
+            << "size " << size << ", blocks of " << block;
+      }
     }
   }
 }
@@ -430,6 +439,131 @@ TEST(ConvertSourceFile, ProgressInRecordOrderAndAStop) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(stopped.bytes_, sink.bytes_.substr(0, stopped.bytes_.size()));
   EXPECT_LT(stopped.bytes_.size(), sink.bytes_.size() / 2);
+}
+
+// Random lists under the spreadsheet rules, in every Unicode form and in
+// CP932, converted block by block (a block boundary at every place) and
+// held whole: the same bytes, the same report, the same joins and the same
+// characters placed. The pieces make quoted line breaks, doubled quotes,
+// quotes in the middle of a field, CR, LF and CR LF, values whose quote
+// never closes and 0x1A at the end.
+TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
+  const std::vector<std::string> pieces = {
+      "a", "東", "𠮷", "é", ",", ",", "\t", "\"", "\"", "\"\"", "\r", "\n", "\r\n", "\r\n", " "};
+  std::mt19937 random(23);
+  std::vector<std::string> texts = {
+      "", "\"", "\"\r\n", "a,\"b\r\nc\"\r\n", "a,\"b\r\nc\r\nd", "\"a\n\"\"\n\"\"",
+      "x,\"open\r\ny\r\nz\r\n", "\"a\"\"\r\nb", "a\t\"b\tc\"\r\n\"\r\"\x1A",
+      "\"a\r\n\x1A\"\x1A", "\"\r\n\x1A\x1A", "a,b\"c\r\nd\"\r\n"};
+  for (int n = 0; n < 150; ++n) {
+    std::string text;
+    const int length = static_cast<int>(random() % 30);
+    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
+    if (random() % 6 == 0) text += "\x1A";
+    texts.push_back(text);
+  }
+  struct Form {
+    EncodingChoice choice;
+    SourceText text;
+    std::function<std::string(const std::string&)> encode;
+  };
+  const std::vector<Form> forms = {
+      {EncodingChoice::kAuto, {SourceEncoding::kUtf8Bom, 3, false},
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {EncodingChoice::kUtf8, {SourceEncoding::kUtf8, 0, false},
+       [](const std::string& t) { return t; }},
+      {EncodingChoice::kAuto, {SourceEncoding::kUtf16Le, 2, false},
+       [](const std::string& t) { return "\xFF\xFE" + Utf16(t, false); }},
+      {EncodingChoice::kUtf16Be, {SourceEncoding::kUtf16Be, 0, false},
+       [](const std::string& t) { return Utf16(t, true); }},
+      {EncodingChoice::kUtf16Le, {SourceEncoding::kUtf16Le, 0, false},
+       [](const std::string& t) { return Utf16(t, false) + "\""; }},  // an odd last byte
+      {EncodingChoice::kCp932, {SourceEncoding::kCp932, 0, false},
+       [](const std::string& t) { return Sjis(t); }},
+  };
+  const ColumnPlan plan = Plan({2, 1, 3});
+  std::size_t joined_somewhere = 0;
+  for (const std::string& text : texts) {
+    for (const Form& form : forms) {
+      // CP932 cannot hold every piece: those lists go in the Unicode forms only.
+      if (form.text.encoding == SourceEncoding::kCp932 && (text.find("𠮷") != std::string::npos || text.find("é") != std::string::npos)) {
+        continue;
+      }
+      const std::string file = form.encode(text);
+      SCOPED_TRACE(::testing::PrintToString(file));
+      MemoryFileStore store;
+      store.files["/in"] = file;
+      for (const ConvMode mode : {kCommaMode, kTabMode}) {
+        SharedData data;
+        data.ConvMode = mode;
+        data.SrcReading.encoding = form.choice;
+        data.SrcReading.rules = RulesChoice::kSheet;
+        data.SrcReading.report_unmapped = false;
+        RecordingDesktop desktop;
+        ASSERT_TRUE(TakeSourceBytes(data, ByteBuffer(file.begin(), file.end()), desktop));
+        const char separator = data.SrcReading.sheet_separator;
+        ASSERT_EQ(mode == kCommaMode ? SheetCommaSeparatorAtStart(file, true, form.text)
+                                     : std::optional<char>('\t'),
+                  separator);
+        StringSink whole_sink;
+        ConvertOptions whole_options;
+        whole_options.threads = 1;
+        whole_options.rules = SourceRules::kSheet;
+        Conversion want;
+        want.report = ConvertRecords(data.SrcLines, separator, plan, whole_sink, whole_options);
+        want.bytes = whole_sink.bytes_;
+        if (data.SrcLineCount() > 0) want.last_record = std::string(data.SrcLines[data.SrcLineCount()]);
+        joined_somewhere += data.SrcReading.joined_records;
+        for (std::size_t block = 1; block <= 9; ++block) {
+          SCOPED_TRACE("blocks of " + std::to_string(block));
+          FileHandle handle = -1;
+          ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+          StringSink sink;
+          FileConvertOptions options;
+          options.text = form.text;
+          options.rules = SourceRules::kSheet;
+          options.block_bytes = block;
+          options.threads = block % 2 == 0 ? 3 : 1;
+          const FileConvertReport got =
+              ConvertSourceFile(store, handle, file.size(), separator, plan, sink, options);
+          store.Close(handle);
+          ExpectSame({sink.bytes_, got.converted, got.last_record, got.read_error}, want);
+          EXPECT_EQ(got.converted.odd_quote_records, want.report.odd_quote_records);
+          EXPECT_EQ(got.joined_records, data.SrcReading.joined_records);
+          EXPECT_EQ(got.unmapped_count, data.SrcReading.unmapped_count);
+          EXPECT_EQ(got.unmapped, data.SrcReading.unmapped);
+        }
+      }
+    }
+  }
+  EXPECT_GT(joined_somewhere, 100u) << "the lists hold values over line ends";
+}
+
+// The separator a comma source takes under the spreadsheet rules, from the
+// first line of the start of its file in each encoding.
+TEST(ConvertSourceFile, SheetSeparatorFromTheFirstLine) {
+  struct Case {
+    std::string head;
+    bool whole;
+    SourceText text;
+    std::optional<char> separator;
+  };
+  const SourceText utf8{SourceEncoding::kUtf8Bom, 3, false};
+  const SourceText utf16{SourceEncoding::kUtf16Le, 2, false};
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "a\tb\tc,d\r\n,,,", false, utf8, '\t'},
+      {"\xEF\xBB\xBF" "\"a\tb\tc\",d\r\n", false, utf8, ','},
+      {"\xEF\xBB\xBF" "a\tb", false, utf8, std::nullopt},
+      {"\xEF\xBB\xBF" "a\tb", true, utf8, '\t'},
+      {"\xFF\xFE" + Utf16("東\t京\n,,,", false), false, utf16, '\t'},
+      {"\xFF\xFE" + Utf16("東,京\t\r", false), false, utf16, ','},
+      // Units whose bytes are those of TAB, CR and LF stand for no TAB.
+      {"\xFF\xFE" + Utf16("\xE0\xA4\x89\xE0\xA8\x8D,\r\n", false), false, utf16, ','},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SheetCommaSeparatorAtStart(c.head, c.whole, c.text), c.separator)
+        << ::testing::PrintToString(c.head);
+  }
 }
 
 }  // namespace

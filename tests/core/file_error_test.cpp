@@ -64,7 +64,7 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
   }
   // Our own conditions are no errno, whatever their number once was.
   for (const FileErrorCode own : {FileErrorCode::kSourceChanged, FileErrorCode::kNotUtf8,
-                                  FileErrorCode::kNotAscii}) {
+                                  FileErrorCode::kNotAscii, FileErrorCode::kRecordsNotAsFound}) {
     EXPECT_FALSE(OwnFileError(own).Is(ENODATA));
     EXPECT_FALSE(OwnFileError(own).Is(EILSEQ));
     EXPECT_FALSE(OwnFileError(own).Japanese().empty());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"

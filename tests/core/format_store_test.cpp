@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"

@@ -5,7 +5,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/read/source_reading.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"

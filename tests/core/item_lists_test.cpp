@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/convert/split_record.h"
 #include "core/text/fixed_texts.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/assign/assignment_history.h"
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 namespace mirn {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 #include <gtest/gtest.h>
 

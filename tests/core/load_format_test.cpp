@@ -4,7 +4,7 @@
 
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_store.h"
 #include "tests/support/sjis.h"
 

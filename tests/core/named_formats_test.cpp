@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/formats/format_commands.h"
 #include "core/formats/format_store.h"

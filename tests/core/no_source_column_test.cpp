@@ -6,7 +6,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_commands.h"
 #include "core/assign/item_lists.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/load_format.h"
 #include "core/formats/format_store.h"
 #include "core/convert/write_dest_file.h"

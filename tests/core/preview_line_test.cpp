@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/convert/shared_data.h"
 #include "core/convert/write_dest_file.h"
 #include "tests/support/recording_desktop.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_store.h"
 #include "core/settings/profile_string.h"
 #include "core/convert/shared_data.h"

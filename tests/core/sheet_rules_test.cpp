@@ -3,14 +3,14 @@
 // headings that come out alike.
 #include <gtest/gtest.h>
 
-#include "core/convert/field_position.h"
+#include "core/fields/field_position.h"
 #include "core/assign/heading_names.h"
 #include "core/assign/item_lists.h"
 #include "core/read/join_quoted_lines.h"
 #include "core/read/read_source_file.h"
 #include "core/read/source_answers.h"
 #include "core/read/source_reading.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"

@@ -5,8 +5,8 @@
 
 #include "core/assign/heading_choice.h"
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
-#include "core/convert/field_position.h"
+#include "core/items/item_texts.h"
+#include "core/fields/field_position.h"
 
 namespace mirn {
 namespace {

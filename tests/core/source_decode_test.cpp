@@ -4,7 +4,7 @@
 
 #include "core/read/join_quoted_lines.h"
 #include "tests/support/reference_lines.h"
-#include "core/text/unicode_decoder.h"
+#include "core/read/unicode_decoder.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {

@@ -6,7 +6,7 @@
 #include "core/assign/heading_names.h"
 #include "core/assign/item_lists.h"
 #include "core/read/read_source_file.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"

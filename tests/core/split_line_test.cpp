@@ -1,4 +1,4 @@
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/text/unicode_decoder.h"
+#include "core/read/unicode_decoder.h"
 
 #include <gtest/gtest.h>
 

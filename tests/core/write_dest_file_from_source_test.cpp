@@ -96,6 +96,16 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
   mirn_rules.rules = RulesChoice::kMirn;
   std::string ascii_only;
   while (ascii_only.size() < (3u << 19)) ascii_only += "plain,ascii,line\r\nshort\r\n";
+  std::string sheet_list = "名前,住所\r\n";
+  for (int i = 1; i <= 30000; ++i) {
+    sheet_list += i % 7 == 0 ? "\"山田\r\n" + std::to_string(i) + "\",\"a\"\"b\"\n"
+                             : std::to_string(i) + ",\"東京, 港区\"\r\n";
+  }
+  sheet_list += "x,\"never closed\r\nlast,line\r\n";
+  std::string sheet_tabbed = sheet_list;
+  std::replace(sheet_tabbed.begin(), sheet_tabbed.end(), ',', '\t');
+  SourceReading sheet_rules;
+  sheet_rules.rules = RulesChoice::kSheet;
   SourceReading forced_utf16_be = mirn_rules;
   forced_utf16_be.encoding = EncodingChoice::kUtf16Be;
   struct Case {
@@ -119,6 +129,16 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
        SourceEncoding::kUtf16Be},
       {"a short bare UTF-8 file", "東京,大阪\r\n", ',', mirn_rules, SourceEncoding::kUtf8},
       {"ASCII alone, many blocks", ascii_only, ','},
+      // The spreadsheet rules, which the automatic choice takes for Unicode:
+      // values over line ends in many blocks, a TAB source opened as
+      // comma-separated, a quote that never closes near the end.
+      {"UTF-8 with its mark, the spreadsheet rules", "\xEF\xBB\xBF" + sheet_list, ',', {},
+       SourceEncoding::kUtf8Bom},
+      {"UTF-16LE, the spreadsheet rules, TAB guessed", "\xFF\xFE" + Utf16(sheet_tabbed, false),
+       ',', {}, SourceEncoding::kUtf16Le},
+      {"bare UTF-8, the spreadsheet rules, TAB mode", sheet_tabbed, '\t', {},
+       SourceEncoding::kUtf8},
+      {"CP932 given the spreadsheet rules", Sjis(sheet_list), ',', sheet_rules},
   };
   const ColumnPlan plan = Plan({3, 1, 0, 2});
   for (const Case& c : cases) {
@@ -146,6 +166,12 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
     EXPECT_EQ(whole.reading.found, c.found);
     EXPECT_EQ(data.SrcReading.unmapped_count, whole.reading.unmapped_count);
     EXPECT_EQ(data.SrcReading.unmapped, whole.reading.unmapped);
+    EXPECT_EQ(data.SrcReading.rules_used, whole.reading.rules_used);
+    EXPECT_EQ(data.SrcReading.joined_records, whole.reading.joined_records);
+    if (whole.reading.rules_used == SourceRules::kSheet) {
+      EXPECT_EQ(data.SrcReading.sheet_separator, whole.reading.sheet_separator);
+      EXPECT_GT(whole.reading.joined_records, 4000u);
+    }
     EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
   }
 }
@@ -198,8 +224,8 @@ TEST(WriteDestFileFromSource, SourcesNotReadAsTheyStandAreLeftAlone) {
   ask.bare_utf8 = ReadingAnswer::kAsk;
   const std::vector<Case> cases = {
       {"bare UTF-8 with a question to ask", dir.Write("utf8.csv", "東京,大阪\r\n"), ask},
-      {"UTF-8 under the automatic rules (the spreadsheet rules)",
-       dir.Write("sheet.csv", "\xEF\xBB\xBF" "a,\"b\r\nc\"\r\n"), {}},
+      {"the spreadsheet rules with a first line longer than the start looked at",
+       dir.Write("sheet.csv", "\xEF\xBB\xBF" + std::string(1u << 19, 'a') + "\tb\r\nc\r\n"), {}},
       {"UTF-8 at the start only", dir.Write("later.csv", utf8_then_not), mirn_rules},
       {"a long start of ASCII, CP932 later", dir.Write("ascii.csv", ascii + cp932_line), {}},
       {"a long start of ASCII, UTF-8 later", dir.Write("ascii8.csv", ascii + "東京\r\n"), {}},

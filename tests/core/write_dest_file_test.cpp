@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/read/read_source_file.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"

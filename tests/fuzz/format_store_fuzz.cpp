@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "core/formats/format_store.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_file_store.h"

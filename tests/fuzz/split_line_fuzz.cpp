@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/split_values.h"
 

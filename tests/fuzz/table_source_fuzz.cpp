@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/convert/shared_data.h"
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 #include "core/sheets/table_source.h"
 #include "core/sheets/vcard.h"
 #include "tests/fuzz/fuzz_check.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
-#include "core/convert/split_line.h"
+#include "core/items/item_texts.h"
+#include "core/fields/split_line.h"
 #include "core/convert/write_dest_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"

@@ -7,7 +7,7 @@
 
 #include "widgets/cp932_text.h"
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 #include "dialogs/frm_item.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "widgets/list_widget_text_list.h"
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn::testing {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/convert/split_line.h"
+#include "core/fields/split_line.h"
 
 namespace mirn {
 

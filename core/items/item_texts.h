@@ -13,9 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/assign/text_list.h"
+#include "core/items/text_list.h"
 
 namespace mirn {
+
+// Width in bytes of the name part of a destination item text; the longest
+// item name accepted.
+inline constexpr std::size_t kItemNameWidth = 10;
 
 // The highest column the two bytes of a column marker, and the two digits of
 // a stored format, can hold.

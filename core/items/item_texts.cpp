@@ -1,8 +1,7 @@
-#include "core/assign/item_texts.h"
+#include "core/items/item_texts.h"
 
 #include "core/text/fixed_texts.h"
 #include "core/text/number_forms.h"
-#include "core/convert/shared_data.h"
 
 namespace mirn {
 

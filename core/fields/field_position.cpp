@@ -1,4 +1,4 @@
-#include "core/convert/field_position.h"
+#include "core/fields/field_position.h"
 
 #include <algorithm>
 
