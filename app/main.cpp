@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -7,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "widgets/cp932_text.h"
 #include "dialogs/help_window.h"
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
 #include "core/platform/build_info.h"
 #include "core/platform/version_text.h"
 #include "core/choose/source_argument.h"
+#include "core/platform/installed_program.h"
 
 int main(int argc, char** argv) {
   // Answered before the window system is reached, so they work without a display.
@@ -38,10 +37,10 @@ int main(int argc, char** argv) {
 
   // `mirn FILE...` converts the files (QApplication has taken its own options out).
   const std::vector<std::string> sources = mirn::SourceArguments(
-      std::vector<std::string>(argv, argv + argc), mirn::ToFileName(QDir::currentPath()));
+      std::vector<std::string>(argv, argv + argc), mirn::CurrentDirectoryName());
 
   mirn::SharedData data;
-  data.AppDir = mirn::ToFileName(QCoreApplication::applicationDirPath());
+  data.AppDir = mirn::ProgramDirectory();
   mirn::QtDesktop desktop;
   mirn::HelpWindow help;  // outlives the main window, whose close sends HELP_QUIT
   desktop.setHelpViewer(&help);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "core/read/read_source_file.h"
 #include "core/convert/source_check.h"
 #include "core/platform/command_memory.h"
+#include "core/platform/file_store.h"
 #include "core/settings/recent_sources.h"
 #include "core/settings/state_file.h"
 #include "widgets/cp932_text.h"
@@ -71,7 +71,7 @@ MirnWnd::MirnWnd(SharedData& data, Desktop& desktop, QWidget* parent)
   // asks once; the file is named as the program opens it, from the
   // directory the chooser left current.
   answers_ = std::make_unique<StateFileAnswers>(StateFileName(), [](const std::string& name) {
-    return AbsoluteSourceName(name, ToFileName(QDir::currentPath()));
+    return AbsoluteSourceName(name, CurrentDirectoryName());
   });
   data_.SrcAnswers = answers_.get();
 }
@@ -194,7 +194,7 @@ void MirnWnd::openAssignmentWindow() {
   // The list is program state: it never touches the settings file.
   const std::string state = StateFileName();
   const std::string name =
-      AbsoluteSourceName(data_.SrcFileName, ToFileName(QDir::currentPath()));
+      AbsoluteSourceName(data_.SrcFileName, CurrentDirectoryName());
   // A list that could not be read is not written over: no entry is lost.
   RememberRecentSource(state, IniFileName(data_.AppDir), {data_.ConvMode, name});
   showRecentSources();

@@ -1,13 +1,7 @@
 #include "app/startup.h"
 
-#include <unistd.h>
-
-#include <QDir>
 #include <QTimer>
 
-#include <filesystem>
-
-#include "widgets/cp932_text.h"
 #include "app/file_hand_off.h"
 #include "core/settings/recent_sources.h"
 #include "core/choose/start_directory.h"
@@ -29,12 +23,12 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
   window->centerOnScreen();
   window->show();
   if (lock.Acquire() == LockState::kHeld) window->listenForFiles(hand_off);
-  std::error_code ec;
-  const std::string started_in = std::filesystem::current_path(ec).string();
+  // A directory the system does not tell is "": the program's own is still entered.
+  const std::string started_in = CurrentDirectoryName(files);
   const std::string directory = StartDirectory(data.AppDir, started_in, files);
   if (directory != started_in) {
     // One that cannot be entered leaves the one started in, as before.
-    [[maybe_unused]] const int failed = ::chdir(directory.c_str());
+    [[maybe_unused]] const int failed = files.ChangeDirectory(directory);
   }
   return window;
 }

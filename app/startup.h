@@ -17,7 +17,8 @@ namespace mirn {
 // or nothing when another instance runs: then `sources` (of `mirn FILE...`)
 // are handed to it (*handed_off is set), or, with no files or when it does
 // not take them, the refusal is shown; no window was made either way.
-// `files` tells whether the program's directory can be written.
+// `files` tells whether the program's directory can be written, and changes
+// the current directory.
 std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceLock& lock,
                                    FileStore& files = SystemFileStore(),
                                    const std::vector<std::string>& sources = {},

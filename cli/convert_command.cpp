@@ -17,6 +17,7 @@
 #include "core/convert/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/platform/file_store.h"
+#include "core/platform/installed_program.h"
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
@@ -207,21 +208,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
 
 std::string Usage() { return kUsageHead + ("Options:\n" + HelpOptionsText()) + kUsageTail; }
 
-// The directory of the running program, as the file system names it.
-std::string ProgramDirectory() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return ".";
-  path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
 bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
                FileStore& files) {
-  data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory());
+  data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory(files));
   ReadFormats(data, names, files);
   const FormatFileNote note = BatchFormatFileNote(data.Formats, data.IniFileName);
   if (!note.line.empty()) err << "mirn-convert: " << note.line << "\n";

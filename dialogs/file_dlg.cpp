@@ -1,7 +1,5 @@
 #include "dialogs/file_dlg.h"
 
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,8 +10,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
-#include <cerrno>
-#include <filesystem>
 #include <functional>
 
 #include "widgets/command_button.h"
@@ -78,10 +74,16 @@ class FileList : public QListWidget {
 std::string Bytes(const QVariant& value) { return value.toByteArray().toStdString(); }
 QVariant BytesValue(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
 
-std::string CurrentDirectory() {
-  std::error_code ec;
-  const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? std::string("/") : cwd.string();
+// Where the lists open: the process's current directory, or the root when
+// the system does not tell it.
+std::string StartingDirectory(FileStore& files) {
+  const std::string directory = CurrentDirectoryName(files);
+  return directory.empty() ? "/" : directory;
+}
+
+// The last name of an absolute path ("/" for the root).
+std::string LastName(const std::string& path) {
+  return path == "/" ? path : path.substr(path.rfind('/') + 1);
 }
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geometry,
@@ -112,7 +114,7 @@ FileDlg::FileDlg(SharedData& data, Desktop& desktop, QWidget* parent, FileStore&
 
   // The load step.
   CenterWindowOnScreen(*this, desktop_);
-  directory_ = CurrentDirectory();
+  directory_ = StartingDirectory(files_);
   listing_ = ReadDirectoryListing(directory_, files_);  // reported when the first type is chosen
   showListing();
   AddHeadingCheckBox(*this, data_);
@@ -195,6 +197,14 @@ void FileDlg::createControls() {
           [this] { ShowHelpContents(data_.AppDir, desktop_); });
 }
 
+void FileDlg::setMode(ChooserMode mode) {
+  // Only a new mode resets the source's controls: showing the same chooser
+  // again leaves them as the user set them.
+  if (mode == mode_) return;
+  mode_ = mode;
+  emit modeChanged(mode);
+}
+
 void FileDlg::clearFileTypes() { comb_filetype_->clear(); }
 
 void FileDlg::addFileType(const QString& text) { comb_filetype_->addItem(text); }
@@ -213,8 +223,8 @@ void FileDlg::setFileNameBytes(const std::string& name) {
   // listing as it was; the name still says where the file goes.
   if (!name.empty() && name.front() == '/') {
     const std::string dir = DirectoryOf(name);
-    const DirectoryListing listing = ReadDirectoryListing(dir);
-    if (dir != directory_ && listing.ok && ::chdir(dir.c_str()) == 0) {
+    const DirectoryListing listing = ReadDirectoryListing(dir, files_);
+    if (dir != directory_ && listing.ok && files_.ChangeDirectory(dir) == 0) {
       directory_ = dir;
       listing_ = listing;
       showListing();
@@ -244,7 +254,7 @@ void FileDlg::showGivenName(const std::string& bytes) {
 void FileDlg::applyFileType(int index) {
   if (index < 0) return;
   const std::optional<std::string> pattern =
-      FileTypeWildcard(windowTitle().toStdString(), data_.ConvMode, static_cast<std::size_t>(index));
+      FileTypeWildcard(mode_, data_.ConvMode, static_cast<std::size_t>(index));
   if (!pattern) return;
   txt_file_name_->setText(FromFileName(*pattern));
   pattern_ = *pattern;
@@ -255,7 +265,7 @@ bool FileDlg::enterDirectory(const std::string& path) {
   if (path == directory_) return true;  // the directory shown already: nothing changes
   DirectoryListing listing = ReadDirectoryListing(path, files_);
   int error = listing.error;
-  if (listing.ok && ::chdir(path.c_str()) != 0) error = errno;
+  if (listing.ok) error = files_.ChangeDirectory(path);
   if (error != 0) {
     desktop_.ShowMessage(CannotOpenDirectoryMessage(path, error), MessageIcon::kExclamation,
                          MessageButtons::kOk);
@@ -288,8 +298,7 @@ void FileDlg::showListing() {
   const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
   QTreeWidgetItem* current = nullptr;
   for (const std::string& path : PathFromRoot(directory_)) {
-    const std::string name =
-        path == "/" ? path : std::filesystem::path(path).filename().string();
+    const std::string name = LastName(path);
     auto* item = current == nullptr ? new QTreeWidgetItem(dir_dirs_) : new QTreeWidgetItem(current);
     item->setText(0, FromFileName(name));
     item->setIcon(0, open_icon);
@@ -349,8 +358,9 @@ FileDlg& FileDlgChooser::dialog() const {
   return *dialog_;
 }
 
-void FileDlgChooser::SetCaption(const std::string& caption) {
+void FileDlgChooser::SetCaption(const std::string& caption, ChooserMode mode) {
   dialog().setWindowTitle(QString::fromStdString(caption));
+  dialog().setMode(mode);
 }
 
 void FileDlgChooser::ClearFileTypes() { dialog().clearFileTypes(); }

@@ -45,7 +45,10 @@ class FileDlg : public QDialog {
   FileDlg(SharedData& data, Desktop& desktop, QWidget* parent = nullptr,
           FileStore& files = SystemFileStore());
 
-  // The launcher's side (see FileChooser).
+  // The launcher's side (see FileChooser). The mode chooses the patterns of
+  // the type entries; the source's own controls follow modeChanged.
+  void setMode(ChooserMode mode);
+  ChooserMode mode() const { return mode_; }
   void clearFileTypes();
   void addFileType(const QString& text);
   void selectFileType(int index);
@@ -56,6 +59,9 @@ class FileDlg : public QDialog {
   // bytes while the box shows it unchanged; anything typed is UTF-8.
   void setFileNameBytes(const std::string& name);
   std::string fileNameBytes() const;
+
+ signals:
+  void modeChanged(ChooserMode mode);
 
  private:
   void createControls();
@@ -78,6 +84,7 @@ class FileDlg : public QDialog {
   SharedData& data_;
   Desktop& desktop_;
   FileStore& files_;
+  ChooserMode mode_ = ChooserMode::kDest;
   std::string directory_;          // shown by the lists, the file system's bytes
   std::string pattern_ = "*.txt";  // of the file list
   DirectoryListing listing_;  // of directory_, as last read
@@ -110,7 +117,7 @@ class FileDlgChooser : public FileChooser {
   FileDlgChooser(const FileDlgChooser&) = delete;
   FileDlgChooser& operator=(const FileDlgChooser&) = delete;
 
-  void SetCaption(const std::string& caption) override;
+  void SetCaption(const std::string& caption, ChooserMode mode) override;
   void ClearFileTypes() override;
   void AddFileType(const std::string& text) override;
   void SelectFileType(std::size_t index) override;

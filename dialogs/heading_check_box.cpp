@@ -1,47 +1,31 @@
 #include "dialogs/heading_check_box.h"
 
 #include <QCheckBox>
-#include <QEvent>
 
 #include <algorithm>
 
 #include "core/choose/file_types.h"
 #include "core/settings/reading_settings.h"
+#include "dialogs/file_dlg.h"
 #include "widgets/twips.h"
 
 namespace mirn {
 namespace {
 
-// Follows the chooser's caption: the source chooser shows the box with the
+// Follows the chooser's mode: the source chooser shows the box with the
 // remembered choice.
-class CaptionWatcher : public QObject {
- public:
-  CaptionWatcher(QDialog& chooser, QCheckBox& box, SharedData& data)
-      : QObject(&chooser), chooser_(chooser), box_(box), data_(data) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &chooser_ && event->type() == QEvent::WindowTitleChange) update();
-    return false;
-  }
-
-  void update() {
-    const bool source = chooser_.windowTitle() == QString::fromUtf8(kSourceChooserTitle);
-    box_.setVisible(source);
-    if (!source) return;
-    const bool heading = RememberedHeading(data_.AppDir);
-    box_.setChecked(heading);
-    data_.SrcReading.heading = heading;
-  }
-
- private:
-  QDialog& chooser_;
-  QCheckBox& box_;
-  SharedData& data_;
-};
+void ShowForMode(ChooserMode mode, QCheckBox& box, SharedData& data) {
+  const bool source = mode == ChooserMode::kSource;
+  box.setVisible(source);
+  if (!source) return;
+  const bool heading = RememberedHeading(data.AppDir);
+  box.setChecked(heading);
+  data.SrcReading.heading = heading;
+}
 
 }  // namespace
 
-QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data) {
+QCheckBox* AddHeadingCheckBox(FileDlg& chooser, SharedData& data) {
   auto* box = new QCheckBox(QString::fromUtf8(kHeadingCheckBoxCaption), &chooser);
   box->setObjectName("chkHeading");
   box->setGeometry(TwipsRect(6540, 3840, 1620, 390));
@@ -54,9 +38,9 @@ QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data) {
   box->setFocusPolicy(Qt::NoFocus);
   box->setToolTip(QString::fromUtf8(
       "1 行目を項目名として読み、変換しません。項目名は割り付けの最初の名前になります。"));
-  auto* watcher = new CaptionWatcher(chooser, *box, data);
-  chooser.installEventFilter(watcher);
-  watcher->update();
+  ShowForMode(chooser.mode(), *box, data);
+  QObject::connect(&chooser, &FileDlg::modeChanged, box,
+                   [box, &data](ChooserMode mode) { ShowForMode(mode, *box, data); });
   QObject::connect(box, &QCheckBox::toggled, box, [&data](bool checked) {
     data.SrcReading.heading = checked;
     RememberHeading(checked);

@@ -13,10 +13,11 @@ class QCheckBox;
 
 namespace mirn {
 
+class FileDlg;
+
 inline constexpr const char* kHeadingCheckBoxCaption = "先頭行は見出し(&E)";
 
-// Adds the check box to `chooser`, which shows it whenever its caption is the
-// source chooser's.
-QCheckBox* AddHeadingCheckBox(QDialog& chooser, SharedData& data);
+// Adds the check box to `chooser`, which shows it whenever it chooses a source.
+QCheckBox* AddHeadingCheckBox(FileDlg& chooser, SharedData& data);
 
 }  // namespace mirn

@@ -1,11 +1,11 @@
 #include "dialogs/rules_choice.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 
 #include "core/choose/file_types.h"
 #include "core/convert/source_check.h"
+#include "dialogs/file_dlg.h"
 #include "widgets/twips.h"
 
 namespace mirn {
@@ -14,38 +14,21 @@ namespace {
 // The entries in the order of RulesChoice.
 constexpr RulesChoice kChoices[] = {RulesChoice::kAuto, RulesChoice::kMirn, RulesChoice::kSheet};
 
-// Follows the chooser's caption: the source chooser shows the choice the
+// Follows the chooser's mode: the source chooser shows the choice the
 // conversion starts with.
-class RulesCaptionWatcher : public QObject {
- public:
-  RulesCaptionWatcher(QDialog& chooser, QLabel& label, QComboBox& list, SharedData& data)
-      : QObject(&chooser), chooser_(chooser), label_(label), list_(list), data_(data) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &chooser_ && event->type() == QEvent::WindowTitleChange) update();
-    return false;
+void ShowForMode(ChooserMode mode, QLabel& label, QComboBox& list, const SharedData& data) {
+  const bool source = mode == ChooserMode::kSource;
+  label.setVisible(source);
+  list.setVisible(source);
+  if (!source) return;
+  for (int i = 0; i < 3; ++i) {
+    if (kChoices[i] == data.SrcReading.rules) list.setCurrentIndex(i);
   }
-
-  void update() {
-    const bool source = chooser_.windowTitle() == QString::fromUtf8(kSourceChooserTitle);
-    label_.setVisible(source);
-    list_.setVisible(source);
-    if (!source) return;
-    for (int i = 0; i < 3; ++i) {
-      if (kChoices[i] == data_.SrcReading.rules) list_.setCurrentIndex(i);
-    }
-  }
-
- private:
-  QDialog& chooser_;
-  QLabel& label_;
-  QComboBox& list_;
-  SharedData& data_;
-};
+}
 
 }  // namespace
 
-QComboBox* AddRulesChoice(QDialog& chooser, SharedData& data) {
+QComboBox* AddRulesChoice(FileDlg& chooser, SharedData& data) {
   auto* label = new QLabel(QString::fromUtf8(kRulesChoiceCaption), &chooser);
   label->setObjectName("lblRules");
   label->setGeometry(TwipsRect(6540, 2820, 1620, 315));
@@ -61,9 +44,10 @@ QComboBox* AddRulesChoice(QDialog& chooser, SharedData& data) {
   // Out of the design's Tab order: a click or Alt+U reaches it.
   list->setFocusPolicy(Qt::ClickFocus);
   label->setBuddy(list);
-  auto* watcher = new RulesCaptionWatcher(chooser, *label, *list, data);
-  chooser.installEventFilter(watcher);
-  watcher->update();
+  ShowForMode(chooser.mode(), *label, *list, data);
+  QObject::connect(&chooser, &FileDlg::modeChanged, list, [label, list, &data](ChooserMode mode) {
+    ShowForMode(mode, *label, *list, data);
+  });
   QObject::connect(list, &QComboBox::activated, list,
                    [&data](int index) { data.SrcReading.rules = kChoices[index]; });
   return list;

@@ -13,11 +13,13 @@ class QComboBox;
 
 namespace mirn {
 
+class FileDlg;
+
 inline constexpr const char* kRulesChoiceCaption = "区切りの規則(&U):";
 inline constexpr const char* kAutomaticRulesName = "自動";
 
-// Adds the label and the list to `chooser`, which shows them whenever its
-// caption is the source chooser's.
-QComboBox* AddRulesChoice(QDialog& chooser, SharedData& data);
+// Adds the label and the list to `chooser`, which shows them whenever it
+// chooses a source.
+QComboBox* AddRulesChoice(FileDlg& chooser, SharedData& data);
 
 }  // namespace mirn

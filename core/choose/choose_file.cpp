@@ -15,14 +15,13 @@ std::string ProposedDestName(const std::string& source_name) {
   return (dot == std::string::npos ? source_name : source_name.substr(0, dot)) + ".mrs";
 }
 
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
-                                      const std::string& title, const WindowRect& main_window,
-                                      Desktop& desktop) {
+std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+                                      const WindowRect& main_window, Desktop& desktop) {
   // A chooser being prepared is not cancelled; how it closes decides.
   data.FileDlgCancelled = false;
-  chooser.SetCaption(title);
+  chooser.SetCaption(ChooserTitle(mode), mode);
   chooser.ClearFileTypes();
-  if (IsSourceChooser(title)) {
+  if (mode == ChooserMode::kSource) {
     chooser.AddFileType(SourceFileType(data.ConvMode));
     chooser.SelectFileType(0);
     chooser.AddFileType(kAllFilesType);
@@ -46,7 +45,7 @@ std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
 bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                       Desktop& desktop) {
   const std::optional<std::string> chosen =
-      ChooseFile(data, chooser, kSourceChooserTitle, main_window, desktop);
+      ChooseFile(data, chooser, ChooserMode::kSource, main_window, desktop);
   data.SrcFileName = chosen.value_or("");
   if (data.SrcFileName.empty()) return false;
   return ReadSourceFile(data, data.SrcFileName, desktop);
@@ -55,7 +54,7 @@ bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& 
 bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                     Desktop& desktop) {
   const std::optional<std::string> chosen =
-      ChooseFile(data, chooser, kDestChooserTitle, main_window, desktop);
+      ChooseFile(data, chooser, ChooserMode::kDest, main_window, desktop);
   data.DstFileName = chosen.value_or("");
   return chosen.has_value();
 }

@@ -21,8 +21,8 @@ namespace mirn {
 // file does not count.
 std::string ProposedDestName(const std::string& source_name);
 
-// Prepares `chooser` under `title` (kSourceChooserTitle or any other title
-// for a destination), centres it over `main_window`, shows it modally and
+// Prepares `chooser` in `mode` under the mode's title, centres it over
+// `main_window`, shows it modally and
 // returns the text of its file name box, or nothing when it was cancelled.
 // data.FileDlgCancelled is kept here alone: 0 while the chooser is prepared
 // and shown, then 1 exactly when it was cancelled. In this
@@ -33,9 +33,8 @@ std::string ProposedDestName(const std::string& source_name);
 // entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
 // proposed name in the name box. Selecting the first entry writes its pattern
 // into the box; the name written after it replaces the pattern.
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser,
-                                      const std::string& title, const WindowRect& main_window,
-                                      Desktop& desktop);
+std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+                                      const WindowRect& main_window, Desktop& desktop);
 
 // SrcFileName = the source chooser's result ("" when cancelled); a confirmed,
 // non-empty name is read with ReadSourceFile, which reports a file it cannot

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/choose/file_types.h"
 #include "core/platform/center_form.h"
 
 namespace mirn {
@@ -18,10 +19,10 @@ class FileChooser {
  public:
   virtual ~FileChooser() = default;
 
-  // The caption is also the chooser's mode: "変換元ファイル指定" chooses a
-  // source, any other caption a destination. UTF-8. The first call after an
-  // unload loads the chooser.
-  virtual void SetCaption(const std::string& caption) = 0;
+  // The caption (UTF-8) and what the chooser chooses, which decides the
+  // patterns of its type entries and whether it shows the source's own
+  // controls. The first call after an unload loads the chooser.
+  virtual void SetCaption(const std::string& caption, ChooserMode mode) = 0;
 
   // The file type list. The chooser never reads the entries' texts (UTF-8),
   // only the index of the selected one; selecting an entry applies its

@@ -10,12 +10,14 @@ const char* SourceFileType(ConvMode conv_mode) {
   return conv_mode == kTabMode ? "テキスト(*.txt)" : "テキスト(*.csv)";
 }
 
-bool IsSourceChooser(std::string_view caption) { return caption == kSourceChooserTitle; }
+const char* ChooserTitle(ChooserMode mode) {
+  return mode == ChooserMode::kSource ? kSourceChooserTitle : kDestChooserTitle;
+}
 
-std::optional<std::string> FileTypeWildcard(std::string_view caption, ConvMode conv_mode,
+std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode,
                                            std::size_t index) {
   const std::string source_pattern = conv_mode == kTabMode ? "*.txt" : "*.csv";
-  if (IsSourceChooser(caption)) {
+  if (mode == ChooserMode::kSource) {
     switch (index) {
       case 0: return source_pattern;
       case 1: return "*.*";

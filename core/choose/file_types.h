@@ -1,6 +1,6 @@
-// The file chooser's two titles, the texts of its file type list and the
-// pattern each entry stands for. The chooser knows an entry only by its
-// index; the launchers write the texts.
+// The file chooser's two modes and their titles, the texts of its file type
+// list and the pattern each entry stands for. The chooser knows an entry only
+// by its index; the launchers write the texts.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,14 @@
 
 namespace mirn {
 
+// What the chooser chooses: the source of a conversion or its destination.
+enum class ChooserMode { kSource, kDest };
+
 inline constexpr const char* kSourceChooserTitle = "変換元ファイル指定";
 inline constexpr const char* kDestChooserTitle = "変換先ファイル指定";
+
+// The title the chooser has in `mode`.
+const char* ChooserTitle(ChooserMode mode);
 
 inline constexpr const char* kDestFileType = "テキスト(*.mrs)";
 inline constexpr const char* kAllFilesType = "全ファイル(*.*)";
@@ -34,14 +40,11 @@ inline constexpr ExtraFileType kExtraSourceTypes[] = {
 // "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
 const char* SourceFileType(ConvMode conv_mode);
 
-// The caption is the mode: exactly "変換元ファイル指定" is the source chooser.
-bool IsSourceChooser(std::string_view caption);
-
-// The pattern of type entry `index` for the chooser's mode and `conv_mode`:
+// The pattern of type entry `index` for the chooser's `mode` and `conv_mode`:
 //   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
 //   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
 // Nothing for an index past those.
-std::optional<std::string> FileTypeWildcard(std::string_view caption, ConvMode conv_mode,
+std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode,
                                            std::size_t index);
 
 }  // namespace mirn

@@ -6,9 +6,9 @@ namespace mirn {
 
 std::string StartDirectory(const std::string& app_dir, const std::string& started_in,
                            FileStore& files) {
-  return !app_dir.empty() && !IsInstalledProgramDir(app_dir) && files.MayCreateIn(app_dir) == 0
-             ? app_dir
-             : started_in;
+  const bool usable = !app_dir.empty() && !IsInstalledProgramDir(app_dir, files) &&
+                      files.MayCreateIn(app_dir) == 0;
+  return usable ? app_dir : started_in;
 }
 
 }  // namespace mirn

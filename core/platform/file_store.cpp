@@ -40,6 +40,7 @@ FileStatus StatusOf(const struct stat& st) {
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.device = static_cast<std::uint64_t>(st.st_dev);
   status.inode = static_cast<std::uint64_t>(st.st_ino);
+  status.owner = static_cast<unsigned>(st.st_uid);
   return status;
 }
 
@@ -232,6 +233,50 @@ class PosixFileStore : public FileStore {
     return 0;
   }
 
+  int LinkStatus(const std::string& name, FileStatus* status) override {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return errno;
+    *status = StatusOf(st);
+    if (S_ISLNK(st.st_mode)) status->kind = FileKind::kLink;
+    return 0;
+  }
+
+  int ReadLink(const std::string& name, std::string* text) override {
+    // A link as long as the buffer may have been cut: read again with more room.
+    for (std::size_t room = 256;; room *= 2) {
+      std::string link(room, '\0');
+      const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) < room) {
+        link.resize(static_cast<std::size_t>(n));
+        *text = std::move(link);
+        return 0;
+      }
+      if (room >= (std::size_t{1} << 20)) return ENAMETOOLONG;
+    }
+  }
+
+  int ChangeMode(const std::string& name, unsigned mode) override {
+    return ::chmod(name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
+  int CurrentDirectory(std::string* directory) override {
+    for (std::size_t room = PATH_MAX;; room *= 2) {
+      std::string path(room, '\0');
+      if (::getcwd(path.data(), path.size()) != nullptr) {
+        path.resize(path.find('\0'));
+        *directory = std::move(path);
+        return 0;
+      }
+      if (errno != ERANGE || room >= (std::size_t{1} << 20)) return errno;
+    }
+  }
+
+  int ChangeDirectory(const std::string& directory) override {
+    if (directory.empty()) return ENOENT;
+    return ::chdir(directory.c_str()) == 0 ? 0 : errno;
+  }
+
   int Lock(const std::string& name, FileHandle* lock) override {
     for (int step = 0;; ++step) {
       const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -296,6 +341,11 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string CurrentDirectoryName(FileStore& files) {
+  std::string directory;
+  return files.CurrentDirectory(&directory) == 0 ? directory : std::string();
 }
 
 int MakeDirectories(FileStore& files, const std::string& dir, unsigned mode) {

@@ -24,8 +24,9 @@ class MappedFile;
 using FileHandle = int;
 
 // other: a terminal or another device; a pipe: a FIFO or a socket, which
-// waits for the program at its other end.
-enum class FileKind { kRegular, kDirectory, kOther, kPipe };
+// waits for the program at its other end; a link: a symbolic link, seen only
+// where links are not followed (LinkStatus).
+enum class FileKind { kRegular, kDirectory, kOther, kPipe, kLink };
 
 struct FileStatus {
   FileKind kind = FileKind::kOther;
@@ -34,6 +35,7 @@ struct FileStatus {
   // Which file it is: two names with the same device and inode are one file.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  unsigned owner = 0;  // the user it belongs to
 };
 
 // A file that a caller wants regular and is not (a FIFO, a device, a
@@ -128,6 +130,19 @@ class FileStore {
   // Every entry of `directory` but "." and "..", in the system's order.
   virtual int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) = 0;
 
+  // What `name` itself is: a symbolic link is not followed but told
+  // (kLink), so that a link planted in place of a directory is seen.
+  virtual int LinkStatus(const std::string& name, FileStatus* status) = 0;
+  // The text of the symbolic link `name`, as it was written (EINVAL when
+  // `name` is no link).
+  virtual int ReadLink(const std::string& name, std::string* text) = 0;
+  // Sets the permission bits of `name`, following links, regardless of the umask.
+  virtual int ChangeMode(const std::string& name, unsigned mode) = 0;
+  // The process's current directory, from which relative names are taken.
+  virtual int CurrentDirectory(std::string* directory) = 0;
+  // Makes `directory` the process's current directory.
+  virtual int ChangeDirectory(const std::string& directory) = 0;
+
   // Takes the advisory lock (flock) of the lock file `name`, created when
   // missing, never through a symbolic link, held until Unlock. Another
   // program that holds it is waited for a few seconds at most: kLockHeld
@@ -156,6 +171,9 @@ bool MayFollowLink(unsigned link_owner, unsigned directory_owner, unsigned direc
 
 // The directory part of `path` ("." when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);
+
+// The process's current directory as `files` tells it; "" when it does not.
+std::string CurrentDirectoryName(FileStore& files = SystemFileStore());
 
 // Makes the absolute directory `dir` and its missing parents with `mode`;
 // those that exist are left as they are. Returns 0 or the first error.

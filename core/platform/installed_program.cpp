@@ -1,17 +1,28 @@
 #include "core/platform/installed_program.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/platform/build_info.h"
 
 namespace mirn {
 
-bool IsInstalledProgramDir(const std::string& program_dir) {
+std::string ProgramDirectory(FileStore& files) {
+  // The kernel names the program's file here; a program replaced while it
+  // runs is named with " (deleted)" after it, which the directory part drops.
+  std::string program;
+  if (files.ReadLink("/proc/self/exe", &program) != 0 || program.empty() ||
+      program.front() != '/') {
+    return "";
+  }
+  return DirectoryOf(program);
+}
+
+bool IsInstalledProgramDir(const std::string& program_dir, FileStore& files) {
   if (program_dir.empty()) return false;
   if (program_dir == kInstalledBinDir) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(program_dir, kInstalledBinDir, error) && !error;
+  FileStatus program;
+  FileStatus installed;
+  return files.Status(program_dir, &program) == 0 &&
+         files.Status(kInstalledBinDir, &installed) == 0 && program.device == installed.device &&
+         program.inode == installed.inode;
 }
 
 }  // namespace mirn

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/platform/file_error.h"
@@ -10,7 +9,7 @@
 namespace mirn {
 namespace {
 
-constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+constexpr unsigned kOthersBits = 077;
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
@@ -19,10 +18,10 @@ std::string Getenv(const char* name) {
   return value ? value : "";
 }
 
-bool IsPrivateDirectory(const std::string& path, uid_t uid) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
-         (st.st_mode & kOthersBits) == 0;
+bool IsPrivateDirectory(FileStore& files, const std::string& path, uid_t uid) {
+  FileStatus status;
+  return files.Status(path, &status) == 0 && status.kind == FileKind::kDirectory &&
+         status.owner == uid && (status.mode & kOthersBits) == 0;
 }
 
 LockDirChoice Refused(const std::string& dir, const std::string& reason) {
@@ -35,8 +34,8 @@ LockDirEnvironment LockDirEnvironmentOfProcess() {
   return {Getenv("XDG_RUNTIME_DIR"), Getenv("XDG_CACHE_HOME"), Getenv("HOME"), ::getuid()};
 }
 
-LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env) {
-  if (IsAbsolute(env.runtime_dir) && IsPrivateDirectory(env.runtime_dir, env.uid)) {
+LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env, FileStore& files) {
+  if (IsAbsolute(env.runtime_dir) && IsPrivateDirectory(files, env.runtime_dir, env.uid)) {
     return {env.runtime_dir, ""};
   }
 
@@ -47,21 +46,21 @@ LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env) {
     }
     cache = env.home + "/.cache";
   }
-  if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Refused(cache, FileErrorOf(errno).Japanese());
-  }
+  int error = files.MakeDirectory(cache, 0700);
+  if (error != 0 && error != EEXIST) return Refused(cache, FileErrorOf(error).Japanese());
 
   const std::string dir = cache + "/mirn";
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Refused(dir, FileErrorOf(errno).Japanese());
-  }
-  // lstat: a symbolic link planted in place of the directory is not followed.
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return Refused(dir, FileErrorOf(errno).Japanese());
-  if (!S_ISDIR(st.st_mode)) return Refused(dir, "ディレクトリではありません。");
-  if (st.st_uid != env.uid) return Refused(dir, "ほかのユーザーのディレクトリです。");
-  if ((st.st_mode & kOthersBits) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    return Refused(dir, FileErrorOf(errno).Japanese());
+  error = files.MakeDirectory(dir, 0700);
+  if (error != 0 && error != EEXIST) return Refused(dir, FileErrorOf(error).Japanese());
+  // A symbolic link planted in place of the directory is told, not followed.
+  FileStatus status;
+  error = files.LinkStatus(dir, &status);
+  if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
+  if (status.kind != FileKind::kDirectory) return Refused(dir, "ディレクトリではありません。");
+  if (status.owner != env.uid) return Refused(dir, "ほかのユーザーのディレクトリです。");
+  if ((status.mode & kOthersBits) != 0) {
+    error = files.ChangeMode(dir, 0700);
+    if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
   }
   return {dir, ""};
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "core/platform/file_store.h"
+
 namespace mirn {
 
 // The environment the choice depends on (empty strings for unset variables).
@@ -29,7 +31,9 @@ struct LockDirChoice {
 // user and closed to everyone else; otherwise "mirn" in the user's cache
 // directory (XDG_CACHE_HOME, else ~/.cache), created with mode 0700 (the
 // cache directory too when missing) and closed to others when it was not.
-// A "mirn" that is not a directory of the user's own is refused, not used.
-LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env);
+// A "mirn" that is not a directory of the user's own is refused, not used,
+// and so is one `files` cannot make, tell or close (with the reason).
+LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env,
+                                    FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -1,7 +1,6 @@
 #include "core/platform/same_file.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace mirn {
 namespace {
@@ -9,9 +8,13 @@ namespace {
 std::string ResolvedPath(FileStore& files, const std::string& name) {
   std::string target;
   if (files.ResolveLinks(name, &target) != 0) target = name;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(target, error);
-  return (error ? std::filesystem::path(target) : absolute).lexically_normal().string();
+  // A relative name is taken from the current directory; when the system
+  // does not tell it, the names are compared as they are written.
+  if (!target.empty() && target.front() != '/') {
+    const std::string directory = CurrentDirectoryName(files);
+    if (!directory.empty()) target = directory + (directory.ends_with('/') ? "" : "/") + target;
+  }
+  return std::filesystem::path(target).lexically_normal().string();
 }
 
 }  // namespace

@@ -3,18 +3,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
+#include <vector>
+
+#include "core/read/read_whole_file.h"
 
 namespace mirn {
 namespace {
 
-std::string ReadText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The kernel's text, or "" when it cannot be read.
+std::string ReadText(FileStore& files, const char* path) {
+  const ReadFileResult file = ReadWholeFile(files, path, false);
+  return file.ok() ? std::string(file.bytes.data(), file.bytes.size()) : std::string();
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
@@ -77,18 +77,20 @@ int FreePercent(std::uint64_t used, std::uint64_t total) {
   return static_cast<int>((total - used) * 100 / total);
 }
 
-std::uint32_t GetWinFlags() {
+std::uint32_t GetWinFlags(FileStore& files) {
   std::uint32_t flags = kWfEnhanced;
-  if (CpuInfoHasCoprocessor(ReadText("/proc/cpuinfo"))) flags |= kWf80x87;
+  if (CpuInfoHasCoprocessor(ReadText(files, "/proc/cpuinfo"))) flags |= kWf80x87;
   return flags;
 }
 
-std::uint64_t GetFreeSpace() { return MemInfoBytes(ReadText("/proc/meminfo"), "MemAvailable"); }
+std::uint64_t GetFreeSpace(FileStore& files) {
+  return MemInfoBytes(ReadText(files, "/proc/meminfo"), "MemAvailable");
+}
 
-int GetFreeSystemResources(ResourceKind kind) {
+int GetFreeSystemResources(ResourceKind kind, FileStore& files) {
   switch (kind) {
     case ResourceKind::kGdi: {
-      const std::string meminfo = ReadText("/proc/meminfo");
+      const std::string meminfo = ReadText(files, "/proc/meminfo");
       const std::uint64_t total = MemInfoBytes(meminfo, "MemTotal");
       const std::uint64_t available = std::min(MemInfoBytes(meminfo, "MemAvailable"), total);
       return FreePercent(total - available, total);
@@ -96,30 +98,28 @@ int GetFreeSystemResources(ResourceKind kind) {
     case ResourceKind::kUser: {
       rlimit limit{};
       if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-      std::error_code ec;
-      std::uint64_t open = 0;
-      for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
-           it.increment(ec)) {
-        ++open;
-      }
-      if (ec) return 0;
-      return FreePercent(open, limit.rlim_cur);
+      // The listing holds the descriptor it reads with, as any count would.
+      std::vector<DirectoryEntry> open;
+      if (files.ListDirectory("/proc/self/fd", &open) != 0) return 0;
+      return FreePercent(open.size(), limit.rlim_cur);
     }
     case ResourceKind::kSystem:
-      return std::min(GetFreeSystemResources(ResourceKind::kGdi),
-                      GetFreeSystemResources(ResourceKind::kUser));
+      return std::min(GetFreeSystemResources(ResourceKind::kGdi, files),
+                      GetFreeSystemResources(ResourceKind::kUser, files));
   }
   return 0;
 }
 
-SystemFigures ReadSystemFigures() {
+SystemFigures ReadSystemFigures(FileStore& files) {
   SystemFigures figures;
-  figures.win_flags = GetWinFlags();
-  figures.free_bytes = GetFreeSpace();
-  figures.system_resources = GetFreeSystemResources(ResourceKind::kSystem);
-  figures.gdi_resources = GetFreeSystemResources(ResourceKind::kGdi);
-  figures.user_resources = GetFreeSystemResources(ResourceKind::kUser);
+  figures.win_flags = GetWinFlags(files);
+  figures.free_bytes = GetFreeSpace(files);
+  figures.system_resources = GetFreeSystemResources(ResourceKind::kSystem, files);
+  figures.gdi_resources = GetFreeSystemResources(ResourceKind::kGdi, files);
+  figures.user_resources = GetFreeSystemResources(ResourceKind::kUser, files);
   return figures;
 }
+
+SystemFigures ReadSystemFigures() { return ReadSystemFigures(SystemFileStore()); }
 
 }  // namespace mirn

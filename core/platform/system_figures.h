@@ -14,10 +14,13 @@
 //                           lower of the two, as Windows reports the lower
 //                           of its heaps
 // A figure that cannot be read gives 0 (no coprocessor flag, no memory, 0%).
+// The kernel's files are read through a FileStore, the system's unless told.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "core/platform/file_store.h"
 
 namespace mirn {
 
@@ -26,9 +29,9 @@ inline constexpr std::uint32_t kWf80x87 = 0x0400;     // WF_80x87
 
 enum class ResourceKind : int { kSystem = 0, kGdi = 1, kUser = 2 };  // GFSR_*
 
-std::uint32_t GetWinFlags();
-std::uint64_t GetFreeSpace();
-int GetFreeSystemResources(ResourceKind kind);
+std::uint32_t GetWinFlags(FileStore& files = SystemFileStore());
+std::uint64_t GetFreeSpace(FileStore& files = SystemFileStore());
+int GetFreeSystemResources(ResourceKind kind, FileStore& files = SystemFileStore());
 
 // One opening's snapshot: each figure read once, the resources in the order
 // system, GDI, USER.
@@ -39,7 +42,8 @@ struct SystemFigures {
   int gdi_resources = 0;
   int user_resources = 0;
 };
-SystemFigures ReadSystemFigures();
+SystemFigures ReadSystemFigures(FileStore& files);
+SystemFigures ReadSystemFigures();  // of the system's store
 
 // The parts that read the kernel's texts.
 // Whether a "flags" (x86) or "Features" (ARM) line names a floating-point

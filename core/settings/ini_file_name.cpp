@@ -42,7 +42,7 @@ std::string UserConfigDir(const std::string& xdg_config_home, const std::string&
 
 std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
                         const std::string& home, FileStore& files) {
-  if (!IsInstalledProgramDir(app_dir) && CanCreateFilesIn(app_dir, files)) {
+  if (!IsInstalledProgramDir(app_dir, files) && CanCreateFilesIn(app_dir, files)) {
     return IniFileNameIn(app_dir);
   }
   const std::string config_dir = UserConfigDir(xdg_config_home, home);

@@ -20,7 +20,10 @@ using Calls = std::vector<std::string>;
 // it), or with cancel. It never touches the shared data.
 class FakeChooser : public FileChooser {
  public:
-  void SetCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
+  void SetCaption(const std::string& caption, ChooserMode chosen_mode) override {
+    calls.push_back("caption " + caption);
+    mode = chosen_mode;
+  }
   void ClearFileTypes() override { calls.push_back("clear"); }
   void AddFileType(const std::string& text) override { calls.push_back("add " + text); }
   void SelectFileType(std::size_t index) override {
@@ -42,6 +45,7 @@ class FakeChooser : public FileChooser {
   }
 
   Calls calls;
+  std::optional<ChooserMode> mode;  // as the last caption came with
   WindowRect bounds{0, 0, 8265, 4530};
   bool cancel = false;
   std::string typed;
@@ -81,7 +85,7 @@ TEST(ChooseFile, SourceChooserOrderOfSteps) {
     data.SrcFileName = c.previous_source;
     FakeChooser chooser;
     RecordingDesktop desktop;
-    ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop);
+    ChooseFile(data, chooser, ChooserMode::kSource, kMainWindow, desktop);
     EXPECT_EQ(chooser.calls, c.calls);
   }
 }
@@ -108,8 +112,32 @@ TEST(ChooseFile, DestChooserOrderOfSteps) {
     data.SrcFileName = c.source;
     FakeChooser chooser;
     RecordingDesktop desktop;
-    ChooseFile(data, chooser, kDestChooserTitle, kMainWindow, desktop);
+    ChooseFile(data, chooser, ChooserMode::kDest, kMainWindow, desktop);
     EXPECT_EQ(chooser.calls, c.calls);
+  }
+}
+
+// The launchers hand the chooser its mode with the caption: nothing reads
+// the mode back out of the caption.
+TEST(ChooseFile, TheLaunchersPassTheModeWithTheCaption) {
+  struct Case {
+    bool (*launch)(SharedData&, FileChooser&, const WindowRect&, Desktop&);
+    ChooserMode mode;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {ChooseSourceFile, ChooserMode::kSource, "caption 変換元ファイル指定"},
+      {ChooseDestFile, ChooserMode::kDest, "caption 変換先ファイル指定"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    SharedData data;
+    FakeChooser chooser;
+    chooser.cancel = true;  // nothing is read
+    RecordingDesktop desktop;
+    c.launch(data, chooser, kMainWindow, desktop);
+    EXPECT_EQ(chooser.mode, c.mode);
+    EXPECT_EQ(chooser.calls.front(), c.caption);
   }
 }
 
@@ -117,7 +145,7 @@ TEST(ChooseFile, CentresOverTheMainWindowWithinTheScreen) {
   SharedData data;
   FakeChooser chooser;
   RecordingDesktop desktop;  // 1024 x 768 pixels
-  ChooseFile(data, chooser, kSourceChooserTitle, {12000, 9000, 3000, 3000}, desktop);
+  ChooseFile(data, chooser, ChooserMode::kSource, {12000, 9000, 3000, 3000}, desktop);
   EXPECT_EQ(chooser.calls[chooser.calls.size() - 2], "move 7095,6990");
 }
 
@@ -126,15 +154,15 @@ TEST(ChooseFile, ReturnsTheNameBoxOnOkAndNothingOnCancel) {
   FakeChooser chooser;
   RecordingDesktop desktop;
   chooser.typed = "typed.csv";
-  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "typed.csv");
+  EXPECT_EQ(ChooseFile(data, chooser, ChooserMode::kSource, kMainWindow, desktop), "typed.csv");
   EXPECT_FALSE(data.FileDlgCancelled);
 
   chooser.cancel = true;
-  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), std::nullopt);
+  EXPECT_EQ(ChooseFile(data, chooser, ChooserMode::kSource, kMainWindow, desktop), std::nullopt);
   EXPECT_TRUE(data.FileDlgCancelled);
 
   chooser.cancel = false;
-  EXPECT_EQ(ChooseFile(data, chooser, kSourceChooserTitle, kMainWindow, desktop), "typed.csv");
+  EXPECT_EQ(ChooseFile(data, chooser, ChooserMode::kSource, kMainWindow, desktop), "typed.csv");
   EXPECT_FALSE(data.FileDlgCancelled) << "a confirmed choice clears an earlier cancel";
 }
 

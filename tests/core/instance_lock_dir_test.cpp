@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
 namespace {
 
+using testing::FaultyFileStore;
 using testing::ScratchDir;
 
 mode_t ModeOf(const std::string& path) {
@@ -121,6 +125,50 @@ TEST(InstanceLockDirTest, NoPrivatePlaceIsReportedNotReplacedByASharedOne) {
     EXPECT_EQ(choice.problem, c.problem);
   }
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "the symlink's target was not used";
+}
+
+// Each call of the choice refused by the store, as the system refuses an
+// ordinary user whoever runs the test: a runtime directory that cannot be
+// told is passed over; any other refusal is the reason the lock has no place.
+TEST(InstanceLockDirTest, EachRefusedCallIsPassedOverOrReported) {
+  struct Case {
+    const char* refused;  // the call, after the scratch folder
+    bool private_runtime;  // else none: the cache directory is tried at once
+    const char* dir;       // the choice, after the scratch folder
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"Status /run", true, "/cache/mirn", ""},
+      {"MakeDirectory /cache", false, "/cache", "アクセスが拒否されました。"},
+      {"MakeDirectory /cache/mirn", false, "/cache/mirn", "アクセスが拒否されました。"},
+      {"LinkStatus /cache/mirn", false, "/cache/mirn", "アクセスが拒否されました。"},
+      {"ChangeMode /cache/mirn", false, "/cache/mirn", "アクセスが拒否されました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    ScratchDir scratch;
+    const std::string root = scratch.path().string();
+    const std::string runtime = c.private_runtime ? MakeDir(scratch, "run", 0700) : "";
+    MakeDir(scratch, "cache", 0700);
+    MakeDir(scratch, "cache/mirn", 0755);  // open to others: closed by the choice
+    const std::string call = c.refused;
+    const std::size_t space = call.find(' ');
+    FaultyFileStore files(SystemFileStore());
+    files.fail_matching = call.substr(0, space + 1) + root + call.substr(space + 1);
+    files.fail_matching_at = 1;
+    files.fail_error = EACCES;
+
+    const LockDirChoice choice =
+        ChooseInstanceLockDir({runtime, root + "/cache", "", ::getuid()}, files);
+
+    EXPECT_EQ(choice.dir, root + c.dir);
+    EXPECT_EQ(choice.problem, c.problem);
+    const std::vector<std::string>& calls = files.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), files.fail_matching), calls.end())
+        << "the refused call was made";
+    EXPECT_EQ(ModeOf(root + "/cache/mirn"), std::string(c.problem).empty() ? 0700u : 0755u)
+        << "closed only by a choice that went through";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "core/platform/system_figures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <sys/resource.h>
+
+#include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
 
 namespace mirn {
 namespace {
@@ -56,6 +61,43 @@ TEST(ReadSystemFigures, TheRunningSystemGivesFiguresInRange) {
   for (int percent : {figures.system_resources, figures.gdi_resources, figures.user_resources}) {
     EXPECT_GE(percent, 0);
     EXPECT_LE(percent, 100);
+  }
+}
+
+// The figures come from the kernel's files as the store hands them out; a
+// file the store refuses gives its figures as 0 and leaves the others.
+TEST(ReadSystemFigures, FromTheStoresFilesAndZeroForARefusedOne) {
+  testing::MemoryFileStore kernel;
+  kernel.files["/proc/cpuinfo"] = "processor\t: 0\nflags\t\t: fpu vme sse2\n";
+  kernel.files["/proc/meminfo"] = "MemTotal:       1000 kB\nMemAvailable:    250 kB\n";
+  kernel.directories.insert("/proc/self/fd");
+  for (const char* fd : {"0", "1", "2", "3"}) kernel.files[std::string("/proc/self/fd/") + fd];
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_NE(limit.rlim_cur, RLIM_INFINITY);
+  const int user = FreePercent(4, limit.rlim_cur);
+
+  struct Case {
+    const char* refused;  // the start of the refused call; "" for none
+    SystemFigures figures;
+  };
+  const Case cases[] = {
+      {"", {kWfEnhanced | kWf80x87, 250 * 1024, std::min(25, user), 25, user}},
+      {"OpenForReading /proc/cpuinfo", {kWfEnhanced, 250 * 1024, std::min(25, user), 25, user}},
+      {"OpenForReading /proc/meminfo", {kWfEnhanced | kWf80x87, 0, 0, 0, user}},
+      {"ListDirectory /proc/self/fd", {kWfEnhanced | kWf80x87, 250 * 1024, 0, 25, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    testing::FaultyFileStore files(kernel);
+    files.fail_calls_starting = c.refused;
+    files.fail_error = EACCES;
+    const SystemFigures figures = ReadSystemFigures(files);
+    EXPECT_EQ(figures.win_flags, c.figures.win_flags);
+    EXPECT_EQ(figures.free_bytes, c.figures.free_bytes);
+    EXPECT_EQ(figures.system_resources, c.figures.system_resources);
+    EXPECT_EQ(figures.gdi_resources, c.figures.gdi_resources);
+    EXPECT_EQ(figures.user_resources, c.figures.user_resources);
   }
 }
 

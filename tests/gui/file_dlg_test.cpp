@@ -2,6 +2,7 @@
 // test runs ChooseFile and acts on the dialog while it is up.
 #include "dialogs/file_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ class FileDlgTest : public QObject {
   std::string ChooseSource(FileDlgChooser& chooser, ModalSteps::Step step) {
     ModalSteps steps({std::move(step)});
     const std::string result =
-        ChooseFile(data_, chooser, kSourceChooserTitle, kMainWindow, desktop_).value_or("");
+        ChooseFile(data_, chooser, ChooserMode::kSource, kMainWindow, desktop_).value_or("");
     if (!steps.Done() || steps.Stuck()) undriven_ = true;
     return result;
   }
@@ -245,7 +246,7 @@ class FileDlgTest : public QObject {
       QTest::keyClick(NameBox(d), Qt::Key_Return);
     }});
     const std::string result =
-        ChooseFile(data_, chooser, kDestChooserTitle, kMainWindow, desktop_).value_or("");
+        ChooseFile(data_, chooser, ChooserMode::kDest, kMainWindow, desktop_).value_or("");
     QVERIFY(steps.Done() && !steps.Stuck());
     QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)"}));
     QCOMPARE(proposed, QString("DATA.mrs"));
@@ -469,23 +470,122 @@ class FileDlgTest : public QObject {
     QCOMPARE(result, std::string("b.csv"));
   }
 
+  // The mode the launcher passes decides, whatever the caption says: the
+  // pattern of the first type entry and the source's own controls.
+  void theModeNotTheCaptionDecides() {
+    struct Case {
+      const char* caption;
+      ChooserMode mode;
+      QString pattern;
+      bool source_controls;
+    };
+    const Case cases[] = {
+        {kSourceChooserTitle, ChooserMode::kDest, "*.mrs", false},
+        {kDestChooserTitle, ChooserMode::kSource, "*.csv", true},
+        {"", ChooserMode::kSource, "*.csv", true},
+    };
+    for (const Case& c : cases) {
+      FileDlgChooser chooser(data_, desktop_);
+      chooser.SetCaption(c.caption, c.mode);
+      chooser.AddFileType("first");
+      chooser.SelectFileType(0);
+      FileDlg* d = LoadedDialog();
+      QVERIFY2(d != nullptr, c.caption);
+      d->show();
+      QVERIFY2(d->windowTitle() == QString::fromUtf8(c.caption), c.caption);
+      QVERIFY2(NameBox(d)->text() == c.pattern, c.caption);
+      QVERIFY2(Child<QCheckBox>(d, "chkHeading")->isVisible() == c.source_controls, c.caption);
+      QVERIFY2(Child<QComboBox>(d, "combRules")->isVisible() == c.source_controls, c.caption);
+    }
+  }
+
   // The system refuses the directory as it refuses an ordinary user,
-  // whoever runs the test.
+  // whoever runs the test: its listing, or the change into it once it was
+  // read. Either is told as a directory that cannot be opened, and the
+  // lists stay.
   void aDirectoryWithoutPermissionIsReported() {
+    for (const char* refused : {"ListDirectory ", "ChangeDirectory "}) {
+      desktop_ = RecordingDesktop();
+      FaultyFileStore files(SystemFileStore());
+      files.fail_calls_starting = refused + folder_ + "/Zeta";
+      files.fail_error = EACCES;
+      FileDlgChooser chooser(data_, desktop_, nullptr, files);
+      std::string cwd_after;
+      QString label_after;
+      QStringList files_after;
+      ChooseSource(chooser, [&](QWidget* d) {
+        DoubleClick(Dirs(d), "Zeta");
+        cwd_after = Cwd();
+        label_after = Child<QLabel>(d, "lblCurrentDir")->toolTip();
+        files_after = Texts(Files(d));
+        Child<QPushButton>(d, "cmdCancel")->click();
+      });
+      QVERIFY2(desktop_.MessageTexts() ==
+                   std::vector<std::string>{"ディレクトリを開けません．" + folder_ +
+                                            "/Zeta\nアクセスが拒否されました。"},
+               refused);
+      QVERIFY2(cwd_after == folder_, refused);
+      QVERIFY2(label_after == Q(folder_), refused);
+      QVERIFY2(files_after == (QStringList{"b.csv", "DATA.CSV"}), refused);
+    }
+  }
+
+  // A previous source in another directory lists that directory, unless the
+  // store refuses to enter it: then the lists stay, and the name box still
+  // names the file in full.
+  void aPreviousSourceElsewhereListsItsDirectoryWhenItCanBeEntered() {
+    struct Case {
+      const char* what;
+      bool refused;
+      std::string label;
+      QStringList files;
+    };
+    const Case cases[] = {
+        {"entered", false, folder_ + "/sub", {"x.csv"}},
+        {"refused", true, folder_, {"b.csv", "DATA.CSV"}},
+    };
+    for (const Case& c : cases) {
+      FaultyFileStore files(SystemFileStore());
+      if (c.refused) files.fail_calls_starting = "ChangeDirectory " + folder_ + "/sub";
+      files.fail_error = EACCES;
+      FileDlgChooser chooser(data_, desktop_, nullptr, files);
+      data_.SrcFileName = folder_ + "/sub/x.csv";
+      QString label, name_box;
+      QStringList listed;
+      std::string cwd_after;
+      ChooseSource(chooser, [&](QWidget* d) {
+        label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
+        listed = Texts(Files(d));
+        name_box = NameBox(d)->text();
+        cwd_after = Cwd();
+        Child<QPushButton>(d, "cmdCancel")->click();
+      });
+      QVERIFY2(label == Q(c.label), c.what);
+      QVERIFY2(listed == c.files, c.what);
+      QVERIFY2(cwd_after == c.label, c.what);
+      QVERIFY2(name_box == Q(folder_ + "/sub/x.csv"), c.what);
+      QVERIFY2(desktop_.messages.empty(), c.what);
+      fs::current_path(folder_);
+    }
+  }
+
+  // A current directory the store does not tell opens the lists at the root.
+  void anUntoldCurrentDirectoryOpensTheListsAtTheRoot() {
     FaultyFileStore files(SystemFileStore());
-    files.fail_calls_starting = "ListDirectory " + folder_ + "/Zeta";
-    files.fail_error = EACCES;
+    files.fail_calls_starting = "CurrentDirectory";
     FileDlgChooser chooser(data_, desktop_, nullptr, files);
-    std::string cwd_after;
+    QString label;
+    QStringList dirs;
     ChooseSource(chooser, [&](QWidget* d) {
-      DoubleClick(Dirs(d), "Zeta");
-      cwd_after = Cwd();
+      label = Child<QLabel>(d, "lblCurrentDir")->toolTip();
+      dirs = Texts(Dirs(d));
       Child<QPushButton>(d, "cmdCancel")->click();
     });
-    QCOMPARE(desktop_.MessageTexts(),
-             std::vector<std::string>{"ディレクトリを開けません．" + folder_ +
-                                      "/Zeta\nアクセスが拒否されました。"});
-    QCOMPARE(cwd_after, folder_);
+    QCOMPARE(label, QString("/"));
+    QVERIFY(!dirs.isEmpty());
+    QCOMPARE(dirs.front(), QString("/"));
+    QVERIFY2(dirs.contains(" tmp") || dirs.contains(" usr"), "the root's own folders");
+    QCOMPARE(Cwd(), folder_);
   }
 
   // Only a click, a double-click or a keyboard move in the file list changes

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,27 +161,47 @@ class MainWindowTest : public QObject {
     QDir::setCurrent(before);
   }
 
-  // An installed program's directory is not the user's to write in: the
-  // program stays in the directory it was started in. The system refuses
-  // the directory as it refuses an ordinary user, whoever runs the test.
+  // The store refuses the calls of the move to the program directory, as
+  // the system refuses an ordinary user whoever runs the test. An installed
+  // program's directory is not the user's to write in, and one that cannot
+  // be entered leaves the program in the directory it was started in; a
+  // current directory the system does not tell does not keep the program
+  // out of its own.
   void aProgramDirectoryThatCannotBeWrittenIsNotEntered() {
-    QTemporaryDir runtime, started_in, program_dir;
+    struct Case {
+      const char* what;
+      const char* refused;  // the start of the refused call
+      bool in_program_dir;
+    };
+    const Case cases[] = {
+        {"installed: no permission", "MayCreateIn ", false},
+        {"the program directory cannot be entered", "ChangeDirectory ", false},
+        {"the current directory is not told", "CurrentDirectory", true},
+    };
     const QString before = QDir::currentPath();
-    QDir::setCurrent(started_in.path());
-    SharedData data;
-    data.AppDir = program_dir.path().toStdString();
-    RecordingDesktop desktop;
-    InstanceLock lock(runtime.filePath("mirn.lock"));
-    FaultyFileStore files(SystemFileStore());
-    files.fail_calls_starting = "MayCreateIn " + data.AppDir;
-    files.fail_error = EACCES;
+    for (const Case& c : cases) {
+      QTemporaryDir runtime, started_in, program_dir;
+      QDir::setCurrent(started_in.path());
+      SharedData data;
+      data.AppDir = program_dir.path().toStdString();
+      RecordingDesktop desktop;
+      InstanceLock lock(runtime.filePath("mirn.lock"));
+      FaultyFileStore files(SystemFileStore());
+      files.fail_calls_starting = c.refused;
+      files.fail_error = EACCES;
 
-    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock, files);
+      std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, lock, files);
 
-    QVERIFY(window != nullptr);
-    QCOMPARE(QDir::currentPath(), QDir(started_in.path()).canonicalPath());
-    QVERIFY(desktop.messages.empty());
-    QDir::setCurrent(before);
+      QVERIFY2(window != nullptr, c.what);
+      QVERIFY2(QDir::currentPath() ==
+                   QDir(c.in_program_dir ? program_dir.path() : started_in.path()).canonicalPath(),
+               c.what);
+      QVERIFY2(desktop.messages.empty(), c.what);
+      QVERIFY2(std::find(files.calls.begin(), files.calls.end(), "CurrentDirectory") !=
+                   files.calls.end(),
+               "the start asks the store where it was started");
+      QDir::setCurrent(before);
+    }
   }
 
   void aSecondStartIsRefusedBeforeAnyWindow() {

@@ -464,7 +464,7 @@ class WindowSafetyTest : public QObject {
   // The source chooser's check box shows its whole caption, inside the chooser.
   void theChoosersCheckBoxShowsItsWholeCaption() {
     FileDlg dialog(data_, desktop_);
-    dialog.setWindowTitle("変換元ファイル指定");
+    dialog.setMode(ChooserMode::kSource);
     dialog.show();
     auto* box = Child<QCheckBox>(&dialog, "chkHeading");
     QVERIFY(box->isVisible());

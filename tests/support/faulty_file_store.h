@@ -113,6 +113,21 @@ class FaultyFileStore : public FileStore {
   int ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override {
     return Call("ListDirectory " + directory) ? fail_error : inner_.ListDirectory(directory, entries);
   }
+  int LinkStatus(const std::string& name, FileStatus* status) override {
+    return Call("LinkStatus " + name) ? fail_error : inner_.LinkStatus(name, status);
+  }
+  int ReadLink(const std::string& name, std::string* text) override {
+    return Call("ReadLink " + name) ? fail_error : inner_.ReadLink(name, text);
+  }
+  int ChangeMode(const std::string& name, unsigned mode) override {
+    return Call("ChangeMode " + name) ? fail_error : inner_.ChangeMode(name, mode);
+  }
+  int CurrentDirectory(std::string* directory) override {
+    return Call("CurrentDirectory") ? fail_error : inner_.CurrentDirectory(directory);
+  }
+  int ChangeDirectory(const std::string& directory) override {
+    return Call("ChangeDirectory " + directory) ? fail_error : inner_.ChangeDirectory(directory);
+  }
   int Lock(const std::string& name, FileHandle* lock) override {
     if (Call("Lock " + name)) return fail_error;
     const int error = inner_.Lock(name, lock);

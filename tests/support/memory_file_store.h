@@ -151,6 +151,39 @@ class MemoryFileStore : public FileStore {
     }
     return 0;
   }
+  // There are links only where a test puts them (`links`); Status does not
+  // follow them.
+  int LinkStatus(const std::string& name, FileStatus* status) override {
+    if (links.count(name)) {
+      *status = FileStatus{FileKind::kLink, 0777, links[name].size(), 0, 3};
+      return 0;
+    }
+    return Status(name, status);
+  }
+  int ReadLink(const std::string& name, std::string* text) override {
+    const auto it = links.find(name);
+    if (it != links.end()) {
+      *text = it->second;
+      return 0;
+    }
+    FileStatus status;
+    return Status(name, &status) == 0 ? EINVAL : ENOENT;
+  }
+  int ChangeMode(const std::string& name, unsigned mode) override {
+    if (Fails()) return fail_error;
+    if (!files.count(name) && !directories.count(name)) return ENOENT;
+    modes[name] = mode;
+    return 0;
+  }
+  int CurrentDirectory(std::string* directory) override {
+    *directory = current_directory;
+    return 0;
+  }
+  int ChangeDirectory(const std::string& directory) override {
+    if (directory != "/" && !directories.count(directory)) return ENOENT;
+    current_directory = directory;
+    return 0;
+  }
 
   // A lock is no file of the store: it is only held or not.
   int Lock(const std::string& name, FileHandle* lock) override {
@@ -194,6 +227,8 @@ class MemoryFileStore : public FileStore {
   std::set<std::string> locked;          // locks held through this store
   std::set<std::string> held_by_others;  // locks another program holds
   std::map<std::string, Ownership> owners;  // of files; user 0 at time 0 when not set
+  std::map<std::string, std::string> links;  // symbolic links, with their texts
+  std::string current_directory = "/";
   Ownership process;                        // started at time 0: no file is older
   unsigned umask = 022;
   int changes = 0;  // changes asked for so far

@@ -259,7 +259,7 @@ class WindowsOnXTest : public QObject {
       delete assignment_;  // the chooser is opened from the main window
       Activate(main_.get());
       FileDlgChooser chooser(data_, desktop_, main_.get());
-      ChooseFile(data_, chooser, kSourceChooserTitle, Bounds(*main_), desktop_);
+      ChooseFile(data_, chooser, ChooserMode::kSource, Bounds(*main_), desktop_);
     } else {
       QTest::mouseClick(Child<QPushButton>(assignment_, dialog == "frmItem" ? "CmdPatternSetButton"
                                                                             : "CmdWriteButton"),
