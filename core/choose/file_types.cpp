@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/convert/shared_data.h"
+#include "core/fields/conv_mode.h"
 
 namespace mirn {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/convert/conv_mode.h"
+#include "core/fields/conv_mode.h"
 
 namespace mirn {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/convert/conv_mode.h"
+#include "core/fields/conv_mode.h"
 #include "core/convert/item_recipe.h"
 #include "core/formats/named_formats.h"
 #include "core/platform/file_error.h"

@@ -7,7 +7,7 @@
 #include "core/settings/ini_lines.h"
 #include "core/settings/profile_string.h"
 #include "core/settings/settings_file.h"
-#include "core/convert/conv_mode.h"
+#include "core/fields/conv_mode.h"
 #include "core/settings/state_file.h"
 
 namespace mirn {

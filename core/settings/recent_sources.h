@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/conv_mode.h"
+#include "core/fields/conv_mode.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
