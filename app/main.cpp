@@ -10,7 +10,7 @@
 #include "widgets/qt_desktop.h"
 #include "app/startup.h"
 #include "core/platform/build_info.h"
-#include "core/platform/version_text.h"
+#include "core/about/version_text.h"
 #include "core/choose/source_argument.h"
 #include "core/platform/installed_program.h"
 

@@ -19,12 +19,12 @@
 #include "core/text/fixed_texts.h"
 #include "core/platform/help_requests.h"
 #include "core/read/source_kind.h"
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 #include "core/assign/heading_choice.h"
 #include "core/assign/heading_names.h"
 #include "core/assign/item_lists.h"
 #include "core/assign/item_making.h"
-#include "core/convert/written_status.h"
+#include "core/steps/written_status.h"
 #include "dialogs/frm_item.h"
 #include "dialogs/frm_making.h"
 #include "dialogs/frm_pattern.h"
@@ -33,7 +33,7 @@
 #include "core/formats/format_store.h"
 #include "core/convert/preview_line.h"
 #include "core/settings/reading_settings.h"
-#include "core/read/source_answers.h"
+#include "core/steps/source_answers.h"
 #include "core/convert/split_record.h"
 
 namespace mirn {

@@ -14,7 +14,7 @@
 #include "core/assign/item_lists.h"
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace {
 

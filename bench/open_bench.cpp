@@ -27,7 +27,7 @@
 #include "assign/frm_mirn.h"
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/settings/reading_settings.h"
 #include "core/settings/state_file.h"
 

@@ -19,7 +19,7 @@
 
 #include "bench/address_list.h"
 #include "bench/bench_support.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/read/source_decode.h"
 #include "core/read/source_lines.h"

@@ -29,14 +29,14 @@
 #include "core/text/number_forms.h"
 #include "core/formats/format_store.h"
 #include "core/read/read_range.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/same_file.h"
 #include "core/convert/source_check.h"
 #include "core/convert/shared_data.h"
-#include "core/platform/version_text.h"
+#include "core/about/version_text.h"
 #include "core/sheets/workbook.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace mirn {
 namespace {

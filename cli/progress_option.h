@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace mirn {
 

@@ -8,7 +8,7 @@
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
-#include "core/platform/about_lines.h"
+#include "core/about/about_lines.h"
 
 namespace mirn {
 namespace {

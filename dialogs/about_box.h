@@ -5,7 +5,7 @@
 
 #include "widgets/no_cancel_dialog.h"
 #include "core/platform/desktop.h"
-#include "core/platform/system_figures.h"
+#include "core/about/system_figures.h"
 
 namespace mirn {
 

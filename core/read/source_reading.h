@@ -109,8 +109,6 @@ inline constexpr const char* kJoinQuestion =
     "引用符 (\") で囲まれた値の中で改行している行があります。\n"
     "改行を空白に置き換えて、1 件のレコードとして読み込みますか？";
 
-struct SharedData;
-
 // The bytes of a source as it was read: in a buffer of the program's own, or
 // left in the file, mapped into memory.
 class SourceBytes {
@@ -135,21 +133,5 @@ class SourceBytes {
   ByteBuffer bytes_;
   std::shared_ptr<const MappedFile> mapping_;
 };
-
-// Turns the bytes of the source file into data.SrcLines as data.SrcReading
-// asks: the encoding recognised and the text converted to CP932 once, lines
-// joined where a quoted value holds a line break, the heading line kept
-// apart; what reading found goes into data.SrcReading. A question left open
-// (kAsk) is asked through `desktop`; characters CP932 cannot hold are
-// reported with OK and キャンセル. The caller shows the hourglass. Returns false, with the records as they
-// were, when the user chose キャンセル there. A CP932 source without the
-// options gives its records exactly as the bytes stand. `scanned`, when
-// given, is a scan of all of `bytes` made while they were read: a CP932
-// source is not scanned again.
-bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop,
-                     LineScan* scanned = nullptr);
-
-// The report of the characters CP932 could not hold, as the window shows it.
-std::string UnmappedMessage(const SourceReading& reading);
 
 }  // namespace mirn

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 #include "core/items/item_texts.h"
 #include "tests/support/recording_desktop.h"
 

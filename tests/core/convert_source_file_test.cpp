@@ -10,6 +10,7 @@
 #include "core/convert/shared_data.h"
 #include "core/read/source_lines.h"
 #include "core/read/source_reading.h"
+#include "core/steps/take_source_bytes.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"

@@ -7,6 +7,7 @@
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/read/source_reading.h"
+#include "core/steps/take_source_bytes.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 

@@ -1,4 +1,4 @@
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 
 #include <gtest/gtest.h>
 

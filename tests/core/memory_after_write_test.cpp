@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/failing_allocations.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/load_format.h"
 #include "core/formats/format_store.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 

@@ -6,7 +6,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
 #include "core/convert/shared_data.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "core/read/join_quoted_lines.h"
 #include "core/read/source_reading.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/reference_lines.h"

@@ -1,11 +1,12 @@
 #include "core/read/source_reading.h"
+#include "core/steps/take_source_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/assign/item_lists.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 #include "tests/support/recording_desktop.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/cp932.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "core/read/source_kind.h"
 #include "tests/support/memory_file_store.h"

@@ -1,4 +1,4 @@
-#include "core/platform/version_text.h"
+#include "core/about/version_text.h"
 
 #include <gtest/gtest.h>
 

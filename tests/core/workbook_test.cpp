@@ -7,10 +7,10 @@
 
 #include "core/sheets/cell_values.h"
 #include "core/text/cp932.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "core/read/source_kind.h"
-#include "core/sheets/table_source.h"
+#include "core/steps/table_source.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/split_values.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/read/read_source_file.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/read_source_file.h"
+#include "core/steps/write_dest_file.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"

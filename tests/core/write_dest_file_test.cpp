@@ -1,4 +1,4 @@
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"

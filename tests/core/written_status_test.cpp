@@ -1,4 +1,4 @@
-#include "core/convert/written_status.h"
+#include "core/steps/written_status.h"
 
 #include <gtest/gtest.h>
 

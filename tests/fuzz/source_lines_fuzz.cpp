@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"

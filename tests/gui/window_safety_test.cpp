@@ -24,7 +24,7 @@
 #include "assign/frm_mirn.h"
 #include "assign/heading_bar.h"
 #include "core/platform/build_info.h"
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 #include "core/assign/item_lists.h"
 #include "core/settings/reading_settings.h"
 #include "dialogs/file_dlg.h"

@@ -1,4 +1,5 @@
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
+#include "core/steps/take_source_bytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,7 @@
 #include "core/convert/convert_source_file.h"
 #include "core/platform/file_error.h"
 #include "core/read/read_range.h"
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/platform/replace_file.h"
 #include "core/platform/stream_names.h"
 #include "core/read/source_as_read.h"

@@ -1,4 +1,5 @@
-#include "core/sheets/table_source.h"
+#include "core/steps/table_source.h"
+#include "core/steps/take_source_bytes.h"
 
 #include "core/text/utf8_runs.h"
 #include "core/sheets/vcard.h"

@@ -1,4 +1,4 @@
-#include "core/platform/system_figures.h"
+#include "core/about/system_figures.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 
 #include <cerrno>
 #include <memory>
@@ -10,10 +10,11 @@
 #include "core/platform/mapped_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/convert/shared_data.h"
-#include "core/read/source_answers.h"
+#include "core/steps/source_answers.h"
 #include "core/read/source_reading.h"
+#include "core/steps/take_source_bytes.h"
 #include "core/platform/stream_names.h"
-#include "core/sheets/table_source.h"
+#include "core/steps/table_source.h"
 
 namespace mirn {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace mirn {
 

@@ -1,6 +1,6 @@
-#include "core/read/source_answers.h"
+#include "core/steps/source_answers.h"
 
-#include "core/read/read_source_file.h"
+#include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "core/settings/state_file.h"
 

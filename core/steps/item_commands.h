@@ -13,7 +13,7 @@
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
 #include "core/items/text_list.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace mirn {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/platform/system_figures.h"
+#include "core/about/system_figures.h"
 
 namespace mirn {
 

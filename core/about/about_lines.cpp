@@ -1,4 +1,4 @@
-#include "core/platform/about_lines.h"
+#include "core/about/about_lines.h"
 
 #include "core/text/number_forms.h"
 

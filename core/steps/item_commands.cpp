@@ -1,4 +1,4 @@
-#include "core/assign/item_commands.h"
+#include "core/steps/item_commands.h"
 
 #include <cerrno>
 
@@ -7,7 +7,7 @@
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/same_file.h"
-#include "core/convert/write_dest_file.h"
+#include "core/steps/write_dest_file.h"
 
 namespace mirn {
 namespace {
