@@ -239,7 +239,7 @@ int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
   const std::string name = streams.Shown(streams.SourceName());
   if (!file.ok()) {
     err << "mirn-convert: " << name << ": "
-        << (file.error == ENOMEM ? kOutOfMemoryMessage
+        << (file.error.Is(ENOMEM) ? kOutOfMemoryMessage
                                  : file.opened ? kCannotReadMessage : kCannotOpenMessage)
         << "\n";
     return kExitNotWritten;

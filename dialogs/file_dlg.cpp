@@ -264,10 +264,10 @@ void FileDlg::applyFileType(int index) {
 bool FileDlg::enterDirectory(const std::string& path) {
   if (path == directory_) return true;  // the directory shown already: nothing changes
   DirectoryListing listing = ReadDirectoryListing(path, files_);
-  int error = listing.error;
-  if (listing.ok) error = files_.ChangeDirectory(path);
-  if (error != 0) {
-    desktop_.ShowMessage(CannotOpenDirectoryMessage(path, error), MessageIcon::kExclamation,
+  FileError error = listing.error;
+  if (listing.ok) error = FileErrorOf(files_.ChangeDirectory(path), path);
+  if (!error.ok()) {
+    desktop_.ShowMessage(CannotOpenDirectoryMessage(error), MessageIcon::kExclamation,
                          MessageButtons::kOk);
     showListing();  // back on the directory shown before
     return false;
@@ -284,7 +284,7 @@ void FileDlg::reloadFiles() {
   if (listing.ok) {
     listing_ = std::move(listing);
   } else {
-    desktop_.ShowMessage(CannotOpenDirectoryMessage(directory_, listing.error),
+    desktop_.ShowMessage(CannotOpenDirectoryMessage(listing.error),
                          MessageIcon::kExclamation, MessageButtons::kOk);
   }
   showListing();

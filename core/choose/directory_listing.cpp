@@ -11,7 +11,7 @@ DirectoryListing ReadDirectoryListing(const std::string& directory, FileStore& f
   DirectoryListing listing;
   std::vector<DirectoryEntry> entries;
   if (const int error = files.ListDirectory(directory, &entries); error != 0) {
-    listing.error = error;
+    listing.error = FileErrorOf(error, directory);
     return listing;
   }
   for (DirectoryEntry& entry : entries) {
@@ -60,8 +60,8 @@ std::string SubdirectoryPath(const std::string& directory, const std::string& na
   return path + name;
 }
 
-std::string CannotOpenDirectoryMessage(const std::string& directory, int error) {
-  return "ディレクトリを開けません．" + directory + "\n" + FileErrorOf(error).Japanese();
+std::string CannotOpenDirectoryMessage(const FileError& error) {
+  return "ディレクトリを開けません．" + error.file + "\n" + error.Japanese();
 }
 
 }  // namespace mirn

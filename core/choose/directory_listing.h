@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
 
 struct DirectoryListing {
   bool ok = false;
-  int error = 0;  // errno when the directory could not be read
+  FileError error;  // why the directory could not be read, about the directory
   std::vector<std::string> subdirectories;  // names, sorted
   std::vector<std::string> files;           // names of regular files, sorted
 };
@@ -34,7 +35,8 @@ std::vector<std::string> PathFromRoot(const std::string& directory);
 // `directory` + "/" + `name`, without a doubled "/" at the root.
 std::string SubdirectoryPath(const std::string& directory, const std::string& name);
 
-// "ディレクトリを開けません．" + the path, then the reason on a line of its own.
-std::string CannotOpenDirectoryMessage(const std::string& directory, int error);
+// "ディレクトリを開けません．" + the directory (the error's file), then the
+// reason on a line of its own.
+std::string CannotOpenDirectoryMessage(const FileError& error);
 
 }  // namespace mirn

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "core/platform/file_store.h"
 
 namespace mirn {
 namespace {
@@ -56,6 +55,7 @@ std::string FileError::Japanese() const {
     case FileErrorCode::kNotUtf8: return "UTF-8 のテキストではありません。";
     case FileErrorCode::kNotAscii: return "ASCII のテキストではありません。";
     case FileErrorCode::kRecordsNotAsFound: return "レコードの区切りが読み直しで変わりました。";
+    case FileErrorCode::kReadSequentially: return "ファイルを先頭から順に読み直します。";
   }
   if (const char* text = JapaneseOfErrno(errnum)) return text;
   // Still a Japanese sentence, with the system's own words for the rest.
@@ -81,6 +81,7 @@ std::string FileError::English() const {
     case FileErrorCode::kNotUtf8: return "not UTF-8 text";
     case FileErrorCode::kNotAscii: return "not ASCII text";
     case FileErrorCode::kRecordsNotAsFound: return "records not where a first pass found them";
+    case FileErrorCode::kReadSequentially: return "the file is read again from its start";
   }
   // The batch command keeps the C locale: the system's words are English.
   return std::strerror(errnum);
@@ -89,16 +90,17 @@ std::string FileError::English() const {
 FileError FileErrorOf(int store_result, std::string file) {
   FileError error;
   error.file = std::move(file);
-  switch (store_result) {
-    case 0: break;
-    case kNotRegularFile: error.code = FileErrorCode::kNotRegularFile; break;
-    case kUntrustedLink: error.code = FileErrorCode::kUntrustedLink; break;
-    case kLockHeld: error.code = FileErrorCode::kLockHeld; break;
-    default:
-      error.code = FileErrorCode::kSystem;
-      error.errnum = store_result;
-      break;
+  if (store_result == 0) return error;
+  // Our own conditions come back as the codes StoreCodeOf gave them; every
+  // other int is the system's errno.
+  constexpr int kFirstOwn = StoreCodeOf(FileErrorCode::kNotRegularFile);
+  constexpr int kLastOwn = StoreCodeOf(FileErrorCode::kReadSequentially);
+  if (store_result >= kFirstOwn && store_result <= kLastOwn) {
+    error.code = static_cast<FileErrorCode>(store_result - kOwnCodeBase);
+    return error;
   }
+  error.code = FileErrorCode::kSystem;
+  error.errnum = store_result;
   return error;
 }
 

@@ -24,7 +24,18 @@ enum class FileErrorCode {
   kNotUtf8,          // a text taken for UTF-8 from its start is not, further on
   kNotAscii,         // a text taken for ASCII from its start is not, further on
   kRecordsNotAsFound,  // a block's records are not where a first pass found them
+  // Not a failure: a file that cannot be read in parts is read from its start
+  // to its end instead. Never shown to the user.
+  kReadSequentially,
 };
+
+// The int a FileStore call (or a reader built on one) answers with for one of
+// our own conditions: above every errno, so it cannot be mistaken for one.
+// FileErrorOf turns it back into its code.
+inline constexpr int kOwnCodeBase = 1 << 20;
+constexpr int StoreCodeOf(FileErrorCode code) {
+  return kOwnCodeBase + static_cast<int>(code);
+}
 
 struct FileError {
   FileErrorCode code = FileErrorCode::kNone;
@@ -38,6 +49,8 @@ struct FileError {
   bool Is(int system_errno) const {
     return code == FileErrorCode::kSystem && errnum == system_errno;
   }
+  // Whether it is our own condition `own`.
+  bool Is(FileErrorCode own) const { return code == own; }
 
   // Why, as a Japanese sentence; empty when nothing went wrong.
   std::string Japanese() const;
@@ -49,8 +62,8 @@ struct FileError {
   std::string English() const;
 };
 
-// The error of a FileStore call's result (0, an errno, or one of the store's
-// own codes of core/platform/file_store.h), about `file`.
+// The error of a FileStore call's result (0, an errno, or StoreCodeOf one of
+// our own conditions), about `file`.
 FileError FileErrorOf(int store_result, std::string file = {});
 // One of our own conditions, about `file`.
 FileError OwnFileError(FileErrorCode code, std::string file = {});

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/file_error.h"
+
 namespace mirn {
 
 class MappedFile;
@@ -40,13 +42,13 @@ struct FileStatus {
 
 // A file that a caller wants regular and is not (a FIFO, a device, a
 // directory): not an errno of the system, so it cannot be mistaken for one.
-inline constexpr int kNotRegularFile = 1 << 20;
+inline constexpr int kNotRegularFile = StoreCodeOf(FileErrorCode::kNotRegularFile);
 // A symbolic link that another user may have planted: it lies in a directory
 // that others can write, and neither the user, root nor the directory's owner
 // owns it. Not followed, as the kernel's protected links are not.
-inline constexpr int kUntrustedLink = (1 << 20) + 2;
+inline constexpr int kUntrustedLink = StoreCodeOf(FileErrorCode::kUntrustedLink);
 // Another program holds a lock, and still did after a wait.
-inline constexpr int kLockHeld = (1 << 20) + 3;
+inline constexpr int kLockHeld = StoreCodeOf(FileErrorCode::kLockHeld);
 
 struct DirectoryEntry {
   std::string name;

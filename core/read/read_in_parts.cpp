@@ -52,7 +52,7 @@ int ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer&
     if (result == 0) return;
     // A read error wins over a reason to read sequentially.
     int seen = failure.load();
-    while ((seen == 0 || (seen == kReadSequentially && result > 0)) &&
+    while ((seen == 0 || (seen == kReadSequentially && result != kReadSequentially)) &&
            !failure.compare_exchange_weak(seen, result)) {
     }
   });

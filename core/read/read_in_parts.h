@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/platform/byte_buffer.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -15,7 +16,7 @@ namespace mirn {
 // What ReadInParts gives when the file is to be read sequentially instead:
 // it is small, its handle cannot be read at an offset (ESPIPE), or its size was not
 // `size` (it changed while read). The position of ReadSome is unchanged.
-inline constexpr int kReadSequentially = -1;
+inline constexpr int kReadSequentially = StoreCodeOf(FileErrorCode::kReadSequentially);
 
 // Told of the pieces of a file as they come into the buffer, so that they can
 // be looked at while they are still in the cache of the core that read them.

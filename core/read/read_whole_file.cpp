@@ -45,8 +45,8 @@ int OpenToRead(FileStore& files, const std::string& file_name, bool regular_only
 ReadFileResult ReadWholeFile(FileStore& files, const std::string& file_name, bool regular_only) {
   FileHandle file = -1;
   ReadFileResult result;
-  result.error = OpenToRead(files, file_name, regular_only, &file);
-  if (result.error != 0) return result;
+  result.error = FileErrorOf(OpenToRead(files, file_name, regular_only, &file), file_name);
+  if (!result.ok()) return result;
   return ReadOpenedFile(files, file, file_name);
 }
 
@@ -63,18 +63,19 @@ ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::stri
           ? static_cast<std::size_t>(status.size)
           : 0;
   try {
-    result.error = ReadInParts(files, file, size_hint, result.bytes, observer);
-    result.in_parts = result.error == 0;
-    if (result.error == kReadSequentially) {
-      result.error = ReadToEnd(files, file, size_hint, result.bytes);
+    result.error = FileErrorOf(ReadInParts(files, file, size_hint, result.bytes, observer),
+                               file_name);
+    result.in_parts = result.ok();
+    if (result.error.Is(FileErrorCode::kReadSequentially)) {
+      result.error = FileErrorOf(ReadToEnd(files, file, size_hint, result.bytes), file_name);
     }
   } catch (const std::bad_alloc&) {
-    result.error = ENOMEM;
+    result.error = OutOfMemoryError(file_name);
   } catch (const std::length_error&) {
-    result.error = ENOMEM;
+    result.error = OutOfMemoryError(file_name);
   }
   files.Close(file);  // what was read is whole; closing a read changes nothing
-  if (result.error != 0) {
+  if (!result.ok()) {
     ByteBuffer().swap(result.bytes);
     result.in_parts = false;
   }

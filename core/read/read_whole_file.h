@@ -5,17 +5,18 @@
 #include <string>
 
 #include "core/platform/byte_buffer.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/read/read_in_parts.h"
 
 namespace mirn {
 
 struct ReadFileResult {
-  int error = 0;  // errno of the failed open or read; ENOMEM when memory ran out
+  FileError error;  // of the failed open or read, about the file; ENOMEM when memory ran out
   bool opened = false;  // the file was opened (so a failure came after)
   ByteBuffer bytes;
   bool in_parts = false;  // read in parts: the bytes are those the observer was shown
-  bool ok() const { return error == 0; }
+  bool ok() const { return error.ok(); }
 };
 
 // Opens `file_name` for reading through the store; a name that stands for a

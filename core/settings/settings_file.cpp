@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/settings/ini_lines.h"
 #include "core/settings/profile_string.h"
@@ -17,7 +18,7 @@ std::string SettingsBackupName(const std::string& settings_file) { return settin
 SettingsBytes ReadSettingsFile(FileStore& files, const std::string& settings_file) {
   SettingsBytes result;
   ReadFileResult file = ReadWholeFile(files, settings_file, true);
-  result.error = FileErrorOf(file.error, settings_file);
+  result.error = std::move(file.error);
   if (!result.error.ok()) return result;
   try {
     result.bytes.assign(file.bytes.data(), file.bytes.size());

@@ -41,9 +41,9 @@ StateFile StateFile::Read(FileStore& files, const std::string& file_name) {
   state.file_name_ = file_name;
   if (file_name.empty()) return state;
   ReadFileResult file = ReadWholeFile(files, file_name, true);
-  if (file.error == ENOENT) return state;
-  state.read_error_ = FileErrorOf(file.error, file_name);
-  if (file.error == 0) state.bytes_.assign(file.bytes.data(), file.bytes.size());
+  if (file.error.Is(ENOENT)) return state;
+  state.read_error_ = file.error;
+  if (file.ok()) state.bytes_.assign(file.bytes.data(), file.bytes.size());
   return state;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "core/platform/file_error.h"
 #include "core/platform/mapped_file.h"
@@ -118,7 +119,7 @@ Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_na
   }
   ScanWhileReading scanning;
   ReadFileResult file = ReadOpenedFile(files, handle, file_name, &scanning);
-  if (file.error != 0) return {false, FileErrorOf(file.error, file_name)};
+  if (!file.ok()) return {false, std::move(file.error)};
   // A Unicode source becomes CP932 here, once; a CP932 source stays in
   // the one buffer it was read into and the line index is built over it.
   // キャンセル on the report of what CP932 cannot hold keeps the records

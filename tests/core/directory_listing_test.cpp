@@ -49,7 +49,7 @@ TEST(ReadDirectoryListing, ADirectoryThatCannotBeReadSaysWhy) {
     SCOPED_TRACE(c.name);
     const DirectoryListing listing = ReadDirectoryListing(c.path);
     EXPECT_FALSE(listing.ok);
-    EXPECT_EQ(listing.error, c.error);
+    EXPECT_EQ(listing.error, FileErrorOf(c.error, c.path));
     EXPECT_TRUE(listing.subdirectories.empty());
     EXPECT_TRUE(listing.files.empty());
   }
@@ -68,7 +68,7 @@ TEST(ReadDirectoryListing, AFailedListingThroughTheFileStore) {
     const DirectoryListing listing = ReadDirectoryListing(dir.path().string(), files);
     EXPECT_EQ(files.calls, std::vector<std::string>{"ListDirectory " + dir.path().string()});
     EXPECT_FALSE(listing.ok);
-    EXPECT_EQ(listing.error, error);
+    EXPECT_EQ(listing.error, FileErrorOf(error, dir.path().string()));
     EXPECT_TRUE(listing.files.empty());
     EXPECT_TRUE(listing.subdirectories.empty());
   }
@@ -97,9 +97,9 @@ TEST(SubdirectoryPath, JoinsWithoutDoublingTheRoot) {
 }
 
 TEST(CannotOpenDirectoryMessage, NamesThePathAndTheReason) {
-  EXPECT_EQ(CannotOpenDirectoryMessage("/data/old", ENOENT),
+  EXPECT_EQ(CannotOpenDirectoryMessage(FileErrorOf(ENOENT, "/data/old")),
             "ディレクトリを開けません．/data/old\n指定されたディレクトリが見つかりません。");
-  EXPECT_EQ(CannotOpenDirectoryMessage("/root", EACCES),
+  EXPECT_EQ(CannotOpenDirectoryMessage(FileErrorOf(EACCES, "/root")),
             "ディレクトリを開けません．/root\nアクセスが拒否されました。");
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 #include "core/platform/file_store.h"
+#include "core/read/read_in_parts.h"
 
 namespace mirn {
 namespace {
@@ -44,6 +46,12 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
        "another program is rewriting the settings file"},
       {FileErrorOf(kNotRegularFile), FileErrorCode::kNotRegularFile,
        "通常のファイルではありません。", "not a regular file"},
+      {FileErrorOf(kReadSequentially), FileErrorCode::kReadSequentially,
+       "ファイルを先頭から順に読み直します。", "the file is read again from its start"},
+      // Next to our own codes, but no code of ours: the system's, as it said.
+      {FileErrorOf(kOwnCodeBase - 1), FileErrorCode::kSystem, nullptr, nullptr},
+      {FileErrorOf(StoreCodeOf(FileErrorCode::kReadSequentially) + 1), FileErrorCode::kSystem,
+       nullptr, nullptr},
       {OwnFileError(FileErrorCode::kSourceChanged), FileErrorCode::kSourceChanged,
        "変換元ファイルが、読み込んだ後で変更されました。",
        "the source file changed since it was read"},
@@ -56,11 +64,25 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
        "No such file or directory"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.english);
+    SCOPED_TRACE(c.english != nullptr ? c.english : std::to_string(c.error.errnum));
     EXPECT_EQ(c.error.code, c.code);
     EXPECT_EQ(c.error.ok(), c.code == FileErrorCode::kNone);
-    EXPECT_EQ(c.error.Japanese(), c.japanese);
-    EXPECT_EQ(c.error.English(), c.english);
+    EXPECT_TRUE(c.error.Is(c.code));
+    if (c.japanese != nullptr) {
+      EXPECT_EQ(c.error.Japanese(), c.japanese);
+      EXPECT_EQ(c.error.English(), c.english);
+    } else {
+      EXPECT_FALSE(c.error.Japanese().empty());  // the system's, in a sentence of ours
+    }
+  }
+  // Every condition of ours survives a store call's int, and no errno a
+  // system gives is taken for one of them.
+  for (int own = static_cast<int>(FileErrorCode::kNotRegularFile);
+       own <= static_cast<int>(FileErrorCode::kReadSequentially); ++own) {
+    const auto code = static_cast<FileErrorCode>(own);
+    SCOPED_TRACE(own);
+    EXPECT_EQ(FileErrorOf(StoreCodeOf(code), "/f"), OwnFileError(code, "/f"));
+    EXPECT_GT(StoreCodeOf(code), 4095);  // the kernel's errnos stay below 4096
   }
   // Our own conditions are no errno, whatever their number once was.
   for (const FileErrorCode own : {FileErrorCode::kSourceChanged, FileErrorCode::kNotUtf8,
@@ -69,6 +91,7 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
     EXPECT_FALSE(OwnFileError(own).Is(EILSEQ));
     EXPECT_FALSE(OwnFileError(own).Japanese().empty());
   }
+  EXPECT_TRUE(FileErrorOf(kOwnCodeBase - 1).Is(kOwnCodeBase - 1));
   EXPECT_TRUE(OutOfMemoryError().Is(ENOMEM));
   EXPECT_FALSE(FileErrorOf(kNotRegularFile).Is(kNotRegularFile));
 }

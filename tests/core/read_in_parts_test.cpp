@@ -72,7 +72,7 @@ TEST(ReadInParts, AFailedPartIsTheErrorOfTheWholeRead) {
 
   const ReadFileResult result = ReadWholeFile(store, file, false);
 
-  EXPECT_EQ(result.error, EIO);
+  EXPECT_EQ(result.error, FileErrorOf(EIO, file));
   EXPECT_EQ(result.bytes.size(), 0u);
 }
 

@@ -57,7 +57,7 @@ TEST(ReadWholeFile, InterruptedShortAndSequentialReadsGiveTheWholeFile) {
 
     const ReadFileResult result = ReadWholeFile(files, file, false);
 
-    ASSERT_EQ(result.error, 0);
+    ASSERT_EQ(result.error, FileErrorOf(0, file));
     EXPECT_TRUE(std::string(result.bytes.data(), result.bytes.size()) == content);
     if (c.piece > 0) {
       EXPECT_GT(choppy.interrupted(), 0u);
@@ -94,7 +94,7 @@ TEST(ReadWholeFile, AStreamsNameReadsTheStreamTheStoreHandsOut) {
     const ReadFileResult result = ReadWholeFile(files, c.name, true);
 
     EXPECT_TRUE(result.opened);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.error, FileErrorOf(c.error, c.name));
     EXPECT_TRUE(std::string(result.bytes.data(), result.bytes.size()) == c.expected);
     for (const std::string& call : recording.calls) {
       EXPECT_TRUE(call.rfind("OpenStream ", 0) == 0 || call.rfind("ReadSome ", 0) == 0 ||
@@ -115,7 +115,7 @@ TEST(ReadWholeFile, AStreamsNameReadsTheStreamTheStoreHandsOut) {
 
     const ReadFileResult result = ReadWholeFile(files, "/dev/stdin", true);
 
-    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(result.error, FileErrorOf(EIO, "/dev/stdin"));
     EXPECT_EQ(result.bytes.size(), 0u);
   }
 }
