@@ -18,7 +18,7 @@
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
 #include "core/steps/source_answers.h"
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 #include "core/choose/choose_file.h"
 #include "core/platform/help_requests.h"
 #include "core/settings/ini_file_name.h"

@@ -32,7 +32,7 @@
 #include "core/formats/format_dialog.h"
 #include "core/formats/format_store.h"
 #include "core/convert/preview_line.h"
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 #include "core/steps/source_answers.h"
 #include "core/convert/split_record.h"
 

@@ -28,7 +28,7 @@
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
 #include "core/steps/read_source_file.h"
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 #include "core/settings/state_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "cli/standard_streams.h"
 #include "cli/stream_desktop.h"
 #include "cli/terminal_text.h"
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/platform/file_store.h"
 #include "core/platform/installed_program.h"

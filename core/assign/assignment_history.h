@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/items/text_list.h"
 
 namespace mirn {

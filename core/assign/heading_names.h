@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 #include "core/convert/shared_data.h"
 #include "core/items/text_list.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 #include "core/convert/column_plan.h"
 #include "core/text/cp932.h"
 #include "core/text/fixed_texts.h"

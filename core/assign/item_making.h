@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/fields/split_line.h"
 #include "core/items/text_list.h"
 

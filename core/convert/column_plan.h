@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/items/text_list.h"
 
 namespace mirn {

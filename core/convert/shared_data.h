@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/fields/conv_mode.h"
-#include "core/convert/item_recipe.h"
-#include "core/formats/named_formats.h"
+#include "core/items/item_recipe.h"
+#include "core/settings/named_formats.h"
 #include "core/platform/file_error.h"
 #include "core/read/source_lines.h"
 #include "core/read/source_reading.h"

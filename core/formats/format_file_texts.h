@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/formats/named_formats.h"
+#include "core/settings/named_formats.h"
 
 namespace mirn {
 

@@ -4,7 +4,7 @@
 
 #include "core/formats/format_file_texts.h"
 #include "core/platform/file_error.h"
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/settings/profile_string.h"
@@ -12,14 +12,6 @@
 
 namespace mirn {
 namespace {
-
-bool ReadTwoDigits(std::string_view text, std::size_t at, std::size_t* value) {
-  if (at + 2 > text.size()) return false;
-  const char a = text[at], b = text[at + 1];
-  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-  *value = static_cast<std::size_t>((a - '0') * 10 + (b - '0'));
-  return true;
-}
 
 std::string Key(std::size_t index) { return FormatTwoDigits(static_cast<std::int64_t>(index)); }
 
@@ -130,39 +122,6 @@ ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now
 }
 
 }  // namespace
-
-std::string BuildTitlesValue(const std::vector<std::string>& names) {
-  std::string header = Key(2 + 2 * names.size());
-  std::string entries;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    header += Key(2 + names[i].size());
-    entries += Key(i);
-    entries += names[i];
-  }
-  return header + entries;
-}
-
-TitlesValue ParseTitlesValue(std::string_view titles) {
-  TitlesValue result;
-  std::size_t header = 0;
-  if (!ReadTwoDigits(titles, 0, &header)) return result;
-  if (header == 0) {
-    result.whole = titles.size() == 2;
-    return result;
-  }
-  if (header % 2 != 0) return result;
-  const std::size_t count = (header - 2) / 2;
-  std::size_t p = header;  // the next name entry
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t length = 0;
-    if (!ReadTwoDigits(titles, 2 + 2 * i, &length) || length < 2) return result;
-    if (p + length > titles.size() || titles.substr(p, 2) != Key(i)) return result;
-    result.names.emplace_back(titles.substr(p + 2, length - 2));
-    p += length;
-  }
-  result.whole = p == titles.size();
-  return result;
-}
 
 std::string BuildAssignmentString(const TextList& items, const TextList& fields) {
   std::string assignment;

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "core/convert/item_recipe.h"
-#include "core/formats/named_formats.h"
+#include "core/items/item_recipe.h"
+#include "core/settings/named_formats.h"
 #include "core/items/text_list.h"
 
 namespace mirn {

@@ -1,7 +1,7 @@
 #include "core/steps/table_source.h"
-#include "core/steps/take_source_bytes.h"
 
 #include "core/text/utf8_runs.h"
+#include "core/steps/take_source_bytes.h"
 #include "core/sheets/vcard.h"
 
 namespace mirn {

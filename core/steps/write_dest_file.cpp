@@ -1,5 +1,4 @@
 #include "core/steps/write_dest_file.h"
-#include "core/steps/take_source_bytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "core/convert/convert_source_file.h"
 #include "core/platform/file_error.h"
+#include "core/steps/take_source_bytes.h"
 #include "core/read/read_range.h"
 #include "core/steps/read_source_file.h"
 #include "core/platform/replace_file.h"

@@ -1,12 +1,12 @@
 // The list of destination items by their source columns: the column numbers
 // every reader of a column takes, the headings named instead of numbers, and
 // the list's items, joins and steps.
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 
 #include <gtest/gtest.h>
 
 #include "core/assign/item_making.h"
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/text/fixed_texts.h"
 
 namespace mirn {

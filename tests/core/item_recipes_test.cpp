@@ -6,7 +6,7 @@
 #include "core/convert/column_plan.h"
 #include "core/convert/convert_records.h"
 #include "core/text/fixed_texts.h"
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/items/item_texts.h"
 #include "core/formats/load_format.h"
 #include "core/formats/format_commands.h"

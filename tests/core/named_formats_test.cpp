@@ -1,4 +1,4 @@
-#include "core/formats/named_formats.h"
+#include "core/settings/named_formats.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

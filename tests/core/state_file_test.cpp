@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 #include "core/settings/recent_sources.h"
 #include "tests/support/memory_file_store.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/convert/item_recipe.h"
-#include "core/convert/item_steps.h"
+#include "core/items/item_recipe.h"
+#include "core/items/item_steps.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "core/platform/build_info.h"
 #include "core/steps/item_commands.h"
 #include "core/assign/item_lists.h"
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/modal_steps.h"

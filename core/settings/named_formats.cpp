@@ -1,4 +1,4 @@
-#include "core/formats/named_formats.h"
+#include "core/settings/named_formats.h"
 
 #include <cerrno>
 #include <functional>
@@ -7,15 +7,24 @@
 #include <stdexcept>
 
 #include "core/settings/ini_lines.h"
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 #include "core/text/number_forms.h"
-#include "core/formats/format_store.h"
 #include "core/settings/profile_string.h"
 #include "core/settings/settings_file.h"
 #include "core/platform/program_name.h"
 
 namespace mirn {
 namespace {
+
+bool ReadTwoDigits(std::string_view text, std::size_t at, std::size_t* value) {
+  if (at + 2 > text.size()) return false;
+  const char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  *value = static_cast<std::size_t>((a - '0') * 10 + (b - '0'));
+  return true;
+}
+
+std::string TwoDigits(std::size_t n) { return FormatTwoDigits(static_cast<std::int64_t>(n)); }
 
 constexpr std::string_view kTitlesKey = "titles";
 constexpr const char* kEmptyTitles = "00";
@@ -346,6 +355,39 @@ FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
   if (!changed) owned_lines_ = OwnedText(FindStoreLines(*written));
   file_exists_ = true;
   return error;
+}
+
+std::string BuildTitlesValue(const std::vector<std::string>& names) {
+  std::string header = TwoDigits(2 + 2 * names.size());
+  std::string entries;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    header += TwoDigits(2 + names[i].size());
+    entries += TwoDigits(i);
+    entries += names[i];
+  }
+  return header + entries;
+}
+
+TitlesValue ParseTitlesValue(std::string_view titles) {
+  TitlesValue result;
+  std::size_t header = 0;
+  if (!ReadTwoDigits(titles, 0, &header)) return result;
+  if (header == 0) {
+    result.whole = titles.size() == 2;
+    return result;
+  }
+  if (header % 2 != 0) return result;
+  const std::size_t count = (header - 2) / 2;
+  std::size_t p = header;  // the next name entry
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = 0;
+    if (!ReadTwoDigits(titles, 2 + 2 * i, &length) || length < 2) return result;
+    if (p + length > titles.size() || titles.substr(p, 2) != TwoDigits(i)) return result;
+    result.names.emplace_back(titles.substr(p + 2, length - 2));
+    p += length;
+  }
+  result.whole = p == titles.size();
+  return result;
 }
 
 }  // namespace mirn

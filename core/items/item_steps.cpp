@@ -1,4 +1,4 @@
-#include "core/convert/item_steps.h"
+#include "core/items/item_steps.h"
 
 #include "core/text/cp932.h"
 

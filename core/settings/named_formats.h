@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/file_error.h"
@@ -142,5 +143,25 @@ class NamedFormats {
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
                               const std::vector<std::string>& values,
                               const std::vector<std::string>& recipes = {});
+
+// The longest name a titles value can hold (its length entry is 2 + the
+// name's length, in two digits).
+inline constexpr std::size_t kMaxFormatNameBytes = 97;
+
+// The titles value of `names`, in their order. REQUIRES: at most 48 names of
+// at most 97 bytes, or the numbers do not fit their two digits.
+std::string BuildTitlesValue(const std::vector<std::string>& names);
+
+struct TitlesValue {
+  std::vector<std::string> names;  // those read before any damage
+  bool whole = false;              // the value is exactly in its layout
+};
+
+// Reads a titles value back. Damage (a header or length that is not two
+// digits, an odd header, a name running past the end, an index out of
+// order, bytes left over or missing for the count) ends the reading: the
+// names before it are kept and `whole` is false. "00" and "02" are whole and
+// empty.
+TitlesValue ParseTitlesValue(std::string_view titles);
 
 }  // namespace mirn

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 
 namespace mirn {
 

@@ -1,4 +1,4 @@
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/settings/reading_settings.h"
+#include "core/steps/reading_settings.h"
 
 #include "core/settings/ini_file_name.h"
 #include "core/settings/profile_string.h"

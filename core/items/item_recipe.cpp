@@ -1,8 +1,8 @@
-#include "core/convert/item_recipe.h"
+#include "core/items/item_recipe.h"
 
 #include <algorithm>
 
-#include "core/convert/column_list.h"
+#include "core/items/column_list.h"
 
 namespace mirn {
 namespace {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/convert/item_steps.h"
+#include "core/items/item_steps.h"
 
 namespace mirn {
 
