@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -27,49 +28,56 @@ namespace mirn {
 
 using namespace testing;
 
+// The main window over a source whose first record holds a value of 400 KiB,
+// in a scratch folder that is the current directory while it lives.
+struct WideSourceWindow {
+  WideSourceWindow() : window(data, desktop) {
+    KeepStateIn(scratch);
+    std::filesystem::current_path(scratch.path());
+    data.AppDir = scratch.path().string();
+    source = scratch.Write("wide.csv", std::string(std::size_t{400} << 10, 'x') + ",b\r\nc,d\r\n");
+    window.show();
+  }
+  ~WideSourceWindow() { std::filesystem::current_path("/"); }
+
+  // The conversion command on the source, the proposed destination taken
+  // with Enter; `before_enter` runs in the chooser just before.
+  void Convert(std::function<void()> before_enter = [] {}) {
+    ModalSteps steps({[before_enter](QWidget* chooser) {
+      before_enter();
+      QTest::keyClick(Child<QLineEdit>(chooser, "txtFileName"), Qt::Key_Return);
+    }});
+    window.convertSource(source, kCommaMode);
+    QTRY_VERIFY(steps.Done());
+  }
+
+  ScratchDir scratch;
+  SharedData data;
+  RecordingDesktop desktop;
+  MirnWnd window;
+  std::string source;
+};
+
 class MemoryTest : public QObject {
   Q_OBJECT
 
  private slots:
   void aRecordTooLargeToShowIsToldAndTheProgramGoesOn() {
     if (kAllocationFailureEndsTheProgram) QSKIP("AddressSanitizer ends the program instead");
-    ScratchDir scratch;
-    KeepStateIn(scratch);
-    std::filesystem::current_path(scratch.path());
-    SharedData data;
-    data.AppDir = scratch.path().string();
-    RecordingDesktop desktop;
-    const std::string wide(std::size_t{400} << 10, 'x');
-    const std::string source = scratch.Write("wide.csv", wide + ",b\r\nc,d\r\n");
-    MirnWnd window(data, desktop);
-    window.show();
-    {
-      // Memory runs out once the destination is chosen: the window that
-      // would show the wide record cannot be built.
-      ModalSteps steps({[](QWidget* chooser) {
-        fail_from = std::size_t{256} << 10;
-        QTest::keyClick(Child<QLineEdit>(chooser, "txtFileName"), Qt::Key_Return);
-      }});
-      window.convertSource(source, kCommaMode);
-      QTRY_VERIFY(steps.Done());
-    }
+    WideSourceWindow w;
+    // Memory runs out once the destination is chosen: the window that would
+    // show the wide record cannot be built.
+    w.Convert([] { fail_from = std::size_t{256} << 10; });
     fail_from = 0;
-    QCOMPARE(desktop.MessageTexts(), std::vector<std::string>{"メモリが足りません。"});
-    QVERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
-    QVERIFY(window.isVisible());
+    QCOMPARE(w.desktop.MessageTexts(), std::vector<std::string>{"メモリが足りません。"});
+    QVERIFY(w.window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    QVERIFY(w.window.isVisible());
 
     // With memory enough, the same command opens the window.
-    desktop.messages.clear();
-    {
-      ModalSteps steps({[](QWidget* chooser) {
-        QTest::keyClick(Child<QLineEdit>(chooser, "txtFileName"), Qt::Key_Return);
-      }});
-      window.convertSource(source, kCommaMode);
-      QTRY_VERIFY(steps.Done());
-    }
-    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") != nullptr);
-    QVERIFY(desktop.messages.empty());
-    std::filesystem::current_path("/");
+    w.desktop.messages.clear();
+    w.Convert();
+    QTRY_VERIFY(w.window.findChild<FrmMirn*>("frmMirn") != nullptr);
+    QVERIFY(w.desktop.messages.empty());
   }
 
   // A button of the assignment window whose command runs out of memory (the
@@ -77,37 +85,21 @@ class MemoryTest : public QObject {
   // window stays; with memory enough the same click says nothing.
   void aButtonThatRunsOutIsToldAndTheWindowGoesOn() {
     if (kAllocationFailureEndsTheProgram) QSKIP("AddressSanitizer ends the program instead");
-    ScratchDir scratch;
-    KeepStateIn(scratch);
-    std::filesystem::current_path(scratch.path());
-    SharedData data;
-    data.AppDir = scratch.path().string();
-    RecordingDesktop desktop;
-    const std::string wide(std::size_t{400} << 10, 'x');
-    const std::string source = scratch.Write("wide.csv", wide + ",b\r\nc,d\r\n");
-    MirnWnd window(data, desktop);
-    window.show();
-    {
-      ModalSteps steps({[](QWidget* chooser) {
-        QTest::keyClick(Child<QLineEdit>(chooser, "txtFileName"), Qt::Key_Return);
-      }});
-      window.convertSource(source, kCommaMode);
-      QTRY_VERIFY(steps.Done());
-    }
+    WideSourceWindow w;
+    w.Convert();
     FrmMirn* assignment = nullptr;
-    QTRY_VERIFY((assignment = window.findChild<FrmMirn*>("frmMirn")) != nullptr);
-    QVERIFY(desktop.messages.empty());
+    QTRY_VERIFY((assignment = w.window.findChild<FrmMirn*>("frmMirn")) != nullptr);
+    QVERIFY(w.desktop.messages.empty());
     QPushButton* select = Child<QPushButton>(assignment, "CmdSelectButton");
     fail_from = std::size_t{256} << 10;
     QTest::mouseClick(select, Qt::LeftButton);
     fail_from = 0;
-    QCOMPARE(desktop.MessageTexts(), std::vector<std::string>{"メモリが足りません。"});
+    QCOMPARE(w.desktop.MessageTexts(), std::vector<std::string>{"メモリが足りません。"});
     QVERIFY(assignment->isVisible());
 
-    desktop.messages.clear();
+    w.desktop.messages.clear();
     QTest::mouseClick(select, Qt::LeftButton);
-    QVERIFY(desktop.messages.empty());
-    std::filesystem::current_path("/");
+    QVERIFY(w.desktop.messages.empty());
   }
 };
 
