@@ -10,19 +10,33 @@ bool AtTextEnd(std::string_view bytes, std::size_t i) {
   return i >= bytes.size() || WithoutEndMark(bytes.substr(i)).empty();
 }
 
+// The substitutions (in ascending offsets) following their bytes while a
+// join moves the bytes towards the start.
+class MovedSubstitutions {
+ public:
+  explicit MovedSubstitutions(std::vector<Substitution>* all) : all_(all) {}
+  // The byte read at `from` is written at `to`.
+  void Byte(std::size_t from, std::size_t to) {
+    if (all_ != nullptr && next_ < all_->size() && (*all_)[next_].offset == from) {
+      (*all_)[next_++].offset = to;
+    }
+  }
+
+ private:
+  std::vector<Substitution>* all_;
+  std::size_t next_ = 0;
+};
+
 template <typename Bytes>
 std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {
   std::size_t joined = 0;
   bool odd = false;
   bool joining = false;  // the current record already took a next line
-  std::size_t next = 0;  // the next substitution to move
+  MovedSubstitutions moved(substitutions);
   std::size_t w = 0;
   const std::string_view text(bytes.data(), bytes.size());
   for (std::size_t r = 0; r < text.size();) {
-    if (substitutions != nullptr && next < substitutions->size() &&
-        (*substitutions)[next].offset == r) {
-      (*substitutions)[next++].offset = w;
-    }
+    moved.Byte(r, w);
     const char c = text[r];
     const std::size_t end = LineEndLength(text, r);
     if (end == 0) {
@@ -56,13 +70,10 @@ std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
   bool joining = false;
   bool quoted = false;
   bool field_start = true;
-  std::size_t next = 0;
+  MovedSubstitutions moved(substitutions);
   std::size_t w = 0;
   for (std::size_t r = 0; r < text.size();) {
-    if (substitutions != nullptr && next < substitutions->size() &&
-        (*substitutions)[next].offset == r) {
-      (*substitutions)[next++].offset = w;
-    }
+    moved.Byte(r, w);
     const char c = text[r];
     const std::size_t end = LineEndLength(text, r);
     if (end != 0) {
