@@ -1,6 +1,13 @@
 #include "core/read/join_quoted_lines.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "core/platform/usable_cores.h"
 #include "core/read/line_scan.h"
+#include "core/text/byte_scan.h"
 
 namespace mirn {
 namespace {
@@ -60,54 +67,194 @@ std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) 
   return joined;
 }
 
+// Below twice this a text is walked on one thread; above it each thread
+// takes at least this much.
+constexpr std::size_t kSheetPartBytes = std::size_t{4} << 20;
+
+// A line end inside a quoted value that the spreadsheet rules join: it
+// becomes one space.
+struct JoinedEnd {
+  std::size_t at = 0;
+  std::size_t length = 0;      // 1, or 2 for CR LF
+  bool starts_record = false;  // the first line end its record takes
+};
+
+// What a walk over a stretch of the text found.
+struct SheetWalk {
+  std::vector<JoinedEnd> joined;  // ascending
+  // Where the first line end that ended a record ends; npos when none did.
+  std::size_t first_end = std::string_view::npos;
+  bool ends_quoted = false;  // inside a quoted value at the stretch's end
+};
+
+// The spreadsheet rules' records, found by jumping from quote to line end:
+// a quote at the start of a field (after the separator, or at the start of
+// a record) opens a value that runs to its closing quote, a doubled quote
+// staying inside; a line end inside it is joined when a quote follows
+// somewhere later and the text goes on; every other line end ends a record.
+// Only quotes and line ends change where the walk stands; whether a field
+// starts at a quote shows from the byte before it.
+class SheetRule {
+ public:
+  SheetRule(std::string_view text, char separator)
+      : text_(text),
+        separator_(separator),
+        last_quote_(text.rfind('"')),
+        text_end_(WithoutEndMark(text).size()) {}
+
+  // Walks [from, to), which starts inside a quoted value (after a line end
+  // joined) or at the start of a record. `stop_at_record_end`: stops after
+  // the first line end that ends a record.
+  SheetWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
+    SheetWalk walk;
+    const char* const data = text_.data();
+    bool joining = quoted;       // the record already took a next line
+    bool field_start = !quoted;  // at `i`, when nothing lies between
+    std::size_t i = from;
+    while (i < to) {
+      const std::size_t at =
+          static_cast<std::size_t>(FindAny(data + i, data + to, '"', '\r', '\n') - data);
+      if (at == to) break;
+      if (data[at] == '"') {
+        if (quoted) {
+          if (at + 1 < text_.size() && data[at + 1] == '"') {
+            i = at + 2;  // a doubled quote: still inside
+            continue;
+          }
+          quoted = false;
+        } else {
+          quoted = at > i ? data[at - 1] == separator_ : field_start;
+        }
+        field_start = false;
+        i = at + 1;
+        continue;
+      }
+      const std::size_t length = LineEndLength(text_, at);
+      i = at + length;
+      if (quoted && last_quote_ != std::string_view::npos && last_quote_ > at && i < text_end_) {
+        walk.joined.push_back({at, length, !joining});
+        joining = true;
+        continue;
+      }
+      quoted = false;
+      joining = false;
+      field_start = true;
+      if (stop_at_record_end) {
+        walk.first_end = i;
+        return walk;
+      }
+    }
+    walk.ends_quoted = quoted;
+    return walk;
+  }
+
+  // The walk of [from, to) from inside a quoted value, given `outside`, the
+  // walk of the same stretch from the start of a record: once the two meet
+  // after a line end that ends a record in both, they go on alike.
+  SheetWalk WalkQuoted(std::size_t from, std::size_t to, const SheetWalk& outside) const {
+    SheetWalk walk = Walk(from, to, true, true);
+    if (walk.first_end == std::string_view::npos) return walk;
+    const std::size_t met = walk.first_end;
+    const auto later = std::find_if(outside.joined.begin(), outside.joined.end(),
+                                    [met](const JoinedEnd& end) { return end.at >= met; });
+    const bool joined_there = later != outside.joined.begin() &&
+                              std::prev(later)->at + std::prev(later)->length == met;
+    if (joined_there) {
+      SheetWalk rest = Walk(met, to, false, false);
+      walk.joined.insert(walk.joined.end(), rest.joined.begin(), rest.joined.end());
+      walk.ends_quoted = rest.ends_quoted;
+    } else {
+      walk.joined.insert(walk.joined.end(), later, outside.joined.end());
+      walk.ends_quoted = outside.ends_quoted;
+    }
+    return walk;
+  }
+
+ private:
+  std::string_view text_;
+  char separator_;
+  std::size_t last_quote_;
+  std::size_t text_end_;
+};
+
+// The line ends the spreadsheet rules join in `text`, walked in parts on
+// every usable core for a large text. A part begins after a LF, so that it
+// begins either at the start of a record or inside a quoted value: each part
+// is walked both ways, and the parts before it tell which walk holds.
+std::vector<JoinedEnd> SheetJoins(std::string_view text, char separator) {
+  const SheetRule rule(text, separator);
+  const std::size_t size = text.size();
+  const std::size_t wanted =
+      std::max<std::size_t>(1, std::min(UsableCores(), size / kSheetPartBytes));
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < wanted; ++i) {
+    const std::size_t lf = text.find('\n', std::max(size / wanted * i, starts.back()));
+    if (lf == std::string_view::npos || lf + 1 >= size) break;
+    if (lf + 1 > starts.back()) starts.push_back(lf + 1);
+  }
+  const std::size_t parts = starts.size();
+  starts.push_back(size);
+  std::vector<SheetWalk> outside(parts);
+  std::vector<SheetWalk> quoted(parts);
+  const auto walk = [&](std::size_t i) {
+    outside[i] = rule.Walk(starts[i], starts[i + 1], false, false);
+    if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], outside[i]);
+  };
+  if (parts == 1) {
+    walk(0);
+  } else {
+    std::vector<char> failed(parts, 0);
+    RunParts(parts, [&](std::size_t i) {
+      try {
+        walk(i);
+      } catch (...) {
+        failed[i] = 1;
+      }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+  }
+  std::vector<JoinedEnd> joined;
+  bool inside = false;
+  for (std::size_t i = 0; i < parts; ++i) {
+    const SheetWalk& held = inside ? quoted[i] : outside[i];
+    joined.insert(joined.end(), held.joined.begin(), held.joined.end());
+    inside = held.ends_quoted;
+  }
+  return joined;
+}
+
 template <typename Bytes>
 std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
-  const std::string_view text(bytes.data(), bytes.size());
-  // A value can only go on over a line end when a quote follows somewhere.
-  const std::size_t last_quote = text.rfind('"');
+  const std::vector<JoinedEnd> joins =
+      SheetJoins(std::string_view(bytes.data(), bytes.size()), separator);
+  if (joins.empty()) return 0;
+  // Each line end joined becomes one space, the bytes after a CR LF moving
+  // one place nearer the start for each such line end before them.
+  char* const data = bytes.data();
+  std::size_t w = joins.front().at;
+  std::size_t r = w;
   std::size_t joined = 0;
-  bool joining = false;
-  bool quoted = false;
-  bool field_start = true;
-  MovedSubstitutions moved(substitutions);
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < text.size();) {
-    moved.Byte(r, w);
-    const char c = text[r];
-    const std::size_t end = LineEndLength(text, r);
-    if (end != 0) {
-      if (quoted && last_quote != std::string_view::npos && last_quote > r &&
-          !AtTextEnd(text, r + end)) {
-        if (!joining) ++joined;
-        joining = true;
-        bytes[w++] = ' ';
-      } else {
-        for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
-        quoted = false;
-        joining = false;
-        field_start = true;
-      }
-      r += end;
-      continue;
+  std::size_t next_mark = 0;
+  const auto move_marks = [&](std::size_t before) {
+    // The substitutions before `before` move as the bytes from r on do.
+    while (substitutions != nullptr && next_mark < substitutions->size() &&
+           (*substitutions)[next_mark].offset < before) {
+      Substitution& mark = (*substitutions)[next_mark++];
+      if (mark.offset >= r) mark.offset -= r - w;
     }
-    bytes[w++] = c;
-    ++r;
-    if (quoted) {
-      if (c != '"') continue;
-      if (r < text.size() && text[r] == '"') {
-        bytes[w++] = text[r++];  // a doubled quote: still inside
-      } else {
-        quoted = false;
-      }
-    } else if (c == separator) {
-      field_start = true;
-    } else {
-      quoted = field_start && c == '"';
-      field_start = false;
-    }
+  };
+  for (const JoinedEnd& end : joins) {
+    move_marks(end.at);
+    if (w != r) std::memmove(data + w, data + r, end.at - r);
+    w += end.at - r;
+    data[w++] = ' ';
+    r = end.at + end.length;
+    if (end.starts_record) ++joined;
   }
-  bytes.resize(w);
+  move_marks(bytes.size());
+  if (w != r) std::memmove(data + w, data + r, bytes.size() - r);
+  bytes.resize(w + (bytes.size() - r));
   return joined;
 }
 

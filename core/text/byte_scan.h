@@ -29,6 +29,25 @@ inline const char* FindEither(const char* from, const char* end, char a, char b)
   return from;
 }
 
+// The first byte in [from, end) that is `a`, `b` or `c`, or `end`.
+inline const char* FindAny(const char* from, const char* end, char a, char b, char c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
+  while (end - from >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
+        _mm_cmpeq_epi8(chunk, vc)));
+    if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    from += 16;
+  }
+#endif
+  while (from < end && *from != a && *from != b && *from != c) ++from;
+  return from;
+}
+
 // Whether a byte of [from, end) is past ASCII (0x80 or above).
 inline bool HasByteBeyondAscii(const char* from, const char* end) {
 #if defined(__SSE2__)
