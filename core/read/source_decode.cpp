@@ -1,6 +1,7 @@
 #include "core/read/source_decode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -17,9 +18,10 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Below twice this a text is decoded on one thread; above it each thread
-// takes at least this much.
+// Below twice this a text is decoded on one thread; above it the threads
+// take pieces of about this much, in order.
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // The first place at `at` or later where a part of `text` may begin, so that
 // the parts decoded apart give what the whole decoded gives: in UTF-8 before
@@ -40,62 +42,96 @@ using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned
                                             const unsigned char*, bool, char*, std::size_t,
                                             DecodeMarks&, std::size_t*);
 
-// Decodes `text` with `decode` (given `flag`), in parts on every usable core
-// for a large text, each part into a buffer of its own, then into one
-// buffer. Memory running out in a part is std::bad_alloc.
+// Where the decoded bytes of a piece go: known once the pieces before it
+// were decoded.
+constexpr std::size_t kNotYet = ~std::size_t{0};
+
+// Decodes `text` with `decode` (given `flag`) into one buffer, for a large
+// text on every usable core: each thread decodes the next piece into a small
+// buffer of its own, waits until the pieces before it tell where its bytes
+// go, copies them there and finds their line starts while they are still in
+// its cache. Memory running out is std::bad_alloc.
 DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
                             DecodeText decode, bool flag, DecodeMarks& marks) {
   const std::size_t size = text.size();
-  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), size / kPartBytes));
-  std::vector<std::size_t> starts(parts + 1, size);
-  starts[0] = 0;
-  for (std::size_t i = 1; i < parts; ++i) {
-    starts[i] = std::max(starts[i - 1], PartStart(text, size / parts * i, utf16, big_endian));
-  }
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  std::vector<ByteBuffer> decoded(parts);
-  std::vector<DecodeMarks> part_marks(parts);
-  std::vector<char> failed(parts, 0);
-  RunParts(parts, [&](std::size_t i) {
+  DecodedSource out;
+  const auto finish = [&](DecodedSource& decoded) {
+    decoded.substitution_count = marks.count;
+    decoded.first_substitutions = marks.first;
+  };
+  if (size < 2 * kPartBytes || UsableCores() == 1) {
+    out.bytes.resize(DecodedRoom(size));
+    std::size_t written = 0;
+    decode(begin, begin + size, begin + size, flag, out.bytes.data(), 0, marks, &written);
+    out.bytes.resize(written);
+    if (marks.not_utf8 && flag) return DecodedSource();
+    finish(out);
+    return out;
+  }
+  std::vector<std::size_t> starts{0};
+  std::size_t longest = 0;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 1, PartStart(text, std::min(size, starts.back() + kPieceBytes), utf16,
+                                     big_endian));
+    longest = std::max(longest, std::min(next, size) - starts.back());
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  // Every piece decodes to at most this much: the buffer is taken from the
+  // system untouched, and only the pages written to are ever held.
+  out.bytes.resize(DecodedRoom(size));
+  char* const data = out.bytes.data();
+  std::vector<std::atomic<std::size_t>> placed(pieces + 1);
+  for (std::atomic<std::size_t>& at : placed) at.store(kNotYet, std::memory_order_relaxed);
+  placed[0].store(0, std::memory_order_relaxed);
+  std::vector<DecodeMarks> piece_marks(pieces);
+  LineScan scan(pieces);
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<bool> stop{false};  // strict UTF-8 that is not
+  RunParts(std::min(UsableCores(), pieces), [&](std::size_t) {
+    ByteBuffer own;
     try {
-      ByteBuffer& out = decoded[i];
-      out.resize(DecodedRoom(starts[i + 1] - starts[i]));
-      std::size_t written = 0;
-      decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, out.data(), 0,
-             part_marks[i], &written);
-      out.resize(written);
+      own.resize(DecodedRoom(longest));
     } catch (...) {
-      failed[i] = 1;
+      return;  // the other threads take the pieces
+    }
+    for (std::size_t i; (i = next_piece.fetch_add(1)) < pieces;) {
+      std::size_t written = 0;
+      if (!stop.load(std::memory_order_relaxed)) {
+        decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, own.data(),
+               0, piece_marks[i], &written);
+        if (piece_marks[i].not_utf8 && flag) stop = true;
+      }
+      placed[i].wait(kNotYet, std::memory_order_acquire);
+      const std::size_t at = placed[i].load(std::memory_order_acquire);
+      placed[i + 1].store(at + written, std::memory_order_release);
+      placed[i + 1].notify_all();
+      std::memcpy(data + at, own.data(), written);
+      scan.Scan(i, data, at, at + written);
     }
   });
-  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
-
-  DecodedSource out;
-  std::vector<std::size_t> offsets(parts + 1, 0);
-  for (std::size_t i = 0; i < parts; ++i) {
-    const DecodeMarks& found = part_marks[i];
-    offsets[i + 1] = offsets[i] + decoded[i].size();
+  // No thread took a piece (each ran out of memory for its own buffer).
+  if (next_piece.load() < pieces) throw std::bad_alloc();
+  if (stop.load()) {
+    marks.not_utf8 = true;
+    return DecodedSource();
+  }
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const DecodeMarks& found = piece_marks[i];
+    const std::size_t at = placed[i].load();
     marks.count += found.count;
-    marks.not_utf8 = marks.not_utf8 || found.not_utf8;
     marks.multi_byte = marks.multi_byte || found.multi_byte;
     for (const Substitution& mark : found.first) {
       if (marks.first.size() < kFirstShownCount) {
-        marks.first.push_back({offsets[i] + mark.offset, mark.code_point});
+        marks.first.push_back({at + mark.offset, mark.code_point});
       }
     }
   }
-  if (marks.not_utf8 && flag) return out;  // strict UTF-8 that is not
-  if (parts == 1) {
-    out.bytes = std::move(decoded[0]);
-  } else {
-    out.bytes.resize(offsets[parts]);
-    RunParts(parts, [&](std::size_t i) {
-      std::memcpy(out.bytes.data() + offsets[i], decoded[i].data(), decoded[i].size());
-      ByteBuffer().swap(decoded[i]);
-    });
-  }
-  out.substitution_count = marks.count;
-  out.first_substitutions = marks.first;
+  out.bytes.resize(placed[pieces].load());
+  finish(out);
+  out.lines = std::move(scan);
   return out;
 }
 

@@ -161,11 +161,18 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     data.SrcLines = std::move(lines);
     return true;
   }
-  // The CP932 text is indexed where it was decoded, in the scan that also
-  // tells of quoted line breaks; joined, it is indexed again.
+  // The CP932 text is indexed where it was decoded, from the line starts
+  // found while it was decoded, in the scan that also tells of quoted line
+  // breaks; joined, it is indexed again.
+  const auto index = [&decoded] {
+    std::optional<LineScan> scan = std::move(decoded.lines);
+    decoded.lines.reset();
+    return scan ? SourceLines::FromScan(std::move(decoded.bytes), std::move(*scan))
+                : SourceLines::FromBytes(std::move(decoded.bytes));
+  };
   SourceLines lines;
   if (!join && !sheet) {
-    lines = SourceLines::FromBytes(std::move(decoded.bytes));
+    lines = index();
     join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
     if (join) decoded.bytes = std::move(lines).TakeBytes();
   }
@@ -174,7 +181,9 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   if (sheet) {
     joined = JoinSheetRecords(decoded.bytes, sheet_separator, &decoded.first_substitutions);
   }
-  if (join || sheet) lines = SourceLines::FromBytes(std::move(decoded.bytes));
+  // Records joined moved the bytes the line starts were found in.
+  if (joined > 0) decoded.lines.reset();
+  if (join || sheet) lines = index();
 
   const Splitting splitting =
       sheet ? Splitting{sheet_separator, rules}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/read/join_quoted_lines.h"
+#include "core/read/source_lines.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
 #include "tests/support/sjis.h"
@@ -265,6 +266,39 @@ TEST(DecodeSource, ALargeTextInPartsGivesWhatOneStretchGives) {
   broken[broken.size() - 100] = '\xFF';
   EXPECT_FALSE(DecodeBareUtf8(broken).has_value());
   EXPECT_TRUE(DecodeBareUtf8(utf8).has_value());
+}
+
+// The line starts of a large text are found while it is decoded, piece by
+// piece: a piece may end between a CR and its LF or inside a quoted value,
+// and the records and the answer about quoted line breaks are those of the
+// decoded text indexed whole.
+TEST(DecodeSource, TheLineStartsFoundWhileDecodingAreTheTextsOwn) {
+  const std::string_view lines[] = {"東京,\"a\"\"b\",x\r\n", "c\r", "\n", "d,e\n",
+                                    "\"引用\",\r\n", "ｱ\r\r\n"};
+  std::string even;
+  for (std::size_t n = 0; even.size() < (std::size_t{20} << 20); ++n) {
+    even += std::string(n % 17, 'v');  // so that the pieces end anywhere
+    even += lines[n % std::size(lines)];
+  }
+  std::string odd = even;
+  odd.insert(odd.size() / 2 + odd.substr(odd.size() / 2).find('\n') + 1, "\"open\r\n");
+  for (const std::string* text : {&even, &odd}) {
+    SCOPED_TRACE(text == &even ? "no quoted line break" : "a quoted line break");
+    DecodedSource decoded = DecodeSource(*text, SourceEncoding::kUtf8);
+    const SourceLines want =
+        SourceLines::FromBytes(std::string_view(decoded.bytes.data(), decoded.bytes.size()));
+    ASSERT_TRUE(decoded.lines.has_value());
+    const SourceLines got =
+        SourceLines::FromScan(std::move(decoded.bytes), std::move(*decoded.lines));
+    EXPECT_EQ(got.quoted_line_break(), text == &odd);
+    EXPECT_EQ(got.quoted_line_break(), want.quoted_line_break());
+    ASSERT_EQ(got.count(), want.count());
+    std::size_t differ = 0;
+    for (std::size_t i = 1; i <= got.count() && differ == 0; ++i) {
+      if (got[i] != want[i]) differ = i;
+    }
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace
