@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -42,9 +44,50 @@ using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned
                                             const unsigned char*, bool, char*, std::size_t,
                                             DecodeMarks&, std::size_t*);
 
-// Where the decoded bytes of a piece go: known once the pieces before it
-// were decoded.
-constexpr std::size_t kNotYet = ~std::size_t{0};
+// Where the decoded pieces of a text go: each piece's size is told as soon
+// as it is decoded, and its place is known once the sizes of all the pieces
+// before it are.
+class PiecePlaces {
+ public:
+  static constexpr std::size_t kNotYet = ~std::size_t{0};
+
+  explicit PiecePlaces(std::size_t pieces) : sizes_(pieces, kNotYet), places_(pieces + 1, 0) {}
+
+  void Decoded(std::size_t piece, std::size_t size) {
+    {
+      const std::lock_guard lock(mutex_);
+      sizes_[piece] = size;
+      if (piece != known_) return;
+      for (; known_ < sizes_.size() && sizes_[known_] != kNotYet; ++known_) {
+        places_[known_ + 1] = places_[known_] + sizes_[known_];
+      }
+    }
+    known_more_.notify_all();
+  }
+
+  // The place of `piece`; kNotYet when it is not known yet.
+  std::size_t Place(std::size_t piece) {
+    const std::lock_guard lock(mutex_);
+    return piece <= known_ ? places_[piece] : kNotYet;
+  }
+
+  std::size_t WaitForPlace(std::size_t piece) {
+    std::unique_lock lock(mutex_);
+    known_more_.wait(lock, [&] { return piece <= known_; });
+    return places_[piece];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable known_more_;
+  std::vector<std::size_t> sizes_;
+  std::vector<std::size_t> places_;  // known up to places_[known_]
+  std::size_t known_ = 0;
+};
+
+// The pieces a thread holds decoded while it waits for their places: a
+// thread held up elsewhere holds up the others for as many pieces.
+constexpr std::size_t kHeldPieces = 4;
 
 // Decodes `text` with `decode` (given `flag`) into one buffer, for a large
 // text on every usable core: each thread decodes the next piece into a small
@@ -83,33 +126,70 @@ DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
   // system untouched, and only the pages written to are ever held.
   out.bytes.resize(DecodedRoom(size));
   char* const data = out.bytes.data();
-  std::vector<std::atomic<std::size_t>> placed(pieces + 1);
-  for (std::atomic<std::size_t>& at : placed) at.store(kNotYet, std::memory_order_relaxed);
-  placed[0].store(0, std::memory_order_relaxed);
+  PiecePlaces places(pieces);
   std::vector<DecodeMarks> piece_marks(pieces);
   LineScan scan(pieces);
   std::atomic<std::size_t> next_piece{0};
   std::atomic<bool> stop{false};  // strict UTF-8 that is not
   RunParts(std::min(UsableCores(), pieces), [&](std::size_t) {
-    ByteBuffer own;
+    struct Held {
+      std::size_t piece = 0;
+      std::size_t written = 0;
+      ByteBuffer bytes;
+    };
+    std::vector<Held> held;  // in the order taken
+    std::vector<ByteBuffer> spare;
     try {
-      own.resize(DecodedRoom(longest));
+      held.reserve(kHeldPieces);
+      spare.reserve(kHeldPieces);
     } catch (...) {
       return;  // the other threads take the pieces
     }
-    for (std::size_t i; (i = next_piece.fetch_add(1)) < pieces;) {
-      std::size_t written = 0;
-      if (!stop.load(std::memory_order_relaxed)) {
-        decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, own.data(),
-               0, piece_marks[i], &written);
-        if (piece_marks[i].not_utf8 && flag) stop = true;
+    const auto place_first = [&](std::size_t at) {
+      Held& first = held.front();
+      std::memcpy(data + at, first.bytes.data(), first.written);
+      scan.Scan(first.piece, data, at, at + first.written);
+      spare.push_back(std::move(first.bytes));
+      held.erase(held.begin());
+    };
+    bool more = true;
+    while (true) {
+      while (!held.empty()) {
+        const std::size_t at = places.Place(held.front().piece);
+        if (at == PiecePlaces::kNotYet) break;
+        place_first(at);
       }
-      placed[i].wait(kNotYet, std::memory_order_acquire);
-      const std::size_t at = placed[i].load(std::memory_order_acquire);
-      placed[i + 1].store(at + written, std::memory_order_release);
-      placed[i + 1].notify_all();
-      std::memcpy(data + at, own.data(), written);
-      scan.Scan(i, data, at, at + written);
+      if (more && held.size() < kHeldPieces) {
+        ByteBuffer own;
+        if (!spare.empty()) {
+          own = std::move(spare.back());
+          spare.pop_back();
+        } else {
+          try {
+            own.resize(DecodedRoom(longest));
+          } catch (...) {
+            if (held.empty()) return;
+          }
+        }
+        if (!own.empty()) {
+          const std::size_t i = next_piece.fetch_add(1);
+          if (i >= pieces) {
+            more = false;
+            continue;
+          }
+          std::size_t written = 0;
+          if (!stop.load(std::memory_order_relaxed)) {
+            decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag,
+                   own.data(), 0, piece_marks[i], &written);
+            if (piece_marks[i].not_utf8 && flag) stop = true;
+          }
+          places.Decoded(i, written);
+          held.push_back({i, written, std::move(own)});
+          continue;
+        }
+      }
+      if (held.empty()) break;
+      place_first(places.WaitForPlace(held.front().piece));
     }
   });
   // No thread took a piece (each ran out of memory for its own buffer).
@@ -120,7 +200,7 @@ DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
   }
   for (std::size_t i = 0; i < pieces; ++i) {
     const DecodeMarks& found = piece_marks[i];
-    const std::size_t at = placed[i].load();
+    const std::size_t at = places.Place(i);
     marks.count += found.count;
     marks.multi_byte = marks.multi_byte || found.multi_byte;
     for (const Substitution& mark : found.first) {
@@ -129,7 +209,7 @@ DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
       }
     }
   }
-  out.bytes.resize(placed[pieces].load());
+  out.bytes.resize(places.Place(pieces));
   finish(out);
   out.lines = std::move(scan);
   return out;
