@@ -110,10 +110,10 @@ class SheetRule {
     const char* const data = text_.data();
     bool joining = quoted;       // the record already took a next line
     bool field_start = !quoted;  // at `i`, when nothing lies between
+    ThreeBytesAhead ahead(data, to, '"', '\r', '\n');
     std::size_t i = from;
     while (i < to) {
-      const std::size_t at =
-          static_cast<std::size_t>(FindAny(data + i, data + to, '"', '\r', '\n') - data);
+      const std::size_t at = ahead.From(i);
       if (at == to) break;
       if (data[at] == '"') {
         if (quoted) {
