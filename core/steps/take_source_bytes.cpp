@@ -43,23 +43,33 @@ std::size_t TakeHeading(std::string_view bytes, std::string* heading,
   return cut;
 }
 
-// The record and field of each substitution (ascending offsets) in `bytes`.
-void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
-                std::vector<UnmappedCharacter>& placed, Splitting splitting) {
-  std::size_t record = 1;
-  std::size_t line_begin = 0;
-  std::size_t i = 0;
+// The record and field of each substitution, its offset counted from the
+// start of record `first` of `lines`, record `first` counting as record 1:
+// the record is looked up in the index, so that a mark far into a large
+// source is placed without walking the lines before it.
+void PlaceMarks(const SourceLines& lines, std::size_t first,
+                const std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
+                Splitting splitting) {
+  const char* const text = lines.text().data();
+  const auto start = [&](std::size_t record) {
+    return static_cast<std::size_t>(lines[record].data() - text);
+  };
+  if (lines.count() < first) return;
+  const std::size_t base = start(first);
   for (const Substitution& mark : marks) {
-    for (; i < mark.offset; ++i) {
-      const std::size_t end = LineEndLength(bytes, i);
-      if (end == 0) continue;
-      i += end - 1;
-      ++record;
-      line_begin = i + 1;
+    const std::size_t at = base + mark.offset;
+    // The last record that starts at or before the mark holds it.
+    std::size_t low = first;
+    std::size_t high = lines.count();
+    while (low < high) {
+      const std::size_t middle = low + (high - low + 1) / 2;
+      if (start(middle) <= at) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
     }
-    const std::size_t line_end = LineEndFrom(bytes, line_begin);
-    const std::string_view line = bytes.substr(line_begin, line_end - line_begin);
-    placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, splitting),
+    placed.push_back({low - first + 1, FieldAtOffset(lines[low], at - start(low), splitting),
                       mark.code_point});
   }
 }
@@ -195,7 +205,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     records.remove_prefix(
         TakeHeading(records, &heading, decoded.first_substitutions, placed, splitting));
   }
-  PlaceMarks(records, decoded.first_substitutions, placed, splitting);
+  PlaceMarks(lines, has_heading ? 2 : 1, decoded.first_substitutions, placed, splitting);
 
   SourceReading found = found_here(joined);
   found.heading_line = std::move(heading);
