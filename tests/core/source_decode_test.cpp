@@ -6,6 +6,7 @@
 #include "core/read/source_lines.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
+#include "core/text/cp932.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
@@ -224,6 +225,60 @@ std::string InOneStretch(std::string_view text, bool utf16, bool big_endian,
   *count = marks.count;
   *first = marks.first;
   return out;
+}
+
+// Generated texts of every UTF-8 form, each decoded character by character
+// with the general decoder beside the decoder's own loops: runs of ASCII
+// and three-byte forms (decoded 64 bytes at a time) broken by the forms
+// those runs leave to the general decoder, anywhere in a block.
+TEST(DecodeSource, EveryFormGivesWhatOneCharacterAtATimeGives) {
+  const std::vector<std::string> pieces = {
+      "a", ",", "\r\n", "\0", "東", "ｱ", "〓", "é", "😀", "\xEF\xBF\xBF",
+      "\xE0\xA4\x85",  // a three-byte form led by E0
+      "\xE0\x80\x80",  // overlong
+      "\xED\x9F\xBF",  // led by ED, below the surrogates
+      "\xED\xA0\x80",  // a surrogate
+      "\xFF", "\xE6\x9D", "\x80"};
+  std::uint32_t seed = 2024;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const bool japanese_only = round % 3 == 0;  // long runs the blocks take
+    while (text.size() < 600 + next() % 600) {
+      const std::size_t kind = next() % (japanese_only ? 6 : pieces.size());
+      text += kind < 2 ? std::string(next() % 40, 'x') : pieces[kind];
+    }
+    DecodeMarks want_marks;
+    std::string want;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::optional<char32_t> c = DecodeUtf8(text, &i);
+      if (c && *c < 0x80) {
+        want += static_cast<char>(*c);
+        continue;
+      }
+      if (c) want_marks.multi_byte = true;
+      if (!c) want_marks.not_utf8 = true;
+      if (c && AppendCp932(*c, want)) continue;
+      if (want_marks.first.size() < kFirstShownCount) {
+        want_marks.first.push_back({want.size(), c.value_or(0xFFFD)});
+      }
+      ++want_marks.count;
+      want += "\x81\xAC";
+    }
+    SCOPED_TRACE(round);
+    const DecodedSource got = DecodeSource(text, SourceEncoding::kUtf8);
+    EXPECT_TRUE(Text(got) == want);
+    EXPECT_EQ(got.substitution_count, want_marks.count);
+    EXPECT_EQ(got.first_substitutions, want_marks.first);
+    const std::optional<DecodedSource> bare = DecodeBareUtf8(text);
+    EXPECT_EQ(bare.has_value(), !want_marks.not_utf8 && want_marks.multi_byte);
+    if (bare) {
+      EXPECT_TRUE(Text(*bare) == want);
+    }
+  }
 }
 
 // A large text is decoded in parts on several threads: the parts begin
