@@ -34,6 +34,8 @@ void BackgroundWriteback::Run() {
     const std::uint64_t to = requested_;
     lock.unlock();
     files_.StartWriteback(file_, from, to - from);
+    // Requests that come meanwhile are widened into one.
+    files_.SettleWriteback(file_);
     lock.lock();
     done_ = to;
   }

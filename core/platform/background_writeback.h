@@ -1,6 +1,8 @@
 // Asking the system to write a file's bytes to the disk on a thread of its
 // own, so that the thread that writes the file never waits while the
-// system hands them to the disk.
+// system hands them to the disk; each request is waited for until the disk
+// holds the bytes (its own cache emptied too), so that the sync at the end
+// finds only the last ones left.
 #pragma once
 
 #include <condition_variable>

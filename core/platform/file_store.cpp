@@ -171,6 +171,8 @@ class PosixFileStore : public FileStore {
                       SYNC_FILE_RANGE_WRITE);
   }
 
+  void SettleWriteback(FileHandle file) override { ::fdatasync(file); }
+
   int Sync(FileHandle file) override {
     if (::fsync(file) == 0) return 0;
     // A terminal or a pipe cannot be synced, and need not be.
