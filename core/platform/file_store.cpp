@@ -33,6 +33,10 @@ const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 constexpr int kLockSteps = 100;
 constexpr long kLockStepNanoseconds = 50'000'000;
 
+// What a failed sync of `file` answers: a terminal or a pipe cannot be
+// synced, and need not be.
+int SyncRefusal(int error) { return error == EINVAL || error == EROFS ? 0 : error; }
+
 FileStatus StatusOf(const struct stat& st) {
   FileStatus status;
   status.kind = KindOf(st.st_mode);
@@ -171,13 +175,11 @@ class PosixFileStore : public FileStore {
                       SYNC_FILE_RANGE_WRITE);
   }
 
-  void SettleWriteback(FileHandle file) override { ::fdatasync(file); }
-
-  int Sync(FileHandle file) override {
-    if (::fsync(file) == 0) return 0;
-    // A terminal or a pipe cannot be synced, and need not be.
-    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  int SettleWriteback(FileHandle file) override {
+    return ::fdatasync(file) == 0 ? 0 : SyncRefusal(errno);
   }
+
+  int Sync(FileHandle file) override { return ::fsync(file) == 0 ? 0 : SyncRefusal(errno); }
 
   int Close(FileHandle file) override {
     if (::close(file) == 0) return 0;

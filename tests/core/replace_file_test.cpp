@@ -384,5 +384,23 @@ TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
   }
 }
 
+// A write that fails while the disk takes a large file's bytes on the
+// writeback's thread is told there alone (the system tells it once): the
+// commit fails with it, and the old file stays.
+TEST(ReplaceFile, AWriteFailureMetByTheWritebackFailsTheCommit) {
+  struct FailingDisk : MemoryFileStore {
+    int SettleWriteback(FileHandle) override { return EIO; }
+  };
+  FailingDisk files;
+  files.directories.insert("/d");
+  files.files["/d/big"] = "old";
+  ReplaceFile out(files, "/d/big");
+  const std::string piece(1 << 20, 'x');
+  for (int i = 0; i < 40; ++i) out.Append(piece);
+  const FileError error = out.Commit();
+  EXPECT_TRUE(error.Is(EIO)) << error.English();
+  EXPECT_EQ(files.files, (std::map<std::string, std::string>{{"/d/big", "old"}}));
+}
+
 }  // namespace
 }  // namespace mirn
