@@ -176,6 +176,15 @@ class PosixFileStore : public FileStore {
   }
 
   int SettleWriteback(FileHandle file) override {
+    // The bytes are waited for first, which no file system does while it
+    // holds the file (some do in a sync): the sync that then empties the
+    // disk's cache holds up the writes to the file as briefly as it can.
+    if (::sync_file_range(file, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        errno != EINVAL && errno != ESPIPE && errno != ENOSYS) {
+      return errno;
+    }
     return ::fdatasync(file) == 0 ? 0 : SyncRefusal(errno);
   }
 
