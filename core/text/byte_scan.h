@@ -4,6 +4,8 @@
 // comma, quote, TAB) never occur as the second byte of a CP932 character.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -49,6 +51,61 @@ inline const char* FindByte(const char* from, const char* end, char a) {
   if (from >= end) return end;
   const void* hit = std::memchr(from, a, static_cast<std::size_t>(end - from));
   return hit != nullptr ? static_cast<const char*>(hit) : end;
+}
+
+// The units of interest among up to 64 units of text: bit k of each mask
+// stands for unit k.
+struct UnitClasses {
+  std::uint64_t quote = 0;
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t separator = 0;
+};
+
+// The classes of the n <= 64 units at `from`, each of `unit` bytes (1, or
+// 2 for UTF-16 read little- or big-endian).
+inline UnitClasses ClassifyUnits(const char* from, std::size_t n, std::size_t unit,
+                                 bool big_endian, char separator) {
+  UnitClasses classes;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const auto lanes = [&](char c) {
+    if (unit == 1) return _mm_set1_epi8(c);
+    const auto u = static_cast<std::uint16_t>(static_cast<unsigned char>(c));
+    // A unit loaded as a 16-bit lane reads its bytes little-endian.
+    return _mm_set1_epi16(static_cast<short>(big_endian ? static_cast<std::uint16_t>(u << 8) : u));
+  };
+  const __m128i quote = lanes('"');
+  const __m128i cr = lanes('\r');
+  const __m128i lf = lanes('\n');
+  const __m128i sep = lanes(separator);
+  // Sixteen units' bits of `wanted`.
+  const auto bits16 = [&](const char* at, __m128i wanted) -> std::uint64_t {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (unit == 1) return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, wanted)));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(a, wanted), _mm_cmpeq_epi16(b, wanted))));
+  };
+  for (; n - k >= 16; k += 16) {
+    const char* at = from + k * unit;
+    classes.quote |= bits16(at, quote) << k;
+    classes.cr |= bits16(at, cr) << k;
+    classes.lf |= bits16(at, lf) << k;
+    classes.separator |= bits16(at, sep) << k;
+  }
+#endif
+  for (; k < n; ++k) {
+    const auto byte = [&](std::size_t b) { return static_cast<unsigned char>(from[k * unit + b]); };
+    const unsigned c =
+        unit == 1 ? byte(0) : big_endian ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (c == '"') classes.quote |= bit;
+    if (c == '\r') classes.cr |= bit;
+    if (c == '\n') classes.lf |= bit;
+    if (c == static_cast<unsigned char>(separator)) classes.separator |= bit;
+  }
+  return classes;
 }
 
 }  // namespace mirn

@@ -442,27 +442,13 @@ TEST(ConvertSourceFile, ProgressInRecordOrderAndAStop) {
   EXPECT_LT(stopped.bytes_.size(), sink.bytes_.size() / 2);
 }
 
-// Random lists under the spreadsheet rules, in every Unicode form and in
-// CP932, converted block by block (a block boundary at every place) and
-// held whole: the same bytes, the same report, the same joins and the same
-// characters placed. The pieces make quoted line breaks, doubled quotes,
-// quotes in the middle of a field, CR, LF and CR LF, values whose quote
-// never closes and 0x1A at the end.
-TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
-  const std::vector<std::string> pieces = {
-      "a", "東", "𠮷", "é", ",", ",", "\t", "\"", "\"", "\"\"", "\r", "\n", "\r\n", "\r\n", " "};
-  std::mt19937 random(23);
-  std::vector<std::string> texts = {
-      "", "\"", "\"\r\n", "a,\"b\r\nc\"\r\n", "a,\"b\r\nc\r\nd", "\"a\n\"\"\n\"\"",
-      "x,\"open\r\ny\r\nz\r\n", "\"a\"\"\r\nb", "a\t\"b\tc\"\r\n\"\r\"\x1A",
-      "\"a\r\n\x1A\"\x1A", "\"\r\n\x1A\x1A", "a,b\"c\r\nd\"\r\n"};
-  for (int n = 0; n < 150; ++n) {
-    std::string text;
-    const int length = static_cast<int>(random() % 30);
-    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
-    if (random() % 6 == 0) text += "\x1A";
-    texts.push_back(text);
-  }
+// Each list under the spreadsheet rules, in every Unicode form and in
+// CP932, converted block by block in blocks of each size and held whole:
+// the same bytes, the same report, the same joins and the same characters
+// placed. *joined_somewhere: the records joined over all lists held whole.
+void ExpectSheetFileLikeWhole(const std::vector<std::string>& texts,
+                              const std::vector<std::size_t>& block_sizes,
+                              std::size_t* joined_somewhere) {
   struct Form {
     EncodingChoice choice;
     SourceText text;
@@ -483,7 +469,7 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
        [](const std::string& t) { return Sjis(t); }},
   };
   const ColumnPlan plan = Plan({2, 1, 3});
-  std::size_t joined_somewhere = 0;
+  *joined_somewhere = 0;
   for (const std::string& text : texts) {
     for (const Form& form : forms) {
       // CP932 cannot hold every piece: those lists go in the Unicode forms only.
@@ -514,8 +500,8 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
         want.report = ConvertRecords(data.SrcLines, separator, plan, whole_sink, whole_options);
         want.bytes = whole_sink.bytes_;
         if (data.SrcLineCount() > 0) want.last_record = std::string(data.SrcLines[data.SrcLineCount()]);
-        joined_somewhere += data.SrcReading.joined_records;
-        for (std::size_t block = 1; block <= 9; ++block) {
+        *joined_somewhere += data.SrcReading.joined_records;
+        for (const std::size_t block : block_sizes) {
           SCOPED_TRACE("blocks of " + std::to_string(block));
           FileHandle handle = -1;
           ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
@@ -537,11 +523,75 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
       }
     }
   }
+}
+
+// Random lists under the spreadsheet rules, in every Unicode form and in
+// CP932, converted block by block (a block boundary at every place) and
+// held whole: the same bytes, the same report, the same joins and the same
+// characters placed. The pieces make quoted line breaks, doubled quotes,
+// quotes in the middle of a field, CR, LF and CR LF, values whose quote
+// never closes and 0x1A at the end.
+TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
+  const std::vector<std::string> pieces = {
+      "a", "東", "𠮷", "é", ",", ",", "\t", "\"", "\"", "\"\"", "\r", "\n", "\r\n", "\r\n", " "};
+  std::mt19937 random(23);
+  std::vector<std::string> texts = {
+      "", "\"", "\"\r\n", "a,\"b\r\nc\"\r\n", "a,\"b\r\nc\r\nd", "\"a\n\"\"\n\"\"",
+      "x,\"open\r\ny\r\nz\r\n", "\"a\"\"\r\nb", "a\t\"b\tc\"\r\n\"\r\"\x1A",
+      "\"a\r\n\x1A\"\x1A", "\"\r\n\x1A\x1A", "a,b\"c\r\nd\"\r\n"};
+  for (int n = 0; n < 150; ++n) {
+    std::string text;
+    const int length = static_cast<int>(random() % 30);
+    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
+    if (random() % 6 == 0) text += "\x1A";
+    texts.push_back(text);
+  }
+  std::size_t joined_somewhere = 0;
+  ExpectSheetFileLikeWhole(texts, {1, 2, 3, 4, 5, 6, 7, 8, 9}, &joined_somewhere);
   EXPECT_GT(joined_somewhere, 100u) << "the lists hold values over line ends";
 }
 
 // The separator a comma source takes under the spreadsheet rules, from the
 // first line of the start of its file in each encoding.
+// Long lists of records as spreadsheets write them, now and then broken
+// (a quote in the middle of a field, a value over a line end, one whose
+// quote never closes), so that runs of well-formed records alternate with
+// the odd ones and stretches of every length lie between quotes.
+TEST(ConvertSourceFile, LongSpreadsheetListsGiveWhatTheTextHeldWholeGives) {
+  const std::vector<std::string> plain = {"a", "東京", "𠮷", "é", "", " ", "12-3", "ｱｲ"};
+  const std::vector<std::string> odd = {"a\"b", "\"a\r\nb\"", "\"a\nb\"\"c\"", "\"open", "\"\"",
+                                        "\"a\"b", "\r", "\"\"\"", "\"x\r\"\"\n\""};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r"};
+  std::mt19937 random(64);
+  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  std::vector<std::string> texts;
+  for (int n = 0; n < 24; ++n) {
+    std::string text;
+    const int records = 5 + static_cast<int>(random() % 40);
+    const int odd_one_in = n % 3 == 0 ? 1000 : 4 + n;  // a third without any
+    for (int r = 0; r < records; ++r) {
+      const int fields = 1 + static_cast<int>(random() % 9);
+      for (int f = 0; f < fields; ++f) {
+        if (f > 0) text += random() % 5 == 0 ? "\t" : ",";
+        std::string value;
+        for (int k = static_cast<int>(random() % 4); k > 0; --k) value += pick(plain);
+        if (random() % odd_one_in == 0) {
+          text += pick(odd);
+        } else if (random() % 3 == 0) {
+          text += "\"" + value + (random() % 4 == 0 ? "\"\",\"\"" : "") + "\"";
+        } else {
+          text += value;
+        }
+      }
+      if (r + 1 < records || random() % 2 == 0) text += pick(ends);
+    }
+    texts.push_back(text);
+  }
+  std::size_t joined_somewhere = 0;
+  ExpectSheetFileLikeWhole(texts, {1, 7, 64, 150, 4096}, &joined_somewhere);
+  EXPECT_GT(joined_somewhere, 10u) << "the lists hold values over line ends";
+}
+
 TEST(ConvertSourceFile, SheetSeparatorFromTheFirstLine) {
   struct Case {
     std::string head;
