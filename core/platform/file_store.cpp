@@ -33,8 +33,8 @@ const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 constexpr int kLockSteps = 100;
 constexpr long kLockStepNanoseconds = 50'000'000;
 
-// What a failed sync of `file` answers: a terminal or a pipe cannot be
-// synced, and need not be.
+// What a sync that failed with `error` answers: a terminal or a pipe cannot
+// be synced, and need not be.
 int SyncRefusal(int error) { return error == EINVAL || error == EROFS ? 0 : error; }
 
 FileStatus StatusOf(const struct stat& st) {
