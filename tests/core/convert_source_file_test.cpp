@@ -1,5 +1,6 @@
 #include "core/convert/convert_source_file.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -383,6 +384,45 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
       EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error.errnum,
                 EIO)
           << "failing read " << fail_at;
+    }
+  }
+}
+
+// A store whose read number `throw_at` (on whichever thread) finds no memory.
+class ReadsRunningOutOfMemory : public FaultyFileStore {
+ public:
+  using FaultyFileStore::FaultyFileStore;
+  std::size_t throw_at = 0;
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    if (++reads_ == throw_at) throw std::bad_alloc();
+    return FaultyFileStore::ReadAt(file, offset, buffer, size, got);
+  }
+
+ private:
+  std::atomic<std::size_t> reads_{0};
+};
+
+// Memory running out in any read, the first pass's on its own thread or a
+// block's, reaches the caller as the exception (nothing hangs, nothing ends
+// the program), and every thread is done when it does.
+TEST(ConvertSourceFile, MemoryRunningOutInAnyReadIsThrownAgain) {
+  std::string file;
+  for (int i = 0; i < 500; ++i) file += std::to_string(i) + ",\"v " + std::to_string(i) + "\"\r\n";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
+    FaultyFileStore counting(store);
+    FromFile(counting, "/in", file.size(), ',', Plan({2, 1}), 256, 4, rules);
+    std::size_t reads = 0;
+    for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
+    ASSERT_GT(reads, 10u);
+    for (std::size_t throw_at = 1; throw_at <= reads; ++throw_at) {
+      ReadsRunningOutOfMemory failing(store);
+      failing.throw_at = throw_at;
+      EXPECT_THROW(FromFile(failing, "/in", file.size(), ',', Plan({2, 1}), 256, 4, rules),
+                   std::bad_alloc)
+          << "read " << throw_at;
     }
   }
 }
