@@ -57,9 +57,9 @@ class TextUnits {
 
   std::size_t size() const { return size_; }
 
-  // The quotes, line ends and separators among the n <= 64 units at `from`.
-  UnitClasses Classify(const char* from, std::size_t n, char separator) const {
-    return ClassifyUnits(from, n, size_, big_endian_, separator);
+  // The quotes and line ends among the n <= 64 units at `from`.
+  UnitClasses Classify(const char* from, std::size_t n) const {
+    return ClassifyUnits(from, n, size_, big_endian_);
   }
 
   // The unit at `at`, which lies in the data.
@@ -274,7 +274,7 @@ class SheetStarts {
         if (!window_found || at < window || at >= window_end) {
           window = at;
           window_end = std::min(whole, at + 64 * unit);
-          const UnitClasses classes = units.Classify(data + at, (window_end - at) / unit, separator);
+          const UnitClasses classes = units.Classify(data + at, (window_end - at) / unit);
           window_bits = classes.quote | classes.cr | classes.lf;
           window_found = true;
         }
@@ -295,7 +295,7 @@ class SheetStarts {
     // quotes. False, with nothing changed, for any other window: the units
     // are then taken one stop at a time.
     const auto whole_window = [&](const char* data, std::size_t at) {
-      const UnitClasses classes = units.Classify(data + at, 64, separator);
+      const UnitClasses classes = units.Classify(data + at, 64);
       std::uint64_t inside = classes.quote;  // parity of the quotes up to each unit
       for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
       if (quoted) inside = ~inside;
@@ -303,9 +303,19 @@ class SheetStarts {
       if ((line_ends & inside) != 0) return false;
       const std::uint64_t opening = classes.quote & inside;
       const std::uint64_t closing = classes.quote & ~inside;
-      const std::uint64_t field_starts =
-          (classes.separator | line_ends) << 1 | std::uint64_t{field_start};
-      if ((opening & ~(field_starts | closing << 1)) != 0) return false;
+      // An opening quote after a line end or the quote it doubles is sure;
+      // any other must follow a separator.
+      std::uint64_t unsure = opening & ~(line_ends << 1 | closing << 1);
+      if ((unsure & 1) != 0) {
+        if (!field_start) return false;
+        unsure &= ~std::uint64_t{1};
+      }
+      for (; unsure != 0; unsure &= unsure - 1) {
+        const std::size_t k = static_cast<std::size_t>(std::countr_zero(unsure));
+        if (units.At(data + at + (k - 1) * unit) != static_cast<unsigned char>(separator)) {
+          return false;
+        }
+      }
       // The unit after the window tells a doubled quote and a CR LF.
       const std::size_t after = at + 64 * unit;
       const char32_t next = after + unit <= filled ? units.At(data + after) : 0;
@@ -334,7 +344,8 @@ class SheetStarts {
         }
       }
       quoted = (inside >> 63) != 0;
-      field_start = ((classes.separator | line_ends) >> 63) != 0;
+      const char32_t last = units.At(data + at + 63 * unit);
+      field_start = last == static_cast<unsigned char>(separator) || last == '\r' || last == '\n';
       return true;
     };
     std::uint64_t one_at_a_time_until = 0;

@@ -627,6 +627,15 @@ TEST(ConvertSourceFile, LongSpreadsheetListsGiveWhatTheTextHeldWholeGives) {
     }
     texts.push_back(text);
   }
+  // What ends one window of 64 units and what begins the next: a line end,
+  // a separator or a quote at the last unit, a quote at the first.
+  std::string tail;
+  for (int r = 0; r < 40; ++r) tail += "b,\"c\"\n";
+  for (std::size_t n = 58; n < 70; ++n) {
+    for (const char* at_end : {"\n", "\r\n", "\r", ",", "\"\"", ",\"x\"", ",\"x\"\""}) {
+      texts.push_back(std::string(n, 'a') + at_end + "\"q\r\nr\",\"s\"\n" + tail);
+    }
+  }
   std::size_t joined_somewhere = 0;
   ExpectSheetFileLikeWhole(texts, {1, 7, 64, 150, 4096}, &joined_somewhere);
   EXPECT_GT(joined_somewhere, 10u) << "the lists hold values over line ends";
