@@ -157,7 +157,8 @@ class SheetStarts {
   // Waits until the records of block b are known: ok() with them in
   // *block, or why the pass failed (or that it was stopped).
   FileError WaitFor(std::size_t b, Block* block) const {
-    const std::uint64_t hi = std::min<std::uint64_t>(text_.begin + std::uint64_t{step_} * (b + 1), end_);
+    const std::uint64_t hi =
+        std::min<std::uint64_t>(text_.begin + std::uint64_t{step_} * (b + 1), end_);
     std::unique_lock<std::mutex> lock(mutex_);
     passed_.wait(lock, [&] { return done_ || stopped_ || decided_ >= hi; });
     if (!error_.ok()) return error_;

@@ -84,7 +84,8 @@ inline UnitClasses ClassifyUnits(const char* from, std::size_t n, std::size_t un
   } else {
     // A unit loaded as a 16-bit lane reads its bytes little-endian.
     const auto lanes = [big_endian](std::uint16_t c) {
-      return _mm_set1_epi16(static_cast<short>(big_endian ? static_cast<std::uint16_t>(c << 8) : c));
+      const auto lane = big_endian ? static_cast<std::uint16_t>(c << 8) : c;
+      return _mm_set1_epi16(static_cast<short>(lane));
     };
     const __m128i quote = lanes('"');
     const __m128i cr = lanes('\r');

@@ -603,7 +603,9 @@ TEST(ConvertSourceFile, LongSpreadsheetListsGiveWhatTheTextHeldWholeGives) {
                                         "\"a\"b", "\r", "\"\"\"", "\"x\r\"\"\n\""};
   const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r"};
   std::mt19937 random(64);
-  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
   std::vector<std::string> texts;
   for (int n = 0; n < 24; ++n) {
     std::string text;
