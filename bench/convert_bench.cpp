@@ -2,7 +2,8 @@
 // same file that does the same work but for the conversion, timed in the
 // same run: as many threads reading blocks of the source at their offsets,
 // one thread writing them in order into a new file beside the destination,
-// the same writeback, the sync and the rename. Then the source converted
+// the same writeback (the disk made to hold the bytes as they go, its own
+// cache too), the sync and the rename. Then the source converted
 // straight from the file (the batch command's way), and read whole first
 // (the window's way: reading, indexing, converting and writing); MB/s, the
 // ratio to the copy, peak memory and the threads used. A bare one-thread
@@ -106,8 +107,8 @@ class CopyFiller : public mirn::BlockFiller {
 
 // The conversion's work without the conversion: `threads` threads read the
 // source's blocks at their offsets, the calling thread writes them in order
-// through the destination's writer (a new file beside it, the writeback as
-// it goes, the sync, the rename and the directory's sync).
+// through the destination's writer (a new file beside it, the writeback and
+// its syncs as it goes, the sync, the rename and the directory's sync).
 double TimeCopy(const std::string& source, const std::string& dest, std::size_t threads) {
   const auto start = Clock::now();
   mirn::FileStore& files = mirn::SystemFileStore();

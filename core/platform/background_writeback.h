@@ -1,6 +1,8 @@
 // Asking the system to write a file's bytes to the disk on a thread of its
 // own, so that the thread that writes the file never waits while the
-// system hands them to the disk.
+// system hands them to the disk; each request is waited for until the disk
+// holds the bytes (its own cache emptied too), so that the sync at the end
+// finds only the last ones left.
 #pragma once
 
 #include <condition_variable>
@@ -25,7 +27,9 @@ class BackgroundWriteback {
   void Request(std::uint64_t end);
   // Waits until the requests taken are done, dropping any not yet taken:
   // after it the file is the caller's alone again (to sync or close).
-  void Finish();
+  // Returns the first failure a request met (0 when none did), which the
+  // file's sync may no longer tell.
+  int Finish();
 
  private:
   void Run();
@@ -37,6 +41,7 @@ class BackgroundWriteback {
   std::uint64_t requested_ = 0;  // guarded by mutex_
   std::uint64_t done_ = 0;       // guarded by mutex_
   bool finishing_ = false;       // guarded by mutex_
+  int error_ = 0;                // the first failure; guarded by mutex_
   std::thread thread_;           // last: starts once the rest is set
 };
 

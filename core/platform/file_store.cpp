@@ -33,6 +33,10 @@ const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
 constexpr int kLockSteps = 100;
 constexpr long kLockStepNanoseconds = 50'000'000;
 
+// What a sync that failed with `error` answers: a terminal or a pipe cannot
+// be synced, and need not be.
+int SyncRefusal(int error) { return error == EINVAL || error == EROFS ? 0 : error; }
+
 FileStatus StatusOf(const struct stat& st) {
   FileStatus status;
   status.kind = KindOf(st.st_mode);
@@ -171,11 +175,20 @@ class PosixFileStore : public FileStore {
                       SYNC_FILE_RANGE_WRITE);
   }
 
-  int Sync(FileHandle file) override {
-    if (::fsync(file) == 0) return 0;
-    // A terminal or a pipe cannot be synced, and need not be.
-    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  int SettleWriteback(FileHandle file) override {
+    // The bytes are waited for first, which no file system does while it
+    // holds the file (some do in a sync): the sync that then empties the
+    // disk's cache holds up the writes to the file as briefly as it can.
+    if (::sync_file_range(file, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        errno != EINVAL && errno != ESPIPE && errno != ENOSYS) {
+      return errno;
+    }
+    return ::fdatasync(file) == 0 ? 0 : SyncRefusal(errno);
   }
+
+  int Sync(FileHandle file) override { return ::fsync(file) == 0 ? 0 : SyncRefusal(errno); }
 
   int Close(FileHandle file) override {
     if (::close(file) == 0) return 0;

@@ -100,6 +100,13 @@ class FileStore {
   // the disk now, without waiting: a long write then leaves less for Sync to
   // wait on. Only a hint; a store that cannot does nothing.
   virtual void StartWriteback(FileHandle, std::uint64_t, std::uint64_t) {}
+  // Waits until the bytes of `file` written so far are on the disk, out of
+  // the disk's own cache too: done as a long write goes, it leaves Sync only
+  // the last bytes to wait for, where the disk would otherwise take them all
+  // at the end. A store that cannot does nothing. A failure is the file's:
+  // the system tells a failed write once, here, and Sync may not tell it
+  // again.
+  virtual int SettleWriteback(FileHandle) { return 0; }
 
   // Creates `name` for writing; fails with EEXIST when anything is there,
   // a symbolic link included (never followed). `mode` before the umask.

@@ -173,7 +173,7 @@ FileError ReplaceFile::Commit() {
     return error_;
   }
   // Only bytes on the disk may become the file.
-  if (writeback_) writeback_->Finish();
+  if (writeback_) Fail(writeback_->Finish());
   Fail(files_.Sync(file_));
   Fail(CloseFile());
   if (error_.ok() && !direct_) {

@@ -1,5 +1,6 @@
 #include "core/convert/convert_source_file.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -387,6 +388,45 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
   }
 }
 
+// A store whose read number `throw_at` (on whichever thread) finds no memory.
+class ReadsRunningOutOfMemory : public FaultyFileStore {
+ public:
+  using FaultyFileStore::FaultyFileStore;
+  std::size_t throw_at = 0;
+  int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    if (++reads_ == throw_at) throw std::bad_alloc();
+    return FaultyFileStore::ReadAt(file, offset, buffer, size, got);
+  }
+
+ private:
+  std::atomic<std::size_t> reads_{0};
+};
+
+// Memory running out in any read, the first pass's on its own thread or a
+// block's, reaches the caller as the exception (nothing hangs, nothing ends
+// the program), and every thread is done when it does.
+TEST(ConvertSourceFile, MemoryRunningOutInAnyReadIsThrownAgain) {
+  std::string file;
+  for (int i = 0; i < 500; ++i) file += std::to_string(i) + ",\"v " + std::to_string(i) + "\"\r\n";
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
+    FaultyFileStore counting(store);
+    FromFile(counting, "/in", file.size(), ',', Plan({2, 1}), 256, 4, rules);
+    std::size_t reads = 0;
+    for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
+    ASSERT_GT(reads, 10u);
+    for (std::size_t throw_at = 1; throw_at <= reads; ++throw_at) {
+      ReadsRunningOutOfMemory failing(store);
+      failing.throw_at = throw_at;
+      EXPECT_THROW(FromFile(failing, "/in", file.size(), ',', Plan({2, 1}), 256, 4, rules),
+                   std::bad_alloc)
+          << "read " << throw_at;
+    }
+  }
+}
+
 // A file that is not the size it was when the conversion began.
 TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   const std::string file = "a,b\r\nc,d\r\ne,f\r\n";
@@ -442,27 +482,13 @@ TEST(ConvertSourceFile, ProgressInRecordOrderAndAStop) {
   EXPECT_LT(stopped.bytes_.size(), sink.bytes_.size() / 2);
 }
 
-// Random lists under the spreadsheet rules, in every Unicode form and in
-// CP932, converted block by block (a block boundary at every place) and
-// held whole: the same bytes, the same report, the same joins and the same
-// characters placed. The pieces make quoted line breaks, doubled quotes,
-// quotes in the middle of a field, CR, LF and CR LF, values whose quote
-// never closes and 0x1A at the end.
-TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
-  const std::vector<std::string> pieces = {
-      "a", "東", "𠮷", "é", ",", ",", "\t", "\"", "\"", "\"\"", "\r", "\n", "\r\n", "\r\n", " "};
-  std::mt19937 random(23);
-  std::vector<std::string> texts = {
-      "", "\"", "\"\r\n", "a,\"b\r\nc\"\r\n", "a,\"b\r\nc\r\nd", "\"a\n\"\"\n\"\"",
-      "x,\"open\r\ny\r\nz\r\n", "\"a\"\"\r\nb", "a\t\"b\tc\"\r\n\"\r\"\x1A",
-      "\"a\r\n\x1A\"\x1A", "\"\r\n\x1A\x1A", "a,b\"c\r\nd\"\r\n"};
-  for (int n = 0; n < 150; ++n) {
-    std::string text;
-    const int length = static_cast<int>(random() % 30);
-    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
-    if (random() % 6 == 0) text += "\x1A";
-    texts.push_back(text);
-  }
+// Each list under the spreadsheet rules, in every Unicode form and in
+// CP932, converted block by block in blocks of each size and held whole:
+// the same bytes, the same report, the same joins and the same characters
+// placed. *joined_somewhere: the records joined over all lists held whole.
+void ExpectSheetFileLikeWhole(const std::vector<std::string>& texts,
+                              const std::vector<std::size_t>& block_sizes,
+                              std::size_t* joined_somewhere) {
   struct Form {
     EncodingChoice choice;
     SourceText text;
@@ -483,7 +509,7 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
        [](const std::string& t) { return Sjis(t); }},
   };
   const ColumnPlan plan = Plan({2, 1, 3});
-  std::size_t joined_somewhere = 0;
+  *joined_somewhere = 0;
   for (const std::string& text : texts) {
     for (const Form& form : forms) {
       // CP932 cannot hold every piece: those lists go in the Unicode forms only.
@@ -514,8 +540,8 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
         want.report = ConvertRecords(data.SrcLines, separator, plan, whole_sink, whole_options);
         want.bytes = whole_sink.bytes_;
         if (data.SrcLineCount() > 0) want.last_record = std::string(data.SrcLines[data.SrcLineCount()]);
-        joined_somewhere += data.SrcReading.joined_records;
-        for (std::size_t block = 1; block <= 9; ++block) {
+        *joined_somewhere += data.SrcReading.joined_records;
+        for (const std::size_t block : block_sizes) {
           SCOPED_TRACE("blocks of " + std::to_string(block));
           FileHandle handle = -1;
           ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
@@ -537,11 +563,86 @@ TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
       }
     }
   }
+}
+
+// Random lists under the spreadsheet rules, in every Unicode form and in
+// CP932, converted block by block (a block boundary at every place) and
+// held whole: the same bytes, the same report, the same joins and the same
+// characters placed. The pieces make quoted line breaks, doubled quotes,
+// quotes in the middle of a field, CR, LF and CR LF, values whose quote
+// never closes and 0x1A at the end.
+TEST(ConvertSourceFile, SpreadsheetRecordsGiveWhatTheTextHeldWholeGives) {
+  const std::vector<std::string> pieces = {
+      "a", "東", "𠮷", "é", ",", ",", "\t", "\"", "\"", "\"\"", "\r", "\n", "\r\n", "\r\n", " "};
+  std::mt19937 random(23);
+  std::vector<std::string> texts = {
+      "", "\"", "\"\r\n", "a,\"b\r\nc\"\r\n", "a,\"b\r\nc\r\nd", "\"a\n\"\"\n\"\"",
+      "x,\"open\r\ny\r\nz\r\n", "\"a\"\"\r\nb", "a\t\"b\tc\"\r\n\"\r\"\x1A",
+      "\"a\r\n\x1A\"\x1A", "\"\r\n\x1A\x1A", "a,b\"c\r\nd\"\r\n"};
+  for (int n = 0; n < 150; ++n) {
+    std::string text;
+    const int length = static_cast<int>(random() % 30);
+    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
+    if (random() % 6 == 0) text += "\x1A";
+    texts.push_back(text);
+  }
+  std::size_t joined_somewhere = 0;
+  ExpectSheetFileLikeWhole(texts, {1, 2, 3, 4, 5, 6, 7, 8, 9}, &joined_somewhere);
   EXPECT_GT(joined_somewhere, 100u) << "the lists hold values over line ends";
 }
 
 // The separator a comma source takes under the spreadsheet rules, from the
 // first line of the start of its file in each encoding.
+// Long lists of records as spreadsheets write them, now and then broken
+// (a quote in the middle of a field, a value over a line end, one whose
+// quote never closes), so that runs of well-formed records alternate with
+// the odd ones and stretches of every length lie between quotes.
+TEST(ConvertSourceFile, LongSpreadsheetListsGiveWhatTheTextHeldWholeGives) {
+  const std::vector<std::string> plain = {"a", "東京", "𠮷", "é", "", " ", "12-3", "ｱｲ"};
+  const std::vector<std::string> odd = {"a\"b", "\"a\r\nb\"", "\"a\nb\"\"c\"", "\"open", "\"\"",
+                                        "\"a\"b", "\r", "\"\"\"", "\"x\r\"\"\n\""};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r"};
+  std::mt19937 random(64);
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  std::vector<std::string> texts;
+  for (int n = 0; n < 24; ++n) {
+    std::string text;
+    const int records = 5 + static_cast<int>(random() % 40);
+    const int odd_one_in = n % 3 == 0 ? 1000 : 4 + n;  // a third without any
+    for (int r = 0; r < records; ++r) {
+      const int fields = 1 + static_cast<int>(random() % 9);
+      for (int f = 0; f < fields; ++f) {
+        if (f > 0) text += random() % 5 == 0 ? "\t" : ",";
+        std::string value;
+        for (int k = static_cast<int>(random() % 4); k > 0; --k) value += pick(plain);
+        if (random() % odd_one_in == 0) {
+          text += pick(odd);
+        } else if (random() % 3 == 0) {
+          text += "\"" + value + (random() % 4 == 0 ? "\"\",\"\"" : "") + "\"";
+        } else {
+          text += value;
+        }
+      }
+      if (r + 1 < records || random() % 2 == 0) text += pick(ends);
+    }
+    texts.push_back(text);
+  }
+  // What ends one window of 64 units and what begins the next: a line end,
+  // a separator or a quote at the last unit, a quote at the first.
+  std::string tail;
+  for (int r = 0; r < 40; ++r) tail += "b,\"c\"\n";
+  for (std::size_t n = 58; n < 70; ++n) {
+    for (const char* at_end : {"\n", "\r\n", "\r", ",", "\"\"", ",\"x\"", ",\"x\"\""}) {
+      texts.push_back(std::string(n, 'a') + at_end + "\"q\r\nr\",\"s\"\n" + tail);
+    }
+  }
+  std::size_t joined_somewhere = 0;
+  ExpectSheetFileLikeWhole(texts, {1, 7, 64, 150, 4096}, &joined_somewhere);
+  EXPECT_GT(joined_somewhere, 10u) << "the lists hold values over line ends";
+}
+
 TEST(ConvertSourceFile, SheetSeparatorFromTheFirstLine) {
   struct Case {
     std::string head;

@@ -324,8 +324,9 @@ namespace mirn {
 namespace {
 
 // The disk is asked to take a large file's bytes while it is written, on a
-// thread of its own; every such request is over before the file is synced
-// or closed (a handle closed under it could name another file next).
+// thread of its own, and each request is waited for there; every such
+// request is over before the file is synced or closed (a handle closed
+// under it could name another file next).
 TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
   struct Recording : MemoryFileStore {
     void StartWriteback(FileHandle file, std::uint64_t offset, std::uint64_t size) override {
@@ -333,6 +334,11 @@ TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
       std::lock_guard<std::mutex> lock(mutex);
       log.push_back("writeback " + std::to_string(file) + " " + std::to_string(offset) + "+" +
                     std::to_string(size));
+    }
+    int SettleWriteback(FileHandle file) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Record("settle " + std::to_string(file));
+      return 0;
     }
     int Sync(FileHandle file) override {
       Record("sync " + std::to_string(file));
@@ -365,9 +371,11 @@ TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
     const std::string& last = files.log.back();
     EXPECT_EQ(last.rfind("close ", 0), 0u) << last;
     std::size_t writebacks = 0;
+    std::size_t settles = 0;
     std::uint64_t covered = 0;
     for (std::size_t i = 0; i + 1 < files.log.size(); ++i) {
       const std::string& entry = files.log[i];
+      if (entry.rfind("settle ", 0) == 0) ++settles;
       if (entry.rfind("writeback ", 0) != 0) continue;
       ++writebacks;
       const std::size_t plus = entry.find('+');
@@ -377,11 +385,30 @@ TEST(ReplaceFile, TheWritebackOfALargeFileEndsBeforeItsHandleIsClosed) {
       covered += std::stoull(entry.substr(plus + 1));
     }
     EXPECT_GE(writebacks, 1u);
+    EXPECT_EQ(settles, writebacks) << "each request is waited for";
     EXPECT_LE(covered, 40u << 20);
     if (commit) {
       EXPECT_EQ(files.files.at("/d/big").size(), std::size_t{40} << 20);
     }
   }
+}
+
+// A write that fails while the disk takes a large file's bytes on the
+// writeback's thread is told there alone (the system tells it once): the
+// commit fails with it, and the old file stays.
+TEST(ReplaceFile, AWriteFailureMetByTheWritebackFailsTheCommit) {
+  struct FailingDisk : MemoryFileStore {
+    int SettleWriteback(FileHandle) override { return EIO; }
+  };
+  FailingDisk files;
+  files.directories.insert("/d");
+  files.files["/d/big"] = "old";
+  ReplaceFile out(files, "/d/big");
+  const std::string piece(1 << 20, 'x');
+  for (int i = 0; i < 40; ++i) out.Append(piece);
+  const FileError error = out.Commit();
+  EXPECT_TRUE(error.Is(EIO)) << error.English();
+  EXPECT_EQ(files.files, (std::map<std::string, std::string>{{"/d/big", "old"}}));
 }
 
 }  // namespace
