@@ -1,6 +1,7 @@
 #include "core/read/join_quoted_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -71,6 +72,36 @@ std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) 
 // takes at least this much.
 constexpr std::size_t kSheetPartBytes = std::size_t{4} << 20;
 
+// The quotes and line ends of [0, end) of `data`, for a walk that stops at
+// each of them in turn: classified 64 bytes at a time and kept as bits, so
+// that the bytes between are looked at once.
+class QuotesAndLineEnds {
+ public:
+  QuotesAndLineEnds(const char* data, std::size_t end) : data_(data), end_(end) {}
+
+  // The first quote, CR or LF at `at` or later; `end` when none.
+  std::size_t From(std::size_t at) {
+    while (at < end_) {
+      if (at < base_ || at - base_ >= 64) {
+        base_ = at;
+        const UnitClasses found =
+            ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false);
+        bits_ = found.quote | found.cr | found.lf;
+      }
+      const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
+      if (left != 0) return base_ + static_cast<std::size_t>(std::countr_zero(left));
+      at = base_ + 64;
+    }
+    return end_;
+  }
+
+ private:
+  const char* data_;
+  std::size_t end_;
+  std::size_t base_ = ~std::size_t{0};  // bits_ are of the 64 bytes from here
+  std::uint64_t bits_ = 0;
+};
+
 // A line end inside a quoted value that the spreadsheet rules join: it
 // becomes one space.
 struct JoinedEnd {
@@ -110,7 +141,7 @@ class SheetRule {
     const char* const data = text_.data();
     bool joining = quoted;       // the record already took a next line
     bool field_start = !quoted;  // at `i`, when nothing lies between
-    ThreeBytesAhead ahead(data, to, '"', '\r', '\n');
+    QuotesAndLineEnds ahead(data, to);
     std::size_t i = from;
     while (i < to) {
       const std::size_t at = ahead.From(i);

@@ -31,61 +31,6 @@ inline const char* FindEither(const char* from, const char* end, char a, char b)
   return from;
 }
 
-// The places of three bytes in [0, end) of `data`, for a walk that stops at
-// each of them in turn: found 64 bytes at a time and kept as bits, so that
-// the bytes between are looked at once.
-class ThreeBytesAhead {
- public:
-  ThreeBytesAhead(const char* data, std::size_t end, char a, char b, char c)
-      : data_(data), end_(end), a_(a), b_(b), c_(c) {}
-
-  // The first of the three at `at` or later; `end` when none.
-  std::size_t From(std::size_t at) {
-    while (at < end_) {
-      if (at < base_ || at - base_ >= 64) {
-        base_ = at;
-        bits_ = BitsAt(at);
-      }
-      const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
-      if (left != 0) return base_ + static_cast<std::size_t>(__builtin_ctzll(left));
-      at = base_ + 64;
-    }
-    return end_;
-  }
-
- private:
-  std::uint64_t BitsAt(std::size_t at) const {
-    const char* const p = data_ + at;
-    const std::size_t n = end_ - at < 64 ? end_ - at : 64;
-    std::uint64_t bits = 0;
-#if defined(__SSE2__)
-    if (n == 64) {
-      const __m128i va = _mm_set1_epi8(a_);
-      const __m128i vb = _mm_set1_epi8(b_);
-      const __m128i vc = _mm_set1_epi8(c_);
-      for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
-                                         _mm_cmpeq_epi8(v, vc));
-        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
-                << (16 * k);
-      }
-      return bits;
-    }
-#endif
-    for (std::size_t k = 0; k < n; ++k) {
-      if (p[k] == a_ || p[k] == b_ || p[k] == c_) bits |= std::uint64_t{1} << k;
-    }
-    return bits;
-  }
-
-  const char* data_;
-  std::size_t end_;
-  char a_, b_, c_;
-  std::size_t base_ = ~std::size_t{0};  // bits_ are of the 64 bytes from here
-  std::uint64_t bits_ = 0;
-};
-
 // Whether a byte of [from, end) is past ASCII (0x80 or above).
 inline bool HasByteBeyondAscii(const char* from, const char* end) {
 #if defined(__SSE2__)
