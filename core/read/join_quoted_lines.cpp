@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 
 #include "core/platform/usable_cores.h"
 #include "core/read/line_scan.h"
@@ -12,61 +13,6 @@
 
 namespace mirn {
 namespace {
-
-// True when nothing but the end-of-file marker follows position `i`.
-bool AtTextEnd(std::string_view bytes, std::size_t i) {
-  return i >= bytes.size() || WithoutEndMark(bytes.substr(i)).empty();
-}
-
-// The substitutions (in ascending offsets) following their bytes while a
-// join moves the bytes towards the start.
-class MovedSubstitutions {
- public:
-  explicit MovedSubstitutions(std::vector<Substitution>* all) : all_(all) {}
-  // The byte read at `from` is written at `to`.
-  void Byte(std::size_t from, std::size_t to) {
-    if (all_ != nullptr && next_ < all_->size() && (*all_)[next_].offset == from) {
-      (*all_)[next_++].offset = to;
-    }
-  }
-
- private:
-  std::vector<Substitution>* all_;
-  std::size_t next_ = 0;
-};
-
-template <typename Bytes>
-std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {
-  std::size_t joined = 0;
-  bool odd = false;
-  bool joining = false;  // the current record already took a next line
-  MovedSubstitutions moved(substitutions);
-  std::size_t w = 0;
-  const std::string_view text(bytes.data(), bytes.size());
-  for (std::size_t r = 0; r < text.size();) {
-    moved.Byte(r, w);
-    const char c = text[r];
-    const std::size_t end = LineEndLength(text, r);
-    if (end == 0) {
-      if (c == '"') odd = !odd;
-      bytes[w++] = c;
-      ++r;
-      continue;
-    }
-    if (odd && !AtTextEnd(text, r + end)) {
-      if (!joining) ++joined;
-      joining = true;
-      bytes[w++] = ' ';
-    } else {
-      for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
-      odd = false;
-      joining = false;
-    }
-    r += end;
-  }
-  bytes.resize(w);
-  return joined;
-}
 
 // Below twice this a text is walked on one thread; above it each thread
 // takes at least this much.
@@ -102,8 +48,7 @@ class QuotesAndLineEnds {
   std::uint64_t bits_ = 0;
 };
 
-// A line end inside a quoted value that the spreadsheet rules join: it
-// becomes one space.
+// A line end inside a quoted value that a join takes: it becomes one space.
 struct JoinedEnd {
   std::size_t at = 0;
   std::size_t length = 0;      // 1, or 2 for CR LF
@@ -111,33 +56,38 @@ struct JoinedEnd {
 };
 
 // What a walk over a stretch of the text found.
-struct SheetWalk {
+struct JoinWalk {
   std::vector<JoinedEnd> joined;  // ascending
   // Where the first line end that ended a record ends; npos when none did.
   std::size_t first_end = std::string_view::npos;
   bool ends_quoted = false;  // inside a quoted value at the stretch's end
 };
 
-// The spreadsheet rules' records, found by jumping from quote to line end:
-// a quote at the start of a field (after the separator, or at the start of
-// a record) opens a value that runs to its closing quote, a doubled quote
-// staying inside; a line end inside it is joined when a quote follows
-// somewhere later and the text goes on; every other line end ends a record.
-// Only quotes and line ends change where the walk stands; whether a field
-// starts at a quote shows from the byte before it.
-class SheetRule {
+// The records of a text whose quoted values may hold line breaks, found by
+// jumping from quote to line end. Under the program's own rules a line with
+// an odd number of quotes goes on over the next line end. Under the
+// spreadsheet rules a quote at the start of a field (after the separator,
+// or at the start of a record) opens a value that runs to its closing
+// quote, a doubled quote staying inside, and a line end inside it is joined
+// only when a quote follows somewhere later. Under both a line end at the
+// very end of the text stays, and every other line end ends a record. Only
+// quotes and line ends change where the walk stands; whether a field starts
+// at a quote shows from the byte before it.
+class JoinRule {
  public:
-  SheetRule(std::string_view text, char separator)
+  // The spreadsheet rules with `separator`; without one the program's own.
+  JoinRule(std::string_view text, std::optional<char> separator)
       : text_(text),
-        separator_(separator),
+        sheet_(separator.has_value()),
+        separator_(separator.value_or(',')),
         last_quote_(text.rfind('"')),
         text_end_(WithoutEndMark(text).size()) {}
 
   // Walks [from, to), which starts inside a quoted value (after a line end
   // joined) or at the start of a record. `stop_at_record_end`: stops after
   // the first line end that ends a record.
-  SheetWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
-    SheetWalk walk;
+  JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
+    JoinWalk walk;
     const char* const data = text_.data();
     bool joining = quoted;       // the record already took a next line
     bool field_start = !quoted;  // at `i`, when nothing lies between
@@ -146,6 +96,11 @@ class SheetRule {
     while (i < to) {
       const std::size_t at = ahead.From(i);
       if (at == to) break;
+      if (data[at] == '"' && !sheet_) {
+        quoted = !quoted;
+        i = at + 1;
+        continue;
+      }
       if (data[at] == '"') {
         if (quoted) {
           if (at + 1 < text_.size() && data[at + 1] == '"') {
@@ -162,7 +117,8 @@ class SheetRule {
       }
       const std::size_t length = LineEndLength(text_, at);
       i = at + length;
-      if (quoted && last_quote_ != std::string_view::npos && last_quote_ > at && i < text_end_) {
+      const bool quote_follows = last_quote_ != std::string_view::npos && last_quote_ > at;
+      if (quoted && i < text_end_ && (!sheet_ || quote_follows)) {
         walk.joined.push_back({at, length, !joining});
         joining = true;
         continue;
@@ -182,8 +138,8 @@ class SheetRule {
   // The walk of [from, to) from inside a quoted value, given `outside`, the
   // walk of the same stretch from the start of a record: once the two meet
   // after a line end that ends a record in both, they go on alike.
-  SheetWalk WalkQuoted(std::size_t from, std::size_t to, const SheetWalk& outside) const {
-    SheetWalk walk = Walk(from, to, true, true);
+  JoinWalk WalkQuoted(std::size_t from, std::size_t to, const JoinWalk& outside) const {
+    JoinWalk walk = Walk(from, to, true, true);
     if (walk.first_end == std::string_view::npos) return walk;
     const std::size_t met = walk.first_end;
     const auto later = std::find_if(outside.joined.begin(), outside.joined.end(),
@@ -191,7 +147,7 @@ class SheetRule {
     const bool joined_there = later != outside.joined.begin() &&
                               std::prev(later)->at + std::prev(later)->length == met;
     if (joined_there) {
-      SheetWalk rest = Walk(met, to, false, false);
+      JoinWalk rest = Walk(met, to, false, false);
       walk.joined.insert(walk.joined.end(), rest.joined.begin(), rest.joined.end());
       walk.ends_quoted = rest.ends_quoted;
     } else {
@@ -203,17 +159,18 @@ class SheetRule {
 
  private:
   std::string_view text_;
+  bool sheet_;
   char separator_;
-  std::size_t last_quote_;
+  std::size_t last_quote_;  // npos when there is none
   std::size_t text_end_;
 };
 
-// The line ends the spreadsheet rules join in `text`, walked in parts on
-// every usable core for a large text. A part begins after a LF, so that it
+// The line ends `rule` joins in `text`, walked in parts on every usable
+// core for a large text. A part begins after a LF, so that it
 // begins either at the start of a record or inside a quoted value: each part
 // is walked both ways, and the parts before it tell which walk holds.
-std::vector<JoinedEnd> SheetJoins(std::string_view text, char separator) {
-  const SheetRule rule(text, separator);
+std::vector<JoinedEnd> JoinedLineEnds(std::string_view text, std::optional<char> separator) {
+  const JoinRule rule(text, separator);
   const std::size_t size = text.size();
   const std::size_t wanted =
       std::max<std::size_t>(1, std::min(UsableCores(), size / kSheetPartBytes));
@@ -225,8 +182,8 @@ std::vector<JoinedEnd> SheetJoins(std::string_view text, char separator) {
   }
   const std::size_t parts = starts.size();
   starts.push_back(size);
-  std::vector<SheetWalk> outside(parts);
-  std::vector<SheetWalk> quoted(parts);
+  std::vector<JoinWalk> outside(parts);
+  std::vector<JoinWalk> quoted(parts);
   const auto walk = [&](std::size_t i) {
     outside[i] = rule.Walk(starts[i], starts[i + 1], false, false);
     if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], outside[i]);
@@ -247,18 +204,20 @@ std::vector<JoinedEnd> SheetJoins(std::string_view text, char separator) {
   std::vector<JoinedEnd> joined;
   bool inside = false;
   for (std::size_t i = 0; i < parts; ++i) {
-    const SheetWalk& held = inside ? quoted[i] : outside[i];
+    const JoinWalk& held = inside ? quoted[i] : outside[i];
     joined.insert(joined.end(), held.joined.begin(), held.joined.end());
     inside = held.ends_quoted;
   }
   return joined;
 }
 
+// Joins the records of `bytes` in place under the rules `separator` tells
+// (JoinRule); the substitutions move with their bytes.
 template <typename Bytes>
-std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
-                             std::vector<Substitution>* substitutions) {
+std::size_t JoinInPlace(Bytes& bytes, std::optional<char> separator,
+                        std::vector<Substitution>* substitutions) {
   const std::vector<JoinedEnd> joins =
-      SheetJoins(std::string_view(bytes.data(), bytes.size()), separator);
+      JoinedLineEnds(std::string_view(bytes.data(), bytes.size()), separator);
   if (joins.empty()) return 0;
   // Each line end joined becomes one space, the bytes after a CR LF moving
   // one place nearer the start for each such line end before them.
@@ -293,12 +252,12 @@ std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
 
 std::size_t JoinSheetRecords(std::string& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
-  return JoinSheetInPlace(bytes, separator, substitutions);
+  return JoinInPlace(bytes, separator, substitutions);
 }
 
 std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
-  return JoinSheetInPlace(bytes, separator, substitutions);
+  return JoinInPlace(bytes, separator, substitutions);
 }
 
 char SheetCommaSeparator(std::string_view bytes) {
@@ -316,11 +275,11 @@ char SheetCommaSeparator(std::string_view bytes) {
 }
 
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {
-  return JoinInPlace(bytes, substitutions);
+  return JoinInPlace(bytes, std::nullopt, substitutions);
 }
 
 std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions) {
-  return JoinInPlace(bytes, substitutions);
+  return JoinInPlace(bytes, std::nullopt, substitutions);
 }
 
 }  // namespace mirn

@@ -169,6 +169,57 @@ TEST(JoinQuotedLines, SubstitutionsMoveWithTheirBytes) {
 namespace mirn {
 namespace {
 
+// A large text is walked in parts on several cores: a part may begin inside
+// a record that goes on, or in the tail of one that never ends, and the
+// records come out as one walk gives them.
+TEST(JoinQuotedLines, ALargeTextJoinsAsASmallOneDoes) {
+  struct Kind {
+    std::string_view text, expected;
+    std::size_t joined;
+  };
+  const Kind kinds[] = {
+      {"\"a\r\nb\",M\r\n", "\"a b\",M\r\n", 1},
+      {"\"a\nb\nc\",y\n", "\"a b c\",y\n", 1},
+      {"p,\"q\"\"\r\nr\"\r\n", "p,\"q\"\" r\"\r\n", 1},
+      {"5\"\" floppy,M\r\n", "5\"\" floppy,M\r\n", 0},
+      {"a\"b\r\nc\"M\r\n", "a\"b c\"M\r\n", 1},  // quotes in mid-field count too
+      {"\"x\",,\"M\"\r\n", "\"x\",,\"M\"\r\n", 0},
+      {"\"\r\n\r\n\",M\r", "\"  \",M\r", 1},
+  };
+  std::string text, expected;
+  std::size_t joined = 0;
+  std::vector<Substitution> marks;
+  for (std::size_t n = 0; text.size() < (std::size_t{40} << 20); ++n) {
+    const Kind& kind = kinds[n % std::size(kinds)];
+    const std::string pad(n % 23, 'v');  // so that the parts begin anywhere
+    text += pad + ",";
+    expected += pad + ",";
+    const std::size_t mark = kind.text.find('M');
+    if (mark != std::string_view::npos && n % 100003 == 7) {
+      marks.push_back({text.size() + mark, U'\U0001F600'});
+    }
+    text += kind.text;
+    expected += kind.expected;
+    joined += kind.joined;
+  }
+  // An odd line whose record never ends: every line end after it but the
+  // last is joined.
+  const std::string ws(std::size_t{9} << 20, 'w');
+  text += "\"open\n" + ws + "\r\n" + ws + "\nend\n";
+  expected += "\"open " + ws + " " + ws + " end\n";
+  ++joined;
+  ASSERT_GT(marks.size(), 3u);
+
+  ByteBuffer buffer(text.begin(), text.end());
+  EXPECT_EQ(JoinQuotedLines(buffer, &marks), joined);
+  const std::string_view got(buffer.data(), buffer.size());
+  ASSERT_EQ(got.size(), expected.size());
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+  EXPECT_TRUE(differ.first == got.end()) << "first difference at " << differ.first - got.begin();
+  for (const Substitution& mark : marks) EXPECT_EQ(got[mark.offset], 'M') << mark.offset;
+  EXPECT_FALSE(testing::ReferenceQuotedLineBreak(std::string(got.substr(0, 1 << 20))));
+}
+
 // Generated texts of quotes, separators, line ends and characters CP932
 // cannot hold: whatever the mix, joining leaves no quoted line break, keeps
 // every other byte in order, and every substitution still points at its "〓".
