@@ -83,6 +83,8 @@ class JoinRule {
         last_quote_(text.rfind('"')),
         text_end_(WithoutEndMark(text).size()) {}
 
+  bool sheet() const { return sheet_; }
+
   // Walks [from, to), which starts inside a quoted value (after a line end
   // joined) or at the start of a record. `stop_at_record_end`: stops after
   // the first line end that ends a record.
@@ -182,31 +184,50 @@ std::vector<JoinedEnd> JoinedLineEnds(std::string_view text, std::optional<char>
   }
   const std::size_t parts = starts.size();
   starts.push_back(size);
-  std::vector<JoinWalk> outside(parts);
-  std::vector<JoinWalk> quoted(parts);
-  const auto walk = [&](std::size_t i) {
-    outside[i] = rule.Walk(starts[i], starts[i + 1], false, false);
-    if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], outside[i]);
-  };
-  if (parts == 1) {
-    walk(0);
-  } else {
+  const auto in_parts = [parts](const auto& work) {
+    if (parts == 1) return work(0);
     std::vector<char> failed(parts, 0);
     RunParts(parts, [&](std::size_t i) {
       try {
-        walk(i);
+        work(i);
       } catch (...) {
         failed[i] = 1;
       }
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+  };
+  std::vector<JoinWalk> held(parts);  // the walk of each part that holds
+  if (!rule.sheet()) {
+    // A line end is inside a record exactly where the quotes before it are
+    // odd (a record ends only where they are even): the quotes of the parts
+    // before each one tell how it begins, and each part is walked once.
+    std::vector<char> odd(parts, 0);
+    in_parts([&](std::size_t i) {
+      odd[i] = std::count(text.begin() + starts[i], text.begin() + starts[i + 1], '"') % 2;
+    });
+    bool inside = false;
+    for (char& part_odd : odd) {
+      const bool next = inside != (part_odd != 0);
+      part_odd = inside;
+      inside = next;
+    }
+    in_parts([&](std::size_t i) { held[i] = rule.Walk(starts[i], starts[i + 1], odd[i], false); });
+  } else {
+    // Each part is walked both ways; the parts before it tell which holds.
+    std::vector<JoinWalk> quoted(parts);
+    in_parts([&](std::size_t i) {
+      held[i] = rule.Walk(starts[i], starts[i + 1], false, false);
+      if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], held[i]);
+    });
+    bool inside = false;
+    for (std::size_t i = 0; i < parts; ++i) {
+      if (inside) held[i] = std::move(quoted[i]);
+      inside = held[i].ends_quoted;
+    }
   }
   std::vector<JoinedEnd> joined;
-  bool inside = false;
-  for (std::size_t i = 0; i < parts; ++i) {
-    const JoinWalk& held = inside ? quoted[i] : outside[i];
-    joined.insert(joined.end(), held.joined.begin(), held.joined.end());
-    inside = held.ends_quoted;
+  for (const JoinWalk& walk : held) {
+    joined.insert(joined.end(), walk.joined.begin(), walk.joined.end());
   }
   return joined;
 }
