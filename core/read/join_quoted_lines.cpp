@@ -16,7 +16,7 @@ namespace {
 
 // Below twice this a text is walked on one thread; above it each thread
 // takes at least this much.
-constexpr std::size_t kSheetPartBytes = std::size_t{4} << 20;
+constexpr std::size_t kJoinPartBytes = std::size_t{4} << 20;
 
 // The quotes and line ends of [0, end) of `data`, for a walk that stops at
 // each of them in turn: classified 64 bytes at a time and kept as bits, so
@@ -137,9 +137,11 @@ class JoinRule {
     return walk;
   }
 
-  // The walk of [from, to) from inside a quoted value, given `outside`, the
-  // walk of the same stretch from the start of a record: once the two meet
-  // after a line end that ends a record in both, they go on alike.
+  // Under the spreadsheet rules, the walk of [from, to) from inside a quoted
+  // value, given `outside`, the walk of the same stretch from the start of a
+  // record: once the two meet after a line end that ends a record in both,
+  // they go on alike (as a value that opens at the start of a field soon
+  // brings them together).
   JoinWalk WalkQuoted(std::size_t from, std::size_t to, const JoinWalk& outside) const {
     JoinWalk walk = Walk(from, to, true, true);
     if (walk.first_end == std::string_view::npos) return walk;
@@ -167,15 +169,15 @@ class JoinRule {
   std::size_t text_end_;
 };
 
-// The line ends `rule` joins in `text`, walked in parts on every usable
-// core for a large text. A part begins after a LF, so that it
-// begins either at the start of a record or inside a quoted value: each part
-// is walked both ways, and the parts before it tell which walk holds.
+// The line ends the rules `separator` tells (JoinRule) join in `text`,
+// walked in parts on every usable core for a large text. A part begins
+// after a LF, so that it begins either at the start of a record or inside
+// one that goes on.
 std::vector<JoinedEnd> JoinedLineEnds(std::string_view text, std::optional<char> separator) {
   const JoinRule rule(text, separator);
   const std::size_t size = text.size();
   const std::size_t wanted =
-      std::max<std::size_t>(1, std::min(UsableCores(), size / kSheetPartBytes));
+      std::max<std::size_t>(1, std::min(UsableCores(), size / kJoinPartBytes));
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 1; i < wanted; ++i) {
     const std::size_t lf = text.find('\n', std::max(size / wanted * i, starts.back()));
