@@ -243,6 +243,44 @@ DecodedSource FromUtf16(std::string_view text, bool big_endian) {
                        marks);
 }
 
+// The first byte of [from, to) of `bytes` past ASCII, or `to`.
+std::size_t FirstBeyondAscii(std::string_view bytes, std::size_t from, std::size_t to) {
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes.data() + from, 8);
+    if ((chunk & 0x8080808080808080ULL) != 0) break;
+  }
+  while (from < to && static_cast<unsigned char>(bytes[from]) < 0x80) ++from;
+  return from;
+}
+
+// The same for all of `bytes`: where its start holds none, a large text is
+// searched on every usable core (a file of ASCII alone is read to its end).
+std::size_t FirstBeyondAscii(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  const std::size_t head = std::min(size, kPieceBytes);
+  if (const std::size_t at = FirstBeyondAscii(bytes, 0, head); at < head || head == size) {
+    return at;
+  }
+  const std::size_t rest = size - head;
+  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), rest / kPartBytes));
+  std::vector<std::size_t> found(parts, size);
+  const auto search = [&](std::size_t i) {
+    const std::size_t to = i + 1 == parts ? size : head + rest / parts * (i + 1);
+    const std::size_t at = FirstBeyondAscii(bytes, head + rest / parts * i, to);
+    found[i] = at < to ? at : size;
+  };
+  if (parts == 1) {
+    search(0);
+  } else {
+    RunParts(parts, search);
+  }
+  // The parts follow each other: the first that found one holds the first.
+  const auto hit =
+      std::find_if(found.begin(), found.end(), [size](std::size_t at) { return at != size; });
+  return hit == found.end() ? size : *hit;
+}
+
 }  // namespace
 
 std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice) {
@@ -264,13 +302,7 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   // Before anything is written, the first byte that is not ASCII tells: a
   // file of ASCII alone, or one whose first such byte begins no UTF-8
   // sequence (CP932, nearly always), is not copied on the way to learning it.
-  std::size_t first = 0;
-  for (; bytes.size() - first >= 8; first += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, bytes.data() + first, 8);
-    if ((chunk & 0x8080808080808080ULL) != 0) break;
-  }
-  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  const std::size_t first = FirstBeyondAscii(bytes);
   if (first == bytes.size()) return std::nullopt;
   std::size_t i = first;
   if (!DecodeUtf8(bytes, &i)) return std::nullopt;

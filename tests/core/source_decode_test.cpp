@@ -278,6 +278,30 @@ std::string InOneStretch(std::string_view text, bool utf16, bool big_endian,
   return out;
 }
 
+// A large text whose start is ASCII alone is searched on several cores for
+// its first byte past ASCII, which tells: UTF-8, CP932, or ASCII alone.
+TEST(DecodeBareUtf8, ALargeTextIsToldByItsFirstBytePastAscii) {
+  const std::string ascii(std::size_t{40} << 20, 'a');
+  EXPECT_FALSE(DecodeBareUtf8(ascii).has_value());
+  for (const std::size_t at : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1,
+                               std::size_t{20} << 20, ascii.size() - 3}) {
+    SCOPED_TRACE(at);
+    std::string utf8 = ascii;
+    utf8.replace(at, 3, "東");
+    const std::optional<DecodedSource> decoded = DecodeBareUtf8(utf8);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(std::string_view(decoded->bytes.data() + at, 2), Sjis("東"));
+    std::string cp932 = ascii;
+    cp932.replace(at, 2, Sjis("東"));
+    EXPECT_FALSE(DecodeBareUtf8(cp932).has_value());
+    // UTF-8 after the first byte past ASCII, which is CP932, tells nothing.
+    if (const std::size_t later = at + (std::size_t{5} << 20); later < cp932.size()) {
+      cp932.replace(later, 3, "東");
+      EXPECT_FALSE(DecodeBareUtf8(cp932).has_value());
+    }
+  }
+}
+
 // Generated texts of every UTF-8 form, each decoded character by character
 // with the general decoder beside the decoder's own loops: runs of ASCII
 // and three-byte forms (decoded 64 bytes at a time) broken by the forms
