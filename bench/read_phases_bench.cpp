@@ -1,7 +1,9 @@
 // Where the time of reading a large source goes: the file read into memory,
-// the scan that tells whether it is bare UTF-8, the line index, and the whole
-// reading of the window (all three), each beside a bare sequential read of
-// the same file in the same round. Prints figures; asserts nothing.
+// the scan that tells whether it is bare UTF-8 (for a bare UTF-8 source: its
+// decoding to CP932, then its records joined by the spreadsheet rules, which
+// the automatic choice takes for it), the line index, and the whole reading
+// of the window, each beside a bare sequential read of the same file in the
+// same round. Prints figures; asserts nothing.
 //
 //   read_phases_bench [--mb N] [--rounds R] [SOURCE]
 //
@@ -14,12 +16,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/address_list.h"
 #include "bench/bench_support.h"
 #include "core/steps/read_source_file.h"
+#include "core/read/join_quoted_lines.h"
 #include "core/read/read_whole_file.h"
 #include "core/read/source_decode.h"
 #include "core/read/source_lines.h"
@@ -51,7 +55,8 @@ int main(int argc, char** argv) {
   struct stat st {};
   ::stat(source.c_str(), &st);
 
-  std::vector<double> bare, read, utf8, index, whole;
+  std::vector<double> bare, read, utf8, join, index, whole;
+  bool is_utf8 = false;
   for (int round = 0; round < rounds; ++round) {
     bare.push_back(TimeBareRead(source));
     auto start = Clock::now();
@@ -62,13 +67,23 @@ int main(int argc, char** argv) {
       return 1;
     }
     start = Clock::now();
-    const bool is_utf8 =
-        mirn::DecodeBareUtf8(std::string_view(file.bytes.data(), file.bytes.size())).has_value();
+    std::optional<mirn::DecodedSource> decoded =
+        mirn::DecodeBareUtf8(std::string_view(file.bytes.data(), file.bytes.size()));
     utf8.push_back(Since(start));
+    is_utf8 = decoded.has_value();
+    mirn::ByteBuffer text = is_utf8 ? std::move(decoded->bytes) : std::move(file.bytes);
+    decoded.reset();
+    file.bytes = mirn::ByteBuffer();
     start = Clock::now();
-    const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::move(file.bytes));
+    if (is_utf8) {
+      const char separator = mirn::SheetCommaSeparator(std::string_view(text.data(), text.size()));
+      mirn::JoinSheetRecords(text, separator);
+    }
+    join.push_back(Since(start));
+    start = Clock::now();
+    const mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::move(text));
     index.push_back(Since(start));
-    if (is_utf8 || lines.count() == 0) std::fprintf(stderr, "unexpected source\n");
+    if (lines.count() == 0) std::fprintf(stderr, "unexpected source\n");
 
     mirn::bench::SilentDesktop desktop;
     auto data = std::make_unique<mirn::SharedData>();
@@ -80,7 +95,11 @@ int main(int argc, char** argv) {
   std::printf("source               %.1f MB\n", static_cast<double>(st.st_size) / 1e6);
   std::printf("bare read            %.3f s\n", bare_s);
   std::printf("read into memory     %.3f s  %.2f x\n", Median(read), Median(read) / bare_s);
-  std::printf("bare UTF-8 scan      %.3f s  %.2f x\n", Median(utf8), Median(utf8) / bare_s);
+  std::printf("%s %.3f s  %.2f x\n", is_utf8 ? "UTF-8 decoded       " : "bare UTF-8 scan     ",
+              Median(utf8), Median(utf8) / bare_s);
+  if (is_utf8) {
+    std::printf("records joined       %.3f s  %.2f x\n", Median(join), Median(join) / bare_s);
+  }
   std::printf("line index           %.3f s  %.2f x\n", Median(index), Median(index) / bare_s);
   std::printf("whole reading        %.3f s  %.2f x\n", Median(whole), Median(whole) / bare_s);
   std::printf("medians of %d rounds\n", rounds);

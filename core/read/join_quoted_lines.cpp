@@ -1,113 +1,273 @@
 #include "core/read/join_quoted_lines.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <optional>
+
+#include "core/platform/usable_cores.h"
 #include "core/read/line_scan.h"
+#include "core/text/byte_scan.h"
 
 namespace mirn {
 namespace {
 
-// True when nothing but the end-of-file marker follows position `i`.
-bool AtTextEnd(std::string_view bytes, std::size_t i) {
-  return i >= bytes.size() || WithoutEndMark(bytes.substr(i)).empty();
-}
+// Below twice this a text is walked on one thread; above it each thread
+// takes at least this much.
+constexpr std::size_t kJoinPartBytes = std::size_t{4} << 20;
 
-// The substitutions (in ascending offsets) following their bytes while a
-// join moves the bytes towards the start.
-class MovedSubstitutions {
+// The quotes and line ends of [0, end) of `data`, for a walk that stops at
+// each of them in turn: classified 64 bytes at a time and kept as bits, so
+// that the bytes between are looked at once.
+class QuotesAndLineEnds {
  public:
-  explicit MovedSubstitutions(std::vector<Substitution>* all) : all_(all) {}
-  // The byte read at `from` is written at `to`.
-  void Byte(std::size_t from, std::size_t to) {
-    if (all_ != nullptr && next_ < all_->size() && (*all_)[next_].offset == from) {
-      (*all_)[next_++].offset = to;
+  QuotesAndLineEnds(const char* data, std::size_t end) : data_(data), end_(end) {}
+
+  // The first quote, CR or LF at `at` or later; `end` when none.
+  std::size_t From(std::size_t at) {
+    while (at < end_) {
+      if (at < base_ || at - base_ >= 64) {
+        base_ = at;
+        const UnitClasses found =
+            ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false);
+        bits_ = found.quote | found.cr | found.lf;
+      }
+      const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
+      if (left != 0) return base_ + static_cast<std::size_t>(std::countr_zero(left));
+      at = base_ + 64;
     }
+    return end_;
   }
 
  private:
-  std::vector<Substitution>* all_;
-  std::size_t next_ = 0;
+  const char* data_;
+  std::size_t end_;
+  std::size_t base_ = ~std::size_t{0};  // bits_ are of the 64 bytes from here
+  std::uint64_t bits_ = 0;
 };
 
-template <typename Bytes>
-std::size_t JoinInPlace(Bytes& bytes, std::vector<Substitution>* substitutions) {
-  std::size_t joined = 0;
-  bool odd = false;
-  bool joining = false;  // the current record already took a next line
-  MovedSubstitutions moved(substitutions);
-  std::size_t w = 0;
-  const std::string_view text(bytes.data(), bytes.size());
-  for (std::size_t r = 0; r < text.size();) {
-    moved.Byte(r, w);
-    const char c = text[r];
-    const std::size_t end = LineEndLength(text, r);
-    if (end == 0) {
-      if (c == '"') odd = !odd;
-      bytes[w++] = c;
-      ++r;
-      continue;
-    }
-    if (odd && !AtTextEnd(text, r + end)) {
-      if (!joining) ++joined;
-      joining = true;
-      bytes[w++] = ' ';
-    } else {
-      for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
-      odd = false;
+// A line end inside a quoted value that a join takes: it becomes one space.
+struct JoinedEnd {
+  std::size_t at = 0;
+  std::size_t length = 0;      // 1, or 2 for CR LF
+  bool starts_record = false;  // the first line end its record takes
+};
+
+// What a walk over a stretch of the text found.
+struct JoinWalk {
+  std::vector<JoinedEnd> joined;  // ascending
+  // Where the first line end that ended a record ends; npos when none did.
+  std::size_t first_end = std::string_view::npos;
+  bool ends_quoted = false;  // inside a quoted value at the stretch's end
+};
+
+// The records of a text whose quoted values may hold line breaks, found by
+// jumping from quote to line end. Under the program's own rules a line with
+// an odd number of quotes goes on over the next line end. Under the
+// spreadsheet rules a quote at the start of a field (after the separator,
+// or at the start of a record) opens a value that runs to its closing
+// quote, a doubled quote staying inside, and a line end inside it is joined
+// only when a quote follows somewhere later. Under both a line end at the
+// very end of the text stays, and every other line end ends a record. Only
+// quotes and line ends change where the walk stands; whether a field starts
+// at a quote shows from the byte before it.
+class JoinRule {
+ public:
+  // The spreadsheet rules with `separator`; without one the program's own.
+  JoinRule(std::string_view text, std::optional<char> separator)
+      : text_(text),
+        sheet_(separator.has_value()),
+        separator_(separator.value_or(',')),
+        last_quote_(text.rfind('"')),
+        text_end_(WithoutEndMark(text).size()) {}
+
+  bool sheet() const { return sheet_; }
+
+  // Walks [from, to), which starts inside a quoted value (after a line end
+  // joined) or at the start of a record. `stop_at_record_end`: stops after
+  // the first line end that ends a record.
+  JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
+    JoinWalk walk;
+    const char* const data = text_.data();
+    bool joining = quoted;       // the record already took a next line
+    bool field_start = !quoted;  // at `i`, when nothing lies between
+    QuotesAndLineEnds ahead(data, to);
+    std::size_t i = from;
+    while (i < to) {
+      const std::size_t at = ahead.From(i);
+      if (at == to) break;
+      if (data[at] == '"' && !sheet_) {
+        quoted = !quoted;
+        i = at + 1;
+        continue;
+      }
+      if (data[at] == '"') {
+        if (quoted) {
+          if (at + 1 < text_.size() && data[at + 1] == '"') {
+            i = at + 2;  // a doubled quote: still inside
+            continue;
+          }
+          quoted = false;
+        } else {
+          quoted = at > i ? data[at - 1] == separator_ : field_start;
+        }
+        field_start = false;
+        i = at + 1;
+        continue;
+      }
+      const std::size_t length = LineEndLength(text_, at);
+      i = at + length;
+      const bool quote_follows = last_quote_ != std::string_view::npos && last_quote_ > at;
+      if (quoted && i < text_end_ && (!sheet_ || quote_follows)) {
+        walk.joined.push_back({at, length, !joining});
+        joining = true;
+        continue;
+      }
+      quoted = false;
       joining = false;
+      field_start = true;
+      if (stop_at_record_end) {
+        walk.first_end = i;
+        return walk;
+      }
     }
-    r += end;
+    walk.ends_quoted = quoted;
+    return walk;
   }
-  bytes.resize(w);
+
+  // Under the spreadsheet rules, the walk of [from, to) from inside a quoted
+  // value, given `outside`, the walk of the same stretch from the start of a
+  // record: once the two meet after a line end that ends a record in both,
+  // they go on alike (as a value that opens at the start of a field soon
+  // brings them together).
+  JoinWalk WalkQuoted(std::size_t from, std::size_t to, const JoinWalk& outside) const {
+    JoinWalk walk = Walk(from, to, true, true);
+    if (walk.first_end == std::string_view::npos) return walk;
+    const std::size_t met = walk.first_end;
+    const auto later = std::find_if(outside.joined.begin(), outside.joined.end(),
+                                    [met](const JoinedEnd& end) { return end.at >= met; });
+    const bool joined_there = later != outside.joined.begin() &&
+                              std::prev(later)->at + std::prev(later)->length == met;
+    if (joined_there) {
+      JoinWalk rest = Walk(met, to, false, false);
+      walk.joined.insert(walk.joined.end(), rest.joined.begin(), rest.joined.end());
+      walk.ends_quoted = rest.ends_quoted;
+    } else {
+      walk.joined.insert(walk.joined.end(), later, outside.joined.end());
+      walk.ends_quoted = outside.ends_quoted;
+    }
+    return walk;
+  }
+
+ private:
+  std::string_view text_;
+  bool sheet_;
+  char separator_;
+  std::size_t last_quote_;  // npos when there is none
+  std::size_t text_end_;
+};
+
+// The line ends the rules `separator` tells (JoinRule) join in `text`,
+// walked in parts on every usable core for a large text. A part begins
+// after a LF, so that it begins either at the start of a record or inside
+// one that goes on.
+std::vector<JoinedEnd> JoinedLineEnds(std::string_view text, std::optional<char> separator) {
+  const JoinRule rule(text, separator);
+  const std::size_t size = text.size();
+  const std::size_t wanted =
+      std::max<std::size_t>(1, std::min(UsableCores(), size / kJoinPartBytes));
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < wanted; ++i) {
+    const std::size_t lf = text.find('\n', std::max(size / wanted * i, starts.back()));
+    if (lf == std::string_view::npos || lf + 1 >= size) break;
+    if (lf + 1 > starts.back()) starts.push_back(lf + 1);
+  }
+  const std::size_t parts = starts.size();
+  starts.push_back(size);
+  const auto in_parts = [parts](const auto& work) {
+    if (parts == 1) return work(0);
+    std::vector<char> failed(parts, 0);
+    RunParts(parts, [&](std::size_t i) {
+      try {
+        work(i);
+      } catch (...) {
+        failed[i] = 1;
+      }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+  };
+  std::vector<JoinWalk> held(parts);  // the walk of each part that holds
+  if (!rule.sheet()) {
+    // A line end is inside a record exactly where the quotes before it are
+    // odd (a record ends only where they are even): the quotes of the parts
+    // before each one tell how it begins, and each part is walked once.
+    std::vector<char> odd(parts, 0);
+    in_parts([&](std::size_t i) {
+      odd[i] = std::count(text.begin() + starts[i], text.begin() + starts[i + 1], '"') % 2;
+    });
+    bool inside = false;
+    for (char& part_odd : odd) {
+      const bool next = inside != (part_odd != 0);
+      part_odd = inside;
+      inside = next;
+    }
+    in_parts([&](std::size_t i) { held[i] = rule.Walk(starts[i], starts[i + 1], odd[i], false); });
+  } else {
+    // Each part is walked both ways; the parts before it tell which holds.
+    std::vector<JoinWalk> quoted(parts);
+    in_parts([&](std::size_t i) {
+      held[i] = rule.Walk(starts[i], starts[i + 1], false, false);
+      if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], held[i]);
+    });
+    bool inside = false;
+    for (std::size_t i = 0; i < parts; ++i) {
+      if (inside) held[i] = std::move(quoted[i]);
+      inside = held[i].ends_quoted;
+    }
+  }
+  std::vector<JoinedEnd> joined;
+  for (const JoinWalk& walk : held) {
+    joined.insert(joined.end(), walk.joined.begin(), walk.joined.end());
+  }
   return joined;
 }
 
+// Joins the records of `bytes` in place under the rules `separator` tells
+// (JoinRule); the substitutions move with their bytes.
 template <typename Bytes>
-std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
-                             std::vector<Substitution>* substitutions) {
-  const std::string_view text(bytes.data(), bytes.size());
-  // A value can only go on over a line end when a quote follows somewhere.
-  const std::size_t last_quote = text.rfind('"');
+std::size_t JoinInPlace(Bytes& bytes, std::optional<char> separator,
+                        std::vector<Substitution>* substitutions) {
+  const std::vector<JoinedEnd> joins =
+      JoinedLineEnds(std::string_view(bytes.data(), bytes.size()), separator);
+  if (joins.empty()) return 0;
+  // Each line end joined becomes one space, the bytes after a CR LF moving
+  // one place nearer the start for each such line end before them.
+  char* const data = bytes.data();
+  std::size_t w = joins.front().at;
+  std::size_t r = w;
   std::size_t joined = 0;
-  bool joining = false;
-  bool quoted = false;
-  bool field_start = true;
-  MovedSubstitutions moved(substitutions);
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < text.size();) {
-    moved.Byte(r, w);
-    const char c = text[r];
-    const std::size_t end = LineEndLength(text, r);
-    if (end != 0) {
-      if (quoted && last_quote != std::string_view::npos && last_quote > r &&
-          !AtTextEnd(text, r + end)) {
-        if (!joining) ++joined;
-        joining = true;
-        bytes[w++] = ' ';
-      } else {
-        for (std::size_t k = 0; k < end; ++k) bytes[w++] = text[r + k];
-        quoted = false;
-        joining = false;
-        field_start = true;
-      }
-      r += end;
-      continue;
+  std::size_t next_mark = 0;
+  const auto move_marks = [&](std::size_t before) {
+    // The substitutions before `before` move as the bytes from r on do.
+    while (substitutions != nullptr && next_mark < substitutions->size() &&
+           (*substitutions)[next_mark].offset < before) {
+      Substitution& mark = (*substitutions)[next_mark++];
+      if (mark.offset >= r) mark.offset -= r - w;
     }
-    bytes[w++] = c;
-    ++r;
-    if (quoted) {
-      if (c != '"') continue;
-      if (r < text.size() && text[r] == '"') {
-        bytes[w++] = text[r++];  // a doubled quote: still inside
-      } else {
-        quoted = false;
-      }
-    } else if (c == separator) {
-      field_start = true;
-    } else {
-      quoted = field_start && c == '"';
-      field_start = false;
-    }
+  };
+  for (const JoinedEnd& end : joins) {
+    move_marks(end.at);
+    if (w != r) std::memmove(data + w, data + r, end.at - r);
+    w += end.at - r;
+    data[w++] = ' ';
+    r = end.at + end.length;
+    if (end.starts_record) ++joined;
   }
-  bytes.resize(w);
+  move_marks(bytes.size());
+  if (w != r) std::memmove(data + w, data + r, bytes.size() - r);
+  bytes.resize(w + (bytes.size() - r));
   return joined;
 }
 
@@ -115,12 +275,12 @@ std::size_t JoinSheetInPlace(Bytes& bytes, char separator,
 
 std::size_t JoinSheetRecords(std::string& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
-  return JoinSheetInPlace(bytes, separator, substitutions);
+  return JoinInPlace(bytes, separator, substitutions);
 }
 
 std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
-  return JoinSheetInPlace(bytes, separator, substitutions);
+  return JoinInPlace(bytes, separator, substitutions);
 }
 
 char SheetCommaSeparator(std::string_view bytes) {
@@ -138,11 +298,11 @@ char SheetCommaSeparator(std::string_view bytes) {
 }
 
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {
-  return JoinInPlace(bytes, substitutions);
+  return JoinInPlace(bytes, std::nullopt, substitutions);
 }
 
 std::size_t JoinQuotedLines(ByteBuffer& bytes, std::vector<Substitution>* substitutions) {
-  return JoinInPlace(bytes, substitutions);
+  return JoinInPlace(bytes, std::nullopt, substitutions);
 }
 
 }  // namespace mirn

@@ -1,8 +1,11 @@
 #include "core/read/source_decode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -17,9 +20,10 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Below twice this a text is decoded on one thread; above it each thread
-// takes at least this much.
+// Below twice this a text is decoded on one thread; above it the threads
+// take pieces of about this much, in order.
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // The first place at `at` or later where a part of `text` may begin, so that
 // the parts decoded apart give what the whole decoded gives: in UTF-8 before
@@ -40,62 +44,174 @@ using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned
                                             const unsigned char*, bool, char*, std::size_t,
                                             DecodeMarks&, std::size_t*);
 
-// Decodes `text` with `decode` (given `flag`), in parts on every usable core
-// for a large text, each part into a buffer of its own, then into one
-// buffer. Memory running out in a part is std::bad_alloc.
+// Where the decoded pieces of a text go: each piece's size is told as soon
+// as it is decoded, and its place is known once the sizes of all the pieces
+// before it are.
+class PiecePlaces {
+ public:
+  static constexpr std::size_t kNotYet = ~std::size_t{0};
+
+  explicit PiecePlaces(std::size_t pieces) : sizes_(pieces, kNotYet), places_(pieces + 1, 0) {}
+
+  void Decoded(std::size_t piece, std::size_t size) {
+    {
+      const std::lock_guard lock(mutex_);
+      sizes_[piece] = size;
+      if (piece != known_) return;
+      for (; known_ < sizes_.size() && sizes_[known_] != kNotYet; ++known_) {
+        places_[known_ + 1] = places_[known_] + sizes_[known_];
+      }
+    }
+    known_more_.notify_all();
+  }
+
+  // The place of `piece`; kNotYet when it is not known yet.
+  std::size_t Place(std::size_t piece) {
+    const std::lock_guard lock(mutex_);
+    return piece <= known_ ? places_[piece] : kNotYet;
+  }
+
+  std::size_t WaitForPlace(std::size_t piece) {
+    std::unique_lock lock(mutex_);
+    known_more_.wait(lock, [&] { return piece <= known_; });
+    return places_[piece];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable known_more_;
+  std::vector<std::size_t> sizes_;
+  std::vector<std::size_t> places_;  // known up to places_[known_]
+  std::size_t known_ = 0;
+};
+
+// The pieces a thread holds decoded while it waits for their places: a
+// thread held up elsewhere holds up the others for as many pieces.
+constexpr std::size_t kHeldPieces = 4;
+
+// Decodes `text` with `decode` (given `flag`) into one buffer, for a large
+// text on every usable core: each thread decodes the next piece into a small
+// buffer of its own, waits until the pieces before it tell where its bytes
+// go, copies them there and finds their line starts while they are still in
+// its cache. Memory running out is std::bad_alloc.
 DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
                             DecodeText decode, bool flag, DecodeMarks& marks) {
   const std::size_t size = text.size();
-  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), size / kPartBytes));
-  std::vector<std::size_t> starts(parts + 1, size);
-  starts[0] = 0;
-  for (std::size_t i = 1; i < parts; ++i) {
-    starts[i] = std::max(starts[i - 1], PartStart(text, size / parts * i, utf16, big_endian));
-  }
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  std::vector<ByteBuffer> decoded(parts);
-  std::vector<DecodeMarks> part_marks(parts);
-  std::vector<char> failed(parts, 0);
-  RunParts(parts, [&](std::size_t i) {
-    try {
-      ByteBuffer& out = decoded[i];
-      out.resize(DecodedRoom(starts[i + 1] - starts[i]));
+  DecodedSource out;
+  const auto finish = [&](DecodedSource& decoded) {
+    decoded.substitution_count = marks.count;
+    decoded.first_substitutions = marks.first;
+  };
+  if (size < 2 * kPartBytes || UsableCores() == 1) {
+    out.bytes.resize(DecodedRoom(size));
+    std::size_t written = 0;
+    decode(begin, begin + size, begin + size, flag, out.bytes.data(), 0, marks, &written);
+    out.bytes.resize(written);
+    if (marks.not_utf8 && flag) return DecodedSource();
+    finish(out);
+    return out;
+  }
+  std::vector<std::size_t> starts{0};
+  std::size_t longest = 0;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 1, PartStart(text, std::min(size, starts.back() + kPieceBytes), utf16,
+                                     big_endian));
+    longest = std::max(longest, std::min(next, size) - starts.back());
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  // Every piece decodes to at most this much: the buffer is taken from the
+  // system untouched, and only the pages written to are ever held.
+  out.bytes.resize(DecodedRoom(size));
+  char* const data = out.bytes.data();
+  PiecePlaces places(pieces);
+  std::vector<DecodeMarks> piece_marks(pieces);
+  LineScan scan(pieces);
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<bool> stop{false};  // strict UTF-8 that is not
+  RunParts(std::min(UsableCores(), pieces), [&](std::size_t) {
+    struct Held {
+      std::size_t piece = 0;
       std::size_t written = 0;
-      decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag, out.data(), 0,
-             part_marks[i], &written);
-      out.resize(written);
+      ByteBuffer bytes;
+    };
+    std::vector<Held> held;  // in the order taken
+    std::vector<ByteBuffer> spare;
+    try {
+      held.reserve(kHeldPieces);
+      spare.reserve(kHeldPieces);
     } catch (...) {
-      failed[i] = 1;
+      return;  // the other threads take the pieces
+    }
+    const auto place_first = [&](std::size_t at) {
+      Held& first = held.front();
+      std::memcpy(data + at, first.bytes.data(), first.written);
+      scan.Scan(first.piece, data, at, at + first.written);
+      spare.push_back(std::move(first.bytes));
+      held.erase(held.begin());
+    };
+    bool more = true;
+    while (true) {
+      while (!held.empty()) {
+        const std::size_t at = places.Place(held.front().piece);
+        if (at == PiecePlaces::kNotYet) break;
+        place_first(at);
+      }
+      if (more && held.size() < kHeldPieces) {
+        ByteBuffer own;
+        if (!spare.empty()) {
+          own = std::move(spare.back());
+          spare.pop_back();
+        } else {
+          try {
+            own.resize(DecodedRoom(longest));
+          } catch (...) {
+            if (held.empty()) return;
+          }
+        }
+        if (!own.empty()) {
+          const std::size_t i = next_piece.fetch_add(1);
+          if (i >= pieces) {
+            more = false;
+            continue;
+          }
+          std::size_t written = 0;
+          if (!stop.load(std::memory_order_relaxed)) {
+            decode(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], flag,
+                   own.data(), 0, piece_marks[i], &written);
+            if (piece_marks[i].not_utf8 && flag) stop = true;
+          }
+          places.Decoded(i, written);
+          held.push_back({i, written, std::move(own)});
+          continue;
+        }
+      }
+      if (held.empty()) break;
+      place_first(places.WaitForPlace(held.front().piece));
     }
   });
-  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
-
-  DecodedSource out;
-  std::vector<std::size_t> offsets(parts + 1, 0);
-  for (std::size_t i = 0; i < parts; ++i) {
-    const DecodeMarks& found = part_marks[i];
-    offsets[i + 1] = offsets[i] + decoded[i].size();
+  // No thread took a piece (each ran out of memory for its own buffer).
+  if (next_piece.load() < pieces) throw std::bad_alloc();
+  if (stop.load()) {
+    marks.not_utf8 = true;
+    return DecodedSource();
+  }
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const DecodeMarks& found = piece_marks[i];
+    const std::size_t at = places.Place(i);
     marks.count += found.count;
-    marks.not_utf8 = marks.not_utf8 || found.not_utf8;
     marks.multi_byte = marks.multi_byte || found.multi_byte;
     for (const Substitution& mark : found.first) {
       if (marks.first.size() < kFirstShownCount) {
-        marks.first.push_back({offsets[i] + mark.offset, mark.code_point});
+        marks.first.push_back({at + mark.offset, mark.code_point});
       }
     }
   }
-  if (marks.not_utf8 && flag) return out;  // strict UTF-8 that is not
-  if (parts == 1) {
-    out.bytes = std::move(decoded[0]);
-  } else {
-    out.bytes.resize(offsets[parts]);
-    RunParts(parts, [&](std::size_t i) {
-      std::memcpy(out.bytes.data() + offsets[i], decoded[i].data(), decoded[i].size());
-      ByteBuffer().swap(decoded[i]);
-    });
-  }
-  out.substitution_count = marks.count;
-  out.first_substitutions = marks.first;
+  out.bytes.resize(places.Place(pieces));
+  finish(out);
+  out.lines = std::move(scan);
   return out;
 }
 
@@ -127,6 +243,44 @@ DecodedSource FromUtf16(std::string_view text, bool big_endian) {
                        marks);
 }
 
+// The first byte of [from, to) of `bytes` past ASCII, or `to`.
+std::size_t FirstBeyondAscii(std::string_view bytes, std::size_t from, std::size_t to) {
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes.data() + from, 8);
+    if ((chunk & 0x8080808080808080ULL) != 0) break;
+  }
+  while (from < to && static_cast<unsigned char>(bytes[from]) < 0x80) ++from;
+  return from;
+}
+
+// The same for all of `bytes`: where its start holds none, a large text is
+// searched on every usable core (a file of ASCII alone is read to its end).
+std::size_t FirstBeyondAscii(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  const std::size_t head = std::min(size, kPieceBytes);
+  if (const std::size_t at = FirstBeyondAscii(bytes, 0, head); at < head || head == size) {
+    return at;
+  }
+  const std::size_t rest = size - head;
+  const std::size_t parts = std::max<std::size_t>(1, std::min(UsableCores(), rest / kPartBytes));
+  std::vector<std::size_t> found(parts, size);
+  const auto search = [&](std::size_t i) {
+    const std::size_t to = i + 1 == parts ? size : head + rest / parts * (i + 1);
+    const std::size_t at = FirstBeyondAscii(bytes, head + rest / parts * i, to);
+    found[i] = at < to ? at : size;
+  };
+  if (parts == 1) {
+    search(0);
+  } else {
+    RunParts(parts, search);
+  }
+  // The parts follow each other: the first that found one holds the first.
+  const auto hit =
+      std::find_if(found.begin(), found.end(), [size](std::size_t at) { return at != size; });
+  return hit == found.end() ? size : *hit;
+}
+
 }  // namespace
 
 std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice) {
@@ -148,13 +302,7 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   // Before anything is written, the first byte that is not ASCII tells: a
   // file of ASCII alone, or one whose first such byte begins no UTF-8
   // sequence (CP932, nearly always), is not copied on the way to learning it.
-  std::size_t first = 0;
-  for (; bytes.size() - first >= 8; first += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, bytes.data() + first, 8);
-    if ((chunk & 0x8080808080808080ULL) != 0) break;
-  }
-  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  const std::size_t first = FirstBeyondAscii(bytes);
   if (first == bytes.size()) return std::nullopt;
   std::size_t i = first;
   if (!DecodeUtf8(bytes, &i)) return std::nullopt;

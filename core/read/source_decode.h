@@ -31,6 +31,9 @@ struct DecodedSource {
   ByteBuffer bytes;  // CP932
   std::size_t substitution_count = 0;
   std::vector<Substitution> first_substitutions;  // at most kFirstShownCount
+  // The line starts of all of `bytes`, found while a large text was decoded
+  // (SourceLines::FromScan).
+  std::optional<LineScan> lines;
 };
 
 // The CP932 text of `bytes` read as `encoding` (its byte-order mark dropped).

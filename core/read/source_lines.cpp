@@ -127,8 +127,10 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
   std::size_t* starts = lines.starts_.data();
   starts[0] = 0;
   starts[total] = text_size;
-  const std::size_t threads =
-      std::min(parts.size(), std::max<std::size_t>(1, size / kIndexPartBytes));
+  // A scan made while a text was decoded has a part for each piece: no more
+  // threads than cores copy them.
+  const std::size_t threads = std::min(
+      {parts.size(), UsableCores(), std::max<std::size_t>(1, size / kIndexPartBytes)});
   RunParts(threads, [&](std::size_t t) {
     for (std::size_t i = t; i < parts.size(); i += threads) {
       std::size_t* out = starts + offsets[i];

@@ -1,5 +1,6 @@
 // The loops that turn UTF-8 and UTF-16 text into CP932 bytes, for a whole
-// source and for one block of it alike: inlined, ASCII taken sixteen bytes
+// source and for one block of it alike: inlined, UTF-8 of ASCII and
+// three-byte forms taken 64 bytes at a time, other ASCII sixteen bytes
 // (eight UTF-16 units) at a time, and the room for the output reserved by
 // the caller once, so that no character checks for it.
 #pragma once
@@ -83,6 +84,109 @@ inline std::size_t CopyAscii16(const unsigned char* p, char* w) {
 #endif
 }
 
+// One bit for each of the 64 bytes at p: past ASCII, continuing a sequence
+// (10xxxxxx), and beginning a three-byte form that DecodeBlock64 takes (E1
+// to EF but ED: no overlong form, no surrogate).
+struct Utf8Classes {
+  std::uint64_t high = 0, continuation = 0, lead3 = 0;
+};
+
+inline Utf8Classes Classify64(const unsigned char* p) {
+  Utf8Classes c;
+#if defined(__SSE2__)
+  const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i top4 = _mm_set1_epi8(static_cast<char>(0xF0));
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i follows =
+        _mm_cmpeq_epi8(_mm_and_si128(v, top2), _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i three =
+        _mm_cmpeq_epi8(_mm_and_si128(v, top4), _mm_set1_epi8(static_cast<char>(0xE0)));
+    const __m128i left_out =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))));
+    const auto bits = [k](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k);
+    };
+    c.high |= bits(v);
+    c.continuation |= bits(follows);
+    c.lead3 |= bits(_mm_andnot_si128(left_out, three));
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    const unsigned char b = p[k];
+    if (b >= 0x80) c.high |= bit;
+    if ((b & 0xC0) == 0x80) c.continuation |= bit;
+    if ((b & 0xF0) == 0xE0 && b != 0xE0 && b != 0xED) c.lead3 |= bit;
+  }
+#endif
+  return c;
+}
+
+// The bytes a block may read past its 64: the ASCII runs are copied 32
+// bytes at a time.
+inline constexpr std::size_t kBlockReadsAhead = 64;
+
+// Decodes the characters that begin in the first 62 of the 64 bytes at p
+// when each is ASCII or a three-byte form of Classify64, as Japanese text
+// mostly is: the forms are found from the bits, and the ASCII between them
+// is copied a run at a time, so that nothing branches on which form comes
+// next. Reads up to kBlockReadsAhead bytes past the 64, and writes up to 64
+// bytes past what it gives. Returns the bytes taken; 0 when another form,
+// or a sequence that is not UTF-8, is among them.
+inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* table,
+                                 char*& written, const char* out_begin, std::size_t out_base,
+                                 DecodeMarks& marks) {
+  const Utf8Classes c = Classify64(p);
+  if (c.high == 0) {
+    std::memcpy(written, p, 64);
+    written += 64;
+    return 64;
+  }
+  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
+  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
+      (c.lead3 & continued) != 0) {
+    return 0;
+  }
+  constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
+  const std::uint64_t after = ~c.continuation & ~kTaken;
+  const std::size_t taken = after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
+  char* w = written;  // in a register: the bytes written could be the pointer
+  const auto copy_ascii = [&](std::size_t from, std::size_t to) {
+    std::memcpy(w, p + from, 32);
+    if (to - from > 32) std::memcpy(w + 32, p + from + 32, 32);
+    w += to - from;
+  };
+  std::size_t ascii_from = 0;
+  for (std::uint64_t left = c.lead3 & kTaken; left != 0; left &= left - 1) {
+    const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(left));
+    copy_ascii(ascii_from, at);
+    ascii_from = at + 3;
+    std::uint32_t x;
+    std::memcpy(&x, p + at, 4);
+    x = LittleEndian(x);
+    const char32_t code_point = ((x & 0x0F) << 12) | ((x & 0x3F00) >> 2) | ((x >> 16) & 0x3F);
+    std::uint16_t bytes = table[code_point];
+    if (bytes == 0) [[unlikely]] {
+      ++marks.count;
+      if (marks.first.size() < kFirstShownCount) {
+        marks.first.push_back(
+            {out_base + static_cast<std::size_t>(w - out_begin), code_point});
+      }
+      bytes = 0x81AC;  // "〓"
+    }
+    const bool two = bytes > 0xFF;
+    w[0] = static_cast<char>(two ? bytes >> 8 : bytes);
+    w[1] = static_cast<char>(bytes & 0xFF);
+    w += two ? 2 : 1;
+  }
+  if (ascii_from < taken) copy_ascii(ascii_from, taken);
+  written = w;
+  if ((c.lead3 & kTaken) != 0) marks.multi_byte = true;
+  return taken;
+}
+
 }  // namespace unicode_detail
 
 // Decodes the UTF-8 text from `p` up to `stop` (a sequence that begins
@@ -98,7 +202,17 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
   using unicode_detail::PutCharacter;
   const std::uint16_t* const table = Cp932EncodingTable();
   char* w = out;
+  // Blocks of 64 bytes are tried again once the general decoder has gone past
+  // the one that held a form they lack.
+  const unsigned char* block_again = p;
   while (p < stop) {
+    if (p >= block_again && stop - p >= 64 &&
+        end - p >= static_cast<std::ptrdiff_t>(64 + unicode_detail::kBlockReadsAhead)) {
+      const std::size_t taken = unicode_detail::DecodeBlock64(p, table, w, out, out_base, marks);
+      p += taken;
+      if (taken > 0) continue;
+      block_again = p + 64;
+    }
     if (stop - p >= 16) {
       const std::size_t ascii = unicode_detail::CopyAscii16(p, w);
       p += ascii;

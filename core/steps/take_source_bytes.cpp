@@ -43,23 +43,33 @@ std::size_t TakeHeading(std::string_view bytes, std::string* heading,
   return cut;
 }
 
-// The record and field of each substitution (ascending offsets) in `bytes`.
-void PlaceMarks(std::string_view bytes, const std::vector<Substitution>& marks,
-                std::vector<UnmappedCharacter>& placed, Splitting splitting) {
-  std::size_t record = 1;
-  std::size_t line_begin = 0;
-  std::size_t i = 0;
+// The record and field of each substitution, its offset counted from the
+// start of record `first` of `lines`, record `first` counting as record 1:
+// the record is looked up in the index, so that a mark far into a large
+// source is placed without walking the lines before it.
+void PlaceMarks(const SourceLines& lines, std::size_t first,
+                const std::vector<Substitution>& marks, std::vector<UnmappedCharacter>& placed,
+                Splitting splitting) {
+  const char* const text = lines.text().data();
+  const auto start = [&](std::size_t record) {
+    return static_cast<std::size_t>(lines[record].data() - text);
+  };
+  if (lines.count() < first) return;
+  const std::size_t base = start(first);
   for (const Substitution& mark : marks) {
-    for (; i < mark.offset; ++i) {
-      const std::size_t end = LineEndLength(bytes, i);
-      if (end == 0) continue;
-      i += end - 1;
-      ++record;
-      line_begin = i + 1;
+    const std::size_t at = base + mark.offset;
+    // The last record that starts at or before the mark holds it.
+    std::size_t low = first;
+    std::size_t high = lines.count();
+    while (low < high) {
+      const std::size_t middle = low + (high - low + 1) / 2;
+      if (start(middle) <= at) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
     }
-    const std::size_t line_end = LineEndFrom(bytes, line_begin);
-    const std::string_view line = bytes.substr(line_begin, line_end - line_begin);
-    placed.push_back({record, FieldAtOffset(line, mark.offset - line_begin, splitting),
+    placed.push_back({low - first + 1, FieldAtOffset(lines[low], at - start(low), splitting),
                       mark.code_point});
   }
 }
@@ -161,11 +171,18 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     data.SrcLines = std::move(lines);
     return true;
   }
-  // The CP932 text is indexed where it was decoded, in the scan that also
-  // tells of quoted line breaks; joined, it is indexed again.
+  // The CP932 text is indexed where it was decoded, from the line starts
+  // found while it was decoded, in the scan that also tells of quoted line
+  // breaks; joined, it is indexed again.
+  const auto index = [&decoded] {
+    std::optional<LineScan> scan = std::move(decoded.lines);
+    decoded.lines.reset();
+    return scan ? SourceLines::FromScan(std::move(decoded.bytes), std::move(*scan))
+                : SourceLines::FromBytes(std::move(decoded.bytes));
+  };
   SourceLines lines;
   if (!join && !sheet) {
-    lines = SourceLines::FromBytes(std::move(decoded.bytes));
+    lines = index();
     join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
     if (join) decoded.bytes = std::move(lines).TakeBytes();
   }
@@ -174,7 +191,9 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   if (sheet) {
     joined = JoinSheetRecords(decoded.bytes, sheet_separator, &decoded.first_substitutions);
   }
-  if (join || sheet) lines = SourceLines::FromBytes(std::move(decoded.bytes));
+  // Records joined moved the bytes the line starts were found in.
+  if (joined > 0) decoded.lines.reset();
+  if (join || sheet) lines = index();
 
   const Splitting splitting =
       sheet ? Splitting{sheet_separator, rules}
@@ -186,7 +205,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     records.remove_prefix(
         TakeHeading(records, &heading, decoded.first_substitutions, placed, splitting));
   }
-  PlaceMarks(records, decoded.first_substitutions, placed, splitting);
+  PlaceMarks(lines, has_heading ? 2 : 1, decoded.first_substitutions, placed, splitting);
 
   SourceReading found = found_here(joined);
   found.heading_line = std::move(heading);

@@ -1,12 +1,13 @@
 // Memory that runs out once the destination has replaced the old file: the
 // write is done, and the report says what happened, not that nothing was
-// written.
+// written. Memory that runs out while a large Unicode source is decoded.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "core/read/source_decode.h"
 #include "core/steps/write_dest_file.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
@@ -50,6 +51,27 @@ TEST(MemoryAfterWrite, AWrittenFileIsReportedAsWritten) {
   EXPECT_TRUE(report.ok()) << report.last_error;
   EXPECT_TRUE(desktop.messages.empty());
   EXPECT_TRUE(files.files["/d/dest.mrs"] == "\"a\"\r\n\"" + wide + "\"\r\n");
+}
+
+// Every thread that decodes a large source needs a buffer of its own for
+// its pieces: none to be had is memory running out (which the reading
+// reports, keeping the records read before), not a text half decoded.
+TEST(MemoryWhileDecoding, NoBufferForThePiecesIsMemoryRunningOut) {
+  MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
+  const std::string line = "山田,東京都千代田区\r\n";  // 21 bytes in CP932
+  std::string utf8;
+  std::size_t lines = 0;
+  for (; utf8.size() < (std::size_t{24} << 20); ++lines) utf8 += line;
+  fail_from = std::size_t{1} << 20;  // the pieces' buffers; the text's own is taken apart
+  bool ran_out = false;
+  try {
+    DecodeSource(utf8, SourceEncoding::kUtf8);
+  } catch (const std::bad_alloc&) {
+    ran_out = true;
+  }
+  fail_from = 0;
+  EXPECT_TRUE(ran_out);
+  EXPECT_EQ(DecodeSource(utf8, SourceEncoding::kUtf8).bytes.size(), lines * 21);
 }
 
 }  // namespace

@@ -120,6 +120,54 @@ TEST(SheetRules, RecordsRunOverLineBreaksInsideQuotes) {
   }
 }
 
+
+// A large text is walked in parts on several cores: a part may begin inside
+// a quoted value, after a doubled quote, or in the quote-less tail after a
+// value that never closes, and the records come out as one walk gives them.
+TEST(SheetRules, ALargeTextJoinsAsASmallOneDoes) {
+  struct Kind {
+    std::string_view text, expected;
+    std::size_t joined;
+  };
+  const Kind kinds[] = {
+      {"\"a\r\nb\",M\r\n", "\"a b\",M\r\n", 1},
+      {"\"a\nb\nc\",y\n", "\"a b c\",y\n", 1},
+      {"p,\"q\"\"\r\nr\"\r\n", "p,\"q\"\" r\"\r\n", 1},
+      {"5\" floppy,M\r\n", "5\" floppy,M\r\n", 0},
+      {"plain,line\r\n", "plain,line\r\n", 0},
+      {"\"x\",,\"M\"\r\n", "\"x\",,\"M\"\r\n", 0},
+      {"\"\r\n\r\n\",M\r\n", "\"  \",M\r\n", 1},
+  };
+  std::string text, expected;
+  std::size_t joined = 0;
+  std::vector<Substitution> marks;
+  for (std::size_t n = 0; text.size() < (std::size_t{40} << 20); ++n) {
+    const Kind& kind = kinds[n % std::size(kinds)];
+    const std::string pad(n % 23, 'v');  // so that the parts begin anywhere
+    text += pad + ",";
+    expected += pad + ",";
+    const std::size_t mark = kind.text.find('M');
+    if (mark != std::string_view::npos && n % 100003 == 7) {
+      marks.push_back({text.size() + mark, U'\U0001F600'});
+    }
+    text += kind.text;
+    expected += kind.expected;
+    joined += kind.joined;
+  }
+  // The last quote opens a value that never closes: no line end after it joins.
+  const std::string tail = "\"open\n" + std::string(std::size_t{9} << 20, 'w') + "\nend\n";
+  text += tail;
+  expected += tail;
+  ASSERT_GT(marks.size(), 3u);
+
+  ByteBuffer buffer(text.begin(), text.end());
+  EXPECT_EQ(JoinSheetRecords(buffer, ',', &marks), joined);
+  const std::string_view got(buffer.data(), buffer.size());
+  ASSERT_EQ(got.size(), expected.size());
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+  EXPECT_TRUE(differ.first == got.end()) << "first difference at " << differ.first - got.begin();
+  for (const Substitution& mark : marks) EXPECT_EQ(got[mark.offset], 'M') << mark.offset;
+}
 TEST(SheetRules, ACommaSourceWhoseFirstLineIsTabbedIsSplitAtTabs) {
   EXPECT_EQ(SheetCommaSeparator("名前\t住所\r\na,b\r\n"), '\t');
   EXPECT_EQ(SheetCommaSeparator("名前\t住所,1-2, 3F\r\n"), ',');

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/read/join_quoted_lines.h"
+#include "core/read/source_lines.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
+#include "core/text/cp932.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
@@ -167,6 +169,57 @@ TEST(JoinQuotedLines, SubstitutionsMoveWithTheirBytes) {
 namespace mirn {
 namespace {
 
+// A large text is walked in parts on several cores: a part may begin inside
+// a record that goes on, or in the tail of one that never ends, and the
+// records come out as one walk gives them.
+TEST(JoinQuotedLines, ALargeTextJoinsAsASmallOneDoes) {
+  struct Kind {
+    std::string_view text, expected;
+    std::size_t joined;
+  };
+  const Kind kinds[] = {
+      {"\"a\r\nb\",M\r\n", "\"a b\",M\r\n", 1},
+      {"\"a\nb\nc\",y\n", "\"a b c\",y\n", 1},
+      {"p,\"q\"\"\r\nr\"\r\n", "p,\"q\"\" r\"\r\n", 1},
+      {"5\"\" floppy,M\r\n", "5\"\" floppy,M\r\n", 0},
+      {"a\"b\r\nc\"M\r\n", "a\"b c\"M\r\n", 1},  // quotes in mid-field count too
+      {"\"x\",,\"M\"\r\n", "\"x\",,\"M\"\r\n", 0},
+      {"\"\r\n\r\n\",M\r", "\"  \",M\r", 1},
+  };
+  std::string text, expected;
+  std::size_t joined = 0;
+  std::vector<Substitution> marks;
+  for (std::size_t n = 0; text.size() < (std::size_t{40} << 20); ++n) {
+    const Kind& kind = kinds[n % std::size(kinds)];
+    const std::string pad(n % 23, 'v');  // so that the parts begin anywhere
+    text += pad + ",";
+    expected += pad + ",";
+    const std::size_t mark = kind.text.find('M');
+    if (mark != std::string_view::npos && n % 100003 == 7) {
+      marks.push_back({text.size() + mark, U'\U0001F600'});
+    }
+    text += kind.text;
+    expected += kind.expected;
+    joined += kind.joined;
+  }
+  // An odd line whose record never ends: every line end after it but the
+  // last is joined.
+  const std::string ws(std::size_t{9} << 20, 'w');
+  text += "\"open\n" + ws + "\r\n" + ws + "\nend\n";
+  expected += "\"open " + ws + " " + ws + " end\n";
+  ++joined;
+  ASSERT_GT(marks.size(), 3u);
+
+  ByteBuffer buffer(text.begin(), text.end());
+  EXPECT_EQ(JoinQuotedLines(buffer, &marks), joined);
+  const std::string_view got(buffer.data(), buffer.size());
+  ASSERT_EQ(got.size(), expected.size());
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+  EXPECT_TRUE(differ.first == got.end()) << "first difference at " << differ.first - got.begin();
+  for (const Substitution& mark : marks) EXPECT_EQ(got[mark.offset], 'M') << mark.offset;
+  EXPECT_FALSE(testing::ReferenceQuotedLineBreak(std::string(got.substr(0, 1 << 20))));
+}
+
 // Generated texts of quotes, separators, line ends and characters CP932
 // cannot hold: whatever the mix, joining leaves no quoted line break, keeps
 // every other byte in order, and every substitution still points at its "〓".
@@ -225,6 +278,84 @@ std::string InOneStretch(std::string_view text, bool utf16, bool big_endian,
   return out;
 }
 
+// A large text whose start is ASCII alone is searched on several cores for
+// its first byte past ASCII, which tells: UTF-8, CP932, or ASCII alone.
+TEST(DecodeBareUtf8, ALargeTextIsToldByItsFirstBytePastAscii) {
+  const std::string ascii(std::size_t{40} << 20, 'a');
+  EXPECT_FALSE(DecodeBareUtf8(ascii).has_value());
+  for (const std::size_t at : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1,
+                               std::size_t{20} << 20, ascii.size() - 3}) {
+    SCOPED_TRACE(at);
+    std::string utf8 = ascii;
+    utf8.replace(at, 3, "東");
+    const std::optional<DecodedSource> decoded = DecodeBareUtf8(utf8);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(std::string_view(decoded->bytes.data() + at, 2), Sjis("東"));
+    std::string cp932 = ascii;
+    cp932.replace(at, 2, Sjis("東"));
+    EXPECT_FALSE(DecodeBareUtf8(cp932).has_value());
+    // UTF-8 after the first byte past ASCII, which is CP932, tells nothing.
+    if (const std::size_t later = at + (std::size_t{5} << 20); later < cp932.size()) {
+      cp932.replace(later, 3, "東");
+      EXPECT_FALSE(DecodeBareUtf8(cp932).has_value());
+    }
+  }
+}
+
+// Generated texts of every UTF-8 form, each decoded character by character
+// with the general decoder beside the decoder's own loops: runs of ASCII
+// and three-byte forms (decoded 64 bytes at a time) broken by the forms
+// those runs leave to the general decoder, anywhere in a block.
+TEST(DecodeSource, EveryFormGivesWhatOneCharacterAtATimeGives) {
+  const std::vector<std::string> pieces = {
+      "a", ",", "\r\n", "\0", "東", "ｱ", "〓", "é", "😀", "\xEF\xBF\xBF",
+      "\xE0\xA4\x85",  // a three-byte form led by E0
+      "\xE0\x80\x80",  // overlong
+      "\xED\x9F\xBF",  // led by ED, below the surrogates
+      "\xED\xA0\x80",  // a surrogate
+      "\xFF", "\xE6\x9D", "\x80"};
+  std::uint32_t seed = 2024;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const bool japanese_only = round % 3 == 0;  // long runs the blocks take
+    while (text.size() < 600 + next() % 600) {
+      const std::size_t kind = next() % (japanese_only ? 6 : pieces.size());
+      text += kind < 2 ? std::string(next() % 40, 'x') : pieces[kind];
+    }
+    DecodeMarks want_marks;
+    std::string want;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::optional<char32_t> c = DecodeUtf8(text, &i);
+      if (c && *c < 0x80) {
+        want += static_cast<char>(*c);
+        continue;
+      }
+      if (c) want_marks.multi_byte = true;
+      if (!c) want_marks.not_utf8 = true;
+      if (c && AppendCp932(*c, want)) continue;
+      if (want_marks.first.size() < kFirstShownCount) {
+        want_marks.first.push_back({want.size(), c.value_or(0xFFFD)});
+      }
+      ++want_marks.count;
+      want += "\x81\xAC";
+    }
+    SCOPED_TRACE(round);
+    const DecodedSource got = DecodeSource(text, SourceEncoding::kUtf8);
+    EXPECT_TRUE(Text(got) == want);
+    EXPECT_EQ(got.substitution_count, want_marks.count);
+    EXPECT_EQ(got.first_substitutions, want_marks.first);
+    const std::optional<DecodedSource> bare = DecodeBareUtf8(text);
+    EXPECT_EQ(bare.has_value(), !want_marks.not_utf8 && want_marks.multi_byte);
+    if (bare) {
+      EXPECT_TRUE(Text(*bare) == want);
+    }
+  }
+}
+
 // A large text is decoded in parts on several threads: the parts begin
 // where nothing before them pairs with what follows, also inside long runs
 // of non-ASCII text and of surrogate pairs, and the bytes and the
@@ -265,6 +396,39 @@ TEST(DecodeSource, ALargeTextInPartsGivesWhatOneStretchGives) {
   broken[broken.size() - 100] = '\xFF';
   EXPECT_FALSE(DecodeBareUtf8(broken).has_value());
   EXPECT_TRUE(DecodeBareUtf8(utf8).has_value());
+}
+
+// The line starts of a large text are found while it is decoded, piece by
+// piece: a piece may end between a CR and its LF or inside a quoted value,
+// and the records and the answer about quoted line breaks are those of the
+// decoded text indexed whole.
+TEST(DecodeSource, TheLineStartsFoundWhileDecodingAreTheTextsOwn) {
+  const std::string_view lines[] = {"東京,\"a\"\"b\",x\r\n", "c\r", "\n", "d,e\n",
+                                    "\"引用\",\r\n", "ｱ\r\r\n"};
+  std::string even;
+  for (std::size_t n = 0; even.size() < (std::size_t{20} << 20); ++n) {
+    even += std::string(n % 17, 'v');  // so that the pieces end anywhere
+    even += lines[n % std::size(lines)];
+  }
+  std::string odd = even;
+  odd.insert(odd.size() / 2 + odd.substr(odd.size() / 2).find('\n') + 1, "\"open\r\n");
+  for (const std::string* text : {&even, &odd}) {
+    SCOPED_TRACE(text == &even ? "no quoted line break" : "a quoted line break");
+    DecodedSource decoded = DecodeSource(*text, SourceEncoding::kUtf8);
+    const SourceLines want =
+        SourceLines::FromBytes(std::string_view(decoded.bytes.data(), decoded.bytes.size()));
+    ASSERT_TRUE(decoded.lines.has_value());
+    const SourceLines got =
+        SourceLines::FromScan(std::move(decoded.bytes), std::move(*decoded.lines));
+    EXPECT_EQ(got.quoted_line_break(), text == &odd);
+    EXPECT_EQ(got.quoted_line_break(), want.quoted_line_break());
+    ASSERT_EQ(got.count(), want.count());
+    std::size_t differ = 0;
+    for (std::size_t i = 1; i <= got.count() && differ == 0; ++i) {
+      if (got[i] != want[i]) differ = i;
+    }
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace
