@@ -14,6 +14,7 @@
 #include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
 #include "tests/support/faulty_file_store.h"
+#include "tests/support/large_join_text.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -125,11 +126,7 @@ TEST(SheetRules, RecordsRunOverLineBreaksInsideQuotes) {
 // a quoted value, after a doubled quote, or in the quote-less tail after a
 // value that never closes, and the records come out as one walk gives them.
 TEST(SheetRules, ALargeTextJoinsAsASmallOneDoes) {
-  struct Kind {
-    std::string_view text, expected;
-    std::size_t joined;
-  };
-  const Kind kinds[] = {
+  const testing::JoinKind kinds[] = {
       {"\"a\r\nb\",M\r\n", "\"a b\",M\r\n", 1},
       {"\"a\nb\nc\",y\n", "\"a b c\",y\n", 1},
       {"p,\"q\"\"\r\nr\"\r\n", "p,\"q\"\" r\"\r\n", 1},
@@ -138,35 +135,17 @@ TEST(SheetRules, ALargeTextJoinsAsASmallOneDoes) {
       {"\"x\",,\"M\"\r\n", "\"x\",,\"M\"\r\n", 0},
       {"\"\r\n\r\n\",M\r\n", "\"  \",M\r\n", 1},
   };
-  std::string text, expected;
-  std::size_t joined = 0;
-  std::vector<Substitution> marks;
-  for (std::size_t n = 0; text.size() < (std::size_t{40} << 20); ++n) {
-    const Kind& kind = kinds[n % std::size(kinds)];
-    const std::string pad(n % 23, 'v');  // so that the parts begin anywhere
-    text += pad + ",";
-    expected += pad + ",";
-    const std::size_t mark = kind.text.find('M');
-    if (mark != std::string_view::npos && n % 100003 == 7) {
-      marks.push_back({text.size() + mark, U'\U0001F600'});
-    }
-    text += kind.text;
-    expected += kind.expected;
-    joined += kind.joined;
-  }
+  testing::LargeJoinText large = testing::MakeLargeJoinText(kinds);
   // The last quote opens a value that never closes: no line end after it joins.
   const std::string tail = "\"open\n" + std::string(std::size_t{9} << 20, 'w') + "\nend\n";
-  text += tail;
-  expected += tail;
-  ASSERT_GT(marks.size(), 3u);
+  large.text += tail;
+  large.expected += tail;
+  ASSERT_GT(large.marks.size(), 3u);
 
-  ByteBuffer buffer(text.begin(), text.end());
-  EXPECT_EQ(JoinSheetRecords(buffer, ',', &marks), joined);
-  const std::string_view got(buffer.data(), buffer.size());
-  ASSERT_EQ(got.size(), expected.size());
-  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
-  EXPECT_TRUE(differ.first == got.end()) << "first difference at " << differ.first - got.begin();
-  for (const Substitution& mark : marks) EXPECT_EQ(got[mark.offset], 'M') << mark.offset;
+  ByteBuffer buffer(large.text.begin(), large.text.end());
+  std::vector<Substitution> marks = large.marks;
+  EXPECT_EQ(JoinSheetRecords(buffer, ',', &marks), large.joined);
+  testing::ExpectJoinedAsExpected(buffer, large, marks);
 }
 TEST(SheetRules, ACommaSourceWhoseFirstLineIsTabbedIsSplitAtTabs) {
   EXPECT_EQ(SheetCommaSeparator("名前\t住所\r\na,b\r\n"), '\t');

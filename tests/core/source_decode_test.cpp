@@ -4,6 +4,7 @@
 
 #include "core/read/join_quoted_lines.h"
 #include "core/read/source_lines.h"
+#include "tests/support/large_join_text.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
 #include "core/text/cp932.h"
@@ -173,11 +174,7 @@ namespace {
 // a record that goes on, or in the tail of one that never ends, and the
 // records come out as one walk gives them.
 TEST(JoinQuotedLines, ALargeTextJoinsAsASmallOneDoes) {
-  struct Kind {
-    std::string_view text, expected;
-    std::size_t joined;
-  };
-  const Kind kinds[] = {
+  const testing::JoinKind kinds[] = {
       {"\"a\r\nb\",M\r\n", "\"a b\",M\r\n", 1},
       {"\"a\nb\nc\",y\n", "\"a b c\",y\n", 1},
       {"p,\"q\"\"\r\nr\"\r\n", "p,\"q\"\" r\"\r\n", 1},
@@ -186,37 +183,20 @@ TEST(JoinQuotedLines, ALargeTextJoinsAsASmallOneDoes) {
       {"\"x\",,\"M\"\r\n", "\"x\",,\"M\"\r\n", 0},
       {"\"\r\n\r\n\",M\r", "\"  \",M\r", 1},
   };
-  std::string text, expected;
-  std::size_t joined = 0;
-  std::vector<Substitution> marks;
-  for (std::size_t n = 0; text.size() < (std::size_t{40} << 20); ++n) {
-    const Kind& kind = kinds[n % std::size(kinds)];
-    const std::string pad(n % 23, 'v');  // so that the parts begin anywhere
-    text += pad + ",";
-    expected += pad + ",";
-    const std::size_t mark = kind.text.find('M');
-    if (mark != std::string_view::npos && n % 100003 == 7) {
-      marks.push_back({text.size() + mark, U'\U0001F600'});
-    }
-    text += kind.text;
-    expected += kind.expected;
-    joined += kind.joined;
-  }
+  testing::LargeJoinText large = testing::MakeLargeJoinText(kinds);
   // An odd line whose record never ends: every line end after it but the
   // last is joined.
   const std::string ws(std::size_t{9} << 20, 'w');
-  text += "\"open\n" + ws + "\r\n" + ws + "\nend\n";
-  expected += "\"open " + ws + " " + ws + " end\n";
-  ++joined;
-  ASSERT_GT(marks.size(), 3u);
+  large.text += "\"open\n" + ws + "\r\n" + ws + "\nend\n";
+  large.expected += "\"open " + ws + " " + ws + " end\n";
+  ++large.joined;
+  ASSERT_GT(large.marks.size(), 3u);
 
-  ByteBuffer buffer(text.begin(), text.end());
-  EXPECT_EQ(JoinQuotedLines(buffer, &marks), joined);
+  ByteBuffer buffer(large.text.begin(), large.text.end());
+  std::vector<Substitution> marks = large.marks;
+  EXPECT_EQ(JoinQuotedLines(buffer, &marks), large.joined);
+  testing::ExpectJoinedAsExpected(buffer, large, marks);
   const std::string_view got(buffer.data(), buffer.size());
-  ASSERT_EQ(got.size(), expected.size());
-  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
-  EXPECT_TRUE(differ.first == got.end()) << "first difference at " << differ.first - got.begin();
-  for (const Substitution& mark : marks) EXPECT_EQ(got[mark.offset], 'M') << mark.offset;
   EXPECT_FALSE(testing::ReferenceQuotedLineBreak(std::string(got.substr(0, 1 << 20))));
 }
 
