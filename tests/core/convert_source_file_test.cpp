@@ -69,6 +69,29 @@ Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t siz
   return {sink.bytes_, report.converted, report.last_record, report.read_error};
 }
 
+// The file "/in" of `store` read as `text` and converted straight from the
+// file in blocks of `block` bytes, on three threads for an even size and
+// on one for an odd: the bytes written and the report.
+struct BlockConversion {
+  std::string bytes;
+  FileConvertReport report;
+};
+BlockConversion InBlocks(FileStore& store, std::uint64_t size, const SourceText& text,
+                         SourceRules rules, std::size_t block, char separator,
+                         const ColumnPlan& plan) {
+  FileHandle handle = -1;
+  EXPECT_EQ(store.OpenForReading("/in", true, &handle), 0);
+  StringSink sink;
+  FileConvertOptions options;
+  options.text = text;
+  options.rules = rules;
+  options.block_bytes = block;
+  options.threads = block % 2 == 0 ? 3 : 1;
+  FileConvertReport report = ConvertSourceFile(store, handle, size, separator, plan, sink, options);
+  store.Close(handle);
+  return {sink.bytes_, std::move(report)};
+}
+
 void ExpectSame(const Conversion& got, const Conversion& want) {
   EXPECT_TRUE(got.read_error.ok()) << got.read_error.English();
   EXPECT_EQ(got.bytes, want.bytes);
@@ -203,18 +226,9 @@ TEST(ConvertSourceFile, UnicodeTextsGiveTheRecordsAndReportOfTheTextReadWhole) {
         const UnicodeConversion want = UnicodeHeldWhole(file, form.choice, separator, plan);
         for (std::size_t block = 1; block <= 9; ++block) {
           SCOPED_TRACE("blocks of " + std::to_string(block));
-          FileHandle handle = -1;
-          ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
-          StringSink sink;
-          FileConvertOptions options;
-          options.text = form.text;
-          options.block_bytes = block;
-          options.threads = block % 2 == 0 ? 3 : 1;
-          const FileConvertReport got =
-              ConvertSourceFile(store, handle, file.size(), separator, plan, sink, options);
-          store.Close(handle);
-          ExpectSame({sink.bytes_, got.converted, got.last_record, got.read_error},
-                     want.conversion);
+          const auto [bytes, got] =
+              InBlocks(store, file.size(), form.text, SourceRules::kMirn, block, separator, plan);
+          ExpectSame({bytes, got.converted, got.last_record, got.read_error}, want.conversion);
           EXPECT_EQ(got.unmapped_count, want.unmapped_count);
           EXPECT_EQ(got.unmapped, want.unmapped);
         }
@@ -543,18 +557,9 @@ void ExpectSheetFileLikeWhole(const std::vector<std::string>& texts,
         *joined_somewhere += data.SrcReading.joined_records;
         for (const std::size_t block : block_sizes) {
           SCOPED_TRACE("blocks of " + std::to_string(block));
-          FileHandle handle = -1;
-          ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
-          StringSink sink;
-          FileConvertOptions options;
-          options.text = form.text;
-          options.rules = SourceRules::kSheet;
-          options.block_bytes = block;
-          options.threads = block % 2 == 0 ? 3 : 1;
-          const FileConvertReport got =
-              ConvertSourceFile(store, handle, file.size(), separator, plan, sink, options);
-          store.Close(handle);
-          ExpectSame({sink.bytes_, got.converted, got.last_record, got.read_error}, want);
+          const auto [bytes, got] =
+              InBlocks(store, file.size(), form.text, SourceRules::kSheet, block, separator, plan);
+          ExpectSame({bytes, got.converted, got.last_record, got.read_error}, want);
           EXPECT_EQ(got.converted.odd_quote_records, want.report.odd_quote_records);
           EXPECT_EQ(got.joined_records, data.SrcReading.joined_records);
           EXPECT_EQ(got.unmapped_count, data.SrcReading.unmapped_count);
