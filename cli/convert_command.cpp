@@ -41,16 +41,8 @@
 namespace mirn {
 namespace {
 
-constexpr const char* kUsageHead =
-    "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
-    "                     --format NAME [--settings FILE]]\n"
-    "                    [--encoding ENC] [--rules RULES] [--header]\n"
-    "                    [--join-quoted-lines]\n"
-    "                    [--sheet NAME|N]\n"
-    "                    SOURCE DEST\n"
-    "       mirn-convert --check [options] SOURCE\n"
-    "       mirn-convert --list-formats [--settings FILE]\n"
-    "       mirn-convert --list-sheets SOURCE\n"
+// What --help says after the synopsis, before the options.
+constexpr const char* kHelpDescription =
     "\n"
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
@@ -206,7 +198,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   return true;
 }
 
-std::string Usage() { return kUsageHead + ("Options:\n" + HelpOptionsText()) + kUsageTail; }
+std::string Usage() {
+  return HelpSynopsisText() + kHelpDescription + "Options:\n" + HelpOptionsText() + kUsageTail;
+}
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
