@@ -64,7 +64,9 @@ constexpr std::array kOptions{
                   "--rules sheet and --join-quoted-lines."},
     CommandOption{"--header", "", "", kNothing, "",
                   "Record 1 holds headings: it is not written, the initial items are named by "
-                  "the headings, and --columns also takes heading names."},
+                  "the headings, and --columns also takes heading names. Without it, a record 1 "
+                  "that looks like headings (names an address book uses, or text alone) is "
+                  "written as a record, and a line on standard error (and in --check) says so."},
     CommandOption{"--join-quoted-lines", "", "", kNothing, "",
                   "Under Mirn's rules: a line with an odd number of double quotes goes on over "
                   "the next lines until the count is even; each line break inside the record "
@@ -77,15 +79,22 @@ constexpr std::array kOptions{
     CommandOption{"--sheet", "", "NAME|N", kSheetName, "",
                   "The sheet of a workbook SOURCE (.xlsx, .ods, .xls) to read, by its name, else "
                   "its number from 1; without it, the first. A source that is no workbook is "
-                  "refused (status 2)."},
+                  "refused before it is read (status 2)."},
     CommandOption{"--list-sheets", "", "", kNothing, "",
                   "Print the names of the sheets of the workbook SOURCE, one a line, in UTF-8.",
                   kCommand, "SOURCE"},
+    CommandOption{"--list-columns", "", "", kNothing, "",
+                  "Print the columns of SOURCE, one a line in UTF-8, each number with the field "
+                  "of record 1 or, with --header (and for contact cards), the heading, to write "
+                  "--columns from. The options of reading apply: --tab, --encoding, --rules, "
+                  "--header, --join-quoted-lines, --sheet.",
+                  kCommand, "[options] SOURCE"},
     CommandOption{"--progress", "", "", kNothing, "",
                   "Show the records written on standard error also when it is not a terminal."},
     CommandOption{"--quiet", "", "", kNothing, "",
                   "Show neither the progress nor the lines on the choices the command made by "
-                  "itself while reading SOURCE (encoding, rules, records joined)."},
+                  "itself while reading SOURCE (encoding, rules, records joined) and on a record "
+                  "1 that looks like headings."},
     CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options.", kCommand},
     CommandOption{"--version", "", "", kNothing, "", "Show the version.", kOrCommand},
     CommandOption{"--", "", "", kNothing, "",

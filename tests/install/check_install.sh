@@ -148,7 +148,7 @@ complete_words() {  # prints COMPREPLY, one a line, for the words given
     "$usr/share/bash-completion/completions/mirn-convert" "$@"
 }
 out=$(complete_words "$usr/bin/mirn-convert" --li)
-[[ $out == $'--list-formats\n--list-sheets' ]] || fail "completing --li gave: $out"
+[[ $out == $'--list-formats\n--list-sheets\n--list-columns' ]] || fail "completing --li gave: $out"
 # The sheets of the workbook named before --sheet.
 book="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)/sheetjs_meibo.xlsx"
 out=$(complete_words "$usr/bin/mirn-convert" --header "$book" --sheet "")
