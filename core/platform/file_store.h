@@ -153,9 +153,10 @@ class FileStore {
   virtual int ChangeDirectory(const std::string& directory) = 0;
 
   // Takes the advisory lock (flock) of the lock file `name`, created when
-  // missing, never through a symbolic link, held until Unlock. Another
+  // missing (readable by everyone), never through a symbolic link, never
+  // waiting on a FIFO (kNotRegularFile), held until Unlock. Another
   // program that holds it is waited for a few seconds at most: kLockHeld
-  // when it still holds it.
+  // when it still holds it (core/platform/lock_file.h).
   virtual int Lock(const std::string& name, FileHandle* lock) = 0;
   // Removes the lock file and lets the lock go; a program waiting on the
   // removed file sees it gone and makes a new one.
