@@ -49,6 +49,8 @@ inline constexpr int kNotRegularFile = StoreCodeOf(FileErrorCode::kNotRegularFil
 inline constexpr int kUntrustedLink = StoreCodeOf(FileErrorCode::kUntrustedLink);
 // Another program holds a lock, and still did after a wait.
 inline constexpr int kLockHeld = StoreCodeOf(FileErrorCode::kLockHeld);
+// Another user's folder where one of the user's own was wanted.
+inline constexpr int kNotOwnFolder = StoreCodeOf(FileErrorCode::kNotOwnFolder);
 
 struct DirectoryEntry {
   std::string name;
