@@ -339,11 +339,19 @@ class PosixFileStore : public FileStore {
     ::close(lock);
   }
 
+  int LockHandle(FileHandle file) override {
+    while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) return errno;
     ownership->user = st.st_uid;
     ownership->time = static_cast<std::int64_t>(st.st_mtime);
+    ownership->link = S_ISLNK(st.st_mode);
     return 0;
   }
 

@@ -60,6 +60,7 @@ struct DirectoryEntry {
 struct Ownership {
   unsigned user = 0;
   std::int64_t time = 0;  // seconds since 1970
+  bool link = false;      // the name is a symbolic link
 };
 
 class FileStore {
@@ -163,6 +164,12 @@ class FileStore {
   // Removes the lock file and lets the lock go; a program waiting on the
   // removed file sees it gone and makes a new one.
   virtual void Unlock(const std::string& name, FileHandle lock) = 0;
+
+  // Takes the advisory lock (flock) of the open file `file` without
+  // waiting: 0, or EWOULDBLOCK while another open of the file holds it (a
+  // run of the program still writing it). The lock goes with the handle. A
+  // store that cannot lock answers 0.
+  virtual int LockHandle(FileHandle) { return 0; }
 
   // Who owns `name` itself (a link is not followed) and when it was last
   // changed: a clean-up removes only files of the program's own making.

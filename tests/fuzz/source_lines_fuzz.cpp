@@ -12,7 +12,8 @@
 //     end inside it is one space when a quote follows somewhere later;
 //   - under both, a line end at the end of the text (before the marker)
 //     stays;
-//   - a heading line is the first record, kept apart.
+//   - a heading line is the first record, kept apart (the bytes before the
+//     first line end, so an end-of-file byte after the only line stays in it).
 // A file whose bytes start as a workbook or contact cards is read as one (its
 // cells are the records, no record holding a line end) or refused with a
 // message, the records read before kept.
@@ -192,9 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> expected = ReferenceLines(joined.bytes);
   const bool has_heading = heading && !bytes.empty();
   FUZZ_CHECK(shared.SrcReading.has_heading == has_heading);
-  if (has_heading && !expected.empty()) {
-    FUZZ_CHECK(shared.SrcReading.heading_line == expected.front());
-    expected.erase(expected.begin());
+  if (has_heading) {
+    // The bytes before the first line end: an end-of-file byte after the
+    // only line stays in it.
+    const std::size_t end = joined.bytes.find_first_of("\r\n");
+    FUZZ_CHECK(shared.SrcReading.heading_line == joined.bytes.substr(0, end));
+    if (!expected.empty()) expected.erase(expected.begin());
   }
 
   FUZZ_CHECK(shared.SrcLineCount() == expected.size());
