@@ -421,9 +421,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         !warning.empty()) {
       err << warning << '\n';
     }
+    for (const std::string& line : LeftOutWarnings(data)) err << line << '\n';
     const bool dest_complete = streams.FinishDest(desktop);
     if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
-    return report.ok() && data.SrcReading.unmapped_count == 0 ? kExitOk : kExitWarnings;
+    return report.ok() && data.SrcReading.unmapped_count == 0 &&
+                   data.SrcReading.left_out_count == 0
+               ? kExitOk
+               : kExitWarnings;
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.

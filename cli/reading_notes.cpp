@@ -37,6 +37,15 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
   return notes;
 }
 
+std::vector<std::string> LeftOutWarnings(const SharedData& data) {
+  const SourceReading& found = data.SrcReading;
+  std::vector<std::string> lines;
+  for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out)) {
+    lines.push_back(Prefix(data) + "警告: " + line);
+  }
+  return lines;
+}
+
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
   // Quotes in a cell are data, whatever their number.
   if (count == 0 || data.SrcReading.kind != SourceKind::kText) return {};

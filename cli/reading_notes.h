@@ -21,6 +21,10 @@ inline constexpr const char* kOddQuotesHint =
 // program's own rules as it stands. Each line ends without a line end.
 std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
 
+// The warning lines about what the reader of a workbook or cards could not
+// keep as the file holds it; none when it kept everything.
+std::vector<std::string> LeftOutWarnings(const SharedData& data);
+
 // The warning about `count` records written under the program's own rules
 // that hold an odd number of double quotes (a quoted value with a line break
 // cut into two records), the first being record `first`; empty for none.

@@ -100,6 +100,11 @@ struct SourceReading {
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
   SourceKind kind = SourceKind::kText;  // told by the file's content
   std::string sheet_name;               // UTF-8, of the sheet read from a workbook
+  // What a workbook's or cards' reader could not keep as the file holds it
+  // (UTF-8 lines naming the place, the first kMostLeftOutNotes of
+  // left_out_count): the reading is not clean when there are any.
+  std::vector<std::string> left_out;
+  std::size_t left_out_count = 0;
 };
 
 // The questions the window asks while reading (はい: kOk, いいえ: kCancel).

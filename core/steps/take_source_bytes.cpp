@@ -137,6 +137,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     found.joined_records = joined;
     found.unmapped_count = 0;
     found.unmapped.clear();
+    found.left_out.clear();
+    found.left_out_count = 0;
     return found;
   };
   if (as_read) {
