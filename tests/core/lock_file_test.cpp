@@ -48,6 +48,7 @@ TEST(LockFile, AFifoIsRefusedWithoutWaiting) {
         return FileError();
       });
   EXPECT_EQ(error.code, FileErrorCode::kNotRegularFile);
+  EXPECT_EQ(error.file, name) << "the message names the lock file";
   EXPECT_FALSE(fs::exists(dir.File("Mirn.ini")));
 }
 

@@ -2,9 +2,9 @@
 // the heading choice shown and changed in the assignment window, drops that
 // never move a file, the named formats dialog by keyboard, input-method text
 // in overwrite mode, the destination that is the source or one of the
-// program's own files, an installed
-// program's start folder, the destination chooser's folder, records wider
-// than the window and the chooser's check box caption.
+// program's own files, an installed program's start folder, the destination
+// chooser's folder, records wider than the window and the chooser's check
+// box caption.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
