@@ -144,9 +144,12 @@ TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
     const std::string ini = dir.Write("Mirn.ini", head + "00=" + value + "\r\n");
     const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
     EXPECT_EQ(run.status, kExitNotWritten);
-    EXPECT_EQ(run.err, "mirn-convert: " + ini +
-                           ": the format \"住所録\" has joins and steps that cannot be read (its "
-                           "key 00 of [Mirn.Items]); nothing was written\n");
+    // The refusal is the last line (a note on record 1's headings may lead).
+    const std::string refusal = "mirn-convert: " + ini +
+                                ": the format \"住所録\" has joins and steps that cannot be read "
+                                "(its key 00 of [Mirn.Items]); nothing was written\n";
+    ASSERT_GE(run.err.size(), refusal.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
   }
   ScratchDir dir;
