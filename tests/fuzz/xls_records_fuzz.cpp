@@ -28,7 +28,8 @@ constexpr std::uint64_t kMostBytes = 1 << 20;
 
 struct Sheet {
   WorkbookError error = WorkbookError::kNone;
-  std::vector<std::vector<std::string>> rows;
+  std::string bytes;  // the records, each row a line of TAB-joined fields
+  std::size_t rows = 0, columns = 0;
   std::vector<std::string> notes;
   std::size_t note_count = 0;
 };
@@ -39,30 +40,50 @@ Sheet ReadSheet(const std::string& file, std::size_t index) {
   limits.max_entry_bytes = kMostBytes;
   Sheet sheet;
   sheet.error = mirn::ReadWorkbookSheet(file, mirn::SourceKind::kXls, index, table, limits);
+  // Past the limit by one cell at most (a text of 65535 characters).
   FUZZ_CHECK(table.bytes() <= kMostBytes + 3 * 65536 + 256);
   mirn::TableText text = std::move(table).Finish();
-  const std::string_view all(text.bytes.data(), text.bytes.size());
-  for (std::size_t begin = 0; begin < all.size();) {
-    const std::size_t end = all.find('\n', begin);
-    FUZZ_CHECK(end != std::string_view::npos);
-    std::vector<std::string> row;
-    const std::string_view line = all.substr(begin, end - begin);
-    for (std::size_t from = 0;;) {
-      const std::size_t tab = line.find('\t', from);
-      row.emplace_back(line.substr(from, tab - from));
-      if (tab == std::string_view::npos) break;
-      from = tab + 1;
-    }
-    sheet.rows.push_back(std::move(row));
-    begin = end + 1;
-  }
-  FUZZ_CHECK(sheet.rows.size() == text.rows);
+  sheet.bytes.assign(text.bytes.data(), text.bytes.size());
+  sheet.rows = text.rows;
+  sheet.columns = text.columns;
   FUZZ_CHECK(text.columns <= 256);
   FUZZ_CHECK(text.rows <= 65536);
-  for (const auto& row : sheet.rows) FUZZ_CHECK(row.size() == (text.columns == 0 ? 1 : text.columns));
+  // Every row has the table's one width (counted, not kept: a sheet of
+  // 65536 rows by 256 columns is 16 M fields).
+  std::size_t lines = 0;
+  for (std::size_t begin = 0; begin < sheet.bytes.size(); ++lines) {
+    const std::size_t end = sheet.bytes.find('\n', begin);
+    FUZZ_CHECK(end != std::string::npos);
+    const std::size_t tabs = static_cast<std::size_t>(
+        std::count(sheet.bytes.begin() + begin, sheet.bytes.begin() + end, '\t'));
+    FUZZ_CHECK(tabs + 1 == (text.columns == 0 ? 1 : text.columns));
+    begin = end + 1;
+  }
+  FUZZ_CHECK(lines == text.rows);
   sheet.notes = text.left_out;
   sheet.note_count = text.left_out_count;
   return sheet;
+}
+
+// The fields of each row of a small table.
+std::vector<std::vector<std::string>> Fields(const std::string& bytes) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    const std::size_t end = bytes.find('\n', begin);
+    std::vector<std::string> row;
+    for (std::size_t from = begin;;) {
+      const std::size_t tab = bytes.find('\t', from);
+      if (tab == std::string::npos || tab > end) {
+        row.push_back(bytes.substr(from, end - from));
+        break;
+      }
+      row.push_back(bytes.substr(from, tab - from));
+      from = tab + 1;
+    }
+    rows.push_back(std::move(row));
+    begin = end + 1;
+  }
+  return rows;
 }
 
 // Any file: names and every sheet read, the same each time.
@@ -83,7 +104,7 @@ void ReadWhole(const std::string& file) {
     }
     if (i == 0) {
       const Sheet again = ReadSheet(file, i);
-      FUZZ_CHECK(again.error == sheet.error && again.rows == sheet.rows &&
+      FUZZ_CHECK(again.error == sheet.error && again.bytes == sheet.bytes &&
                  again.notes == sheet.notes);
     }
   }
@@ -194,14 +215,15 @@ void MadeCells(mirn::fuzz::InputReader& in) {
     rows = std::max<std::size_t>(rows, place.first + 1);
     columns = std::max<std::size_t>(columns, place.second + 1);
   }
-  FUZZ_CHECK(sheet.rows.size() == rows);
+  FUZZ_CHECK(sheet.rows == rows);
+  const std::vector<std::vector<std::string>> fields = Fields(sheet.bytes);
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
+    for (std::size_t c = 0; c < fields[r].size(); ++c) {
       const auto found = expected.find({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)});
       const std::string want = found == expected.end() ? "" : found->second;
-      FUZZ_CHECK(sheet.rows[r][c] == want);
+      FUZZ_CHECK(fields[r][c] == want);
     }
-    FUZZ_CHECK(sheet.rows[r].size() == (columns == 0 ? 1 : columns));
+    FUZZ_CHECK(fields[r].size() == (columns == 0 ? 1 : columns));
   }
   // Each cell left out is said, and nothing else.
   FUZZ_CHECK(sheet.note_count == far + repeated);
