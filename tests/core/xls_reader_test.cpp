@@ -173,6 +173,23 @@ TEST(Xls, SheetsByNameAndStreamsOfEverySize) {
   }
   EXPECT_EQ(Read(large).rows.size(), 400u);
   EXPECT_EQ(Read(large).rows[399], std::vector<std::string>{"399"});
+  // Past 7 MB the allocation table's sectors are listed in DIFAT sectors
+  // beyond the header's 109; the shared strings go on in CONTINUE records.
+  std::string huge;
+  std::vector<std::string> strings;
+  for (std::uint32_t r = 0; r < 60000; ++r) {
+    for (std::uint32_t c = 0; c < 7; ++c) huge += NumberCell(r, c, r * 10 + c);
+    strings.push_back("行" + std::to_string(r));
+    huge += SharedCell(r, 7, r);
+  }
+  const std::string file = XlsBytes({{"大", huge}}, Sst(strings, 60000));
+  ASSERT_GT(ReadLe32(file, 72), 0u);  // DIFAT sectors
+  const ReadXls read = Read(file);
+  EXPECT_EQ(read.error, WorkbookError::kNone);
+  ASSERT_EQ(read.rows.size(), 60000u);
+  EXPECT_EQ(read.rows[59999],
+            (std::vector<std::string>{"599990", "599991", "599992", "599993", "599994", "599995",
+                                      "599996", "行59999"}));
 }
 
 // The places of a sound file's parts, for breaking them one at a time.

@@ -114,11 +114,22 @@ inline std::string Xf(std::uint32_t format) {
 inline std::string FormatRecord(std::uint32_t id, std::string_view code) {
   return Biff(0x041E, Le16(id) + XlString(code));
 }
-// The shared strings, all in one SST record.
+// The shared strings: an SST record, and CONTINUE records after it where
+// they pass a record's 8224 bytes (each going on at a string's start).
 inline std::string Sst(const std::vector<std::string>& strings, std::uint32_t count) {
+  std::string records;
   std::string data = Le32(count) + Le32(count);
-  for (const std::string& s : strings) data += XlString(s);
-  return Biff(0x00FC, data);
+  std::uint16_t type = 0x00FC;
+  for (const std::string& s : strings) {
+    const std::string entry = XlString(s);
+    if (data.size() + entry.size() > 8224 && !data.empty()) {
+      records += Biff(type, data);
+      data.clear();
+      type = 0x003C;
+    }
+    data += entry;
+  }
+  return records + Biff(type, data);
 }
 
 struct XlsSheet {
@@ -151,8 +162,8 @@ inline std::string WorkbookStream(const std::vector<XlsSheet>& sheets,
 
 // A compound file (version 3, sectors of 512 bytes) holding `streams` at
 // its top: a stream under 4096 bytes in the mini stream, as writers keep
-// it. Its layout: header, allocation table, directory, mini table, the
-// mini stream, then the larger streams.
+// it. Its layout: header, allocation table, DIFAT (past 109 sectors of the
+// table), directory, mini table, the mini stream, then the larger streams.
 inline std::string CompoundFileBytes(
     const std::vector<std::pair<std::string, std::string>>& streams) {
   constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
@@ -184,8 +195,13 @@ inline std::string CompoundFileBytes(
   const std::uint32_t mini_fat_sectors = sectors_of(mini_fat.size() * 4, 512);
   const std::uint32_t mini_sectors = sectors_of(mini.size(), 512);
   const std::uint32_t others = dir_sectors + mini_fat_sectors + mini_sectors + large_total;
-  std::uint32_t fat_sectors = 1;
-  while (fat_sectors * 128 < fat_sectors + others) ++fat_sectors;
+  // The header lists 109 sectors of the allocation table; the rest are
+  // listed in DIFAT sectors of 127 each.
+  std::uint32_t fat_sectors = 1, difat_sectors = 0;
+  while (fat_sectors * 128 < fat_sectors + difat_sectors + others) {
+    ++fat_sectors;
+    difat_sectors = fat_sectors > 109 ? (fat_sectors - 109 + 126) / 127 : 0;
+  }
 
   std::vector<std::uint32_t> fat(fat_sectors * 128, kFree);
   std::uint32_t next = 0;
@@ -195,6 +211,8 @@ inline std::string CompoundFileBytes(
     return first;
   };
   for (std::uint32_t i = 0; i < fat_sectors; ++i) fat[next++] = kFatSector;
+  const std::uint32_t difat_start = difat_sectors > 0 ? next : kEnd;
+  for (std::uint32_t i = 0; i < difat_sectors; ++i) fat[next++] = 0xFFFFFFFC;
   const std::uint32_t dir_start = chain(dir_sectors);
   const std::uint32_t mini_fat_start = chain(mini_fat_sectors);
   const std::uint32_t mini_start = chain(mini_sectors);
@@ -231,10 +249,18 @@ inline std::string CompoundFileBytes(
   std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0') + Le16(0x3E) +
                        Le16(3) + Le16(0xFFFE) + Le16(9) + Le16(6) + std::string(6, '\0') +
                        Le32(0) + Le32(fat_sectors) + Le32(dir_start) + Le32(0) + Le32(4096) +
-                       Le32(mini_fat_start) + Le32(mini_fat_sectors) + Le32(kEnd) + Le32(0);
+                       Le32(mini_fat_start) + Le32(mini_fat_sectors) + Le32(difat_start) +
+                       Le32(difat_sectors);
   for (std::uint32_t i = 0; i < 109; ++i) header += Le32(i < fat_sectors ? i : kFree);
   std::string fat_bytes;
   for (const std::uint32_t f : fat) fat_bytes += Le32(f);
+  for (std::uint32_t d = 0; d < difat_sectors; ++d) {
+    for (std::uint32_t i = 0; i < 127; ++i) {
+      const std::uint32_t listed = 109 + d * 127 + i;
+      fat_bytes += Le32(listed < fat_sectors ? listed : kFree);
+    }
+    fat_bytes += Le32(d + 1 < difat_sectors ? difat_start + d + 1 : kEnd);
+  }
   std::string mini_fat_bytes;
   for (const std::uint32_t f : mini_fat) mini_fat_bytes += Le32(f);
   std::string file = header + fat_bytes + padded(directory);
