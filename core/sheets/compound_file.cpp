@@ -174,15 +174,35 @@ std::size_t CompoundFile::Find(std::string_view name) const {
   return kNone;
 }
 
-WorkbookError CompoundFile::Read(std::string_view name, std::string* out) const {
+bool CompoundFile::Contiguous(std::uint32_t start, std::uint64_t count) const {
+  if (start >= sector_count_ || count > sector_count_ - start) return false;
+  for (std::uint64_t i = 0; i + 1 < count; ++i) {
+    const std::uint64_t at = start + i;
+    if (at >= fat_.size() || fat_[at] != at + 1) return false;
+  }
+  return true;
+}
+
+WorkbookError CompoundFile::Read(std::string_view name, std::string* storage,
+                                 std::string_view* stream) const {
   if (error_ != WorkbookError::kNone) return error_;
   const std::size_t found = Find(name);
   if (found == kNone) return WorkbookError::kNoSheet;
   const Entry& entry = entries_[found];
+  std::string* out = storage;
   out->clear();
+  *stream = {};
   if (entry.size >= mini_cutoff_) {
-    return ReadChain(fat_, bytes_.substr(sector_size_), sector_size_, entry.start, entry.size,
-                     false, out);
+    const std::uint64_t count = (entry.size + sector_size_ - 1) / sector_size_;
+    if (Contiguous(entry.start, count)) {
+      *stream = bytes_.substr((static_cast<std::size_t>(entry.start) + 1) * sector_size_,
+                              static_cast<std::size_t>(entry.size));
+      return WorkbookError::kNone;
+    }
+    const WorkbookError error = ReadChain(fat_, bytes_.substr(sector_size_), sector_size_,
+                                          entry.start, entry.size, false, out);
+    *stream = *out;
+    return error;
   }
   // A small stream lives in the mini stream, itself a stream of the root.
   const Entry& root = entries_[0];
@@ -192,8 +212,10 @@ WorkbookError CompoundFile::Read(std::string_view name, std::string* out) const 
       error != WorkbookError::kNone) {
     return error;
   }
-  return ReadChain(mini_fat_, mini_stream, mini_sector_size_, entry.start, entry.size, false,
-                   out);
+  const WorkbookError error =
+      ReadChain(mini_fat_, mini_stream, mini_sector_size_, entry.start, entry.size, false, out);
+  *stream = *out;
+  return error;
 }
 
 }  // namespace mirn

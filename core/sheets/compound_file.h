@@ -27,9 +27,12 @@ class CompoundFile {
   // without case, as the file system compares names).
   bool Has(std::string_view name) const { return Find(name) != kNone; }
 
-  // The bytes of the stream `name` into `out`: kNoSheet when there is none,
-  // kDamaged when its chain of sectors is broken or shorter than its size.
-  WorkbookError Read(std::string_view name, std::string* out) const;
+  // The bytes of the stream `name` as `*stream`: a view of the file's own
+  // bytes when its sectors follow each other (as writers lay them out),
+  // else copied into `*storage`. kNoSheet when there is none, kDamaged when
+  // its chain of sectors is broken or shorter than its size.
+  WorkbookError Read(std::string_view name, std::string* storage,
+                     std::string_view* stream) const;
 
  private:
   struct Entry {
@@ -49,6 +52,9 @@ class CompoundFile {
                           std::size_t unit, std::uint32_t start, std::uint64_t size,
                           bool whole_chain, std::string* out) const;
   std::string_view Sector(std::uint32_t sector) const;
+  // Whether the chain from `start` runs through `count` sectors one after
+  // another, all within the file.
+  bool Contiguous(std::uint32_t start, std::uint64_t count) const;
   std::size_t Find(std::string_view name) const;
 
   std::string_view bytes_;

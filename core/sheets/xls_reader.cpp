@@ -287,7 +287,8 @@ struct SheetEntry {
 // What the workbook's first records (the globals) say.
 struct Globals {
   WorkbookError error = WorkbookError::kNone;
-  std::string stream;
+  std::string storage;      // the stream, when it had to be put together
+  std::string_view stream;  // the Workbook stream
   std::vector<SheetEntry> sheets;  // the worksheets, in order
   SharedStrings strings;
   std::vector<int> xf_formats;  // the number format id of each XF; -1 unknown
@@ -305,12 +306,13 @@ struct Globals {
 };
 
 // The stream of the workbook (BIFF8 is "Workbook"; "Book" is BIFF5, older).
-WorkbookError WorkbookStream(std::string_view bytes, std::string* stream) {
+WorkbookError WorkbookStream(std::string_view bytes, std::string* storage,
+                             std::string_view* stream) {
   const CompoundFile file(bytes);
   if (file.error() != WorkbookError::kNone) return file.error();
   // A workbook saved with a password to open holds its encrypted package.
   if (file.Has("EncryptedPackage") || file.Has("EncryptionInfo")) return WorkbookError::kEncrypted;
-  const WorkbookError error = file.Read("Workbook", stream);
+  const WorkbookError error = file.Read("Workbook", storage, stream);
   if (error == WorkbookError::kNoSheet) return WorkbookError::kUnsupported;
   if (error != WorkbookError::kNone) return error;
   if (stream->size() > 0xFFFFFFF0u) return WorkbookError::kTooLarge;
@@ -328,19 +330,20 @@ WorkbookError CheckBof(const Record& record, std::uint16_t type) {
   return U16(record.data, 2) == type ? WorkbookError::kNone : WorkbookError::kDamaged;
 }
 
-Globals ReadGlobals(std::string_view bytes) {
-  Globals globals;
-  if ((globals.error = WorkbookStream(bytes, &globals.stream)) != WorkbookError::kNone) {
-    return globals;
+// Into `globals`, whose stream may be a view of its own storage.
+void ReadGlobals(std::string_view bytes, Globals& globals) {
+  if ((globals.error = WorkbookStream(bytes, &globals.storage, &globals.stream)) !=
+      WorkbookError::kNone) {
+    return;
   }
   const std::string_view stream = globals.stream;
   RecordCursor cursor(stream, 0);
   Record record;
   if (!cursor.Next(&record)) {
     globals.error = WorkbookError::kDamaged;
-    return globals;
+    return;
   }
-  if ((globals.error = CheckBof(record, 0x0005)) != WorkbookError::kNone) return globals;
+  if ((globals.error = CheckBof(record, 0x0005)) != WorkbookError::kNone) return;
   bool ended = false;
   while (!ended && cursor.Next(&record)) {
     const std::string_view data = record.data;
@@ -350,7 +353,7 @@ Globals ReadGlobals(std::string_view bytes) {
         break;
       case kFilePass:
         globals.error = WorkbookError::kEncrypted;
-        return globals;
+        return;
       case kDateMode:
         globals.date1904 = data.size() >= 2 && U16(data, 0) == 1;
         break;
@@ -372,7 +375,7 @@ Globals ReadGlobals(std::string_view bytes) {
         if (data.size() < 8 || !UnicodeString(in, true, &sheet.name) ||
             U32(data, 0) >= stream.size()) {
           globals.error = WorkbookError::kDamaged;
-          return globals;
+          return;
         }
         sheet.offset = U32(data, 0);
         if (static_cast<unsigned char>(data[5]) == 0) globals.sheets.push_back(std::move(sheet));
@@ -386,7 +389,6 @@ Globals ReadGlobals(std::string_view bytes) {
     }
   }
   if (!ended) globals.error = WorkbookError::kDamaged;
-  return globals;
 }
 
 // A cell of a sheet as its record holds it: where its value is in the
@@ -440,34 +442,68 @@ class SheetReader {
         error != WorkbookError::kNone) {
       return error;
     }
-    // Charts within the sheet are substreams of their own, BOF to EOF.
+    // The spreadsheet writes its cells in order, and then they go straight
+    // to the table; a file that does not is read by the cells' places all
+    // the same, its cells gathered and put in order first.
+    pass_ = Pass::kCheckOrder;
+    Scan(cursor);
+    pass_ = in_order_ ? Pass::kWrite : Pass::kGather;
+    table_.Reserve(stream_.size());
+    Scan(cursor);
+    if (pass_ == Pass::kGather) WriteGathered();
+    return too_large_ ? WorkbookError::kTooLarge : WorkbookError::kNone;
+  }
+
+ private:
+  enum class Pass { kCheckOrder, kWrite, kGather };
+
+  // The records after the sheet's BOF up to its EOF. Charts within the
+  // sheet are substreams of their own, BOF to EOF.
+  void Scan(RecordCursor cursor) {
+    Record record;
     int depth = 1;
-    while (depth > 0 && cursor.Next(&record)) {
+    while (depth > 0 && !too_large_ && cursor.Next(&record)) {
       if (record.type == kBof) ++depth;
       if (record.type == kEof) --depth;
       if (depth == 1) Take(record, cursor);
     }
-    if (depth > 0) {
-      table_.NoteLeftOut(SheetName() + "は途中で切れています（それより後のセルは読めませんでした）");
+    if (depth > 0 && !too_large_) {
+      Note(SheetName() + "は途中で切れています（それより後のセルは読めませんでした）");
     }
-    return Write();
   }
 
- private:
+  // Said once: in the pass that writes.
+  void Note(std::string line) {
+    if (pass_ != Pass::kCheckOrder) table_.NoteLeftOut(std::move(line));
+  }
+
   std::string SheetName() const { return "シート「" + sheet_.name + "」"; }
   std::string Place(std::size_t row, std::size_t column) const {
     return SheetName() + " " + std::to_string(row + 1) + " 行 " + ColumnName(column) + " 列";
   }
 
+  static bool Before(const CellAt& a, const CellAt& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  }
+
   void Add(std::size_t row, std::size_t column, std::uint16_t xf, std::size_t at, CellKind kind,
            std::uint8_t value = 0) {
     if (column >= kColumnCount) {
-      table_.NoteLeftOut(SheetName() + " " + std::to_string(row + 1) + " 行: " +
-                         std::to_string(column + 1) + " 列目のセルは表の外にあるため読みませんでした");
+      Note(SheetName() + " " + std::to_string(row + 1) + " 行: " + std::to_string(column + 1) +
+           " 列目のセルは表の外にあるため読みませんでした");
       return;
     }
-    cells_.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(column), xf,
-                      static_cast<std::uint32_t>(at), kind, value});
+    const CellAt cell{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(column), xf,
+                      static_cast<std::uint32_t>(at), kind, value};
+    switch (pass_) {
+      case Pass::kCheckOrder:
+        if (any_cell_ && !Before(last_, cell)) in_order_ = false;
+        last_ = cell;
+        any_cell_ = true;
+        return;
+      case Pass::kWrite: return Write(cell);
+      case Pass::kGather: cells_.push_back(cell); return;
+    }
   }
 
   void Take(const Record& record, const RecordCursor& cursor) {
@@ -477,7 +513,7 @@ class SheetReader {
       if (data.size() >= 4) {
         Add(U16(data, 0), U16(data, 2), 0, at, CellKind::kUnreadable);
       } else {
-        table_.NoteLeftOut(SheetName() + ": 壊れたセルの記録を読めませんでした");
+        Note(SheetName() + ": 壊れたセルの記録を読めませんでした");
       }
     };
     switch (record.type) {
@@ -522,7 +558,7 @@ class SheetReader {
   // an empty string.
   void TakeFormula(const Record& record, const RecordCursor& cursor) {
     const std::string_view data = record.data;
-    if (data.size() < 4) return table_.NoteLeftOut(SheetName() + ": 壊れた数式の記録を読めませんでした");
+    if (data.size() < 4) return Note(SheetName() + ": 壊れた数式の記録を読めませんでした");
     const std::size_t row = U16(data, 0), column = U16(data, 2);
     if (data.size() < 14) return Add(row, column, 0, 0, CellKind::kUnreadable);
     const std::uint16_t xf = U16(data, 4);
@@ -589,39 +625,33 @@ class SheetReader {
     const ShownNumber shown = ShowNumber(value, known ? code : "General", globals_.date1904);
     if ((!known || !shown.understood) && !format_noted_[cell.column]) {
       format_noted_[cell.column] = true;
-      table_.NoteLeftOut(SheetName() + " " + ColumnName(cell.column) + " 列: 書式「" +
+      Note(SheetName() + " " + ColumnName(cell.column) + " 列: 書式「" +
                          std::string(known ? code : "?") +
                          "」を解釈できないため、数値をそのまま書きました");
     }
     return shown.text;
   }
 
-  WorkbookError Write() {
-    // The spreadsheet writes its cells in order; a file that does not is
-    // read by the cells' places all the same.
-    const auto before = [](const CellAt& a, const CellAt& b) {
-      return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
-      std::stable_sort(cells_.begin(), cells_.end(), before);
+  void Write(const CellAt& cell) {
+    const std::optional<std::string> text = Text(cell);
+    if (!text) {
+      Note(Place(cell.row, cell.column) + ": セルの値を読めないため空にしました");
+      return;
     }
-    table_.Reserve(stream_.size());
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      const CellAt& cell = cells_[i];
-      if (i > 0 && !before(cells_[i - 1], cell)) {
-        table_.NoteLeftOut(Place(cell.row, cell.column) +
-                           ": 同じセルが二度書かれています（最初の値を使いました）");
+    table_.SetCell(cell.row, cell.column, *text);
+    too_large_ = table_.bytes() > most_bytes_;
+  }
+
+  void WriteGathered() {
+    std::stable_sort(cells_.begin(), cells_.end(), Before);
+    for (std::size_t i = 0; i < cells_.size() && !too_large_; ++i) {
+      if (i > 0 && !Before(cells_[i - 1], cells_[i])) {
+        Note(Place(cells_[i].row, cells_[i].column) +
+             ": 同じセルが二度書かれています（最初の値を使いました）");
         continue;
       }
-      const std::optional<std::string> text = Text(cell);
-      if (!text) {
-        table_.NoteLeftOut(Place(cell.row, cell.column) + ": セルの値を読めないため空にしました");
-        continue;
-      }
-      table_.SetCell(cell.row, cell.column, *text);
-      if (table_.bytes() > most_bytes_) return WorkbookError::kTooLarge;
+      Write(cells_[i]);
     }
-    return WorkbookError::kNone;
   }
 
   const Globals& globals_;
@@ -629,7 +659,12 @@ class SheetReader {
   const SheetEntry& sheet_;
   TableBuilder& table_;
   std::uint64_t most_bytes_;
-  std::vector<CellAt> cells_;
+  Pass pass_ = Pass::kCheckOrder;
+  bool in_order_ = true;
+  bool any_cell_ = false;
+  CellAt last_;
+  std::vector<CellAt> cells_;  // gathered, when out of order
+  bool too_large_ = false;
   bool format_noted_[kColumnCount] = {};
 };
 
@@ -638,7 +673,8 @@ class SheetReader {
 
 SheetNames XlsSheetNames(std::string_view bytes) {
   SheetNames names;
-  biff::Globals globals = biff::ReadGlobals(bytes);
+  biff::Globals globals;
+  biff::ReadGlobals(bytes, globals);
   if ((names.error = globals.error) != WorkbookError::kNone) return names;
   for (biff::SheetEntry& sheet : globals.sheets) names.names.push_back(std::move(sheet.name));
   return names;
@@ -646,7 +682,8 @@ SheetNames XlsSheetNames(std::string_view bytes) {
 
 WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits) {
-  const biff::Globals globals = biff::ReadGlobals(bytes);
+  biff::Globals globals;
+  biff::ReadGlobals(bytes, globals);
   if (globals.error != WorkbookError::kNone) return globals.error;
   if (sheet >= globals.sheets.size()) return WorkbookError::kNoSheet;
   biff::SheetReader reader(globals, globals.sheets[sheet], table, limits.max_entry_bytes);
