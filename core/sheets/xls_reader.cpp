@@ -182,7 +182,7 @@ class Pieces {
         high_surrogate = 0;
       } else {
         if (piece.size() - at_ < 2) return false;
-        const char16_t unit = mirn::U16(piece, at_);
+        const char16_t unit = biff::U16(piece, at_);
         at_ += 2;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
           if (high_surrogate != 0) AppendUtf8(U'\uFFFD', *out);
