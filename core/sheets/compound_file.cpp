@@ -18,8 +18,8 @@ std::uint16_t U16(std::string_view bytes, std::size_t at) {
 }
 
 std::uint32_t U32(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(U16(bytes, at)) |
-         static_cast<std::uint32_t>(U16(bytes, at + 2)) << 16;
+  const std::uint32_t low = U16(bytes, at), high = U16(bytes, at + 2);
+  return low | high << 16;
 }
 
 void AppendTable(std::string_view sector, std::vector<std::uint32_t>* table) {
@@ -41,8 +41,8 @@ WorkbookError CompoundFile::ReadHeader() {
   }
   const std::uint16_t major = compound::U16(bytes_, 26);
   const std::uint16_t shift = compound::U16(bytes_, 30);
-  if (compound::U16(bytes_, 28) != 0xFFFE || compound::U16(bytes_, 32) != 6 || !((major == 3 && shift == 9) ||
-                                                             (major == 4 && shift == 12))) {
+  if (compound::U16(bytes_, 28) != 0xFFFE || compound::U16(bytes_, 32) != 6 ||
+      !((major == 3 && shift == 9) || (major == 4 && shift == 12))) {
     return WorkbookError::kUnsupported;
   }
   sector_size_ = std::size_t{1} << shift;
@@ -80,12 +80,13 @@ WorkbookError CompoundFile::ReadHeader() {
 
   const std::string_view sectors = bytes_.substr(sector_size_);
   std::string directory;
-  if (const WorkbookError error = ReadChain(fat_, sectors, sector_size_, compound::U32(bytes_, 48), 0,
-                                            true, &directory);
+  if (const WorkbookError error =
+          ReadChain(fat_, sectors, sector_size_, compound::U32(bytes_, 48), 0, true, &directory);
       error != WorkbookError::kNone) {
     return error;
   }
-  for (std::size_t at = 0; at + compound::kEntrySize <= directory.size(); at += compound::kEntrySize) {
+  for (std::size_t at = 0; at + compound::kEntrySize <= directory.size();
+       at += compound::kEntrySize) {
     const std::string_view raw = std::string_view(directory).substr(at, compound::kEntrySize);
     Entry entry;
     const std::uint16_t name_bytes = compound::U16(raw, 64);
@@ -98,7 +99,8 @@ WorkbookError CompoundFile::ReadHeader() {
     entry.start = compound::U32(raw, 116);
     // Version 3 keeps 32 bits of size; writers leave anything in the rest.
     entry.size = major == 3 ? compound::U32(raw, 120)
-                            : compound::U32(raw, 120) | static_cast<std::uint64_t>(compound::U32(raw, 124)) << 32;
+                            : compound::U32(raw, 120) |
+                                  static_cast<std::uint64_t>(compound::U32(raw, 124)) << 32;
     entries_.push_back(std::move(entry));
   }
   if (entries_.empty() || entries_[0].type != 5) return WorkbookError::kDamaged;
@@ -117,8 +119,8 @@ WorkbookError CompoundFile::ReadHeader() {
 }
 
 WorkbookError CompoundFile::ReadChain(const std::vector<std::uint32_t>& table,
-                                      std::string_view units, std::size_t unit,
-                                      std::uint32_t start, std::uint64_t size, bool whole_chain,
+                                      std::string_view units, std::size_t unit, std::uint32_t start,
+                                      std::uint64_t size, bool whole_chain,
                                       std::string* out) const {
   const std::size_t unit_count = units.size() / unit;
   if (!whole_chain && size > unit_count * unit) return WorkbookError::kDamaged;

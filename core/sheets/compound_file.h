@@ -31,8 +31,7 @@ class CompoundFile {
   // bytes when its sectors follow each other (as writers lay them out),
   // else copied into `*storage`. kNoSheet when there is none, kDamaged when
   // its chain of sectors is broken or shorter than its size.
-  WorkbookError Read(std::string_view name, std::string* storage,
-                     std::string_view* stream) const;
+  WorkbookError Read(std::string_view name, std::string* storage, std::string_view* stream) const;
 
  private:
   struct Entry {

@@ -52,8 +52,8 @@ std::uint16_t U16(std::string_view bytes, std::size_t at) {
 }
 
 std::uint32_t U32(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(U16(bytes, at)) |
-         static_cast<std::uint32_t>(U16(bytes, at + 2)) << 16;
+  const std::uint32_t low = U16(bytes, at), high = U16(bytes, at + 2);
+  return low | high << 16;
 }
 
 double F64(std::string_view bytes, std::size_t at) {
@@ -280,18 +280,18 @@ class SharedStrings {
 };
 
 struct SheetEntry {
-  std::string name;  // UTF-8
+  std::string name;          // UTF-8
   std::uint32_t offset = 0;  // of its BOF record in the stream
 };
 
 // What the workbook's first records (the globals) say.
 struct Globals {
   WorkbookError error = WorkbookError::kNone;
-  std::string storage;      // the stream, when it had to be put together
-  std::string_view stream;  // the Workbook stream
+  std::string storage;             // the stream, when it had to be put together
+  std::string_view stream;         // the Workbook stream
   std::vector<SheetEntry> sheets;  // the worksheets, in order
   SharedStrings strings;
-  std::vector<int> xf_formats;  // the number format id of each XF; -1 unknown
+  std::vector<int> xf_formats;         // the number format id of each XF; -1 unknown
   std::map<int, std::string> formats;  // of the FORMAT records, by id
   bool date1904 = false;
 
@@ -348,18 +348,10 @@ void ReadGlobals(std::string_view bytes, Globals& globals) {
   while (!ended && cursor.Next(&record)) {
     const std::string_view data = record.data;
     switch (record.type) {
-      case kEof:
-        ended = true;
-        break;
-      case kFilePass:
-        globals.error = WorkbookError::kEncrypted;
-        return;
-      case kDateMode:
-        globals.date1904 = data.size() >= 2 && U16(data, 0) == 1;
-        break;
-      case kXf:
-        globals.xf_formats.push_back(data.size() >= 4 ? U16(data, 2) : -1);
-        break;
+      case kEof: ended = true; break;
+      case kFilePass: globals.error = WorkbookError::kEncrypted; return;
+      case kDateMode: globals.date1904 = data.size() >= 2 && U16(data, 0) == 1; break;
+      case kXf: globals.xf_formats.push_back(data.size() >= 4 ? U16(data, 2) : -1); break;
       case kFormat: {
         if (data.size() < 2) break;
         Pieces in(data.substr(2));
@@ -381,11 +373,8 @@ void ReadGlobals(std::string_view bytes, Globals& globals) {
         if (static_cast<unsigned char>(data[5]) == 0) globals.sheets.push_back(std::move(sheet));
         break;
       }
-      case kSst:
-        globals.strings.Read(stream, record);
-        break;
-      default:
-        break;
+      case kSst: globals.strings.Read(stream, record); break;
+      default: break;
     }
   }
   if (!ended) globals.error = WorkbookError::kDamaged;
@@ -394,7 +383,16 @@ void ReadGlobals(std::string_view bytes, Globals& globals) {
 // A cell of a sheet as its record holds it: where its value is in the
 // stream, read only when the cell is written (a short cell may name a long
 // shared string a million times).
-enum class CellKind : std::uint8_t { kNumber, kRk, kShared, kLabel, kFormulaString, kBool, kError, kUnreadable };
+enum class CellKind : std::uint8_t {
+  kNumber,
+  kRk,
+  kShared,
+  kLabel,
+  kFormulaString,
+  kBool,
+  kError,
+  kUnreadable
+};
 
 struct CellAt {
   std::uint32_t row = 0;
@@ -431,7 +429,10 @@ class SheetReader {
  public:
   SheetReader(const Globals& globals, const SheetEntry& sheet, TableBuilder& table,
               std::uint64_t most_bytes)
-      : globals_(globals), stream_(globals.stream), sheet_(sheet), table_(table),
+      : globals_(globals),
+        stream_(globals.stream),
+        sheet_(sheet),
+        table_(table),
         most_bytes_(most_bytes) {}
 
   WorkbookError Read() {
@@ -493,8 +494,12 @@ class SheetReader {
            " 列目のセルは表の外にあるため読みませんでした");
       return;
     }
-    const CellAt cell{static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(column), xf,
-                      static_cast<std::uint32_t>(at), kind, value};
+    const CellAt cell{static_cast<std::uint32_t>(row),
+                      static_cast<std::uint16_t>(column),
+                      xf,
+                      static_cast<std::uint32_t>(at),
+                      kind,
+                      value};
     switch (pass_) {
       case Pass::kCheckOrder:
         if (any_cell_ && !Before(last_, cell)) in_order_ = false;
@@ -546,10 +551,8 @@ class SheetReader {
         return Add(U16(data, 0), U16(data, 2), U16(data, 4), at,
                    data[7] != 0 ? CellKind::kError : CellKind::kBool,
                    static_cast<std::uint8_t>(data[6]));
-      case kFormula:
-        return TakeFormula(record, cursor);
-      default:
-        return;
+      case kFormula: return TakeFormula(record, cursor);
+      default: return;
     }
   }
 
@@ -603,8 +606,8 @@ class SheetReader {
         RecordCursor cursor(stream_, cell.at);
         Record record;
         cursor.Next(&record);
-        Pieces in = cell.kind == CellKind::kLabel ? Pieces(record.data.substr(6))
-                                                  : Pieces(stream_, record);
+        Pieces in =
+            cell.kind == CellKind::kLabel ? Pieces(record.data.substr(6)) : Pieces(stream_, record);
         std::string text;
         if (!UnicodeString(in, false, &text)) return std::nullopt;
         return text;
@@ -626,8 +629,7 @@ class SheetReader {
     if ((!known || !shown.understood) && !format_noted_[cell.column]) {
       format_noted_[cell.column] = true;
       Note(SheetName() + " " + ColumnName(cell.column) + " 列: 書式「" +
-                         std::string(known ? code : "?") +
-                         "」を解釈できないため、数値をそのまま書きました");
+           std::string(known ? code : "?") + "」を解釈できないため、数値をそのまま書きました");
     }
     return shown.text;
   }

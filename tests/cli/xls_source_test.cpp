@@ -21,17 +21,20 @@ namespace {
 using namespace mirn::testing;  // the record makers
 
 TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
-  const std::string cells = LabelCell(0, 0, "氏名") + LabelCell(0, 1, "郵便番号") +
-                            FormulaCell(1, 0, MarkedResult(0)) + Biff(0x0207, XlString("山田 太郎")) +
-                            FormulaCell(1, 1, MarkedResult(0)) + Biff(0x0207, XlString("0590497")) +
-                            FormulaCell(2, 0, MarkedResult(0)) + FormulaCell(2, 1, NumberResult(42));
+  const std::string cells =
+      LabelCell(0, 0, "氏名") + LabelCell(0, 1, "郵便番号") + FormulaCell(1, 0, MarkedResult(0)) +
+      Biff(0x0207, XlString("山田 太郎")) + FormulaCell(1, 1, MarkedResult(0)) +
+      Biff(0x0207, XlString("0590497")) + FormulaCell(2, 0, MarkedResult(0)) +
+      FormulaCell(2, 1, NumberResult(42));
   ScratchDir dir;
   const std::string source = dir.Write("book.xls", XlsBytes({{"名簿", cells}}));
   const std::string dest = dir.File("out.mrs");
   const CommandRun run = RunCommand({source, dest});
   EXPECT_EQ(run.status, kExitWarnings);
-  EXPECT_EQ(ReadBytes(dest), Sjis("\"氏名\",\"郵便番号\"\r\n\"山田 太郎\",\"0590497\"\r\n\"\",\"42\"\r\n"));
-  EXPECT_NE(run.err.find("mirn-convert: " + source + ": 警告:   シート「名簿」 3 行 A 列: "
+  EXPECT_EQ(ReadBytes(dest),
+            Sjis("\"氏名\",\"郵便番号\"\r\n\"山田 太郎\",\"0590497\"\r\n\"\",\"42\"\r\n"));
+  EXPECT_NE(run.err.find("mirn-convert: " + source +
+                         ": 警告:   シート「名簿」 3 行 A 列: "
                          "セルの値を読めないため空にしました\n"),
             std::string::npos)
       << run.err;
@@ -40,9 +43,9 @@ TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
   EXPECT_NE(check.out.find("シート「名簿」 3 行 A 列"), std::string::npos) << check.out;
 }
 
-// A Workbook stream of 7 KB, in sectors of its own. The crafted kind that once made the library read out of bounds: sector
-// chains that turn back or run past the file, a sheet name longer than its
-// record. Refused with the reason, the destination untouched.
+// A Workbook stream of 7 KB, in sectors of its own. The crafted kind that once made the library
+// read out of bounds: sector chains that turn back or run past the file, a sheet name longer than
+// its record. Refused with the reason, the destination untouched.
 TEST(XlsSource, HostileFilesWriteNothing) {
   std::string many;
   for (std::uint32_t r = 0; r < 400; ++r) many += NumberCell(r, 0, r);
@@ -53,7 +56,8 @@ TEST(XlsSource, HostileFilesWriteNothing) {
   std::string past = XlsBytes({{"S", many}});
   WriteLe32(past, 512 + 4 * start, 0x00FFFFFF);
   const std::string long_name = CompoundFileBytes(
-      {{"Workbook", Bof(5) + Biff(0x0085, Le32(0) + std::string("\0\0\xF0\x01", 4) + "ab") + Eof()}});
+      {{"Workbook",
+        Bof(5) + Biff(0x0085, Le32(0) + std::string("\0\0\xF0\x01", 4) + "ab") + Eof()}});
   for (const std::string& bytes : {looped, past, long_name}) {
     ScratchDir dir;
     const std::string source = dir.Write("book.xls", bytes);

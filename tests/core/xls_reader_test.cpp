@@ -59,17 +59,16 @@ TEST(Xls, CellsOfEveryRecordKind) {
   const std::string cells =
       LabelCell(0, 0, "氏名") + SharedCell(0, 1, 1) + LabelCell(0, 2, "ascii") +
       NumberCell(1, 0, 80389.227) +
-      Biff(0x027E, CellHead(1, 1) + Le32(590497u << 2 | 2)) +          // RK integer
+      Biff(0x027E, CellHead(1, 1) + Le32(590497u << 2 | 2)) +  // RK integer
       Biff(0x027E, CellHead(1, 2) + Le32(static_cast<std::uint32_t>(-1234) << 2 | 3)) +  // /100
       // MULRK: three cells from column 3, the last a double's high bits.
-      Biff(0x00BD, Le16(1) + Le16(3) + Le16(15) + Le32(1u << 2 | 2) + Le16(15) +
-                       Le32(2u << 2 | 2) + Le16(15) + Le32(0x3FF80000) + Le16(5)) +
-      Biff(0x0205, CellHead(2, 0) + std::string("\x01\x00", 2)) +                     // TRUE
-      Biff(0x0205, CellHead(2, 1) + std::string("\x07\x01", 2)) +     // #DIV/0!
-      Biff(0x0201, CellHead(2, 2)) +                                  // blank
-      SharedCell(2, 3, 0) +
-      FormulaCell(3, 0, MarkedResult(0)) + Biff(0x0207, XlString("山田 太郎")) +
-      FormulaCell(3, 1, NumberResult(0.333333333333333)) +
+      Biff(0x00BD, Le16(1) + Le16(3) + Le16(15) + Le32(1u << 2 | 2) + Le16(15) + Le32(2u << 2 | 2) +
+                       Le16(15) + Le32(0x3FF80000) + Le16(5)) +
+      Biff(0x0205, CellHead(2, 0) + std::string("\x01\x00", 2)) +  // TRUE
+      Biff(0x0205, CellHead(2, 1) + std::string("\x07\x01", 2)) +  // #DIV/0!
+      Biff(0x0201, CellHead(2, 2)) +                               // blank
+      SharedCell(2, 3, 0) + FormulaCell(3, 0, MarkedResult(0)) +
+      Biff(0x0207, XlString("山田 太郎")) + FormulaCell(3, 1, NumberResult(0.333333333333333)) +
       FormulaCell(3, 2, MarkedResult(1, 0)) + FormulaCell(3, 3, MarkedResult(2, 0x2A)) +
       FormulaCell(3, 4, MarkedResult(3)) + FormulaCell(3, 5, MarkedResult(2, 0x0F)) +
       // A string result after the formula's shared part; a text with a rich run.
@@ -78,18 +77,17 @@ TEST(Xls, CellsOfEveryRecordKind) {
       Biff(0x00D6, CellHead(4, 1) + XlString("太字") + Le16(1) + Le32(0));
   const ReadXls read = Read(XlsBytes({{"名簿", cells}}, globals));
   EXPECT_EQ(read.error, WorkbookError::kNone);
-  EXPECT_EQ(read.rows,
-            (Rows{{"氏名", "二つ目", "ascii", "", "", ""},
-                  {"80389.227", "590497", "-12.34", "1", "2", "1.5"},
-                  {"1", "#DIV/0!", "", "共有の文字列", "", ""},
-                  {"山田 太郎", "0.333333333333333", "0", "#N/A", "", "#VALUE!"},
-                  {"0590497", "太字", "", "", "", ""}}));
+  EXPECT_EQ(read.rows, (Rows{{"氏名", "二つ目", "ascii", "", "", ""},
+                             {"80389.227", "590497", "-12.34", "1", "2", "1.5"},
+                             {"1", "#DIV/0!", "", "共有の文字列", "", ""},
+                             {"山田 太郎", "0.333333333333333", "0", "#N/A", "", "#VALUE!"},
+                             {"0590497", "太字", "", "", "", ""}}));
   EXPECT_EQ(read.notes, std::vector<std::string>{});
 }
 
 TEST(Xls, CellsOutOfOrderArePlacedByTheirRowAndColumn) {
-  const std::string cells = LabelCell(2, 1, "c") + LabelCell(0, 1, "b") + LabelCell(0, 0, "a") +
-                            NumberCell(1, 2, 7);
+  const std::string cells =
+      LabelCell(2, 1, "c") + LabelCell(0, 1, "b") + LabelCell(0, 0, "a") + NumberCell(1, 2, 7);
   const ReadXls read = Read(XlsBytes({{"S", cells}}));
   EXPECT_EQ(read.error, WorkbookError::kNone);
   EXPECT_EQ(read.rows, (Rows{{"a", "b", ""}, {"", "", "7"}, {"", "c", ""}}));
@@ -100,9 +98,8 @@ TEST(Xls, CellsOutOfOrderArePlacedByTheirRowAndColumn) {
 // code, or the built-in code of the id; a format not understood is said
 // once for its column.
 TEST(Xls, NumbersAsTheirFormatShowsThem) {
-  const std::string globals = FormatRecord(164, "yyyy/mm/dd hh:mm") +
-                              FormatRecord(165, "0000000") + Xf(164) + Xf(165) + Xf(14) +
-                              Xf(999);
+  const std::string globals = FormatRecord(164, "yyyy/mm/dd hh:mm") + FormatRecord(165, "0000000") +
+                              Xf(164) + Xf(165) + Xf(14) + Xf(999);
   // The 16 general XFs follow these: 0 to 3 are the ones above.
   const std::string cells = NumberCell(0, 0, 45296.4375, 0) + NumberCell(0, 1, 590497, 1) +
                             NumberCell(0, 2, 45296, 2) + NumberCell(0, 3, 12.5, 3) +
@@ -125,10 +122,13 @@ TEST(Xls, NumbersAsTheirFormatShowsThem) {
     EXPECT_EQ(read.rows[1][4], "3.25");  // an XF the file lacks: the same
     std::vector<std::string> expected;
     if (!ShowNumber(590497, "0000000", date1904).understood) {
-      expected.push_back("シート「書式」 B 列: 書式「0000000」を解釈できないため、数値をそのまま書きました");
+      expected.push_back(
+          "シート「書式」 B 列: 書式「0000000」を解釈できないため、数値をそのまま書きました");
     }
-    expected.push_back("シート「書式」 D 列: 書式「?」を解釈できないため、数値をそのまま書きました");
-    expected.push_back("シート「書式」 E 列: 書式「?」を解釈できないため、数値をそのまま書きました");
+    expected.push_back(
+        "シート「書式」 D 列: 書式「?」を解釈できないため、数値をそのまま書きました");
+    expected.push_back(
+        "シート「書式」 E 列: 書式「?」を解釈できないため、数値をそのまま書きました");
     EXPECT_EQ(read.notes, expected);
   }
 }
@@ -146,8 +146,7 @@ TEST(Xls, SharedStringsGoOnInContinueRecords) {
       // ... the rest two bytes each after the flags byte.
       Biff(0x003C, "\x01" + wide +
                        // rich (2 runs) and phonetic (3 bytes) around "xy"
-                       Le16(2) + "\x0C" + Le16(2) + Le32(3) + "xy" + std::string(8, 'r') +
-                       "ph") +
+                       Le16(2) + "\x0C" + Le16(2) + Le32(3) + "xy" + std::string(8, 'r') + "ph") +
       Biff(0x003C, "p" + Le16(1) + std::string("\x00", 1) + "z");
   const std::string cells = SharedCell(0, 0, 0) + SharedCell(0, 1, 1) + SharedCell(0, 2, 2);
   const ReadXls read = Read(XlsBytes({{"S", cells}}, sst));
@@ -187,9 +186,8 @@ TEST(Xls, SheetsByNameAndStreamsOfEverySize) {
   const ReadXls read = Read(file);
   EXPECT_EQ(read.error, WorkbookError::kNone);
   ASSERT_EQ(read.rows.size(), 60000u);
-  EXPECT_EQ(read.rows[59999],
-            (std::vector<std::string>{"599990", "599991", "599992", "599993", "599994", "599995",
-                                      "599996", "行59999"}));
+  EXPECT_EQ(read.rows[59999], (std::vector<std::string>{"599990", "599991", "599992", "599993",
+                                                        "599994", "599995", "599996", "行59999"}));
 }
 
 // The places of a sound file's parts, for breaking them one at a time.
@@ -224,8 +222,8 @@ TEST(Xls, DamagedAndHostileFilesAreRefused) {
     WorkbookError error;
   };
   const Case cases[] = {
-      {"a header and nothing", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                                   std::string(600, '\0'),
+      {"a header and nothing",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
        WorkbookError::kUnsupported},
       {"cut within the header", small.substr(0, 300), WorkbookError::kDamaged},
       {"the directory past the file",
@@ -236,25 +234,29 @@ TEST(Xls, DamagedAndHostileFilesAreRefused) {
       {"more allocation table sectors than the file holds",
        Changed(small, [](std::string& f) { WriteLe32(f, 44, 5000); }), WorkbookError::kDamaged},
       {"an allocation table chain past the header without its sectors",
-       Changed(small, [](std::string& f) {
-         WriteLe32(f, 44, 110);
-         WriteLe32(f, 68, 1);
-       }),
+       Changed(small,
+               [](std::string& f) {
+                 WriteLe32(f, 44, 110);
+                 WriteLe32(f, 68, 1);
+               }),
        WorkbookError::kDamaged},
       {"the workbook's chain turning back on itself",
-       Changed(large, [](std::string& f) {
-         const std::uint32_t start = ReadLe32(f, LayoutOf(f).workbook_entry + 116);
-         WriteLe32(f, 512 + 4 * (start + 2), start);
-       }),
+       Changed(large,
+               [](std::string& f) {
+                 const std::uint32_t start = ReadLe32(f, LayoutOf(f).workbook_entry + 116);
+                 WriteLe32(f, 512 + 4 * (start + 2), start);
+               }),
        WorkbookError::kDamaged},
       {"the workbook's chain ending early",
-       Changed(large, [](std::string& f) {
-         const std::uint32_t start = ReadLe32(f, LayoutOf(f).workbook_entry + 116);
-         WriteLe32(f, 512 + 4 * start, 0xFFFFFFFE);
-       }),
+       Changed(large,
+               [](std::string& f) {
+                 const std::uint32_t start = ReadLe32(f, LayoutOf(f).workbook_entry + 116);
+                 WriteLe32(f, 512 + 4 * start, 0xFFFFFFFE);
+               }),
        WorkbookError::kDamaged},
       {"a workbook larger than the file",
-       Changed(large, [](std::string& f) { WriteLe32(f, LayoutOf(f).workbook_entry + 120, 0x7FFFFFFF); }),
+       Changed(large,
+               [](std::string& f) { WriteLe32(f, LayoutOf(f).workbook_entry + 120, 0x7FFFFFFF); }),
        WorkbookError::kDamaged},
       {"a mini stream chain past its stream",
        Changed(small, [](std::string& f) { WriteLe32(f, LayoutOf(f).workbook_entry + 116, 5000); }),
@@ -303,9 +305,9 @@ TEST(Xls, ASheetThatIsNotWhereItsEntrySaysIsRefused) {
   const std::size_t bound = stream.find(std::string("\x85\x00", 2));
   WriteLe32(stream, bound + 4, ReadLe32(stream, bound + 4) + 4);
   TableBuilder table(true);
-  EXPECT_EQ(ReadWorkbookSheet(CompoundFileBytes({{"Workbook", stream}}), SourceKind::kXls, 0,
-                              table),
-            WorkbookError::kDamaged);
+  EXPECT_EQ(
+      ReadWorkbookSheet(CompoundFileBytes({{"Workbook", stream}}), SourceKind::kXls, 0, table),
+      WorkbookError::kDamaged);
 }
 
 // What cannot be read is left empty or out, and said, naming the sheet, the
@@ -320,40 +322,54 @@ TEST(Xls, WhatCannotBeReadIsNamed) {
   };
   const std::string s = "シート「S」";
   const Case cases[] = {
-      {"an SST that claims more strings than it holds", Sst({"a"}, 5),
+      {"an SST that claims more strings than it holds",
+       Sst({"a"}, 5),
        SharedCell(0, 0, 0) + SharedCell(0, 1, 3),
        {{"a"}},
        {s + " 1 行 B 列: セルの値を読めないため空にしました"}},
-      {"a shared string index past every string", Sst({"a"}, 1),
+      {"a shared string index past every string",
+       Sst({"a"}, 1),
        SharedCell(0, 0, 0xFFFFFFFF) + LabelCell(0, 1, "b"),
        {{"", "b"}},
        {s + " 1 行 A 列: セルの値を読めないため空にしました"}},
-      {"a string in the SST cut short", Biff(0x00FC, Le32(1) + Le32(1) + Le16(50) + '\0' + "ab"),
+      {"a string in the SST cut short",
+       Biff(0x00FC, Le32(1) + Le32(1) + Le16(50) + '\0' + "ab"),
        SharedCell(0, 0, 0),
        {},
        {s + " 1 行 A 列: セルの値を読めないため空にしました"}},
-      {"a column past IV", "", LabelCell(0, 0, "a") + LabelCell(0, 300, "far"),
+      {"a column past IV",
+       "",
+       LabelCell(0, 0, "a") + LabelCell(0, 300, "far"),
        {{"a"}},
        {s + " 1 行: 301 列目のセルは表の外にあるため読みませんでした"}},
-      {"the same cell twice", "", LabelCell(0, 0, "first") + LabelCell(0, 0, "second"),
+      {"the same cell twice",
+       "",
+       LabelCell(0, 0, "first") + LabelCell(0, 0, "second"),
        {{"first"}},
        {s + " 1 行 A 列: 同じセルが二度書かれています（最初の値を使いました）"}},
-      {"a formula's text without its STRING record", "",
+      {"a formula's text without its STRING record",
+       "",
        FormulaCell(1, 2, MarkedResult(0)) + LabelCell(1, 3, "d"),
        {{"", "", "", ""}, {"", "", "", "d"}},
        {s + " 2 行 C 列: セルの値を読めないため空にしました"}},
-      {"an error code no spreadsheet has", "", Biff(0x0205, CellHead(0, 0) + "\x63\x01"),
+      {"an error code no spreadsheet has",
+       "",
+       Biff(0x0205, CellHead(0, 0) + "\x63\x01"),
        {},
        {s + " 1 行 A 列: セルの値を読めないため空にしました"}},
-      {"a label longer than its record", "",
+      {"a label longer than its record",
+       "",
        Biff(0x0204, CellHead(0, 1) + Le16(40) + '\0' + "abc") + LabelCell(0, 2, "c"),
        {{"", "", "c"}},
        {s + " 1 行 B 列: セルの値を読めないため空にしました"}},
-      {"a MULRK whose last column disagrees", "",
+      {"a MULRK whose last column disagrees",
+       "",
        Biff(0x00BD, Le16(0) + Le16(0) + Le16(15) + Le32(6) + Le16(15) + Le32(10) + Le16(7)),
        {},
        {s + " 1 行 A 列: セルの値を読めないため空にしました"}},
-      {"a number record cut short", "", Biff(0x0203, CellHead(0, 0) + "abc"),
+      {"a number record cut short",
+       "",
+       Biff(0x0203, CellHead(0, 0) + "abc"),
        {},
        {s + " 1 行 A 列: セルの値を読めないため空にしました"}},
   };
@@ -373,8 +389,9 @@ TEST(Xls, ASheetCutShortKeepsItsCellsAndSaysSo) {
   const ReadXls read = Read(CompoundFileBytes({{"Workbook", stream}}));
   EXPECT_EQ(read.error, WorkbookError::kNone);
   EXPECT_EQ(read.rows, (Rows{{"a"}}));
-  EXPECT_EQ(read.notes, std::vector<std::string>{
-                            "シート「S」は途中で切れています（それより後のセルは読めませんでした）"});
+  EXPECT_EQ(read.notes,
+            std::vector<std::string>{
+                "シート「S」は途中で切れています（それより後のセルは読めませんでした）"});
 }
 
 // A short cell naming a long shared string again and again: the records
@@ -442,12 +459,12 @@ TEST(Xls, CellsAsLibreOfficeShowsThem) {
   const std::string japanese = "[$-411]yyyy\\年m\\月d\\日";
   const std::string era = "[$-1030411]ggge\\年m\\月d\\日";
   const Formatted formatted[] = {
-      {0, 1, 0, 590497, "0000000"}, {0, 2, 0, 1000001, "0000000"},
-      {0, 1, 1, 5437, "00000"},     {0, 2, 1, 12, "00000"},
-      {0, 1, 2, 3098086, "#,##0"},  {0, 2, 2, -1234.5, "#,##0"},
-      {0, 1, 3, 80389.227, "0.00"}, {0, 2, 3, -0.005, "0.00"},
-      {0, 1, 4, 0.4758, "0.0%"},    {0, 2, 4, 1, "0.0%"},
-      {0, 1, 5, 643782, yen.c_str()}, {0, 2, 5, -5000, yen.c_str()},
+      {0, 1, 0, 590497, "0000000"},       {0, 2, 0, 1000001, "0000000"},
+      {0, 1, 1, 5437, "00000"},           {0, 2, 1, 12, "00000"},
+      {0, 1, 2, 3098086, "#,##0"},        {0, 2, 2, -1234.5, "#,##0"},
+      {0, 1, 3, 80389.227, "0.00"},       {0, 2, 3, -0.005, "0.00"},
+      {0, 1, 4, 0.4758, "0.0%"},          {0, 2, 4, 1, "0.0%"},
+      {0, 1, 5, 643782, yen.c_str()},     {0, 2, 5, -5000, yen.c_str()},
       {0, 1, 6, 24900, japanese.c_str()}, {0, 2, 6, 36585, japanese.c_str()},
       {0, 1, 7, 45647, era.c_str()},      {0, 2, 7, 34932, era.c_str()},
       {1, 1, 5, 590497, "0000000"},       {1, 3, 5, 1000000, "#,##0"},
@@ -459,8 +476,8 @@ TEST(Xls, CellsAsLibreOfficeShowsThem) {
     SCOPED_TRACE(names.names[sheet]);
     const ReadXls read = Read(book, sheet);
     EXPECT_EQ(read.error, WorkbookError::kNone);
-    const Rows shown = CsvRows(DataFile("libreoffice_formats_" + std::to_string(sheet + 1) +
-                                        "_shown.csv"));
+    const Rows shown =
+        CsvRows(DataFile("libreoffice_formats_" + std::to_string(sheet + 1) + "_shown.csv"));
     ASSERT_EQ(read.rows.size(), shown.size());
     std::vector<std::string> notes;  // one a column, naming its first code not understood
     std::vector<bool> noted(shown.empty() ? 0 : shown[0].size());

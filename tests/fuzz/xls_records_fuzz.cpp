@@ -144,7 +144,8 @@ void MadeCells(mirn::fuzz::InputReader& in) {
       case 0:
       case 1: {  // a label or a shared string of letters and digits
         const std::size_t length = in.Byte() % 12;
-        for (std::size_t k = 0; k < length; ++k) text += "abcdefghijklmnopqrstuvwxyz0123456789"[in.Byte() % 36];
+        for (std::size_t k = 0; k < length; ++k)
+          text += "abcdefghijklmnopqrstuvwxyz0123456789"[in.Byte() % 36];
         if (kind == 0) {
           record = t::LabelCell(row, column, text);
         } else {
@@ -181,15 +182,16 @@ void MadeCells(mirn::fuzz::InputReader& in) {
       case 4: {  // a formula whose result is text, in its STRING record
         const std::size_t length = in.Byte() % 12;
         for (std::size_t k = 0; k < length; ++k) text += "ABCDEFGHIJ"[in.Byte() % 10];
-        record = t::FormulaCell(row, column, t::MarkedResult(0)) + t::Biff(0x0207, t::XlString(text));
+        record =
+            t::FormulaCell(row, column, t::MarkedResult(0)) + t::Biff(0x0207, t::XlString(text));
         break;
       }
       default: {  // a formula whose result is an error or a boolean
         const std::uint8_t value = in.Byte();
         const bool error = (value & 1) != 0;
-        record = t::FormulaCell(row, column,
-                                t::MarkedResult(error ? 2 : 1, error ? ErrorCode(value >> 1)
-                                                                     : (value >> 1) & 1));
+        record = t::FormulaCell(
+            row, column,
+            t::MarkedResult(error ? 2 : 1, error ? ErrorCode(value >> 1) : (value >> 1) & 1));
         text = error ? ErrorText(value >> 1) : ((value >> 1) & 1) != 0 ? "1" : "0";
         break;
       }
@@ -206,7 +208,8 @@ void MadeCells(mirn::fuzz::InputReader& in) {
     }
     expected[place] = text;
   }
-  const std::string file = t::XlsBytes({{"S", records}}, t::Sst(strings, static_cast<std::uint32_t>(strings.size())));
+  const std::string file =
+      t::XlsBytes({{"S", records}}, t::Sst(strings, static_cast<std::uint32_t>(strings.size())));
   const Sheet sheet = ReadSheet(file, 0);
   FUZZ_CHECK(sheet.error == WorkbookError::kNone);
   std::size_t rows = 0, columns = 0;
@@ -219,7 +222,8 @@ void MadeCells(mirn::fuzz::InputReader& in) {
   const std::vector<std::vector<std::string>> fields = Fields(sheet.bytes);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < fields[r].size(); ++c) {
-      const auto found = expected.find({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)});
+      const auto found =
+          expected.find({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)});
       const std::string want = found == expected.end() ? "" : found->second;
       FUZZ_CHECK(fields[r][c] == want);
     }
@@ -235,15 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   mirn::fuzz::InputReader in(data + 1, size - 1);
   switch (data[0] % 3) {
-    case 0:
-      ReadWhole(in.Rest());
-      break;
-    case 1:
-      ReadWhole(t::CompoundFileBytes({{"Workbook", in.Rest()}}));
-      break;
-    default:
-      MadeCells(in);
-      break;
+    case 0: ReadWhole(in.Rest()); break;
+    case 1: ReadWhole(t::CompoundFileBytes({{"Workbook", in.Rest()}})); break;
+    default: MadeCells(in); break;
   }
   return 0;
 }

@@ -104,8 +104,7 @@ inline std::string MarkedResult(std::uint8_t kind, std::uint8_t value = 0) {
 }
 
 inline std::string Bof(std::uint16_t type) {
-  return Biff(0x0809, Le16(0x0600) + Le16(type) + Le16(0x0DBB) + Le16(0x07CC) + Le32(0) +
-                          Le32(6));
+  return Biff(0x0809, Le16(0x0600) + Le16(type) + Le16(0x0DBB) + Le16(0x07CC) + Le32(0) + Le32(6));
 }
 inline std::string Eof() { return Biff(0x000A, ""); }
 inline std::string Xf(std::uint32_t format) {
@@ -149,8 +148,8 @@ inline std::string WorkbookStream(const std::vector<XlsSheet>& sheets,
     std::size_t count = 0;
     const std::string chars = Utf16Chars(sheet.name, &count);
     offset_at.push_back(head.size() + bounds.size() + 4);
-    bounds += Biff(0x0085, Le32(0) + std::string(2, '\0') + static_cast<char>(count) + '\x01' +
-                               chars);
+    bounds +=
+        Biff(0x0085, Le32(0) + std::string(2, '\0') + static_cast<char>(count) + '\x01' + chars);
   }
   std::string stream = head + bounds + Eof();
   for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -237,8 +236,8 @@ inline std::string CompoundFileBytes(
       entry("Root Entry", 5, streams.empty() ? 0xFFFFFFFF : 1, 0xFFFFFFFF,
             mini.empty() ? kEnd : mini_start, static_cast<std::uint32_t>(mini.size()));
   for (std::size_t i = 0; i < streams.size(); ++i) {
-    const std::uint32_t right = i + 1 < streams.size() ? static_cast<std::uint32_t>(i + 2)
-                                                       : 0xFFFFFFFF;
+    const std::uint32_t right =
+        i + 1 < streams.size() ? static_cast<std::uint32_t>(i + 2) : 0xFFFFFFFF;
     directory += entry(streams[i].first, 2, 0xFFFFFFFF, right, starts[i],
                        static_cast<std::uint32_t>(streams[i].second.size()));
   }
@@ -247,8 +246,8 @@ inline std::string CompoundFileBytes(
     return bytes;
   };
   std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0') + Le16(0x3E) +
-                       Le16(3) + Le16(0xFFFE) + Le16(9) + Le16(6) + std::string(6, '\0') +
-                       Le32(0) + Le32(fat_sectors) + Le32(dir_start) + Le32(0) + Le32(4096) +
+                       Le16(3) + Le16(0xFFFE) + Le16(9) + Le16(6) + std::string(6, '\0') + Le32(0) +
+                       Le32(fat_sectors) + Le32(dir_start) + Le32(0) + Le32(4096) +
                        Le32(mini_fat_start) + Le32(mini_fat_sectors) + Le32(difat_start) +
                        Le32(difat_sectors);
   for (std::uint32_t i = 0; i < 109; ++i) header += Le32(i < fat_sectors ? i : kFree);
