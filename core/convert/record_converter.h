@@ -74,8 +74,12 @@ class RecordConverter {
 
  private:
   void Grow(std::size_t at_least);
-  // Add for a plan whose items join columns or clean their values.
+  // Add for a plan whose items join columns or clean their values, or whose
+  // layout is not the design's.
   void AddMade(std::string_view line);
+  // Splits the next record and makes every item's value into values_,
+  // counting what is missing.
+  void MakeValues(std::string_view line);
   // Counts record `r`, split last, when it holds an odd number of quotes
   // (Mirn's rules).
   void NoteOddQuotes(std::size_t r);
@@ -85,6 +89,7 @@ class RecordConverter {
   const ColumnPlan& plan_;
   FieldViews fields_;
   std::string made_line_;  // the line AddMade builds, kept for its storage
+  std::vector<std::string> values_;  // the values MakeValues made, kept likewise
   ByteBuffer bytes_;
   std::size_t used_ = 0;
   std::size_t largest_ = 0;  // the most bytes a block of this converter took

@@ -74,6 +74,13 @@ struct SourceCheck {
   RecordPlaces empty_name;   // the item named 氏名 is empty
   RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
 
+  // What a destination kind other than the design's cannot hold as it
+  // stands (core/write/kind_check.h); column = the item's position. The
+  // values are written as they are.
+  RecordPlaces name_unsplit;      // vCard: a 氏名 with no space between family and given name
+  RecordPlaces postal_not_seven;  // vCard: a 〒 that is not seven digits
+  RecordPlaces not_cp932_bytes;   // UTF-8 kinds: bytes CP932 does not define (written U+FFFD)
+
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
@@ -90,6 +97,8 @@ struct SourceCheck {
   bool Safe() const;
   // None of the values the steps could not make right.
   bool MadeValuesClean() const;
+  // Nothing the destination kind cannot hold.
+  bool KindValuesClean() const;
 };
 
 // Told the records checked so far of all, now and then; returning false
