@@ -37,6 +37,7 @@
 #include "core/about/version_text.h"
 #include "core/sheets/workbook.h"
 #include "core/steps/write_dest_file.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -44,6 +45,7 @@ namespace {
 constexpr const char* kUsageHead =
     "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
     "                     --format NAME [--settings FILE]]\n"
+    "                    [--to KIND] [--names LIST]\n"
     "                    [--encoding ENC] [--rules RULES] [--header]\n"
     "                    [--join-quoted-lines]\n"
     "                    [--sheet NAME|N]\n"
@@ -55,7 +57,8 @@ constexpr const char* kUsageHead =
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
     "by the file's content) into DEST, one line per record, every value in\n"
-    "double quotes, separated by commas, CR LF line ends.\n"
+    "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
+    "contact cards or a UTF-8 CSV).\n"
     "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
     "\n";
 
@@ -85,6 +88,8 @@ struct Options {
   bool list_formats = false;
   bool version = false;
   ProgressMode progress = ProgressMode::kAuto;
+  DestKind to = DestKind::kMrs;
+  std::vector<std::string> names;  // CP932, one per item from the first; "" keeps an item's name
   std::vector<std::string> files;
 };
 
@@ -101,6 +106,30 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::stri
   }
   *value = args[++*i];
   return true;
+}
+
+// The names of --names: comma-separated, each one CP932 can hold in at most
+// 10 bytes (the item name editor's limits), blanks at its end left out.
+bool ParseNames(const std::string& list, std::vector<std::string>* names, std::string* error) {
+  names->clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string utf8 = list.substr(start, comma - start);
+    const std::optional<std::string> name = Cp932FromUtf8(utf8);
+    if (!name) {
+      *error = "--names: not a name CP932 can hold: " + utf8;
+      return false;
+    }
+    const std::string_view trimmed = TrimmedItemName(*name);
+    if (trimmed.size() > kItemNameWidth) {
+      *error = "--names: longer than 10 bytes of CP932: " + utf8;
+      return false;
+    }
+    names->emplace_back(trimmed);
+    if (comma == list.size()) return true;
+    start = comma + 1;
+  }
 }
 
 // Returns false (with a reason in *error, empty for --help) on a wrong command line.
@@ -138,6 +167,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
       (arg == "--format" ? options->format : options->settings) = value;
+    } else if (arg == "--to") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      const std::optional<DestKind> kind = DestKindOfWord(value);
+      if (!kind) {
+        *error = "--to: \"" + value + "\" is not mrs, vcard, vcard21 or csv-utf8";
+        return false;
+      }
+      options->to = *kind;
+    } else if (arg == "--names") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      if (!ParseNames(value, &options->names, error)) return false;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
     } else if (TakeProgressOption(arg, &options->progress)) {
@@ -204,6 +246,36 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     return false;
   }
   return true;
+}
+
+// More names than items: told, nothing written.
+bool TooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
+  if (options.names.size() <= item_count) return false;
+  err << "mirn-convert: --names: " << options.names.size() << " names for " << item_count
+      << " items\n"
+      << kSeeHelp;
+  return true;
+}
+
+// The items of `items` renamed by --names (an empty name keeps its item's).
+void RenameItems(const std::vector<std::string>& names, TextList& items) {
+  for (std::size_t i = 0; i < names.size() && i + 1 < items.Count(); ++i) {
+    if (names[i].empty()) continue;
+    const std::string text = items.Text(i);
+    items.Replace(i, PadItemName(names[i]) + text.substr(std::min(text.size(), kItemNameWidth)));
+  }
+}
+
+// The plan of a --columns list, its items named as the window first names
+// them, then by --names.
+ColumnPlan NamedColumnPlan(const Options& options) {
+  ColumnPlan plan = PlanFromColumns(*options.columns, options.recipes);
+  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
+    plan.names.emplace_back(j < options.names.size() && !options.names[j].empty()
+                                ? options.names[j]
+                                : std::string(TrimmedItemName(InitialItemName(j + 1))));
+  }
+  return plan;
 }
 
 std::string Usage() { return kUsageHead + ("Options:\n" + HelpOptionsText()) + kUsageTail; }
@@ -379,6 +451,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   StreamDesktop desktop(err, data.SrcOpenError);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
+  data.DstKind = options.to;
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
   // The streams are named as the user knows them.
@@ -407,9 +480,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
+            data, NamedColumnPlan(options), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files, [&] {
               // Told as for the file read whole, once it was read.
               if (options.progress == ProgressMode::kQuiet) return;
@@ -453,9 +527,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     options.recipes = std::move(list->recipes);
   }
 
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
-    return finish(WriteDestFile(data, PlanFromColumns(*options.columns, options.recipes),
-                                data.DstFileName, desktop,
+    return finish(WriteDestFile(data, NamedColumnPlan(options), data.DstFileName, desktop,
                                 ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -483,9 +557,16 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
+  if (TooManyNames(options, items.Count() - 1, err)) return kExitUsage;
+  RenameItems(options.names, items);
   if (options.source.check) {
-    if (!format && !options.columns) return RunSourceCheck(data, {}, out);
-    return PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)), out);
+    if (!format && !options.columns && options.to == DestKind::kMrs) {
+      return RunSourceCheck(data, {}, out);
+    }
+    const ColumnPlan plan = PlanFromItems(items, data.Recipes);
+    SourceCheck check = CheckAssignment(data, items, plan);
+    CheckKindValues(data, plan, options.to, check);
+    return PrintSourceCheck(check, out);
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,
                               ProgressFor(options.progress, progress), files));
