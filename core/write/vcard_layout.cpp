@@ -35,9 +35,10 @@ std::size_t CharLength(std::string_view text, std::size_t i) {
 }
 
 // A text value escaped as vCard writes it: "\" "," ";" and a line break as
-// "\\" "\," "\;" "\n" (2.1 leaves commas, which it gives no meaning). A
-// double-byte character is never taken apart: its second byte may be "\".
-std::string Escaped(std::string_view text, CardVersion version) {
+// "\\" "\," "\;" "\n". 2.1 gives the comma no meaning, but readers of both
+// versions take an unescaped one for the end of a value. A double-byte
+// character is never taken apart: its second byte may be "\".
+std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -45,7 +46,7 @@ std::string Escaped(std::string_view text, CardVersion version) {
     const char c = text[i];
     if (n == 2) {
       out.append(text.substr(i, 2));
-    } else if (c == '\\' || c == ';' || (c == ',' && version == CardVersion::k30)) {
+    } else if (c == '\\' || c == ';' || c == ',') {
       out += '\\';
       out += c;
     } else if (c == '\r' || c == '\n') {
@@ -72,7 +73,7 @@ struct Property {
 
 // The components of a structured value, escaped, joined by ";"; nothing when
 // all are empty.
-std::string Structured(std::initializer_list<std::string_view> parts, CardVersion version) {
+std::string Structured(std::initializer_list<std::string_view> parts) {
   std::string value;
   bool any = false;
   bool first = true;
@@ -80,7 +81,7 @@ std::string Structured(std::initializer_list<std::string_view> parts, CardVersio
     if (!first) value += ';';
     first = false;
     any = any || !part.empty();
-    value += Escaped(part, version);
+    value += Escaped(part);
   }
   return any ? value : std::string();
 }
@@ -283,30 +284,28 @@ std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> val
   };
   const NameParts name = SplitName(of(CardRole::kName));
   // FN and N are the card's own: written even when empty.
-  properties.push_back({"FN", Escaped(of(CardRole::kName), version_)});
-  properties.push_back({"N", Structured({name.family, name.given, "", "", of(CardRole::kHonorific)},
-                                        version_)});
+  properties.push_back({"FN", Escaped(of(CardRole::kName))});
+  properties.push_back({"N", Structured({name.family, name.given, "", "", of(CardRole::kHonorific)})});
   if (properties.back().value.empty()) properties.back().value = ";;;;";
   const NameParts reading = SplitName(of(CardRole::kReading));
-  add("X-PHONETIC-LAST-NAME", Escaped(reading.family, version_));
-  add("X-PHONETIC-FIRST-NAME", Escaped(reading.given, version_));
+  add("X-PHONETIC-LAST-NAME", Escaped(reading.family));
+  add("X-PHONETIC-FIRST-NAME", Escaped(reading.given));
   if (v30) {
-    add("SORT-STRING", Escaped(of(CardRole::kReading), version_));
+    add("SORT-STRING", Escaped(of(CardRole::kReading)));
   } else {
-    add("SOUND;X-IRMC-N", Structured({reading.family, reading.given, "", "", ""}, version_));
+    add("SOUND;X-IRMC-N", Structured({reading.family, reading.given, "", "", ""}));
   }
   add(v30 ? "ADR;TYPE=HOME" : "ADR;HOME",
       Structured({"", of(CardRole::kAddress2), of(CardRole::kAddress1), "", "",
-                  of(CardRole::kPostalCode), ""},
-                 version_));
-  add(v30 ? "TEL;TYPE=HOME,VOICE" : "TEL;HOME;VOICE", Escaped(of(CardRole::kPhone), version_));
-  add(v30 ? "TEL;TYPE=HOME,FAX" : "TEL;HOME;FAX", Escaped(of(CardRole::kFax), version_));
+                  of(CardRole::kPostalCode), ""}));
+  add(v30 ? "TEL;TYPE=HOME,VOICE" : "TEL;HOME;VOICE", Escaped(of(CardRole::kPhone)));
+  add(v30 ? "TEL;TYPE=HOME,FAX" : "TEL;HOME;FAX", Escaped(of(CardRole::kFax)));
   if (!of(CardRole::kCompany).empty() || !of(CardRole::kDepartment).empty()) {
-    add("ORG", Structured({of(CardRole::kCompany), of(CardRole::kDepartment)}, version_));
+    add("ORG", Structured({of(CardRole::kCompany), of(CardRole::kDepartment)}));
   }
-  add("TITLE", Escaped(of(CardRole::kTitle), version_));
-  add("CATEGORIES", Escaped(of(CardRole::kCategory), version_));
-  add("NOTE", Escaped(note, version_));
+  add("TITLE", Escaped(of(CardRole::kTitle)));
+  add("CATEGORIES", Escaped(of(CardRole::kCategory)));
+  add("NOTE", Escaped(note));
   if (!of(CardRole::kUpdated).empty()) add("REV", RevisionDate(of(CardRole::kUpdated), version_));
 
   std::vector<std::string> lines;

@@ -133,8 +133,9 @@ TEST(VcardLayout, EscapesKeepDoubleByteCharactersWhole) {
             "TITLE:a\\,b\\;c\\\\d ソ表");
   EXPECT_EQ(Properties(Card(CardVersion::k30, {"会社名", "部署名"}, {"A;B", "C,D"}))[2],
             "ORG:A\\;B;C\\,D");
-  // 2.1 gives the comma no meaning, and writes Shift-JIS quoted-printable.
-  EXPECT_EQ(Properties(Card(CardVersion::k21, {"役職名"}, {"a,b;c\\d"}))[2], "TITLE:a,b\\;c\\\\d");
+  // 2.1 the same (readers take an unescaped comma for the end of a value),
+  // in Shift-JIS quoted-printable.
+  EXPECT_EQ(Properties(Card(CardVersion::k21, {"役職名"}, {"a,b;c\\d"}))[2], "TITLE:a\\,b\\;c\\\\d");
   EXPECT_EQ(Properties(Card(CardVersion::k21, {"役職名"}, {"ソ表=x"}))[2],
             "TITLE;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=83=5C=95=5C=3Dx");
   EXPECT_EQ(Properties(Card(CardVersion::k21, {"役職名"}, {"a b"}))[2], "TITLE:a b");
