@@ -68,7 +68,8 @@ constexpr const char* kUsageTail =
     "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
     "\n"
     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
-    "written empty for records short of a column, characters written as 〓);\n"
+    "written empty for records short of a column, characters written as 〓,\n"
+    "values a --to kind cannot hold as they stand, written as they stood);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
     "be written, which is then left untouched, or memory that ran out).\n";
@@ -471,10 +472,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << warning << '\n';
     }
     for (const std::string& line : LeftOutWarnings(data)) err << line << '\n';
+    // What a --to kind could not hold: the values are written as they stood.
+    const std::vector<std::string> limits = KindLimitWarnings(data, report.kind_limits);
+    for (const std::string& line : limits) err << line << '\n';
     const bool dest_complete = streams.FinishDest(desktop);
     if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 &&
-                   data.SrcReading.left_out_count == 0
+                   data.SrcReading.left_out_count == 0 && limits.empty()
                ? kExitOk
                : kExitWarnings;
   };

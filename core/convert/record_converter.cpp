@@ -122,7 +122,12 @@ void RecordConverter::AddMade(std::string_view line) {
   std::string& out = made_line_;
   out.clear();
   if (plan_.layout) {
-    plan_.layout->AppendRecord(values_, out);
+    const LayoutNotes notes = plan_.layout->AppendRecord(values_, out);
+    for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+      if (notes[limit] == 0) continue;
+      LimitPlaces& places = report_.kind_limits[limit];
+      if (places.count++ == 0) places.first = {records_, notes[limit]};
+    }
   } else {
     for (std::size_t j = 0; j < values_.size(); ++j) {
       if (j > 0) out += ',';

@@ -3,6 +3,7 @@
 // by CR LF, and what could not be taken noted for the report.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
 #include "core/convert/column_plan.h"
+#include "core/convert/record_layout.h"
 #include "core/read/source_reading.h"
 #include "core/fields/split_line.h"
 
@@ -24,6 +26,14 @@ struct MissingColumn {
   std::size_t column = 0;
 };
 
+// Records whose values the destination kind could not hold as they stand
+// (one LayoutLimit): how many, and the first of them with its item.
+struct LimitPlaces {
+  std::size_t count = 0;
+  MissingColumn first;  // record and item (1-based); record 0 when there is none
+};
+using KindLimitPlaces = std::array<LimitPlaces, kLayoutLimitCount>;
+
 // What one block of records found; its record numbers count from the
 // block's first record (1).
 struct BlockReport {
@@ -35,6 +45,7 @@ struct BlockReport {
   // quoted value whose line break cut it in two), and the first of them.
   std::size_t odd_quote_records = 0;
   std::size_t first_odd_quote = 0;
+  KindLimitPlaces kind_limits;
 };
 
 // One block of converted records. Each block on a cache line of its own:

@@ -5,10 +5,23 @@
 // no such object: it keeps the converter's fast path.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 
 namespace mirn {
+
+// What a kind cannot hold as a value stands; the value is written as it is.
+enum class LayoutLimit : std::size_t {
+  kNameUnsplit,     // a card's 氏名 with no space between family and given name
+  kPostalNotSeven,  // a card's 〒 that is not seven digits
+  kUndefinedBytes,  // a value of bytes CP932 does not define, in a UTF-8 kind (U+FFFD)
+};
+inline constexpr std::size_t kLayoutLimitCount = 3;
+
+// Per limit, the item (1-based) of one record that met it; 0: none did.
+using LayoutNotes = std::array<std::size_t, kLayoutLimitCount>;
 
 class RecordLayout {
  public:
@@ -18,9 +31,11 @@ class RecordLayout {
   // written also when there are no records.
   virtual std::string Head() const = 0;
 
-  // Appends the bytes of one record. Called on several threads at once: it
-  // keeps no state of its own.
-  virtual void AppendRecord(std::span<const std::string> values, std::string& out) const = 0;
+  // Appends the bytes of one record, and tells what of it the kind could
+  // not hold as it stands. Called on several threads at once: it keeps no
+  // state of its own.
+  virtual LayoutNotes AppendRecord(std::span<const std::string> values,
+                                   std::string& out) const = 0;
 };
 
 }  // namespace mirn

@@ -72,7 +72,22 @@ bool SourceCheck::MadeValuesClean() const {
 }
 
 bool SourceCheck::KindValuesClean() const {
-  return name_unsplit.count == 0 && postal_not_seven.count == 0 && not_cp932_bytes.count == 0;
+  for (const RecordPlaces& places : kind_limits) {
+    if (places.count > 0) return false;
+  }
+  return true;
+}
+
+const char* KindLimitHeadline(LayoutLimit limit) {
+  switch (limit) {
+    case LayoutLimit::kNameUnsplit:
+      return "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ";
+    case LayoutLimit::kPostalNotSeven:
+      return "7 桁でない郵便番号 (vCard にはこのまま書きます): ";
+    case LayoutLimit::kUndefinedBytes:
+      return "シフトJIS にないバイトを含む値 (UTF-8 では U+FFFD になります): ";
+  }
+  return "";
 }
 
 bool SourceCheck::Safe() const {
@@ -260,11 +275,10 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
   add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
   add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");
-  add(check.name_unsplit, "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ",
-      " 番目の項目");
-  add(check.postal_not_seven, "7 桁でない郵便番号 (vCard にはこのまま書きます): ", " 番目の項目");
-  add(check.not_cp932_bytes, "シフトJIS にないバイトを含む値 (UTF-8 では U+FFFD になります): ",
-      " 番目の項目");
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    add(check.kind_limits[limit], KindLimitHeadline(static_cast<LayoutLimit>(limit)),
+        " 番目の項目");
+  }
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
                                                                check.unmapped);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());

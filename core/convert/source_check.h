@@ -3,12 +3,14 @@
 // before writing, with the columns the destination items take.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/convert/record_layout.h"
 #include "core/convert/shared_data.h"
 #include "core/read/source_reading.h"
 #include "core/items/text_list.h"
@@ -75,11 +77,9 @@ struct SourceCheck {
   RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
 
   // What a destination kind other than the design's cannot hold as it
-  // stands (core/write/kind_check.h); column = the item's position. The
-  // values are written as they are.
-  RecordPlaces name_unsplit;      // vCard: a 氏名 with no space between family and given name
-  RecordPlaces postal_not_seven;  // vCard: a 〒 that is not seven digits
-  RecordPlaces not_cp932_bytes;   // UTF-8 kinds: bytes CP932 does not define (written U+FFFD)
+  // stands, per LayoutLimit (core/write/dest_layouts.h); column = the item's
+  // position. The values are written as they are.
+  std::array<RecordPlaces, kLayoutLimitCount> kind_limits;
 
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
   std::size_t unmapped_count = 0;
@@ -124,6 +124,10 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 // The lines that say what the reader of a workbook or cards could not keep:
 // how many, then the first of them as the reader worded them.
 std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<std::string>& first);
+
+// The headline of what a kind cannot hold, as the check reports it:
+// "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ".
+const char* KindLimitHeadline(LayoutLimit limit);
 
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);

@@ -105,6 +105,7 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
   report.file_error = std::move(file_error);
   report.odd_quote_records = converted.odd_quote_records;
   report.first_odd_quote = converted.first_odd_quote;
+  report.kind_limits = converted.kind_limits;
   if (converted.stopped && report.file_error.ok()) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();

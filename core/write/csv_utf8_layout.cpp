@@ -25,8 +25,24 @@ std::string CsvUtf8Layout::Head() const {
   return head;
 }
 
-void CsvUtf8Layout::AppendRecord(std::span<const std::string> values, std::string& out) const {
+LayoutNotes CsvUtf8Layout::AppendRecord(std::span<const std::string> values,
+                                        std::string& out) const {
   AppendCsvUtf8Line(values, out);
+  LayoutNotes notes{};
+  notes[static_cast<std::size_t>(LayoutLimit::kUndefinedBytes)] = FirstUndefinedValue(values);
+  return notes;
+}
+
+std::size_t FirstUndefinedValue(std::span<const std::string> values) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const std::string_view value = values[j];
+    for (std::size_t i = 0; i < value.size();) {
+      std::size_t length = 1;
+      if (!DecodeCp932(value.substr(i), &length)) return j + 1;
+      i += length;
+    }
+  }
+  return 0;
 }
 
 }  // namespace mirn

@@ -19,7 +19,8 @@ class CsvUtf8Layout : public RecordLayout {
   explicit CsvUtf8Layout(std::vector<std::string> names) : names_(std::move(names)) {}
 
   std::string Head() const override;
-  void AppendRecord(std::span<const std::string> values, std::string& out) const override;
+  LayoutNotes AppendRecord(std::span<const std::string> values,
+                           std::string& out) const override;
 
  private:
   std::vector<std::string> names_;
@@ -27,5 +28,9 @@ class CsvUtf8Layout : public RecordLayout {
 
 // Appends one CSV line of the CP932 `values` in UTF-8, ended by CR LF.
 void AppendCsvUtf8Line(std::span<const std::string> values, std::string& out);
+
+// The first of `values` (1-based) holding bytes CP932 does not define, which
+// UTF-8 writes as U+FFFD; 0 when none does.
+std::size_t FirstUndefinedValue(std::span<const std::string> values);
 
 }  // namespace mirn

@@ -4,24 +4,12 @@
 
 #include "core/assign/item_lists.h"
 #include "core/convert/split_record.h"
-#include "core/items/item_steps.h"
 #include "core/items/item_texts.h"
-#include "core/text/cp932.h"
 #include "core/write/csv_utf8_layout.h"
 #include "core/write/vcard_layout.h"
 
 namespace mirn {
 namespace {
-
-// Whether `value` holds bytes CP932 does not define.
-bool HasUndefinedBytes(std::string_view value) {
-  for (std::size_t i = 0; i < value.size();) {
-    std::size_t length = 1;
-    if (!DecodeCp932(value.substr(i), &length)) return true;
-    i += length;
-  }
-  return false;
-}
 
 // Every item's value for one record, and whether each is missing.
 template <typename Fields>
@@ -100,36 +88,17 @@ PreviewLine BuildKindPreview(std::string_view record, char separator, const Colu
 
 void CheckKindValues(const SharedData& data, const ColumnPlan& plan, DestKind kind,
                      SourceCheck& check) {
-  if (kind == DestKind::kMrs) return;
-  const bool card = kind == DestKind::kVcard30 || kind == DestKind::kVcard21;
-  const bool utf8 = kind != DestKind::kVcard21;
   const ColumnPlan laid = PlanForKind(plan, kind);
-  std::optional<std::size_t> name_item, postal_item;
-  if (card) {
-    for (std::size_t j = 0; j < laid.names.size(); ++j) {
-      const CardRole role = CardRoleOf(laid.names[j]);
-      if (role == CardRole::kName && !name_item) name_item = j;
-      if (role == CardRole::kPostalCode && !postal_item) postal_item = j;
-    }
-  }
+  if (!laid.layout) return;
   const Splitting splitting = SplittingOf(data);
   FieldList fields;
+  std::string written;  // what the layout writes of a record, for its notes
   for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
     SplitLine(data.SrcLines[r], splitting.separator, fields, splitting.rules);
-    const std::vector<std::string> values = ValuesOf(fields, laid, nullptr);
-    if (name_item && !values[*name_item].empty() && !SplitName(values[*name_item]).split) {
-      check.name_unsplit.Add({r, *name_item + 1});
-    }
-    if (postal_item && !values[*postal_item].empty() &&
-        !IsPostalCode(FormatPostalCode(values[*postal_item]))) {
-      check.postal_not_seven.Add({r, *postal_item + 1});
-    }
-    if (!utf8) continue;
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      if (HasUndefinedBytes(values[j])) {
-        check.not_cp932_bytes.Add({r, j + 1});
-        break;
-      }
+    written.clear();
+    const LayoutNotes notes = laid.layout->AppendRecord(ValuesOf(fields, laid, nullptr), written);
+    for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+      if (notes[limit] != 0) check.kind_limits[limit].Add({r, notes[limit]});
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/assign/item_names.h"
+#include "core/items/item_steps.h"
+#include "core/write/csv_utf8_layout.h"
 #include "core/text/cp932.h"
 
 namespace mirn {
@@ -316,7 +318,25 @@ std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> val
   return lines;
 }
 
-void VcardLayout::AppendRecord(std::span<const std::string> values, std::string& out) const {
+LayoutNotes VcardLayout::Notes(std::span<const std::string> values) const {
+  LayoutNotes notes{};
+  for (std::size_t j = 0; j < values.size() && j < roles_.size(); ++j) {
+    if (values[j].empty()) continue;
+    if (roles_[j] == CardRole::kName && !SplitName(values[j]).split) {
+      notes[static_cast<std::size_t>(LayoutLimit::kNameUnsplit)] = j + 1;
+    }
+    if (roles_[j] == CardRole::kPostalCode && !IsPostalCode(FormatPostalCode(values[j]))) {
+      notes[static_cast<std::size_t>(LayoutLimit::kPostalNotSeven)] = j + 1;
+    }
+  }
+  if (version_ == CardVersion::k30) {
+    notes[static_cast<std::size_t>(LayoutLimit::kUndefinedBytes)] = FirstUndefinedValue(values);
+  }
+  return notes;
+}
+
+LayoutNotes VcardLayout::AppendRecord(std::span<const std::string> values,
+                                      std::string& out) const {
   for (const std::string& line : CardLines(values)) {
     const std::size_t colon = line.find(':');
     if (version_ == CardVersion::k30) {
@@ -327,6 +347,7 @@ void VcardLayout::AppendRecord(std::span<const std::string> values, std::string&
       AppendProperty21({line.substr(0, colon), line.substr(colon + 1)}, out);
     }
   }
+  return Notes(values);
 }
 
 }  // namespace mirn

@@ -61,11 +61,16 @@ class VcardLayout : public RecordLayout {
   VcardLayout(CardVersion version, std::vector<std::string> names);
 
   std::string Head() const override { return {}; }
-  void AppendRecord(std::span<const std::string> values, std::string& out) const override;
+  LayoutNotes AppendRecord(std::span<const std::string> values,
+                           std::string& out) const override;
 
   // The card's property lines before they are encoded and folded, each
   // "NAME;PARAMS:value" with the value escaped, CP932 (for the preview).
   std::vector<std::string> CardLines(std::span<const std::string> values) const;
+
+  // What the card of `values` cannot hold as they stand: a 氏名 with no
+  // space, a 〒 not seven digits, and in 3.0 bytes CP932 does not define.
+  LayoutNotes Notes(std::span<const std::string> values) const;
 
  private:
   CardVersion version_;

@@ -195,29 +195,37 @@ TEST(DestKinds, EveryFailedStepLeavesTheOldDestination) {
   }
 }
 
-TEST(DestKinds, TheCheckSaysWhatACardCannotHold) {
+const RecordPlaces& Limit(const SourceCheck& check, LayoutLimit limit) {
+  return check.kind_limits[static_cast<std::size_t>(limit)];
+}
+
+TEST(DestKinds, TheCheckAndTheWriterSayWhatAKindCannotHold) {
   SharedData data;
   data.SrcLines = SourceLines::FromBytes(
       Sjis("山田 太郎,154-0001\r\n山田太郎,〒１５４－０００１\r\n鈴木花子,1234\r\n,\r\n") +
       "\x82\xA0,\x85\x40\r\n");  // 0x85 0x40: no character of CP932
-  const ColumnPlan plan = PlanFromItems(NamedItems({"氏名", "〒"}));
+  const VectorTextList items = NamedItems({"氏名", "〒"});
+  const ColumnPlan plan = PlanFromItems(items);
   SourceCheck card;
   CheckKindValues(data, plan, DestKind::kVcard30, card);
-  EXPECT_EQ(card.name_unsplit.count, 3u);  // あ too; an empty 氏名 is none
-  EXPECT_EQ(card.name_unsplit.first[0], (RecordPlace{2, 1}));
-  EXPECT_EQ(card.postal_not_seven.count, 2u);
-  EXPECT_EQ(card.postal_not_seven.first[0], (RecordPlace{3, 2}));
-  EXPECT_EQ(card.not_cp932_bytes.count, 1u);
-  EXPECT_EQ(card.not_cp932_bytes.first[0], (RecordPlace{5, 2}));
+  EXPECT_EQ(Limit(card, LayoutLimit::kNameUnsplit).count, 3u);  // あ too; an empty 氏名 is none
+  EXPECT_EQ(Limit(card, LayoutLimit::kNameUnsplit).first[0], (RecordPlace{2, 1}));
+  EXPECT_EQ(Limit(card, LayoutLimit::kPostalNotSeven).count, 2u);
+  EXPECT_EQ(Limit(card, LayoutLimit::kPostalNotSeven).first[0], (RecordPlace{3, 2}));
+  EXPECT_EQ(Limit(card, LayoutLimit::kUndefinedBytes).count, 1u);
+  EXPECT_EQ(Limit(card, LayoutLimit::kUndefinedBytes).first[0], (RecordPlace{5, 2}));
   EXPECT_FALSE(card.KindValuesClean());
+  EXPECT_FALSE(card.Clean());
 
   SourceCheck card21;  // Shift-JIS is written as its bytes stand
   CheckKindValues(data, plan, DestKind::kVcard21, card21);
-  EXPECT_EQ(card21.not_cp932_bytes.count, 0u);
+  EXPECT_EQ(Limit(card21, LayoutLimit::kUndefinedBytes).count, 0u);
+  EXPECT_EQ(Limit(card21, LayoutLimit::kNameUnsplit).count, 3u);
   SourceCheck csv;
   CheckKindValues(data, plan, DestKind::kCsvUtf8, csv);
-  EXPECT_EQ(csv.name_unsplit.count + csv.postal_not_seven.count, 0u);
-  EXPECT_EQ(csv.not_cp932_bytes.count, 1u);
+  EXPECT_EQ(Limit(csv, LayoutLimit::kNameUnsplit).count, 0u);
+  EXPECT_EQ(Limit(csv, LayoutLimit::kPostalNotSeven).count, 0u);
+  EXPECT_EQ(Limit(csv, LayoutLimit::kUndefinedBytes).count, 1u);
   SourceCheck mrs;
   CheckKindValues(data, plan, DestKind::kMrs, mrs);
   EXPECT_TRUE(mrs.KindValuesClean());
@@ -225,6 +233,21 @@ TEST(DestKinds, TheCheckSaysWhatACardCannotHold) {
   const std::vector<std::string> lines = CheckReportLines(card, false);
   EXPECT_EQ(lines[0], "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): 3");
   EXPECT_EQ(lines[1], "  2 件目 1 番目の項目");
+
+  // The writer counts the same, and writes the values as they stand.
+  ScratchDir dir;
+  data.DstKind = DestKind::kVcard30;
+  RecordingDesktop desktop;
+  const WriteReport report = WriteDestFile(data, items, (dir.path() / "d.vcf").string(), desktop);
+  EXPECT_TRUE(report.ok());
+  EXPECT_TRUE(desktop.MessageTexts().empty());
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(report.kind_limits[limit].count, card.kind_limits[limit].count);
+    EXPECT_EQ(report.kind_limits[limit].first.record, card.kind_limits[limit].first[0].record);
+    EXPECT_EQ(report.kind_limits[limit].first.column, card.kind_limits[limit].first[0].column);
+  }
+  EXPECT_NE(ReadBytes((dir.path() / "d.vcf").string()).find("N:山田太郎;;;;\r\n"), std::string::npos);
 }
 
 TEST(DestKinds, ThePreviewShowsTheLineOrTheCard) {
