@@ -24,6 +24,7 @@
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
+#include "core/formats/format_kind.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
@@ -89,7 +90,7 @@ struct Options {
   bool list_formats = false;
   bool version = false;
   ProgressMode progress = ProgressMode::kAuto;
-  DestKind to = DestKind::kMrs;
+  std::optional<DestKind> to;  // --to; without it the design's layout, or a --format's kind
   std::vector<std::string> names;  // CP932, one per item from the first; "" keeps an item's name
   std::vector<std::string> files;
 };
@@ -452,7 +453,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   StreamDesktop desktop(err, data.SrcOpenError);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
-  data.DstKind = options.to;
+  data.DstKind = options.to.value_or(DestKind::kMrs);
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
   // The streams are named as the user knows them.
@@ -551,6 +552,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     LoadFormat(data.Formats.PatternItems[stored], fields, items);
     data.Recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
+    // The kind the format keeps, unless --to says another.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, stored, names.Text(*format));
+        kind && !options.to) {
+      data.DstKind = *kind;
+    }
   } else {
     // The destination items as the field assignment window holds them.
     if (options.columns) {
@@ -564,12 +571,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (TooManyNames(options, items.Count() - 1, err)) return kExitUsage;
   RenameItems(options.names, items);
   if (options.source.check) {
-    if (!format && !options.columns && options.to == DestKind::kMrs) {
+    if (!format && !options.columns && data.DstKind == DestKind::kMrs) {
       return RunSourceCheck(data, {}, out);
     }
     const ColumnPlan plan = PlanFromItems(items, data.Recipes);
     SourceCheck check = CheckAssignment(data, items, plan);
-    CheckKindValues(data, plan, options.to, check);
+    CheckKindValues(data, plan, data.DstKind, check);
     return PrintSourceCheck(check, out);
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,

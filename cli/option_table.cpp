@@ -40,8 +40,8 @@ constexpr std::array kOptions{
     CommandOption{"--list-formats", "", "", kNothing, "",
                   "Print the names of the stored formats, one a line, in UTF-8."},
     CommandOption{"--to", "", "KIND", kWords, "mrs vcard vcard21 csv-utf8",
-                  "What DEST is: mrs (the default: the address book's layout, every value in "
-                  "double quotes, CP932), vcard (contact cards, vCard 3.0 in UTF-8), vcard21 "
+                  "What DEST is: mrs (the default, unless the --format keeps a kind of its own: "
+                  "the address book's layout, every value in double quotes, CP932), vcard (contact cards, vCard 3.0 in UTF-8), vcard21 "
                   "(vCard 2.1 in Shift-JIS, quoted-printable where a value needs it, as older "
                   "phones read them) or csv-utf8 (UTF-8 with a byte-order mark, a heading line of "
                   "the item names, every value in double quotes with its quotes doubled). A card "

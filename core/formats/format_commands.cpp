@@ -1,3 +1,4 @@
+#include "core/formats/format_kind.h"
 #include "core/formats/format_commands.h"
 
 #include "core/formats/load_format.h"
@@ -57,6 +58,12 @@ bool ConfirmFormats(SharedData& data, TextList& names, const FormatChoice& choic
     LoadFormat(data.Formats.PatternItems[*format], fields, items);
     data.Recipes = StoredFormatRecipes(data.Formats, *format, names.Text(*selected),
                                        items.Count() - 1);
+    // A format that keeps a destination kind writes it; one of the design's
+    // layout leaves the kind chosen with the destination.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, *format, names.Text(*selected))) {
+      data.DstKind = *kind;
+    }
   }
   return true;
 }

@@ -131,5 +131,23 @@ TEST(DestKindOptions, TheCheckTellsWhatAKindCannotHold) {
   EXPECT_EQ(mrs.status, 0) << mrs.out;
 }
 
+TEST(DestKindOptions, AFormatWritesTheKindItKeepsUnlessToSaysAnother) {
+  ScratchDir dir;
+  const std::string name = Sjis("氏名");
+  const std::string settings = dir.Write(
+      "Mirn.ini", "[Mirn]\r\ntitles=0406" "00" + Sjis("電話") + "\r\n00=" + name +
+                      "      01\r\n[Mirn.Kinds]\r\n00=" + Sjis("電話") + ";csv-utf8\r\n");
+  const std::string source = dir.Write("in.csv", kSource);
+  const CommandRun kept =
+      RunCommand({"--format", "電話", "--settings", settings, source, dir.File("kept")});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(ReadBytes(dir.File("kept")),
+            "\xEF\xBB\xBF\"氏名\"\r\n\"山田 太郎\"\r\n\"鈴木花子\"\r\n");
+  const CommandRun mrs = RunCommand(
+      {"--format", "電話", "--settings", settings, "--to", "mrs", source, dir.File("mrs")});
+  EXPECT_EQ(mrs.status, 0) << mrs.err;
+  EXPECT_EQ(ReadBytes(dir.File("mrs")), Sjis("\"山田 太郎\"\r\n\"鈴木花子\"\r\n"));
+}
+
 }  // namespace
 }  // namespace mirn
