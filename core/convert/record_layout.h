@@ -16,7 +16,8 @@ namespace mirn {
 enum class LayoutLimit : std::size_t {
   kNameUnsplit,     // a card's 氏名 with no space between family and given name
   kPostalNotSeven,  // a card's 〒 that is not seven digits
-  kUndefinedBytes,  // a value of bytes CP932 does not define, in a UTF-8 kind (U+FFFD)
+  kUndefinedBytes,  // a value of bytes CP932 does not define (U+FFFD in UTF-8; in Shift-JIS
+                    // a reader may take them with the byte after them)
 };
 inline constexpr std::size_t kLayoutLimitCount = 3;
 

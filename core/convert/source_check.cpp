@@ -85,7 +85,7 @@ const char* KindLimitHeadline(LayoutLimit limit) {
     case LayoutLimit::kPostalNotSeven:
       return "7 桁でない郵便番号 (vCard にはこのまま書きます): ";
     case LayoutLimit::kUndefinedBytes:
-      return "シフトJIS にないバイトを含む値 (UTF-8 では U+FFFD になります): ";
+      return "シフトJIS にないバイトを含む値 (読めない文字になります): ";
   }
   return "";
 }

@@ -75,7 +75,7 @@ PreviewLine BuildKindPreview(std::string_view record, char separator, const Colu
     return preview;
   }
   const auto& card = static_cast<const VcardLayout&>(*laid.layout);
-  for (const std::string& line : card.CardLines(values)) {
+  for (const std::string& line : card.CardLines(values, CardText::kPreview)) {
     if (!preview.line.empty()) preview.line += kPreviewCardBreak;
     preview.line += line;
   }

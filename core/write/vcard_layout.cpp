@@ -31,20 +31,30 @@ constexpr std::string_view kFullWidthSpace = "\x81\x40";
 constexpr std::string_view kNoteSeparator = ": ";
 constexpr std::size_t kFoldOctets = 75;
 
-// The length of the CP932 character at `i` (a lead byte takes the next).
+// The length of the CP932 character at `i`: a lead byte takes the next byte
+// when that can be a second byte (0x40-0xFC), as the decoder takes it; a
+// lead byte before a line break or ";" is a byte alone.
 std::size_t CharLength(std::string_view text, std::size_t i) {
-  return IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  if (!IsCp932LeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 1;
+  const auto next = static_cast<unsigned char>(text[i + 1]);
+  return next >= 0x40 && next <= 0xFC ? 2 : 1;
 }
 
-// A text value escaped as vCard writes it: "\" "," ";" and a line break as
-// "\\" "\," "\;" "\n". 2.1 gives the comma no meaning, but readers of both
-// versions take an unescaped one for the end of a value. A double-byte
-// character is never taken apart: its second byte may be "\".
-std::string Escaped(std::string_view text) {
+// A text value escaped as vCard writes it: "\\" "," ";" and a line break as
+// "\\\\" "\\," "\\;" "\\n" (2.1 gives the comma no meaning, but readers of both
+// versions take an unescaped one for the end of a value; it writes a line
+// break as CR LF, which quoted-printable encodes). In UTF-8 the CP932 text
+// is made UTF-8 first, where no byte of a character is ASCII; in CP932 a
+// double-byte character is never taken apart: its second byte may be "\\".
+std::string Escaped(std::string_view cp932, CardText form) {
+  const bool utf8 = form == CardText::kUtf8;
+  std::string converted;
+  if (utf8) converted = Utf8FromCp932(cp932);
+  const std::string_view text = utf8 ? std::string_view(converted) : cp932;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = CharLength(text, i);
+    const std::size_t n = utf8 ? 1 : CharLength(text, i);
     const char c = text[i];
     if (n == 2) {
       out.append(text.substr(i, 2));
@@ -54,7 +64,7 @@ std::string Escaped(std::string_view text) {
     } else if (c == '\r' || c == '\n') {
       // CR LF, a lone CR and a lone LF are one line break.
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\\n";
+      out += form == CardText::kShiftJis ? "\r\n" : "\\n";
     } else {
       out += c;
     }
@@ -75,7 +85,7 @@ struct Property {
 
 // The components of a structured value, escaped, joined by ";"; nothing when
 // all are empty.
-std::string Structured(std::initializer_list<std::string_view> parts) {
+std::string Structured(std::initializer_list<std::string_view> parts, CardText form) {
   std::string value;
   bool any = false;
   bool first = true;
@@ -83,7 +93,7 @@ std::string Structured(std::initializer_list<std::string_view> parts) {
     if (!first) value += ';';
     first = false;
     any = any || !part.empty();
-    value += Escaped(part);
+    value += Escaped(part, form);
   }
   return any ? value : std::string();
 }
@@ -127,27 +137,10 @@ bool NeedsQuotedPrintable(std::string_view value, bool* non_ascii) {
 // Appends a 2.1 property in Shift-JIS. A value that is not plain ASCII, or
 // too long for its line, is quoted-printable (with CHARSET=SHIFT_JIS when it
 // holds Shift-JIS), its lines ended by the soft break "=" within 75 octets,
-// a character's bytes kept on one line; a line break in the value (escaped
-// "\n" before) is written as =0D=0A.
+// a character's bytes kept on one line; a line break in the value is
+// written as =0D=0A.
 void AppendProperty21(const Property& property, std::string& out) {
-  // The escapes were made for 3.0's text: 2.1 writes a line break as bytes.
-  std::string value;
-  for (std::size_t i = 0; i < property.value.size();) {
-    const std::size_t n = CharLength(property.value, i);
-    if (n == 1 && property.value[i] == '\\' && i + 1 < property.value.size() &&
-        property.value[i + 1] == 'n') {
-      value += "\r\n";
-      i += 2;
-      continue;
-    }
-    if (n == 1 && property.value[i] == '\\' && i + 1 < property.value.size()) {
-      value.append(property.value, i, 2);
-      i += 2;
-      continue;
-    }
-    value.append(property.value, i, n);
-    i += n;
-  }
+  const std::string& value = property.value;
   bool non_ascii = false;
   const bool quoted = NeedsQuotedPrintable(value, &non_ascii) ||
                       property.head.size() + 1 + value.size() > kFoldOctets;
@@ -256,7 +249,8 @@ VcardLayout::VcardLayout(CardVersion version, std::vector<std::string> names)
   }
 }
 
-std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> values) const {
+std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> values,
+                                                CardText form) const {
   const bool v30 = version_ == CardVersion::k30;
   std::array<std::string_view, 16> by_role{};
   std::string note;
@@ -286,28 +280,29 @@ std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> val
   };
   const NameParts name = SplitName(of(CardRole::kName));
   // FN and N are the card's own: written even when empty.
-  properties.push_back({"FN", Escaped(of(CardRole::kName))});
-  properties.push_back({"N", Structured({name.family, name.given, "", "", of(CardRole::kHonorific)})});
+  properties.push_back({"FN", Escaped(of(CardRole::kName), form)});
+  properties.push_back(
+      {"N", Structured({name.family, name.given, "", "", of(CardRole::kHonorific)}, form)});
   if (properties.back().value.empty()) properties.back().value = ";;;;";
   const NameParts reading = SplitName(of(CardRole::kReading));
-  add("X-PHONETIC-LAST-NAME", Escaped(reading.family));
-  add("X-PHONETIC-FIRST-NAME", Escaped(reading.given));
+  add("X-PHONETIC-LAST-NAME", Escaped(reading.family, form));
+  add("X-PHONETIC-FIRST-NAME", Escaped(reading.given, form));
   if (v30) {
-    add("SORT-STRING", Escaped(of(CardRole::kReading)));
+    add("SORT-STRING", Escaped(of(CardRole::kReading), form));
   } else {
-    add("SOUND;X-IRMC-N", Structured({reading.family, reading.given, "", "", ""}));
+    add("SOUND;X-IRMC-N", Structured({reading.family, reading.given, "", "", ""}, form));
   }
   add(v30 ? "ADR;TYPE=HOME" : "ADR;HOME",
       Structured({"", of(CardRole::kAddress2), of(CardRole::kAddress1), "", "",
-                  of(CardRole::kPostalCode), ""}));
-  add(v30 ? "TEL;TYPE=HOME,VOICE" : "TEL;HOME;VOICE", Escaped(of(CardRole::kPhone)));
-  add(v30 ? "TEL;TYPE=HOME,FAX" : "TEL;HOME;FAX", Escaped(of(CardRole::kFax)));
+                  of(CardRole::kPostalCode), ""}, form));
+  add(v30 ? "TEL;TYPE=HOME,VOICE" : "TEL;HOME;VOICE", Escaped(of(CardRole::kPhone), form));
+  add(v30 ? "TEL;TYPE=HOME,FAX" : "TEL;HOME;FAX", Escaped(of(CardRole::kFax), form));
   if (!of(CardRole::kCompany).empty() || !of(CardRole::kDepartment).empty()) {
-    add("ORG", Structured({of(CardRole::kCompany), of(CardRole::kDepartment)}));
+    add("ORG", Structured({of(CardRole::kCompany), of(CardRole::kDepartment)}, form));
   }
-  add("TITLE", Escaped(of(CardRole::kTitle)));
-  add("CATEGORIES", Escaped(of(CardRole::kCategory)));
-  add("NOTE", Escaped(note));
+  add("TITLE", Escaped(of(CardRole::kTitle), form));
+  add("CATEGORIES", Escaped(of(CardRole::kCategory), form));
+  add("NOTE", Escaped(note, form));
   if (!of(CardRole::kUpdated).empty()) add("REV", RevisionDate(of(CardRole::kUpdated), version_));
 
   std::vector<std::string> lines;
@@ -329,21 +324,18 @@ LayoutNotes VcardLayout::Notes(std::span<const std::string> values) const {
       notes[static_cast<std::size_t>(LayoutLimit::kPostalNotSeven)] = j + 1;
     }
   }
-  if (version_ == CardVersion::k30) {
-    notes[static_cast<std::size_t>(LayoutLimit::kUndefinedBytes)] = FirstUndefinedValue(values);
-  }
+  notes[static_cast<std::size_t>(LayoutLimit::kUndefinedBytes)] = FirstUndefinedValue(values);
   return notes;
 }
 
 LayoutNotes VcardLayout::AppendRecord(std::span<const std::string> values,
                                       std::string& out) const {
-  for (const std::string& line : CardLines(values)) {
-    const std::size_t colon = line.find(':');
-    if (version_ == CardVersion::k30) {
-      // The head is ASCII; the value's characters are those of CP932.
-      AppendFoldedUtf8(line.substr(0, colon + 1) + Utf8FromCp932(std::string_view(line).substr(colon + 1)),
-                       out);
+  const bool v30 = version_ == CardVersion::k30;
+  for (const std::string& line : CardLines(values, v30 ? CardText::kUtf8 : CardText::kShiftJis)) {
+    if (v30) {
+      AppendFoldedUtf8(line, out);
     } else {
+      const std::size_t colon = line.find(':');
       AppendProperty21({line.substr(0, colon), line.substr(colon + 1)}, out);
     }
   }

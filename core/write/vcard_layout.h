@@ -40,6 +40,11 @@ CardRole CardRoleOf(std::string_view name);
 
 enum class CardVersion { k30, k21 };
 
+// The text of a card's lines: as 3.0 writes them (UTF-8), as 2.1 writes them
+// before quoted-printable (Shift-JIS, a line break as CR LF), or as the
+// preview shows either (CP932, a line break as "\n").
+enum class CardText { kUtf8, kShiftJis, kPreview };
+
 // `name` split at its first space (either width): the family name before it,
 // the given name after the run of spaces; all of it the family name when it
 // holds none.
@@ -64,12 +69,12 @@ class VcardLayout : public RecordLayout {
   LayoutNotes AppendRecord(std::span<const std::string> values,
                            std::string& out) const override;
 
-  // The card's property lines before they are encoded and folded, each
-  // "NAME;PARAMS:value" with the value escaped, CP932 (for the preview).
-  std::vector<std::string> CardLines(std::span<const std::string> values) const;
+  // The card's property lines before they are folded (and in 2.1 made
+  // quoted-printable), each "NAME;PARAMS:value" with the value escaped.
+  std::vector<std::string> CardLines(std::span<const std::string> values, CardText form) const;
 
   // What the card of `values` cannot hold as they stand: a 氏名 with no
-  // space, a 〒 not seven digits, and in 3.0 bytes CP932 does not define.
+  // space, a 〒 not seven digits, bytes CP932 does not define.
   LayoutNotes Notes(std::span<const std::string> values) const;
 
  private:

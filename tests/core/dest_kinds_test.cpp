@@ -217,9 +217,9 @@ TEST(DestKinds, TheCheckAndTheWriterSayWhatAKindCannotHold) {
   EXPECT_FALSE(card.KindValuesClean());
   EXPECT_FALSE(card.Clean());
 
-  SourceCheck card21;  // Shift-JIS is written as its bytes stand
+  SourceCheck card21;  // Shift-JIS as its bytes stand: a reader may pair them anew
   CheckKindValues(data, plan, DestKind::kVcard21, card21);
-  EXPECT_EQ(Limit(card21, LayoutLimit::kUndefinedBytes).count, 0u);
+  EXPECT_EQ(Limit(card21, LayoutLimit::kUndefinedBytes).count, 1u);
   EXPECT_EQ(Limit(card21, LayoutLimit::kNameUnsplit).count, 3u);
   SourceCheck csv;
   CheckKindValues(data, plan, DestKind::kCsvUtf8, csv);

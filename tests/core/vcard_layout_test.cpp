@@ -226,6 +226,19 @@ TEST(VcardLayout, LongLinesAreFoldedAt75OctetsWithoutCuttingACharacter) {
       << joined;
 }
 
+TEST(VcardLayout, ALeadByteAloneTakesNoLineBreakOrSeparatorWithIt) {
+  // A value ending in a lead byte, joined into NOTE before another: the
+  // line break after it is still escaped, and the lone byte is U+FFFD.
+  std::string out;
+  VcardLayout(CardVersion::k30, {Sjis("備考１"), Sjis("備考２")})
+      .AppendRecord(std::vector<std::string>{"a\x8E", "b"}, out);
+  EXPECT_NE(out.find("NOTE:a\xEF\xBF\xBD\\nb\r\n"), std::string::npos) << out;
+  out.clear();
+  VcardLayout(CardVersion::k30, {Sjis("会社名"), Sjis("部署名")})
+      .AppendRecord(std::vector<std::string>{"a\x8E", ";"}, out);
+  EXPECT_NE(out.find("ORG:a\xEF\xBF\xBD;\\;\r\n"), std::string::npos) << out;
+}
+
 TEST(VcardLayout, ALineBreakInAValue) {
   EXPECT_EQ(Properties(Card(CardVersion::k30, {"備考１"}, {"a\r\nb\nc"}))[2], "NOTE:a\\nb\\nc");
   EXPECT_EQ(Properties(Card(CardVersion::k21, {"備考１"}, {"a\r\nb"}))[2],
