@@ -27,7 +27,7 @@ constexpr std::array<CardRole, kItemNameRows> kStandardRoles = {
     CardRole::kUpdated,                                                  // 更新日
 };
 
-constexpr std::string_view kFullWidthSpace = "\x81\x40";
+constexpr std::size_t kRoleCount = static_cast<std::size_t>(CardRole::kNoteLine) + 1;
 constexpr std::string_view kNoteSeparator = ": ";
 constexpr std::size_t kFoldOctets = 75;
 
@@ -237,7 +237,7 @@ VcardLayout::VcardLayout(CardVersion version, std::vector<std::string> names)
     : version_(version), names_(std::move(names)) {
   // A standard name takes its property once; the same name again is a note
   // line, so that its value is not lost. 備考１ and 備考２ both write notes.
-  std::array<bool, 16> taken{};
+  std::array<bool, kRoleCount> taken{};
   for (const std::string& name : names_) {
     CardRole role = CardRoleOf(name);
     const auto index = static_cast<std::size_t>(role);
@@ -252,7 +252,7 @@ VcardLayout::VcardLayout(CardVersion version, std::vector<std::string> names)
 std::vector<std::string> VcardLayout::CardLines(std::span<const std::string> values,
                                                 CardText form) const {
   const bool v30 = version_ == CardVersion::k30;
-  std::array<std::string_view, 16> by_role{};
+  std::array<std::string_view, kRoleCount> by_role{};
   std::string note;
   const auto add_note = [&note](std::string_view line) {
     if (!note.empty()) note += '\n';

@@ -32,7 +32,7 @@ enum class CardRole {
   kCategory,    // 分類: CATEGORIES
   kNote,        // 備考１, 備考２: lines of NOTE as they stand
   kUpdated,     // 更新日: REV when it is a date, else a NOTE line
-  kNoteLine,    // every other name (連名, 連敬称 too): NOTE line «name: value»
+  kNoteLine,    // every other name (連名, 連敬称 too): NOTE line «name: value»; the last
 };
 
 // The role of an item named `name` (CP932, without its padding blanks).
