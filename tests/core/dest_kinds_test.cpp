@@ -115,7 +115,6 @@ std::vector<std::vector<std::string>> ReadBack(const std::string& bytes) {
 }
 
 TEST(DestKinds, MirnReadsItsOwnCardsBackIntoTheSameValues) {
-  // 姓 名 姓フリガナ 名フリガナ 表示名 郵便番号 ... 番地 建物 ... 自宅電話 ... FAX ... 会社 部署 役職 ... メモ
   const std::string source = Sjis(
       "ﾔﾏﾀﾞ ﾀﾛｳ,山田 太郎,154-0001,東京都世田谷区桜町2-3-4,コーポ 101号,03-1234-5678,"
       "03-1234-5679,山田商事株式会社,営業部,課長,一行目,花子\r\n"
@@ -123,26 +122,42 @@ TEST(DestKinds, MirnReadsItsOwnCardsBackIntoTheSameValues) {
   const VectorTextList items = NamedItems({"ﾌﾘｶﾞﾅ", "氏名", "〒", "住所１", "住所２", "Tel.",
                                            "Fax.", "会社名", "部署名", "役職名", "備考１",
                                            "連名1"});
+  // The card reader's columns by their headings, whatever it adds after them.
+  const std::vector<std::pair<std::string, std::string>> first = {
+      {"姓", "山田"}, {"名", "太郎"}, {"姓フリガナ", "ﾔﾏﾀﾞ"}, {"名フリガナ", "ﾀﾛｳ"},
+      {"表示名", "山田 太郎"}, {"郵便番号", "154-0001"}, {"番地", "東京都世田谷区桜町2-3-4"},
+      {"建物", "コーポ 101号"}, {"自宅電話", "03-1234-5678"}, {"FAX", "03-1234-5679"},
+      {"会社", "山田商事株式会社"}, {"部署", "営業部"}, {"役職", "課長"}};
+  const std::vector<std::pair<std::string, std::string>> second = {
+      {"姓", "鈴木"}, {"名", "花子"}, {"表示名", "鈴木　花子"}, {"郵便番号", "5300001"},
+      {"番地", "大阪府大阪市北区梅田1-1"}, {"建物", "ビル;5F, 南"}, {"メモ", "引用 a;b"},
+      {"自宅電話", ""}, {"会社", ""}};
   for (const DestKind kind : {DestKind::kVcard30, DestKind::kVcard21}) {
     SCOPED_TRACE(std::string(DestKindWord(kind)));
     RecordingDesktop desktop;
     const auto rows = ReadBack(Written(source, kind, items, desktop));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1], (std::vector<std::string>{
-                           "山田", "太郎", "ﾔﾏﾀﾞ", "ﾀﾛｳ", "山田 太郎", "154-0001", "", "",
-                           "東京都世田谷区桜町2-3-4", "コーポ 101号", "", "03-1234-5678", "", "",
-                           "03-1234-5679", "", "山田商事株式会社", "営業部", "課長", "",
-                           // the note's line break, as the reader makes cells of it
-                           rows[1][20]}));
-    EXPECT_NE(rows[1][20].find("一行目"), std::string::npos);
-    EXPECT_NE(rows[1][20].find("連名1: 花子"), std::string::npos);
-    EXPECT_EQ(rows[2][0], "鈴木");
-    EXPECT_EQ(rows[2][1], "花子");
-    EXPECT_EQ(rows[2][4], "鈴木　花子");
-    EXPECT_EQ(rows[2][5], "5300001");
-    EXPECT_EQ(rows[2][9], "ビル;5F, 南");
-    EXPECT_EQ(rows[2][20], "引用 a;b");
+    const auto value = [&rows](std::size_t r, const std::string& heading) {
+      for (std::size_t c = 0; c < rows[0].size(); ++c) {
+        if (rows[0][c] == heading) return c < rows[r].size() ? rows[r][c] : std::string();
+      }
+      ADD_FAILURE() << "no column " << heading;
+      return std::string();
+    };
+    for (const auto& [heading, expected] : first) EXPECT_EQ(value(1, heading), expected) << heading;
+    for (const auto& [heading, expected] : second) EXPECT_EQ(value(2, heading), expected) << heading;
+    // The note keeps both lines, as the reader makes a cell of them.
+    EXPECT_NE(value(1, "メモ").find("一行目"), std::string::npos);
+    EXPECT_NE(value(1, "メモ").find("連名1: 花子"), std::string::npos);
   }
+  // A double-byte character whose second byte is "\\" comes back whole.
+  RecordingDesktop desktop;
+  const auto rows = ReadBack(Written(Sjis("ソ表 能,ソ表;x\\y\r\n"), DestKind::kVcard30,
+                                     NamedItems({"氏名", "役職名"}), desktop));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], "ソ表");
+  EXPECT_EQ(rows[1][1], "能");
+  EXPECT_EQ(rows[1][18], "ソ表;x\\y");  // 役職
 }
 
 TEST(DestKinds, TheCsvHasItsMarkAndHeadingAlsoWithoutRecords) {
