@@ -35,6 +35,7 @@
 #include "core/steps/reading_settings.h"
 #include "core/steps/source_answers.h"
 #include "core/convert/split_record.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -438,6 +439,7 @@ void FrmMirn::hScroll1Change(int value) {
 }
 
 void FrmMirn::updatePreview() {
+  preview_->showKind(data_.DstKind);
   // A made item says how it is made where it stands in the list.
   for (std::size_t j = 0; j + 1 < items_.Count(); ++j) {
     list1_->item(static_cast<int>(j))->setToolTip(
@@ -449,8 +451,8 @@ void FrmMirn::updatePreview() {
   }
   const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
-                                      plan, splitting.rules));
+  preview_->showLine(BuildKindPreview(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan, splitting.rules, data_.DstKind));
 }
 
 AssignmentStep FrmMirn::currentStep() const { return {captureState(), data_.Recipes}; }

@@ -13,11 +13,6 @@ namespace {
 constexpr std::string_view kNameItem = "\x8E\x81\x96\xBC";        // 氏名
 constexpr std::string_view kAddressPrefix = "\x8F\x5A\x8F\x8A";  // 住所 (住所１, 住所２)
 
-std::string_view TrimmedName(std::string_view name) {
-  const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-}
-
 }  // namespace
 
 SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
@@ -34,7 +29,7 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
   std::vector<std::size_t> address_items;
   for (std::size_t j = 0; j < k && j < items.Count(); ++j) {
     const std::string text = items.Text(j);
-    const std::string_view name = TrimmedName(ItemName(text));
+    const std::string_view name = TrimmedItemName(ItemName(text));
     if (name == kNameItem && !name_item) name_item = j;
     if (name.substr(0, kAddressPrefix.size()) == kAddressPrefix) address_items.push_back(j);
   }

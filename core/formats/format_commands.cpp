@@ -1,3 +1,4 @@
+#include "core/formats/format_kind.h"
 #include "core/formats/format_commands.h"
 
 #include "core/formats/load_format.h"
@@ -63,6 +64,12 @@ bool ConfirmFormats(SharedData& data, TextList& names, const FormatChoice& choic
       // the user is told before any conversion goes without it.
       desktop.ShowMessage(UnreadableRecipesMessage(names.Text(*selected)) + data.IniFileName,
                           MessageIcon::kExclamation, MessageButtons::kOk);
+    }
+    // A format that keeps a destination kind writes it; one of the design's
+    // layout leaves the kind chosen with the destination.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, *format, names.Text(*selected))) {
+      data.DstKind = *kind;
     }
   }
   return true;

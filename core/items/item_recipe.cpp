@@ -11,6 +11,8 @@ bool NeedsEscape(unsigned char byte) {
   return byte < 0x21 || byte == 0x7F || byte == '%' || byte == ';' || byte == '=';
 }
 
+}  // namespace
+
 void AppendEscaped(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
@@ -25,12 +27,16 @@ void AppendEscaped(std::string_view text, std::string& out) {
   }
 }
 
+namespace {
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+}  // namespace
 
 std::optional<std::string> Unescaped(std::string_view text) {
   std::string out;
@@ -47,6 +53,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::vector<std::string_view> SplitAt(std::string_view text, char delimiter) {
   std::vector<std::string_view> parts;

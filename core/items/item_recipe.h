@@ -52,6 +52,12 @@ bool HasRecipes(const ItemRecipes& recipes);
 // `recipes` cut or padded with plain recipes to `count`.
 ItemRecipes FitRecipes(const ItemRecipes& recipes, std::size_t count);
 
+// A text in a value of the settings file's own sections: every byte below
+// 0x21, 0x7F, "%", ";" and "=" as "%XX"; Unescaped gives it back, or nothing
+// for a "%" not followed by two hexadecimal digits.
+void AppendEscaped(std::string_view text, std::string& out);
+std::optional<std::string> Unescaped(std::string_view text);
+
 // The value of key NN of "[Mirn.Items]" for the format `name` of `count`
 // items, or "" when every item is plain (then no key is written).
 std::string RecipesValue(std::string_view name, const ItemRecipes& recipes, std::size_t count);

@@ -10,6 +10,7 @@
 #include "core/settings/own_files.h"
 #include "core/settings/state_file.h"
 #include "core/steps/write_dest_file.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -81,7 +82,10 @@ std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items,
       return std::nullopt;
     }
   }
-  if (!CheckBeforeWriting(data, items, desktop, check_progress)) return std::nullopt;
+  const KindCheck kind_check = [&](SourceCheck& check) {
+    CheckKindValues(data, PlanFromItems(items, data.Recipes), data.DstKind, check);
+  };
+  if (!CheckBeforeWriting(data, items, desktop, check_progress, kind_check)) return std::nullopt;
   WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, progress, files);
   if (report.stopped) return std::nullopt;
   return report;

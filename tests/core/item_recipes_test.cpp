@@ -13,6 +13,7 @@
 #include "core/formats/format_store.h"
 #include "core/convert/preview_line.h"
 #include "tests/support/faulty_file_store.h"
+#include "tests/support/format_window.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -148,42 +149,7 @@ TEST(ItemRecipes, AJoinedColumnBeyondTheRecordIsReported) {
 }
 
 // The field assignment window's lists and the store, as the dialog uses them.
-struct Window {
-  SharedData data;
-  VectorTextList names{VectorTextList::Selection::kSingle};
-  VectorTextList items;
-  VectorTextList fields{{"[ 1] : a", "[ 2] : b", "[ 3] : c", std::string(kNoSourceEntry)}};
-  RecordingDesktop desktop;
-  FileStore& files;
-
-  Window(const std::string& ini, FileStore& store = SystemFileStore()) : files(store) {
-    data.IniFileName = ini;
-    LoadPatterns(data, names, files);
-  }
-  void Assign(std::vector<std::size_t> columns, ItemRecipes recipes) {
-    items.Clear();
-    for (std::size_t c : columns) items.Append(DestItemText("n" + std::to_string(c), c, ""));
-    items.Append(std::string(kEndMarker));
-    data.Recipes = std::move(recipes);
-  }
-  void Register(const std::string& name) {
-    LoadPatterns(data, names, files);
-    for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
-                    files);
-  }
-  void Delete(std::size_t entry) {
-    LoadPatterns(data, names, files);
-    names.SetSelected(entry, true);
-    DeleteSelectedFormat(data, names);
-    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
-  }
-  void Load(std::size_t entry) {
-    LoadPatterns(data, names, files);
-    names.SetSelected(entry, true);
-    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
-  }
-};
+using Window = testing::FormatWindow;
 
 TEST(ItemRecipes, AFormatKeepsThemThroughSaveLoadDeleteAndRenumbering) {
   ScratchDir dir;
