@@ -45,6 +45,8 @@ constexpr int kPreviewHeightTwips = 960;
 constexpr int kHeadingBarHeightTwips = 630;
 // The encoding and the rules, under the heading choice.
 constexpr int kRulesBarHeightTwips = 420;
+// The window's note on what the last command did, at the bottom.
+constexpr int kNoteHeightTwips = 330;
 
 }  // namespace
 
@@ -60,7 +62,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   // below them; larger, the lists grow and the controls beside and below
   // them move with their edges.
   resize(TwipsSize(
-      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
+      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips +
+                kNoteHeightTwips));
   setMinimumSize(size());
   buildControls();
   for (Stretch& stretch : stretches_) stretch.base = stretch.widget->geometry();
@@ -313,6 +316,13 @@ void FrmMirn::buildControls() {
   connect(rules_bar_, &RulesBar::rulesChosen, this, [this](SourceRules rules) {
     RunWithinMemory(desktop_, [&] { rulesChosen(rules); });
   });
+  note_ = new QLabel(this);
+  note_->setObjectName("LblNote");
+  note_->setGeometry(TwipsRect(
+      120, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips, 9060,
+      kNoteHeightTwips - 15));
+  note_->setTextFormat(Qt::PlainText);
+  stretch(note_, 0, 1, 1, 0);
   stretch(preview_, 0, 1, 1, 0);
   stretch(heading_bar_, 0, 1, 1, 0);
   stretch(rules_bar_, 0, 1, 1, 0);
@@ -455,8 +465,14 @@ void FrmMirn::updatePreview() {
 
 AssignmentStep FrmMirn::currentStep() const { return {captureState(), data_.Recipes}; }
 
+void FrmMirn::showNote(const std::string& note) {
+  note_->setText(QString::fromStdString(note));
+  note_->setToolTip(note_->text());
+}
+
 template <typename Command>
 void FrmMirn::runStep(Command command) {
+  showNote({});  // a note speaks of the command before
   AssignmentStep before = currentStep();
   command();
   history_.Record(std::move(before), currentStep());
@@ -467,6 +483,7 @@ void FrmMirn::runStep(Command command) {
 
 void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
   if (state) {
+    showNote({});
     AssignmentState items = std::move(state->items);
     takeRules(RulesOfState(items));
     items = StateWithoutRules(std::move(items));
@@ -541,7 +558,11 @@ void FrmMirn::openMaking(std::size_t index) {
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 
 void FrmMirn::cmdSelectButtonClick() {
-  runStep([this] { SelectItem(items_, fields_); });
+  runStep([this] {
+    // A column chosen for an item is that column alone.
+    const std::optional<std::size_t> at = SelectItem(items_, fields_);
+    if (at && MakePlain(data_.Recipes, *at)) showNote(MadePlainNote(items_.Text(*at)));
+  });
 }
 
 void FrmMirn::cmdOkButtonClick() {

@@ -71,6 +71,9 @@ class FrmMirn : public QWidget {
   AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
+  // The note at the bottom (UTF-8): what the last command did that the lists
+  // alone do not show; "" clears it.
+  void showNote(const std::string& note);
   // Runs a command that may change the assignment as one step of the history.
   template <typename Command>
   void runStep(Command command);
@@ -121,6 +124,7 @@ class FrmMirn : public QWidget {
   Panel3D* source_name_panel_ = nullptr;
   QLabel* lbl_rec_cnt_ = nullptr;       // LblRecCnt: the record counter "No.   n/count"
   QLabel* source_kind_ = nullptr;       // LblSourceKind: a workbook's kind and sheet, or cards'
+  QLabel* note_ = nullptr;              // LblNote: what the last command did
   QScrollBar* hscroll1_ = nullptr;      // HScroll1: browses the source records
   QListWidget* list1_ = nullptr;        // List1: the destination items, then the end marker
   QListWidget* list2_ = nullptr;        // List2: the fields of the record shown, then "[--]"

@@ -1,0 +1,81 @@
+// Made items in the field assignment window as a user changes them: a column
+// chosen with 選 択 makes the item that column alone, 書式(&P) says what its
+// OK does and never leaves a recipe on an item whose column it changed, each
+// one undo step.
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "tests/support/assignment_window.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sjis.h"
+#include "tests/support/widget_actions.h"
+#include "tests/gui/window_test.h"
+
+using mirn::testing::AssignmentWindow;
+using mirn::testing::Child;
+using mirn::testing::Sjis;
+
+namespace mirn {
+
+namespace {
+
+QString Preview(AssignmentWindow& w) {
+  return Child<QTextEdit>(w.window, "TxtPreview")->toPlainText();
+}
+
+QString Note(AssignmentWindow& w) { return Child<QLabel>(w.window, "LblNote")->text(); }
+
+// Item `row` made of its own column and `more` joined after it, typed into
+// the making dialog.
+void JoinColumn(AssignmentWindow& w, int row, const char* more) {
+  w.ClickEntry("List1", row);
+  QVERIFY(w.WithDialog("CmdMakingButton", [more](QWidget* dialog) {
+    auto* columns = Child<QLineEdit>(dialog, "TxtColumns");
+    columns->setFocus();
+    columns->end(false);
+    QTest::keyClicks(columns, more);
+    AssignmentWindow::Press(dialog, "CmdOKButton");
+  }));
+  if (w.List("List1")->item(row)->isSelected()) w.ClickEntry("List1", row);
+}
+
+}  // namespace
+
+class MadeItemsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aColumnChosenForAMadeItemIsThatColumnAlone() {
+    AssignmentWindow w("a,b,c,d,e,f,g\r\n");
+    JoinColumn(w, 4, "+6");
+    QCOMPARE(w.List("List1")->item(4)->toolTip(), QString::fromUtf8("列 5+6 (区切り: 全角スペース)"));
+    QCOMPARE(Preview(w), QString::fromUtf8("\"a\",\"b\",\"c\",\"d\",\"e　f\",\"f\",\"g\""));
+
+    // 選 択 of source [7] for 項目05.
+    w.ClickEntry("List1", 4);
+    w.ClickEntry("List2", 6);
+    w.Click("CmdSelectButton");
+    QCOMPARE(w.List("List1")->item(4)->text(), QString::fromUtf8("項目05    : [ 7] : g"));
+    QCOMPARE(w.List("List1")->item(4)->toolTip(), QString());
+    QCOMPARE(Preview(w), QString::fromUtf8("\"a\",\"b\",\"c\",\"d\",\"g\",\"f\",\"g\""));
+    QCOMPARE(Note(w), QString::fromUtf8("項目05 は列 7 だけになりました (つないだ列と整形は外しました)"));
+    QVERIFY(w.data.Recipes.empty());
+
+    // The file holds what the line shows.
+    w.Click("CmdOkButton");
+    QCOMPARE(testing::ReadBytes(w.data.DstFileName),
+             std::string("\"a\",\"b\",\"c\",\"d\",\"g\",\"f\",\"g\"\r\n"));
+
+    // One step back gives the made item again, its note gone.
+    w.Click("CmdUndoButton");
+    QCOMPARE(w.List("List1")->item(4)->toolTip(), QString::fromUtf8("列 5+6 (区切り: 全角スペース)"));
+    QCOMPARE(Preview(w), QString::fromUtf8("\"a\",\"b\",\"c\",\"d\",\"e　f\",\"f\",\"g\""));
+    QCOMPARE(Note(w), QString());
+  }
+};
+
+}  // namespace mirn
+
+MIRN_WINDOW_TEST(mirn::MadeItemsTest)
+#include "made_items_test.moc"
