@@ -117,9 +117,18 @@ void FrmPattern::cmdOkButtonClick() {
   // field of a simple combo box does, so it is never registered twice.
   const QList<QListWidgetItem*> chosen = list_->selectedItems();
   if (chosen.isEmpty() || chosen.front()->text() != edit_->text()) {
+    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
+    // Registering under a typed name that is stored already replaces that
+    // format: only when the user says so; いいえ leaves the dialog as it was.
+    if (mode_ == FormatMode::kRegister && !edit_->text().isEmpty() && !named.isEmpty() &&
+        desktop_.ShowMessage(ReplaceFormatQuestion(edit_->text().toStdString()),
+                             MessageIcon::kQuestion,
+                             MessageButtons::kYesNo) == MessageAnswer::kCancel) {
+      edit_->setFocus();
+      return;
+    }
     const QSignalBlocker quiet(list_);
     list_->clearSelection();
-    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
     if (!edit_->text().isEmpty() && !named.isEmpty()) named.front()->setSelected(true);
   }
   FormatChoice choice;
