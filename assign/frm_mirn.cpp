@@ -607,6 +607,12 @@ void FrmMirn::openItemNameEditor() {
   runStep([this] {
     FrmItem editor(data_, desktop_, items_, fields_, this);
     ExecModal(editor);
+    // An item that took another column takes none of its old recipe with it.
+    std::vector<std::size_t> plain_again;
+    for (const ColumnChange& change : editor.columnChanges()) {
+      if (MakePlain(data_.Recipes, change.index)) plain_again.push_back(change.index);
+    }
+    showNote(ColumnChangesNote(editor.columnChanges(), items_, plain_again));
   });
 }
 

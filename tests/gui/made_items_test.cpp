@@ -2,6 +2,7 @@
 // chosen with 選 択 makes the item that column alone, 書式(&P) says what its
 // OK does and never leaves a recipe on an item whose column it changed, each
 // one undo step.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QtTest>
@@ -72,6 +73,55 @@ class MadeItemsTest : public QObject {
     QCOMPARE(w.List("List1")->item(4)->toolTip(), QString::fromUtf8("列 5+6 (区切り: 全角スペース)"));
     QCOMPARE(Preview(w), QString::fromUtf8("\"a\",\"b\",\"c\",\"d\",\"e　f\",\"f\",\"g\""));
     QCOMPARE(Note(w), QString());
+  }
+
+  // After an item is deleted, 書式(&P) OK moves the phone item to column 3:
+  // the dialog says so first, the window lists it, the phone step goes, and
+  // the whole OK is one step.
+  void theItemNameEditorSaysWhichColumnsItsOkChanges() {
+    AssignmentWindow w("a,b,c,090-1234-5678\r\n");
+    w.ClickEntry("List1", 3);
+    QVERIFY(w.WithDialog("CmdMakingButton", [](QWidget* dialog) {
+      QTest::mouseClick(Child<QCheckBox>(dialog, "ChkPhone"), Qt::LeftButton, {}, QPoint(4, 4));
+      AssignmentWindow::Press(dialog, "CmdOKButton");
+    }));
+    if (w.List("List1")->item(3)->isSelected()) w.ClickEntry("List1", 3);
+    w.ClickEntry("List1", 2);
+    w.Click("CmdDeleteButton");
+    const QStringList before = testing::Texts(w.List("List1"));
+    QCOMPARE(before[2], QString::fromUtf8("項目04    : [ 4] : 090-1234-5678"));
+    QCOMPARE(w.List("List1")->item(2)->toolTip(), QString("phone"));
+
+    QVERIFY(w.WithDialog("CmdPatternSetButton", [](QWidget* editor) {
+      QCOMPARE(Child<QLabel>(editor, "LblOkNote")->text(),
+               QString::fromUtf8("OK で、名前を入れた項目 n は列 n を取ります。"
+                                 "列が変わり、つないだ列と整形が外れる項目: 項目04 (4→3)"));
+      auto* name = Child<QLineEdit>(editor, "txtItemName_3");
+      name->clear();
+      testing::CommitText(name, QString::fromUtf8("電話"));
+      AssignmentWindow::Press(editor, "CmdOKButton");
+    }));
+    QCOMPARE(w.List("List1")->item(2)->text(), QString::fromUtf8("電話      : [ 3] : c"));
+    QCOMPARE(w.List("List1")->item(2)->toolTip(), QString());
+    QVERIFY(w.data.Recipes.empty());
+    QCOMPARE(Note(w), QString::fromUtf8(
+                          "書式: 列が変わった項目: 電話 (4→3) (つないだ列と整形を外しました: 電話)"));
+    QVERIFY(w.desktop.messages.empty());  // a note, not a box
+
+    // One step back: the old name, column and phone step together.
+    w.Click("CmdUndoButton");
+    QCOMPARE(testing::Texts(w.List("List1")), before);
+    QCOMPARE(w.List("List1")->item(2)->toolTip(), QString("phone"));
+    QCOMPARE(Preview(w), QString::fromUtf8("\"a\",\"b\",\"090-1234-5678\""));
+
+    // Nothing to move: the dialog says that too.
+    AssignmentWindow plain("a,b\r\n");
+    QVERIFY(plain.WithDialog("CmdPatternSetButton", [](QWidget* editor) {
+      QCOMPARE(Child<QLabel>(editor, "LblOkNote")->text(),
+               QString::fromUtf8("OK で、名前を入れた項目 n は列 n を取ります。列の変わる項目はありません。"));
+      AssignmentWindow::Press(editor, "CmdOKButton");
+    }));
+    QCOMPARE(Note(plain), QString());
   }
 };
 
