@@ -348,7 +348,8 @@ void FrmMirn::buildControls() {
     button->setEnabled(false);
   }
   for (QPushButton* button :
-       {ok, cancel, help, cmd_read_button_, write, pattern, cmd_undo_button_, cmd_redo_button_}) {
+       {ok, cancel, help, cmd_read_button_, write, pattern, cmd_undo_button_, cmd_redo_button_,
+        making}) {
     stretch(button, 1, 0, 0, 0);
   }
   cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
@@ -571,8 +572,11 @@ void FrmMirn::cmdOkButtonClick() {
   const std::optional<WriteReport> report = ConfirmWrite(
       data_, items_, desktop_, progress.callback(), SystemFileStore(), progress.checkCallback());
   if (report) {
-    emit written(QString::fromStdString(WrittenStatusText(
-        *report, data_.SrcLineCount(), FromFileName(data_.DstFileName).toStdString())));
+    // Said here too: the main window's status bar is under this window.
+    const std::string line = WrittenStatusText(*report, data_.SrcLineCount(),
+                                               FromFileName(data_.DstFileName).toStdString());
+    showNote(line);
+    emit written(QString::fromStdString(line));
   }
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.

@@ -128,6 +128,9 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   const bool has_heading = reading.heading && !text.empty();
   const auto found_here = [&](std::size_t joined) {
     SourceReading found = reading;
+    // A text source, whatever the source before it was.
+    found.kind = SourceKind::kText;
+    found.sheet_name.clear();
     found.found = encoding;
     found.rules_used = rules;
     found.sheet_separator = sheet_separator;

@@ -200,6 +200,9 @@ class SecondStartTest : public QObject {
     QTest::mouseClick(assignment->findChild<QPushButton*>("CmdOkButton"), Qt::LeftButton);
     QCOMPARE(window.statusBar()->currentMessage(),
              QString::fromStdString("3 件のレコードを書き込みました: " + scratch_->File("meibo.mrs")));
+    // The assignment window, which stays open over the main window, says it too.
+    QCOMPARE(assignment->findChild<QLabel*>("LblNote")->text(), window.statusBar()->currentMessage());
+    QVERIFY(assignment->findChild<QLabel*>("LblNote")->isVisible());
     QVERIFY(std::filesystem::exists(scratch_->File("meibo.mrs")));
   }
 };
