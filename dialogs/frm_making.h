@@ -45,7 +45,7 @@ class FrmMaking : public QDialog {
   QListWidget* fields_ = nullptr;    // LstFields: the fields of the record shown
   QComboBox* join_ = nullptr;        // CmbSeparator: none, space, full-width space, a text
   QLineEdit* join_text_ = nullptr;   // TxtSeparator: the text of the user's
-  std::array<QCheckBox*, 5> steps_{};  // ChkTrim ... ChkPhone, in the steps' order
+  std::array<QCheckBox*, kStepCount> steps_{};  // ChkTrim ... ChkPhone, in the steps' order
   QLabel* result_ = nullptr;         // LblResult: the finished value of the record shown
   QLabel* error_ = nullptr;          // LblError: why OK cannot take the columns
   QPushButton* ok_ = nullptr;

@@ -123,6 +123,30 @@ class MadeItemsTest : public QObject {
     }));
     QCOMPARE(Note(plain), QString());
   }
+
+  // 〒123-4567 and １２３４５６７ made 1234567 in the making dialog; the
+  // check before writing names a value that cannot be.
+  void aPostalCodeMadeSevenDigits() {
+    AssignmentWindow w(Sjis("〒123-4567\r\n１２３４５６７\r\n〒12345\r\n"));
+    w.ClickEntry("List1", 0);
+    QVERIFY(w.WithDialog("CmdMakingButton", [](QWidget* dialog) {
+      auto* box = Child<QCheckBox>(dialog, "ChkPostal7");
+      QCOMPARE(box->text(), QString::fromUtf8("郵便番号を７桁の数字に 1234567 (&7)"));
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
+      QVERIFY(box->isChecked());
+      QCOMPARE(Child<QLabel>(dialog, "LblResult")->text(), QString::fromUtf8("結果: 1234567"));
+      AssignmentWindow::Press(dialog, "CmdOKButton");
+    }));
+    QCOMPARE(w.List("List1")->item(0)->toolTip(), QString("postal7"));
+    QCOMPARE(Preview(w), QString("\"1234567\""));
+    w.desktop.answers.push_back(MessageAnswer::kOk);  // 続行 after the check
+    w.Click("CmdOkButton");
+    QCOMPARE(w.desktop.MessageTexts().size(), std::size_t{1});
+    QVERIFY(w.desktop.MessageTexts().front().find("郵便番号 (1234567) にならない値: 1") !=
+            std::string::npos);
+    QCOMPARE(testing::ReadBytes(w.data.DstFileName),
+             Sjis("\"1234567\"\r\n\"1234567\"\r\n\"〒12345\"\r\n"));
+  }
 };
 
 }  // namespace mirn
