@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "widgets/cp932_text.h"
@@ -103,6 +104,7 @@ FrmMaking::FrmMaking(const ItemMaking& making, const std::string& name, const Te
   connect(join_text_, &QLineEdit::textChanged, this, &FrmMaking::update);
   for (QCheckBox* box : steps_) connect(box, &QCheckBox::toggled, this, &FrmMaking::update);
   connect(fields_, &QListWidget::itemActivated, this, &FrmMaking::fieldChosen);
+  fields_->installEventFilter(this);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   update();
@@ -122,6 +124,17 @@ std::optional<ItemMaking> FrmMaking::making() const {
     if (steps_[i]->isChecked()) making.steps |= kStepNames[i].step;
   }
   return making;
+}
+
+bool FrmMaking::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fields_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (QListWidgetItem* item = fields_->currentItem()) fieldChosen(item);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmMaking::fieldChosen(QListWidgetItem* item) {

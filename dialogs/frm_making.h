@@ -37,6 +37,12 @@ class FrmMaking : public QDialog {
 
  private:
   void fieldChosen(QListWidgetItem* item);
+
+ protected:
+  // Return in the column list adds the column; it does not press OK.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   void update();
 
   const std::string record_;

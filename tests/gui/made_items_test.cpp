@@ -4,6 +4,7 @@
 // one undo step.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -146,6 +147,27 @@ class MadeItemsTest : public QObject {
             std::string::npos);
     QCOMPARE(testing::ReadBytes(w.data.DstFileName),
              Sjis("\"1234567\"\r\n\"1234567\"\r\n\"〒12345\"\r\n"));
+  }
+
+  // Return in the dialog's column list adds the column there and leaves the
+  // dialog open; OK is pressed by the user.
+  void returnInTheColumnListAddsTheColumnOnly() {
+    AssignmentWindow w("a,b,c\r\n");
+    w.ClickEntry("List1", 0);
+    QVERIFY(w.WithDialog("CmdMakingButton", [](QWidget* dialog) {
+      auto* fields = Child<QListWidget>(dialog, "LstFields");
+      fields->setFocus();
+      fields->setCurrentRow(2);
+      QTest::keyClick(fields, Qt::Key_Return);
+      QVERIFY(dialog->isVisible());
+      QCOMPARE(Child<QLineEdit>(dialog, "TxtColumns")->text(), QString("1+3"));
+      QTest::keyClick(fields, Qt::Key_Up);
+      QTest::keyClick(fields, Qt::Key_Enter);
+      QVERIFY(dialog->isVisible());
+      QCOMPARE(Child<QLineEdit>(dialog, "TxtColumns")->text(), QString("1+3+2"));
+      AssignmentWindow::Press(dialog, "CmdOKButton");
+    }));
+    QCOMPARE(w.List("List1")->item(0)->toolTip(), QString::fromUtf8("列 1+3+2 (区切り: 全角スペース)"));
   }
 };
 
