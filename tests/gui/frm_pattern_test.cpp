@@ -190,6 +190,35 @@ class FrmPatternTest : public QObject {
                                        "\r\n01=" + Item("zip       ", "03") + "\r\n");
   }
 
+  // Tab into the list, then Down: the entry the list stands on is chosen
+  // first, also when it is the only one; the next Down moves on.
+  void theFirstDownInTheListChoosesItsEntry_data() {
+    QTest::addColumn<bool>("one_format");
+    QTest::newRow("two formats") << false;
+    QTest::newRow("one format") << true;
+  }
+  void theFirstDownInTheListChoosesItsEntry() {
+    QFETCH(bool, one_format);
+    const std::string one = Sjis("[Mirn]\r\ntitles=0405" "00A社\r\n00=") +
+                            Item("code      ", "01") + "\r\n";
+    Open("p,q\r\n", one_format ? one : TwoFormats());
+    WithDialog("CmdReadButton", [one_format](QDialog* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
+      auto* edit = dialog->findChild<QLineEdit*>("CmboPatternEdit");
+      QVERIFY(edit->hasFocus());
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QVERIFY(list->hasFocus());
+      QTest::keyClick(list, Qt::Key_Down);
+      QCOMPARE(edit->text(), QString("A社"));
+      QCOMPARE(list->selectedItems().size(), 1);
+      QTest::keyClick(list, Qt::Key_Down);
+      QCOMPARE(edit->text(), QString(one_format ? "A社" : "得意先"));
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(List1()->item(0)->text(),
+             QString(one_format ? "code      : [ 1] : p" : "zip       : [--] : ///新規項目///"));
+  }
+
   void deletionsAreForgottenOnCancel() {
     Open("p\r\n", TwoFormats());
     const std::string before = ReadBytes(IniFile());
