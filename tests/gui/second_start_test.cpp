@@ -151,6 +151,35 @@ class SecondStartTest : public QObject {
     QVERIFY(text.contains("--version"));
   }
 
+  // Without a display `mirn` says so in one line and ends with status 1, not
+  // Qt's abort: none named, and one named that no server answers.
+  void withoutADisplayOneLineAndStatus1_data() {
+    QTest::addColumn<QString>("display");
+    QTest::newRow("none named") << QString();
+    QTest::newRow("no server") << QString(":97");
+  }
+  void withoutADisplayOneLineAndStatus1() {
+    QFETCH(QString, display);
+    QTemporaryDir runtime, config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_STATE_HOME", config.path());
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("DISPLAY");
+    if (!display.isEmpty()) environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess mirn;
+    mirn.setProcessEnvironment(environment);
+    mirn.start(MIRN_PROGRAM_PATH, {});
+    QVERIFY(mirn.waitForFinished(10000));
+    QCOMPARE(mirn.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mirn.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(mirn.readAllStandardError()),
+             QString::fromUtf8("mirn: 画面に接続できません (DISPLAY)\n"));
+    QCOMPARE(mirn.readAllStandardOutput(), QByteArray());
+  }
+
   // Ctrl+O opens the CSV source chooser, F1 the help contents, Ctrl+Q ends.
   void theShortcutsOfTheMainWindow() {
     MirnWnd window(data_, desktop_);
