@@ -115,7 +115,7 @@ void MirnWnd::createMenus() {
           WithinMemory(desktop_, [this] { mnuFConvertClick(kCommaMode); }));
   connect(convert_tab, &QAction::triggered, this,
           WithinMemory(desktop_, [this] { mnuFConvertClick(kTabMode); }));
-  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(exit, &QAction::triggered, this, &MirnWnd::mnuFExitClick);
   connect(contents, &QAction::triggered, this, &MirnWnd::mnuHContentsClick);
   connect(howto, &QAction::triggered, this, &MirnWnd::mnuHHowtoClick);
   connect(about, &QAction::triggered, this, &MirnWnd::mnuHAboutClick);
@@ -151,7 +151,15 @@ void MirnWnd::mnuFConvertClick(ConvMode mode) {
   openAssignmentWindow();
 }
 
+void MirnWnd::mnuFExitClick() {
+  if (closeAssignmentWindow(kExitWithOpenConversionQuestion)) close();
+}
+
 bool MirnWnd::closeAssignmentWindowForNew() {
+  return closeAssignmentWindow(kCloseOpenConversionQuestion);
+}
+
+bool MirnWnd::closeAssignmentWindow(const char* question) {
   if (!assignment_window_) return true;
   FrmMirn* window = assignment_window_;
   // Brought back to the user even from the task bar, with the question.
@@ -165,7 +173,7 @@ bool MirnWnd::closeAssignmentWindowForNew() {
     return false;
   }
   const MessageOwner owner(window);
-  if (desktop_.ShowMessage(kCloseOpenConversionQuestion, MessageIcon::kQuestion,
+  if (desktop_.ShowMessage(question, MessageIcon::kQuestion,
                            MessageButtons::kYesNo) != MessageAnswer::kOk) {
     return false;
   }

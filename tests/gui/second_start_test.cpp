@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -204,6 +205,36 @@ class SecondStartTest : public QObject {
     QSignalSpy ended(&window, &MirnWnd::ended);
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(ended.count(), 1);
+  }
+
+  // Ctrl+Q with the assignment window open asks first: いいえ keeps both
+  // windows, はい ends the program.
+  void ctrlQAsksBeforeDroppingAnOpenAssignment() {
+    MirnWnd window(data_, desktop_);
+    window.show();
+    const std::string source = scratch_->Write("meibo.csv", "a,b\r\n");
+    {
+      ModalSteps steps({ConfirmDestination(scratch_->File("meibo.mrs"))});
+      window.receiveFiles({source});
+      QTRY_VERIFY(steps.Done());
+    }
+    QPointer<FrmMirn> assignment = window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment != nullptr);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy ended(&window, &MirnWnd::ended);
+    desktop_.answers = {MessageAnswer::kCancel};
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kExitWithOpenConversionQuestion});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(assignment && assignment->isVisible());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    desktop_.answers = {MessageAnswer::kOk};
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!window.isVisible());
   }
 
   // The empty window tells what a drop does; after 確定 its status bar tells
