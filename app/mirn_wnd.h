@@ -33,6 +33,10 @@ inline constexpr const char* kExitWithOpenConversionQuestion =
     "変換中の項目割り付けを閉じて、Mirn を終了しますか？\n"
     "書式に登録していない割り付けは残りません。";
 
+// Asked before a file handed over by a later start is converted, once the
+// assignment window it waited for has closed; followed by the file's name.
+inline constexpr const char* kStartWaitingFileQuestion = "待っていたファイルの変換を始めますか？\n";
+
 inline constexpr const char* kMainWindowCaption = "ファイル変換";
 inline constexpr int kMainWindowWidthTwips = 9435;
 inline constexpr int kMainWindowHeightTwips = 5220;
@@ -111,6 +115,7 @@ class MirnWnd : public QMainWindow {
   QMenu* file_menu_ = nullptr;  // mnuFile: "ﾌｧｲﾙ(&F)", the recent sources at its end
   QList<QAction*> recent_actions_;  // a separator and one item per recent source
   std::vector<std::string> received_;  // files of `mirn FILE...` still to convert
+  bool waited_ = false;  // the files received waited for an assignment window
 };
 
 }  // namespace mirn

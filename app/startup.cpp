@@ -76,6 +76,11 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
     if (handed_off) *handed_off = true;
     return nullptr;
   }
+  // Without files, the running instance's windows come forward as the
+  // refusal says it runs.
+  if (sources.empty() && lock.Acquire() == LockState::kOtherInstance) {
+    HandOffFiles(hand_off, {}, 1000);
+  }
   if (!CheckSingleInstance(lock, desktop)) return nullptr;
   auto window = std::make_unique<MirnWnd>(data, desktop);
   window->centerOnScreen();

@@ -202,6 +202,16 @@ void FrmMirn::takeHeading(bool heading) {
   sizeLists();
 }
 
+void FrmMirn::showWaitingFiles(const std::vector<std::string>& files) {
+  QString caption = QString::fromUtf8(kAssignmentCaption);
+  if (!files.empty()) {
+    QStringList names;
+    for (const std::string& file : files) names << FromFileName(file);
+    caption += QString::fromUtf8(" — 閉じると変換を始めるファイル: ") + names.join(QString::fromUtf8("、"));
+  }
+  setWindowTitle(caption);
+}
+
 std::size_t FrmMirn::currentRecord() const { return static_cast<std::size_t>(hscroll1_->value()); }
 
 namespace {

@@ -36,6 +36,9 @@ class FrmMirn : public QWidget {
   FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
 
   std::size_t currentRecord() const;
+  // The files of later starts that wait for this window to close, said in
+  // its caption (UTF-8 names); none gives the design's caption.
+  void showWaitingFiles(const std::vector<std::string>& files);
   // How long 確定 writes before its progress shows (half a second).
   void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
 

@@ -237,6 +237,51 @@ class SecondStartTest : public QObject {
     QVERIFY(!window.isVisible());
   }
 
+  // A file handed over while the assignment window is open waits, said in
+  // that window's caption; once it closes the user is asked before it starts.
+  void aWaitingFileIsShownAndAskedFor_data() {
+    QTest::addColumn<bool>("start");
+    QTest::newRow("いいえ") << false;
+    QTest::newRow("はい") << true;
+  }
+  void aWaitingFileIsShownAndAskedFor() {
+    QFETCH(bool, start);
+    MirnWnd window(data_, desktop_);
+    window.show();
+    const std::string first = scratch_->Write("a.csv", "a,b\r\n");
+    const std::string second = scratch_->Write("b.csv", "c,d\r\n");
+    {
+      ModalSteps steps({ConfirmDestination(scratch_->File("a.mrs"))});
+      window.receiveFiles({first});
+      QTRY_VERIFY(steps.Done());
+    }
+    QPointer<FrmMirn> assignment = window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment != nullptr);
+    window.receiveFiles({second});
+    QTRY_COMPARE(assignment->windowTitle(),
+                 QString::fromUtf8("ファイル変換－項目割り付け — 閉じると変換を始めるファイル: ") +
+                     QString::fromStdString(second));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // nothing starts meanwhile
+    QVERIFY(desktop_.messages.empty());
+
+    desktop_.answers = {start ? MessageAnswer::kOk : MessageAnswer::kCancel};
+    ModalSteps steps({ConfirmDestination(scratch_->File("b.mrs"))});
+    QTest::mouseClick(assignment->findChild<QPushButton*>("CmdCancelButton"), Qt::LeftButton);
+    QTRY_COMPARE(desktop_.MessageTexts(),
+                 std::vector<std::string>{kStartWaitingFileQuestion + second});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+    if (start) {
+      QTRY_VERIFY(steps.Done());
+      QTRY_COMPARE(SourceShown(window), QString::fromStdString(second));
+      QCOMPARE(window.findChild<FrmMirn*>("frmMirn")->windowTitle(),
+               QString::fromUtf8("ファイル変換－項目割り付け"));
+    } else {
+      QTest::qWait(300);
+      QVERIFY(!steps.Done());
+      QVERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    }
+  }
+
   // The empty window tells what a drop does; after 確定 its status bar tells
   // what was written.
   void theDropHintAndTheStatusLineAfterConfirming() {
