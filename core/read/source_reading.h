@@ -109,6 +109,11 @@ inline constexpr const char* kJoinQuestion =
     "引用符 (\") で囲まれた値の中で改行している行があります。\n"
     "改行を空白に置き換えて、1 件のレコードとして読み込みますか？";
 
+// A question about the source `file_name` (as the user named it): the
+// question, then the file on a line of its own, so that a question asked
+// while another file waits says which file it is about.
+std::string QuestionAboutFile(std::string_view question, std::string_view file_name);
+
 // The bytes of a source as it was read: in a buffer of the program's own, or
 // left in the file, mapped into memory.
 class SourceBytes {

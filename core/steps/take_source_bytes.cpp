@@ -16,7 +16,7 @@ std::size_t LineEndFrom(std::string_view bytes, std::size_t from) {
   return from;
 }
 
-bool Asked(Desktop& desktop, const char* question) {
+bool Asked(Desktop& desktop, const std::string& question) {
   return desktop.ShowMessage(question, MessageIcon::kQuestion, MessageButtons::kYesNo) ==
          MessageAnswer::kOk;
 }
@@ -92,8 +92,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   bool as_read = false;  // the bytes stand as they were read
   ReadingAnswer bare_utf8_answer = ReadingAnswer::kAsk;
   ReadingAnswer join_answer = ReadingAnswer::kAsk;
-  const auto ask = [&desktop](const char* question, ReadingAnswer& answer) {
-    const bool yes = Asked(desktop, question);
+  const auto ask = [&desktop, &data](const char* question, ReadingAnswer& answer) {
+    const bool yes = Asked(desktop, QuestionAboutFile(question, data.SrcFileName));
     answer = yes ? ReadingAnswer::kYes : ReadingAnswer::kNo;
     return yes;
   };

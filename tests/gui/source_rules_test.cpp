@@ -37,6 +37,11 @@ class SourceRulesTest : public QObject {
 
   // Converts `file` from the comma menu, doing `in_chooser` in the source
   // chooser first, and confirms the proposed destination.
+  // A reading question names the file it is about, on a line of its own.
+  std::string About(const char* question) const {
+    return QuestionAboutFile(question, data_.SrcFileName);
+  }
+
   FrmMirn* convert(MirnWnd& window, const QString& file,
                    const std::function<void(QWidget*)>& in_chooser) {
     ModalSteps steps({
@@ -48,6 +53,7 @@ class SourceRulesTest : public QObject {
     });
     window.findChild<QAction*>("mnuFConvert0")->trigger();
     if (!steps.Done() || steps.Stuck()) return nullptr;
+    if (!QString::fromStdString(data_.SrcFileName).endsWith(file)) return nullptr;
     return window.findChild<FrmMirn*>("frmMirn");
   }
 
@@ -140,7 +146,7 @@ class SourceRulesTest : public QObject {
     desktop_.answers = {MessageAnswer::kCancel};
     chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(rules->currentText(), QString("Mirn の規則"));
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
     QCOMPARE(counter->text(), QString("No.   1/   3"));
     QCOMPARE(Texts(items), QStringList({"項目01    : [ 1] : a", "項目02    : [ 2] : b,c",
                                         "----End Of List---"}));
@@ -155,7 +161,7 @@ class SourceRulesTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdRedoButton"), Qt::LeftButton);
     QCOMPARE(rules->currentText(), QString("Mirn の規則"));
     QCOMPARE(counter->text(), QString("No.   1/   3"));
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
     QCOMPARE(rules->currentText(), QString("表計算の規則 (RFC 4180)"));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdOkButton"), Qt::LeftButton);
@@ -169,13 +175,13 @@ class SourceRulesTest : public QObject {
     desktop_.answers = {MessageAnswer::kOk};  // はい: convert from UTF-8
     FrmMirn* mirn = convert(window, "contacts.csv", [](QWidget*) {});
     QVERIFY(mirn != nullptr);
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kBareUtf8Question});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kBareUtf8Question)});
     QCOMPARE(Child<QLabel>(mirn, "LblEncoding")->text(), QString("文字コード: UTF-8"));
     // The user takes Mirn's rules for this file (and is asked about joining).
     desktop_.answers = {MessageAnswer::kOk};
     chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{kBareUtf8Question, kJoinQuestion}));
+             (std::vector<std::string>{About(kBareUtf8Question), About(kJoinQuestion)}));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
     QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
     QVERIFY(ReadBytes(state_file_).find("[SourceAnswers]\r\n1=yym," + scratch_->File("contacts.csv")) !=
@@ -194,7 +200,7 @@ class SourceRulesTest : public QObject {
     QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
     desktop_.answers = {MessageAnswer::kOk};
     QVERIFY(convert(window, "other.csv", [](QWidget*) {}) != nullptr);
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kBareUtf8Question});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kBareUtf8Question)});
   }
 };
 
