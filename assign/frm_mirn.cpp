@@ -77,12 +77,6 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Formats.PatternTitles));
 
   source_name_panel_->setCaption(FromFileName(data_.SrcFileName));
-  // A text source shows nothing here, as the window always showed.
-  const QString kind = QString::fromStdString(
-      SourceKindText(data_.SrcReading.kind, data_.SrcReading.sheet_name));
-  source_kind_->setText(kind);
-  source_kind_->setToolTip(kind);
-  source_kind_->setVisible(!kind.isEmpty());
   dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
   showRecords(1);
@@ -124,16 +118,19 @@ void FrmMirn::showHeadingChoice() {
 }
 
 AssignmentState FrmMirn::captureState() const {
-  return StateWithRules(SplittingOf(data_).rules,
-                        StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_)));
+  return StateWithRules(
+      SplittingOf(data_).rules,
+      StateWithSheet(sheetShown(),
+                     StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_))));
 }
 
 void FrmMirn::showReading() {
   rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
                           SheetRulesSplitAtTabs(data_));
   // The cells of a workbook or of contact cards are fields already: no
-  // splitting rules act on them.
-  rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);
+  // splitting rules act on them; the bar says what they are instead.
+  rules_bar_->showKind(data_.SrcReading.kind, data_.SrcReading.sheet_name,
+                       data_.SrcReading.sheet_names, data_.SrcReading.found);
 }
 
 void FrmMirn::buildInitialItems(TextList& items) const {
@@ -165,6 +162,28 @@ void FrmMirn::takeRules(SourceRules rules) {
       buildInitialItems(items_);
     }
     showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+std::size_t FrmMirn::sheetShown() const {
+  const std::vector<std::string>& names = data_.SrcReading.sheet_names;
+  const auto at = std::find(names.begin(), names.end(), data_.SrcReading.sheet_name);
+  return at == names.end() ? 0 : static_cast<std::size_t>(at - names.begin());
+}
+
+void FrmMirn::takeSheet(std::size_t sheet) {
+  if (!IsWorkbook(data_.SrcReading.kind) || sheet == sheetShown()) return;
+  // As with the rules: an assignment still as the window built it is built
+  // again from the new sheet's fields; otherwise the items keep theirs.
+  const bool as_built = itemsAsBuilt();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainOnSheet(data_, sheet, desktop_)) {
+    if (as_built) buildInitialItems(items_);
+    showRecords(1);
     RefreshItemValues(items_, fields_);
   }
   showHeadingChoice();
@@ -256,10 +275,6 @@ void FrmMirn::buildControls() {
   auto* label2 = new QLabel(QString::fromUtf8("変換元ﾌｧｲﾙ"), panel5);
   label2->setObjectName("Label2");
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
-  source_kind_ = new QLabel(panel5);
-  source_kind_->setObjectName("LblSourceKind");
-  source_kind_->setGeometry(TwipsRect(1200, 120, 1600, 255));
-  source_kind_->setFont(MsGothic(9));
   source_name_panel_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
   source_name_panel_->setCaptionFont(MsGothic(12));
   source_name_panel_->setCaptionElidedAtStart(true);
@@ -325,6 +340,9 @@ void FrmMirn::buildControls() {
                                         9240, kRulesBarHeightTwips - 15));
   connect(rules_bar_, &RulesBar::rulesChosen, this, [this](SourceRules rules) {
     RunWithinMemory(desktop_, [&] { rulesChosen(rules); });
+  });
+  connect(rules_bar_, &RulesBar::sheetChosen, this, [this](std::size_t sheet) {
+    RunWithinMemory(desktop_, [&] { runStep([this, sheet] { takeSheet(sheet); }); });
   });
   note_ = new QLabel(this);
   note_->setObjectName("LblNote");
@@ -498,6 +516,8 @@ void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
     AssignmentState items = std::move(state->items);
     takeRules(RulesOfState(items));
     items = StateWithoutRules(std::move(items));
+    takeSheet(SheetOfState(items));
+    items = StateWithoutSheet(std::move(items));
     takeHeading(HeadingOfState(items));
     RestoreItems(ItemsOfState(std::move(items)), fields_, items_);
     data_.Recipes = std::move(state->recipes);

@@ -70,6 +70,10 @@ class FrmMirn : public QWidget {
   void showReading();
   // The source read again under `rules`, the lists following.
   void takeRules(SourceRules rules);
+  // The workbook read again on sheet `sheet` (from 0), the lists following.
+  void takeSheet(std::size_t sheet);
+  // The place of the sheet read among the workbook's sheets (0 for a text).
+  std::size_t sheetShown() const;
   // The window's undo state: the rules, the heading choice and the items.
   AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
@@ -126,7 +130,6 @@ class FrmMirn : public QWidget {
   // PnlHenkanMoto (変換元, "converted from"): shows the source file name.
   Panel3D* source_name_panel_ = nullptr;
   QLabel* lbl_rec_cnt_ = nullptr;       // LblRecCnt: the record counter "No.   n/count"
-  QLabel* source_kind_ = nullptr;       // LblSourceKind: a workbook's kind and sheet, or cards'
   QLabel* note_ = nullptr;              // LblNote: what the last command did
   QScrollBar* hscroll1_ = nullptr;      // HScroll1: browses the source records
   QListWidget* list1_ = nullptr;        // List1: the destination items, then the end marker

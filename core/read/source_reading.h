@@ -100,6 +100,7 @@ struct SourceReading {
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
   SourceKind kind = SourceKind::kText;  // told by the file's content
   std::string sheet_name;               // UTF-8, of the sheet read from a workbook
+  std::vector<std::string> sheet_names;  // UTF-8, every sheet of that workbook, in order
 };
 
 // The questions the window asks while reading (はい: kOk, いいえ: kCancel).

@@ -1,5 +1,9 @@
 #include "core/steps/source_answers.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "core/settings/state_file.h"
@@ -118,6 +122,53 @@ SourceRules RulesOfState(const AssignmentState& state) {
 AssignmentState StateWithoutRules(AssignmentState state) {
   if (!state.empty()) state.erase(state.begin());
   return state;
+}
+
+AssignmentState StateWithSheet(std::size_t sheet, AssignmentState state) {
+  // "sheet" and five digits: ten bytes, compared like an item's name.
+  char entry[16];
+  std::snprintf(entry, sizeof entry, "sheet%05zu", sheet % 100000);
+  state.insert(state.begin(), entry);
+  return state;
+}
+
+std::size_t SheetOfState(const AssignmentState& state) {
+  if (state.empty() || !state.front().starts_with("sheet")) return 0;
+  return static_cast<std::size_t>(std::strtoul(state.front().c_str() + 5, nullptr, 10));
+}
+
+AssignmentState StateWithoutSheet(AssignmentState state) {
+  if (!state.empty() && state.front().starts_with("sheet")) state.erase(state.begin());
+  return state;
+}
+
+bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& desktop,
+                            FileStore& files) {
+  const SourceReading before = data.SrcReading;
+  if (sheet >= before.sheet_names.size()) return false;
+  const bool failed_before = data.SrcOpenFailed;
+  SourceReading& reading = data.SrcReading;
+  // By its number (two sheets may share a name), unless a sheet is named
+  // with that number: then by its name.
+  const std::vector<std::string>& names = before.sheet_names;
+  reading.sheet = std::to_string(sheet + 1);
+  if (std::find(names.begin(), names.end(), reading.sheet) != names.end()) {
+    reading.sheet = names[sheet];
+  }
+  reading.ask_sheet = false;
+  reading.heading = before.has_heading;
+  reading.report_unmapped = false;
+  if (!ReadSourceFileAsAsked(data, data.SrcFileName, desktop, files)) {
+    data.SrcReading = before;
+    data.SrcOpenFailed = failed_before;
+    return false;
+  }
+  // What the next reading is asked stays as it was.
+  reading.sheet = before.sheet;
+  reading.ask_sheet = before.ask_sheet;
+  reading.heading = before.heading;
+  reading.report_unmapped = before.report_unmapped;
+  return true;
 }
 
 bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,

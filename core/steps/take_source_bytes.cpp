@@ -131,6 +131,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     // A text source, whatever the source before it was.
     found.kind = SourceKind::kText;
     found.sheet_name.clear();
+    found.sheet_names.clear();
     found.found = encoding;
     found.rules_used = rules;
     found.sheet_separator = sheet_separator;
