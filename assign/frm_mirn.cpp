@@ -120,13 +120,17 @@ void FrmMirn::showHeadingChoice() {
 AssignmentState FrmMirn::captureState() const {
   return StateWithRules(
       SplittingOf(data_).rules,
-      StateWithSheet(sheetShown(),
-                     StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_))));
+      StateWithJoin(joined(),
+                    StateWithSheet(sheetShown(), StateWithHeading(data_.SrcReading.has_heading,
+                                                                  CaptureItems(items_)))));
 }
 
 void FrmMirn::showReading() {
   rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
                           SheetRulesSplitAtTabs(data_));
+  rules_bar_->showJoin(data_.SrcReading.quoted_line_breaks &&
+                           SplittingOf(data_).rules == SourceRules::kMirn,
+                       data_.SrcReading.joined_records > 0);
   // The cells of a workbook or of contact cards are fields already: no
   // splitting rules act on them; the bar says what they are instead.
   rules_bar_->showKind(data_.SrcReading.kind, data_.SrcReading.sheet_name,
@@ -161,6 +165,24 @@ void FrmMirn::takeRules(SourceRules rules) {
     if (as_built) {
       buildInitialItems(items_);
     }
+    showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+bool FrmMirn::joined() const { return data_.SrcReading.joined_records > 0; }
+
+void FrmMirn::takeJoin(bool join) {
+  if (join == joined() || !data_.SrcReading.quoted_line_breaks) return;
+  // As with the rules: an assignment as built follows the new records.
+  const bool as_built = itemsAsBuilt();
+  const std::size_t shown = currentRecord();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainJoined(data_, join, desktop_)) {
+    if (as_built) buildInitialItems(items_);
     showRecords(shown);
     RefreshItemValues(items_, fields_);
   }
@@ -341,6 +363,9 @@ void FrmMirn::buildControls() {
   connect(rules_bar_, &RulesBar::rulesChosen, this, [this](SourceRules rules) {
     RunWithinMemory(desktop_, [&] { rulesChosen(rules); });
   });
+  connect(rules_bar_, &RulesBar::joinChosen, this, [this](bool join) {
+    RunWithinMemory(desktop_, [&] { runStep([this, join] { takeJoin(join); }); });
+  });
   connect(rules_bar_, &RulesBar::sheetChosen, this, [this](std::size_t sheet) {
     RunWithinMemory(desktop_, [&] { runStep([this, sheet] { takeSheet(sheet); }); });
   });
@@ -516,6 +541,8 @@ void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
     AssignmentState items = std::move(state->items);
     takeRules(RulesOfState(items));
     items = StateWithoutRules(std::move(items));
+    takeJoin(JoinOfState(items));
+    items = StateWithoutJoin(std::move(items));
     takeSheet(SheetOfState(items));
     items = StateWithoutSheet(std::move(items));
     takeHeading(HeadingOfState(items));

@@ -70,6 +70,9 @@ class FrmMirn : public QWidget {
   void showReading();
   // The source read again under `rules`, the lists following.
   void takeRules(SourceRules rules);
+  // The source read again with its quoted line breaks joined or not.
+  void takeJoin(bool join);
+  bool joined() const;
   // The workbook read again on sheet `sheet` (from 0), the lists following.
   void takeSheet(std::size_t sheet);
   // The place of the sheet read among the workbook's sheets (0 for a text).

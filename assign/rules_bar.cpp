@@ -19,7 +19,7 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
   label->setGeometry(TwipsRect(3480, 60, 1700, 300));
   rules_ = new QComboBox(this);
   rules_->setObjectName("CmbRules");
-  rules_->setGeometry(TwipsRect(5200, 15, 3000, 360));
+  rules_->setGeometry(TwipsRect(5200, 15, 2400, 360));
   rules_->addItem(QString::fromUtf8(kMirnRulesName));
   rules_->addItem(QString::fromUtf8(kSheetRulesName));
   rules_->setToolTip(QString::fromUtf8(
@@ -45,8 +45,22 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
   sheets_->setToolTip(QString::fromUtf8("別のシートを選ぶと読み直します（元に戻すで戻せます）。"));
   sheets_->setFocusPolicy(Qt::ClickFocus);
   sheets_->hide();
+  join_ = new QCheckBox(QString::fromUtf8("改行をつなぐ(&J)"), this);
+  join_->setObjectName("ChkJoin");
+  join_->setGeometry(TwipsRect(7680, 30, 1500, 330));
+  join_->setToolTip(QString::fromUtf8(
+      "引用符 (\") で囲まれた値の中の改行を空白に置き換えて、1 件のレコードにします。\n"
+      "変えると変換元ファイルを読み直し、このファイルの答えとして覚えます（元に戻すで戻せます）。"));
+  join_->setFocusPolicy(Qt::ClickFocus);
+  join_->hide();
+  connect(join_, &QCheckBox::clicked, this, [this](bool checked) { emit joinChosen(checked); });
   connect(sheets_, &QComboBox::activated, this,
           [this](int index) { emit sheetChosen(static_cast<std::size_t>(index)); });
+}
+
+void RulesBar::showJoin(bool has_breaks, bool joined) {
+  join_->setVisible(has_breaks);
+  join_->setChecked(joined);
 }
 
 void RulesBar::showKind(SourceKind kind, const std::string& sheet,

@@ -5,6 +5,7 @@
 // again). Contact cards: their kind and encoding; no rules act on cells.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -33,6 +34,10 @@ class RulesBar : public Panel3D {
   void showKind(SourceKind kind, const std::string& sheet,
                 const std::vector<std::string>& sheets, SourceEncoding encoding);
 
+  // Whether quoted line breaks were joined, for a text that has them under
+  // the program's own rules (also when a remembered answer decided it).
+  void showJoin(bool has_breaks, bool joined);
+
   QComboBox* rulesList() const { return rules_; }
 
  signals:
@@ -40,6 +45,8 @@ class RulesBar : public Panel3D {
   void rulesChosen(SourceRules rules);
   // The user chose sheet `sheet` (from 0) of the workbook.
   void sheetChosen(std::size_t sheet);
+  // The user ticked or cleared the joining of quoted line breaks.
+  void joinChosen(bool join);
 
  private:
   QLabel* encoding_ = nullptr;  // LblEncoding: "文字コード: UTF-8"
@@ -47,6 +54,7 @@ class RulesBar : public Panel3D {
   QComboBox* rules_ = nullptr;  // CmbRules: Mirn's rules, the spreadsheet rules
   QLabel* kind_ = nullptr;      // LblSourceKind: a workbook's kind and sheet, or cards'
   QComboBox* sheets_ = nullptr;  // CmbSheet: the sheets of a workbook
+  QCheckBox* join_ = nullptr;    // ChkJoin: "改行をつなぐ(&J)"
 };
 
 }  // namespace mirn

@@ -96,6 +96,9 @@ struct SourceReading {
   bool has_heading = false;
   std::string heading_line;         // CP932 bytes of the heading line
   std::size_t joined_records = 0;   // records made of more than one line
+  // The program's own rules met quoted values that go on past a line end
+  // (joined or not).
+  bool quoted_line_breaks = false;
   std::size_t unmapped_count = 0;   // characters that became "〓"
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
   SourceKind kind = SourceKind::kText;  // told by the file's content

@@ -106,6 +106,8 @@ namespace {
 // bytes like an item's name, so a change of rules counts as a step.
 constexpr const char* kMirnRulesEntry = "rules:mirn";
 constexpr const char* kSheetRulesEntry = "rules:shee";
+constexpr const char* kJoinedEntry = "join:yes  ";
+constexpr const char* kNotJoinedEntry = "join:no   ";
 
 }  // namespace
 
@@ -171,8 +173,12 @@ bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& deskto
   return true;
 }
 
-bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
-                               FileStore& files) {
+namespace {
+
+// Reads data's source again under `rules`, its quoted line breaks joined or
+// not as `join` says (as answered before when it says nothing).
+bool ReadAgain(SharedData& data, SourceRules rules, std::optional<bool> join, Desktop& desktop,
+               FileStore& files) {
   const SourceReading before = data.SrcReading;
   const bool failed_before = data.SrcOpenFailed;
   SourceReading& reading = data.SrcReading;
@@ -180,6 +186,9 @@ bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& des
   reading.bare_utf8 =
       before.found == SourceEncoding::kUtf8 ? ReadingAnswer::kYes : ReadingAnswer::kNo;
   if (before.join_answer != ReadingAnswer::kAsk) reading.join_quoted_lines = before.join_answer;
+  const std::optional<ReadingAnswer> join_told =
+      join ? std::optional(*join ? ReadingAnswer::kYes : ReadingAnswer::kNo) : std::nullopt;
+  if (join_told) reading.join_quoted_lines = *join_told;
   reading.heading = before.has_heading;
   reading.report_unmapped = false;
   if (!ReadSourceFileAsAsked(data, data.SrcFileName, desktop, files)) {
@@ -188,9 +197,10 @@ bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& des
     return false;
   }
   // What the next reading is asked stays as it was.
-  const ReadingAnswer join_answer = reading.join_answer;
+  ReadingAnswer join_answer = reading.join_answer;
+  if (join_told) join_answer = *join_told;
   reading.bare_utf8 = before.bare_utf8;
-  reading.join_quoted_lines = before.join_quoted_lines;
+  reading.join_quoted_lines = join_told ? *join_told : before.join_quoted_lines;
   reading.rules = before.rules;
   reading.heading = before.heading;
   reading.report_unmapped = before.report_unmapped;
@@ -204,6 +214,33 @@ bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& des
     data.SrcAnswers->Keep(data.SrcFileName, answers);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
+                               FileStore& files) {
+  return ReadAgain(data, rules, std::nullopt, desktop, files);
+}
+
+bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop, FileStore& files) {
+  return ReadAgain(data, data.SrcReading.rules_used, join, desktop, files);
+}
+
+AssignmentState StateWithJoin(bool joined, AssignmentState state) {
+  state.insert(state.begin(), joined ? kJoinedEntry : kNotJoinedEntry);
+  return state;
+}
+
+bool JoinOfState(const AssignmentState& state) {
+  return !state.empty() && state.front() == kJoinedEntry;
+}
+
+AssignmentState StateWithoutJoin(AssignmentState state) {
+  if (!state.empty() && (state.front() == kJoinedEntry || state.front() == kNotJoinedEntry)) {
+    state.erase(state.begin());
+  }
+  return state;
 }
 
 }  // namespace mirn

@@ -82,6 +82,11 @@ AssignmentState StateWithSheet(std::size_t sheet, AssignmentState state);
 std::size_t SheetOfState(const AssignmentState& state);
 AssignmentState StateWithoutSheet(AssignmentState state);
 
+// The same with whether quoted line breaks were joined.
+AssignmentState StateWithJoin(bool joined, AssignmentState state);
+bool JoinOfState(const AssignmentState& state);
+AssignmentState StateWithoutJoin(AssignmentState state);
+
 struct SharedData;
 class Desktop;
 
@@ -92,6 +97,12 @@ class Desktop;
 // again (the reader said why).
 bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
                                FileStore& files = SystemFileStore());
+
+// Reads data's source again under the rules it was read by, its quoted
+// line breaks joined (`join`) or not, remembered for the file as the
+// answer to the question about them.
+bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop,
+                           FileStore& files = SystemFileStore());
 
 // Reads data's workbook again on sheet `sheet` (its place from 0 in
 // data.SrcReading.sheet_names), the heading choice as it stands. False,

@@ -126,8 +126,10 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   bool join = !sheet && reading.join_quoted_lines == ReadingAnswer::kYes;
   const bool may_ask_join = !sheet && reading.join_quoted_lines == ReadingAnswer::kAsk;
   const bool has_heading = reading.heading && !text.empty();
+  bool breaks = false;  // quoted line breaks met (before any join)
   const auto found_here = [&](std::size_t joined) {
     SourceReading found = reading;
+    found.quoted_line_breaks = !sheet && (breaks || joined > 0);
     // A text source, whatever the source before it was.
     found.kind = SourceKind::kText;
     found.sheet_name.clear();
@@ -156,7 +158,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     ByteBuffer owned;  // the bytes to join
     if (!join && !sheet) {
       lines = std::move(bytes).Lines(scanned);
-      join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
+      breaks = lines.quoted_line_break();
+      join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
       if (join) owned = std::move(lines).TakeBytes();
     } else {
       owned = std::move(bytes).Owned();
@@ -187,7 +190,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   SourceLines lines;
   if (!join && !sheet) {
     lines = index();
-    join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
+    breaks = lines.quoted_line_break();
+    join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
     if (join) decoded.bytes = std::move(lines).TakeBytes();
   }
   std::size_t joined = 0;

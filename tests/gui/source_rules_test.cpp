@@ -3,6 +3,7 @@
 // heading choice and changed there as one undo step, and the answers about
 // a source remembered so that the same file asks once.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,13 +36,13 @@ class SourceRulesTest : public QObject {
   SharedData data_;
   RecordingDesktop desktop_;
 
-  // Converts `file` from the comma menu, doing `in_chooser` in the source
-  // chooser first, and confirms the proposed destination.
   // A reading question names the file it is about, on a line of its own.
   std::string About(const char* question) const {
     return QuestionAboutFile(question, data_.SrcFileName);
   }
 
+  // Converts `file` from the comma menu, doing `in_chooser` in the source
+  // chooser first, and confirms the proposed destination.
   FrmMirn* convert(MirnWnd& window, const QString& file,
                    const std::function<void(QWidget*)>& in_chooser) {
     ModalSteps steps({
@@ -166,6 +167,54 @@ class SourceRulesTest : public QObject {
     QCOMPARE(rules->currentText(), QString("表計算の規則 (RFC 4180)"));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdOkButton"), Qt::LeftButton);
     QCOMPARE(ReadBytes("list.mrs"), std::string("\"a\",\"b,c\"\r\n\"d\",\"e f\"\r\n"));
+  }
+
+  // A remembered answer not to join is shown in the rules line and changed
+  // there, one undo step, and remembered again.
+  void aRememberedJoinAnswerIsShownAndChangedThere() {
+    scratch_->Write("notes.csv", "a,\"b\r\nc\"\r\nd,e\r\n");
+    MirnWnd window(data_, desktop_);
+    window.show();
+    desktop_.answers = {MessageAnswer::kCancel};  // いいえ: not joined
+    FrmMirn* mirn = convert(window, "notes.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+
+    // Again: no question, and the answer applied is shown.
+    desktop_.messages.clear();
+    mirn = convert(window, "notes.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QVERIFY(desktop_.messages.empty());
+    auto* join = Child<QCheckBox>(mirn, "ChkJoin");
+    auto* counter = Child<QLabel>(mirn, "LblRecCnt");
+    QVERIFY(join->isVisible() && join->isEnabled());
+    QVERIFY(!join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   3"));
+
+    // Ticked there: the lines are joined, and the file remembers it.
+    QTest::mouseClick(join, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   2"));
+    QVERIFY(desktop_.messages.empty());
+    // The second of the three letters is the join answer: now y(es).
+    QVERIFY2(ReadBytes(state_file_).find("ym," + scratch_->File("notes.csv")) != std::string::npos,
+             ReadBytes(state_file_).c_str());
+
+    // One step back.
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
+    QVERIFY(!join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   3"));
+    QVERIFY(!Child<QPushButton>(mirn, "CmdUndoButton")->isEnabled());
+
+    // A file without such breaks shows no tick.
+    scratch_->Write("plain.csv", "a,b\r\n");
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    mirn = convert(window, "plain.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QVERIFY(!Child<QCheckBox>(mirn, "ChkJoin")->isVisible());
   }
 
   void theSameFileAsksOnce() {
