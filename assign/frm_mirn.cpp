@@ -114,7 +114,10 @@ void FrmMirn::showRecords(std::size_t n) {
 
 void FrmMirn::showHeadingChoice() {
   const bool heading = data_.SrcReading.has_heading;
-  heading_bar_->showChoice(heading, !heading && LooksLikeHeadings(FirstRecordFields(data_)));
+  // Contact cards' heading row is the program's own: never a record.
+  const bool fixed = data_.SrcReading.kind == SourceKind::kVcard;
+  heading_bar_->showChoice(heading, !heading && LooksLikeHeadings(FirstRecordFields(data_)),
+                           heading && !fixed && LooksLikeData(Headings(data_)), fixed);
 }
 
 AssignmentState FrmMirn::captureState() const {
@@ -559,6 +562,7 @@ void FrmMirn::undo() { restoreStep(history_.Undo(currentStep())); }
 void FrmMirn::redo() { restoreStep(history_.Redo(currentStep())); }
 
 void FrmMirn::headingChosen(bool heading) {
+  if (data_.SrcReading.kind == SourceKind::kVcard) return;  // its headings are the program's
   runStep([this, heading] { takeHeading(heading); });
   // The choice is remembered for the next source; a state file that cannot
   // be written costs only that convenience.

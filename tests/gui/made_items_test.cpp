@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "assign/heading_bar.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -168,6 +169,26 @@ class MadeItemsTest : public QObject {
       AssignmentWindow::Press(dialog, "CmdOKButton");
     }));
     QCOMPARE(w.List("List1")->item(0)->toolTip(), QString::fromUtf8("列 1+3+2 (区切り: 全角スペース)"));
+  }
+
+  // The heading hint speaks both ways: record 1 taken as headings while it
+  // holds a phone number and a postal code is warned of too.
+  void theHeadingHintWarnsOfDataTakenAsHeadings_data() {
+    QTest::addColumn<QString>("first_record");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("data") << "03-1234-5678,123-4567,山田"
+                          << QString::fromUtf8(kLooksLikeDataNote);
+    QTest::newRow("headings") << "電話,郵便番号,名前" << QString::fromUtf8(kHeadingTakenNote);
+  }
+  void theHeadingHintWarnsOfDataTakenAsHeadings() {
+    QFETCH(QString, first_record);
+    QFETCH(QString, note);
+    AssignmentWindow w(Sjis(first_record.toStdString() + "\r\n06-1111-2222,765-4321,佐藤\r\n"));
+    auto* heading = Child<QCheckBox>(w.window, "ChkHeading");
+    QVERIFY(!heading->isChecked());
+    QTest::mouseClick(heading, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(heading->isChecked());
+    QCOMPARE(Child<QLabel>(w.window, "LblHeadingNote")->text(), note);
   }
 };
 

@@ -2,6 +2,7 @@
 // source of the session: a workbook's kind and sheet whole, with another
 // sheet chosen there (read again, one undo step) and no greyed rules; a
 // contact file's kind and encoding; a text file's encoding and rules.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,13 @@ class SourceKindTest : public QObject {
     QVERIFY(!Child<QComboBox>(cards, "CmbRules")->isVisible());
     QVERIFY(!Child<QComboBox>(cards, "CmbSheet")->isVisible());
     QVERIFY(!Child<QLabel>(cards, "LblRules")->isVisible());
+    // Their heading row is the program's own: it cannot become a record.
+    auto* heading = Child<QCheckBox>(cards, "ChkHeading");
+    QVERIFY(heading->isChecked() && !heading->isEnabled());
+    QTest::mouseClick(heading, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(heading->isChecked());
+    QCOMPARE(Child<QLabel>(cards, "LblHeadingNote")->text(),
+             QString::fromUtf8("連絡先の項目名を見出しにしています。"));
 
     // A CSV after them in the same session is a text again.
     FrmMirn* text = Convert(window, "list.csv");
