@@ -184,6 +184,7 @@ class MadeItemsTest : public QObject {
     QFETCH(QString, first_record);
     QFETCH(QString, note);
     AssignmentWindow w(Sjis(first_record.toStdString() + "\r\n06-1111-2222,765-4321,佐藤\r\n"));
+    testing::KeepStateIn(w.program_dir);  // the choice is remembered there
     auto* heading = Child<QCheckBox>(w.window, "ChkHeading");
     QVERIFY(!heading->isChecked());
     QTest::mouseClick(heading, Qt::LeftButton, {}, QPoint(4, 4));
