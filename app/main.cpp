@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   mirn::EndWithoutDisplayInsteadOfAborting();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mirn");
-  QGuiApplication::setDesktopFileName(mirn::kMirnAppId);  // the menu entry's icon and name
+  QGuiApplication::setDesktopFileName(mirn::kMirnDesktopId);  // the menu entry's icon and name
 
   // Japanese captions for Qt's standard buttons (キャンセル).
   QTranslator qt_japanese;
