@@ -72,7 +72,8 @@ bool SourceCheck::MadeValuesClean() const {
 }
 
 bool SourceCheck::Safe() const {
-  return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0;
+  return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0 &&
+         left_out_count == 0;
 }
 
 SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
@@ -85,6 +86,8 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   check.joined_records = data.SrcReading.joined_records;
   check.unmapped_count = data.SrcReading.unmapped_count;
   check.unmapped = data.SrcReading.unmapped;
+  check.left_out = data.SrcReading.left_out;
+  check.left_out_count = data.SrcReading.left_out_count;
 
   const Splitting splitting = SplittingOf(data);
   const std::size_t widest_assigned =
@@ -196,6 +199,16 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
   return lines;
 }
 
+std::vector<std::string> LeftOutReportLines(std::size_t count,
+                                            const std::vector<std::string>& first) {
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  lines.push_back("読み取れなかった、またはそのままでは読めなかった箇所: " + std::to_string(count));
+  for (const std::string& line : first) lines.push_back("  " + line);
+  if (count > first.size()) lines.push_back("  ほか " + std::to_string(count - first.size()) + " 件");
+  return lines;
+}
+
 std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
@@ -247,6 +260,9 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
                                                                check.unmapped);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());
+  const std::vector<std::string> left_out = LeftOutReportLines(check.left_out_count,
+                                                              check.left_out);
+  lines.insert(lines.end(), left_out.begin(), left_out.end());
   if (full && check.Clean()) lines.push_back("問題はありません。");
   return lines;
 }

@@ -79,6 +79,10 @@ struct SourceCheck {
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
 
+  // What the reader of a workbook or cards could not keep (UTF-8 lines).
+  std::vector<std::string> left_out;
+  std::size_t left_out_count = 0;
+
   // Nothing to report: every record as wide as the others, none short of an
   // assigned column, no odd quotes, every character held.
   bool Clean() const;
@@ -108,6 +112,10 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full);
 // first of them with record, field, the character and its U+ code.
 std::vector<std::string> UnmappedReportLines(std::size_t count,
                                              const std::vector<UnmappedCharacter>& first);
+
+// The lines that say what the reader of a workbook or cards could not keep:
+// how many, then the first of them as the reader worded them.
+std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<std::string>& first);
 
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);

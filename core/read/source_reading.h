@@ -95,6 +95,9 @@ struct SourceReading {
   ReadingAnswer join_answer = ReadingAnswer::kAsk;
   bool has_heading = false;
   std::string heading_line;         // CP932 bytes of the heading line
+  // Record 1's CP932 bytes, when the source was converted straight from the
+  // file and its records are not held; empty otherwise.
+  std::string first_record;
   std::size_t joined_records = 0;   // records made of more than one line
   // The program's own rules met quoted values that go on past a line end
   // (joined or not).
@@ -104,6 +107,11 @@ struct SourceReading {
   SourceKind kind = SourceKind::kText;  // told by the file's content
   std::string sheet_name;               // UTF-8, of the sheet read from a workbook
   std::vector<std::string> sheet_names;  // UTF-8, every sheet of that workbook, in order
+  // What a workbook's or cards' reader could not keep as the file holds it
+  // (UTF-8 lines naming the place, the first kMostLeftOutNotes of
+  // left_out_count): the reading is not clean when there are any.
+  std::vector<std::string> left_out;
+  std::size_t left_out_count = 0;
 };
 
 // The questions the window asks while reading (はい: kOk, いいえ: kCancel).

@@ -81,6 +81,8 @@ TableText TableBuilder::Finish() && {
   table.columns = columns_;
   table.unmapped_count = unmapped_count_;
   table.first_unmapped = std::move(first_unmapped_);
+  table.left_out = std::move(left_out_);
+  table.left_out_count = left_out_count_;
   const bool one_quoted_column = columns_ == 1 && comma_mode_;
   const auto quote_comma = [](const char* begin, const char* end) {
     for (const char* p = begin; p + 1 < end; ++p) {
@@ -138,6 +140,11 @@ TableText TableBuilder::Finish() && {
   }
   table.bytes = std::move(text_);
   return table;
+}
+
+void TableBuilder::NoteLeftOut(std::string line) {
+  ++left_out_count_;
+  if (left_out_.size() < kMostLeftOutNotes) left_out_.push_back(std::move(line));
 }
 
 }  // namespace mirn

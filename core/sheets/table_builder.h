@@ -34,7 +34,14 @@ struct TableText {
   std::size_t columns = 0;
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCell> first_unmapped;  // at most kFirstShownCount
+  // What the reader could not keep as the file holds it (a damaged card, a
+  // cell that cannot be placed, a format shown as the plain value): UTF-8
+  // lines, each naming where; at most kMostLeftOutNotes, the rest counted.
+  std::vector<std::string> left_out;
+  std::size_t left_out_count = 0;
 };
+
+inline constexpr std::size_t kMostLeftOutNotes = 20;
 
 class TableBuilder {
  public:
@@ -60,6 +67,11 @@ class TableBuilder {
   // are filled in place, so the text is never held twice.
   TableText Finish() &&;
 
+  // Notes that something of the file was left out or is shown otherwise than
+  // its program shows it (one line, UTF-8, naming the place). The reading is
+  // then not clean: the batch command exits 1, the window's check says so.
+  void NoteLeftOut(std::string line);
+
  private:
   void CloseRow();
   void AppendText(std::string_view text, CellText form);
@@ -73,6 +85,8 @@ class TableBuilder {
   std::size_t columns_ = 0;   // of the widest row
   std::size_t unmapped_count_ = 0;
   std::vector<UnmappedCell> first_unmapped_;
+  std::vector<std::string> left_out_;
+  std::size_t left_out_count_ = 0;
 };
 
 }  // namespace mirn

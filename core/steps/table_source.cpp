@@ -80,6 +80,8 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   if (found.has_heading) lines.DropFirstRecord();
   found.joined_records = 0;
   found.unmapped_count = text.unmapped_count;
+  found.left_out = std::move(text.left_out);
+  found.left_out_count = text.left_out_count;
   found.unmapped.clear();
   for (const UnmappedCell& cell : text.first_unmapped) {
     // Records count as the window counts them: the heading line is 0.

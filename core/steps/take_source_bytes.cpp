@@ -140,9 +140,12 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     found.bare_utf8_answer = bare_utf8_answer;
     found.join_answer = join_answer;
     found.has_heading = has_heading;
+    found.first_record.clear();
     found.joined_records = joined;
     found.unmapped_count = 0;
     found.unmapped.clear();
+    found.left_out.clear();
+    found.left_out_count = 0;
     return found;
   };
   if (as_read) {

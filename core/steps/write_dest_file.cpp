@@ -311,9 +311,12 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
+    reading.first_record = converted.first_record;
     reading.joined_records = converted.joined_records;
     reading.unmapped_count = converted.unmapped_count;
     reading.unmapped = converted.unmapped;
+    reading.left_out.clear();
+    reading.left_out_count = 0;
     // What CP932 could not hold is told as reading the file whole tells it,
     // before the destination is replaced; キャンセル keeps the old one.
     if (reading.unmapped_count > 0 && reading.report_unmapped &&

@@ -7,6 +7,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
 #include "core/fields/field_position.h"
+#include "core/sheets/table_builder.h"
 
 namespace mirn {
 namespace {
@@ -140,6 +141,27 @@ TEST(CheckSource, ReportNamesUnmappedCharacters) {
   EXPECT_EQ(lines, (std::vector<std::string>{"シフトJIS にない文字 (〓 に置き換え): 12",
                                              "  1 件目 2 列目 𠮷 (U+20BB7)",
                                              "  見出し行 1 列目 é (U+00E9)", "  ほか 10 文字"}));
+}
+
+// What a workbook's or cards' reader left out makes the reading unsafe: the
+// window's check shows it and the batch command exits 1.
+TEST(CheckSource, ReportNamesWhatTheReaderLeftOut) {
+  TableBuilder table(true);
+  table.SetCell(0, 0, "a");
+  for (std::size_t i = 0; i < kMostLeftOutNotes + 3; ++i) {
+    table.NoteLeftOut("シート「Sheet1」 " + std::to_string(i + 1) + " 行目");
+  }
+  TableText text = std::move(table).Finish();
+  SharedData data = DataOf("a\r\n");
+  data.SrcReading.left_out = std::move(text.left_out);
+  data.SrcReading.left_out_count = text.left_out_count;
+  const SourceCheck check = CheckSource(data, {});
+  EXPECT_FALSE(check.Safe());
+  const std::vector<std::string> lines = CheckReportLines(check, false);
+  ASSERT_EQ(lines.size(), kMostLeftOutNotes + 2);
+  EXPECT_EQ(lines.front(), "読み取れなかった、またはそのままでは読めなかった箇所: 23");
+  EXPECT_EQ(lines[1], "  シート「Sheet1」 1 行目");
+  EXPECT_EQ(lines.back(), "  ほか 3 件");
 }
 
 TEST(AssignedColumns, ReadsTheDestinationItems) {
