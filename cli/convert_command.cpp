@@ -21,6 +21,8 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
+#include "core/settings/own_files.h"
+#include "core/settings/state_file.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
@@ -48,7 +50,8 @@ constexpr const char* kHelpDescription =
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
     "by the file's content) into DEST, one line per record, every value in\n"
     "double quotes, separated by commas, CR LF line ends.\n"
-    "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
+    "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
+    "settings file, its .bak or .lock, or the state file is refused.\n"
     "\n";
 
 constexpr const char* kUsageTail =
@@ -124,6 +127,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->join_sep = Cp932FromUtf8(value);
       if (!options->join_sep) {
         *error = "--join-sep: not a text CP932 can hold: " + value;
+        return false;
+      }
+      if (!IsJoinSeparator(*options->join_sep)) {
+        *error = "--join-sep: a line break or NUL cannot separate values";
         return false;
       }
     } else if (arg == "--format" || arg == "--settings") {
@@ -303,6 +310,21 @@ bool RefusedOntoSource(const std::string& source, const std::string& dest, std::
   return true;
 }
 
+// True, with the message written, when `dest` is one of the program's own
+// files: a settings file the command may use (the one --settings names, or
+// either place of the program's own), its backup or lock, or the state file.
+bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string>& settings,
+                        std::ostream& err, FileStore& files) {
+  if (dest == kStandardStreamName) return false;
+  std::vector<std::string> settings_files = SettingsFilePlaces(ProgramDirectory(files));
+  if (settings) settings_files.insert(settings_files.begin(), *settings);
+  const OwnFile own = OwnFileAt(files, dest, settings_files, StateFileName());
+  if (own == OwnFile::kNone) return false;
+  err << "mirn-convert: " << dest << ": the destination is " << OwnFileEnglish(own)
+      << "; nothing was written\n";
+  return true;
+}
+
 // The command; `file` is kept naming the file being worked on, for the
 // message when memory runs out.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -395,7 +417,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  if (options.files.size() > 1 && RefusedOntoSource(options.files[0], options.files[1], err, files)) {
+  if (options.files.size() > 1 &&
+      (RefusedOntoSource(options.files[0], options.files[1], err, files) ||
+       RefusedOntoOwnFile(options.files[1], options.settings, err, files))) {
     return kExitUsage;
   }
   StandardStreams streams(options.files[0],
@@ -498,8 +522,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (format) {
     const std::size_t stored = *FormatOfEntry(data, *format);
     LoadFormat(data.Formats.PatternItems[stored], fields, items);
-    data.Recipes =
+    const std::optional<ItemRecipes> recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
+    if (!recipes) {
+      // Without them its items would be written unjoined and uncleaned.
+      err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
+          << "\" has joins and steps that cannot be read (its key "
+          << FormatTwoDigits(static_cast<std::int64_t>(stored)) << " of [" << kItemsSection
+          << "]); nothing was written\n";
+      return kExitNotWritten;
+    }
+    data.Recipes = *recipes;
   } else {
     // The destination items as the field assignment window holds them.
     if (options.columns) {

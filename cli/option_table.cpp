@@ -32,7 +32,7 @@ constexpr std::array kOptions{
                   "With --header, C may be a heading name."},
     CommandOption{"--join-sep", "", "TEXT", kNothing, "",
                   "What joins the columns of an item: one full-width space when not given, '' for "
-                  "none.",
+                  "none. A line break or a NUL is refused.",
                   kWithPrevious},
     CommandOption{"--format", "", "NAME", kFormatName, "",
                   "The destination items of the named format NAME, exactly as the field "

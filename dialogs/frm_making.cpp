@@ -120,6 +120,7 @@ std::optional<ItemMaking> FrmMaking::making() const {
   ItemMaking making;
   making.columns = *columns;
   making.separator = SeparatorOfChoice(static_cast<SeparatorChoice>(join_->currentIndex()), *text);
+  if (!IsJoinSeparator(making.separator)) return std::nullopt;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     if (steps_[i]->isChecked()) making.steps |= kStepNames[i].step;
   }
@@ -148,8 +149,12 @@ void FrmMaking::update() {
   const std::optional<ItemMaking> made = making();
   ok_->setEnabled(made.has_value());
   if (!made) {
+    // A pasted text may bring a line break along.
+    const std::optional<std::string> separator = ToCp932(join_text_->text());
+    const bool breaks = join_text_->isEnabled() && separator && !IsJoinSeparator(*separator);
     error_->setText(QString::fromUtf8(
-        "列は 1 から 99 の番号を + でつないでください。区切りはシフトJIS の文字だけです。"));
+        breaks ? "区切りに改行は使えません。"
+               : "列は 1 から 99 の番号を + でつないでください。区切りはシフトJIS の文字だけです。"));
     result_->setText(QString::fromUtf8("結果:"));
     return;
   }

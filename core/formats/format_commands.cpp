@@ -59,8 +59,15 @@ bool ConfirmFormats(SharedData& data, TextList& names, const FormatChoice& choic
       return true;
     }
     LoadFormat(data.Formats.PatternItems[*format], fields, items);
-    data.Recipes = StoredFormatRecipes(data.Formats, *format, names.Text(*selected),
-                                       items.Count() - 1);
+    const std::optional<ItemRecipes> recipes =
+        StoredFormatRecipes(data.Formats, *format, names.Text(*selected), items.Count() - 1);
+    data.Recipes = recipes.value_or(ItemRecipes());
+    if (!recipes) {
+      // The columns are loaded; what joined and cleaned them is not, and
+      // the user is told before any conversion goes without it.
+      desktop.ShowMessage(UnreadableRecipesMessage(names.Text(*selected)) + data.IniFileName,
+                          MessageIcon::kExclamation, MessageButtons::kOk);
+    }
   }
   return true;
 }

@@ -65,7 +65,7 @@ std::optional<ItemRecipe> ParseItem(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals != std::string_view::npos) {
     const std::optional<std::string> separator = Unescaped(text.substr(equals + 1));
-    if (!separator) return std::nullopt;
+    if (!separator || !IsJoinSeparator(*separator)) return std::nullopt;
     recipe.separator = *separator;
     text = text.substr(0, equals);
   }
@@ -90,6 +90,10 @@ std::optional<ItemRecipe> ParseItem(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsJoinSeparator(std::string_view separator) {
+  return separator.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 bool HasRecipes(const ItemRecipes& recipes) {
   return std::any_of(recipes.begin(), recipes.end(),
@@ -150,6 +154,11 @@ std::optional<ItemRecipes> ParseRecipesValue(std::string_view value, std::string
     recipes.push_back(*recipe);
   }
   return recipes;
+}
+
+bool RecipesOfAnotherFormat(std::string_view value, std::string_view name) {
+  const std::optional<std::string> stored_name = Unescaped(SplitAt(value, ';').front());
+  return stored_name && !stored_name->empty() && *stored_name != name;
 }
 
 }  // namespace mirn

@@ -7,6 +7,8 @@
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/same_file.h"
+#include "core/settings/own_files.h"
+#include "core/settings/state_file.h"
 #include "core/steps/write_dest_file.h"
 
 namespace mirn {
@@ -15,6 +17,11 @@ namespace {
 bool IsEndMarker(const TextList& items, std::size_t index) { return index + 1 == items.Count(); }
 
 }  // namespace
+
+std::string OwnFileRefusal(OwnFile own, const std::string& dest) {
+  return std::string("変換先ファイルは") + OwnFileJapanese(own) +
+         "と同じファイルです。\n変換先にはできません。\n" + dest;
+}
 
 std::string RecordCounterText(std::size_t n, std::size_t count) {
   return "No." + FormatAt4(static_cast<std::int64_t>(n)) + "/" +
@@ -59,6 +66,13 @@ std::optional<std::size_t> SelectItem(TextList& items, const TextList& fields) {
 std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
                                         const WriteProgress& progress, FileStore& files,
                                         const CheckProgress& check_progress) {
+  // The formats, their backup or the remembered state would be lost.
+  if (const OwnFile own = OwnFileAt(files, data.DstFileName, {data.IniFileName}, StateFileName());
+      own != OwnFile::kNone) {
+    desktop.ShowMessage(OwnFileRefusal(own, data.DstFileName), MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+    return std::nullopt;
+  }
   FileStatus status;
   if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
     const bool source = IsSameFile(files, data.DstFileName, data.SrcFileName);

@@ -3,6 +3,7 @@
 // on the finished values.
 #include <gtest/gtest.h>
 
+#include "cli/convert_command.h"
 #include "core/items/item_texts.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
@@ -87,6 +88,11 @@ TEST(JoinedColumns, WrongListsAreRefused) {
       {{"--join-sep", "-", "--format", "x"}, "--join-sep is for --columns"},
       {{"--header", "--columns", "姓+住所"}, "\"住所\" is not a column number"},
       {{"--columns", "1+2", "--join-sep", "\xF0\x9F\x98\x80"}, "--join-sep: not a text"},
+      // One record would become several lines.
+      {{"--columns", "1+2", "--join-sep", "\n"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", "a\r\nb"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", "\r"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", std::string("a\0b", 3)}, "--join-sep: a line break"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -115,6 +121,42 @@ TEST(JoinedColumns, AFormatAppliesItsRecipes) {
             Sjis("\"姓　名\",\"〒\",\"電話\",\"カナ\"\r\n"
                  "\"山田　太郎\",\"123-4567\",\"03-1234-5678\",\"ﾔﾏﾀﾞ ﾀﾛｳ\"\r\n"
                  "\"佐藤\",\"1234\",\"12\",\"ｻﾄｳ\"\r\n"));
+}
+
+// A stored recipe that cannot be read is told, naming the format, and
+// nothing is written: its items would go out unjoined. One kept for another
+// format (a store renumbered by a program that knows no recipes) is not
+// this format's, and the format converts plain.
+TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
+  const std::string head = Settings().substr(0, Settings().find("00=" + Sjis("住所録") + ";"));
+  const std::string name = Sjis("住所録");
+  const std::string damaged[] = {
+      ";+2=\x81\x40;:postal;:phone;",  // no name
+      name + ";+2=%0A;:postal;:phone;",  // a separator with a line break, or a NUL
+      name + ";+2=%0D%0A;:postal;:phone;",
+      name + ";+2=%00;:postal;:phone;",
+      name + ";+2=\x81\x40;:postal;:phone",  // one item short
+      name + ";+x=\x81\x40;:postal;:phone;",
+      name + ";+2=%G0;:postal;:phone;",
+      name + ";+2;:post;:phone;",
+  };
+  for (const std::string& value : damaged) {
+    SCOPED_TRACE(value);
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", head + "00=" + value + "\r\n");
+    const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
+    EXPECT_EQ(run.status, kExitNotWritten);
+    EXPECT_EQ(run.err, "mirn-convert: " + ini +
+                           ": the format \"住所録\" has joins and steps that cannot be read (its "
+                           "key 00 of [Mirn.Items]); nothing was written\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
+  }
+  ScratchDir dir;
+  const std::string ini =
+      dir.Write("Mirn.ini", head + "00=" + Sjis("得意先") + ";+2=\x81\x40;;;\r\n");
+  const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("out.mrs")).starts_with(Sjis("\"姓\",\"〒\""))) << "plain";
 }
 
 TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {

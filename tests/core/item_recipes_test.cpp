@@ -83,8 +83,10 @@ TEST(ItemRecipes, ValuesKeptForAnotherFormatAreNotTaken) {
   EXPECT_TRUE(ParseRecipesValue(value, "A", 2));
   EXPECT_FALSE(ParseRecipesValue(value, "B", 2)) << "another format's name";
   EXPECT_FALSE(ParseRecipesValue(value, "A", 3)) << "another number of items";
+  // A separator holding a line break or a NUL would break a record into
+  // several lines: such a value is not taken.
   for (const char* wrong : {"A;+0;", "A;+100;", "A;+x;", "A;:tidy;", "A;2;", "A;+2=%4;",
-                            "A;+2=%G0;", ""}) {
+                            "A;+2=%G0;", "", "A;+2=%0A;", "A;+2=a%0Db;", "A;+2=%00;"}) {
     EXPECT_FALSE(ParseRecipesValue(wrong, "A", 2)) << wrong;
   }
 }
