@@ -144,7 +144,8 @@ TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
     SCOPED_TRACE(value);
     ScratchDir dir;
     const std::string ini = dir.Write("Mirn.ini", head + "00=" + value + "\r\n");
-    const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
+    // --quiet: the line on record 1 looking like headings is not this test's.
+    const CommandRun run = Convert(dir, {"--quiet", "--format", "住所録", "--settings", ini});
     EXPECT_EQ(run.status, kExitNotWritten);
     EXPECT_EQ(run.err, "mirn-convert: " + ini +
                            ": the format \"住所録\" has joins and steps that cannot be read (its "
