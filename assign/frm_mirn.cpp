@@ -18,6 +18,7 @@
 #include "core/convert/column_plan.h"
 #include "core/text/fixed_texts.h"
 #include "core/platform/help_requests.h"
+#include "core/convert/source_check.h"
 #include "core/read/source_kind.h"
 #include "core/steps/item_commands.h"
 #include "core/assign/heading_choice.h"
@@ -126,7 +127,7 @@ AssignmentState FrmMirn::captureState() const {
 }
 
 void FrmMirn::showReading() {
-  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
+  rules_bar_->showReading(ReadingEncodingName(data_.SrcReading), SplittingOf(data_).rules,
                           SheetRulesSplitAtTabs(data_));
   // The cells of a workbook or of contact cards are fields already: no
   // splitting rules act on them.

@@ -29,8 +29,8 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
   });
 }
 
-void RulesBar::showReading(SourceEncoding encoding, SourceRules rules, bool tab_found) {
-  encoding_->setText(QString::fromUtf8("文字コード: " + EncodingName(encoding) +
+void RulesBar::showReading(const std::string& encoding, SourceRules rules, bool tab_found) {
+  encoding_->setText(QString::fromUtf8("文字コード: " + encoding +
                                        (tab_found ? "、TAB 区切り" : "")));
   encoding_->setToolTip(tab_found ? QString::fromUtf8("1 行目が TAB で区切られているので、TAB で区切りました。")
                                   : QString());

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <string>
 
 #include "core/read/source_reading.h"
 #include "widgets/panel3d.h"
@@ -18,10 +19,10 @@ class RulesBar : public Panel3D {
   // `twips` is the bar's place in its container.
   RulesBar(QWidget* parent, const QRect& twips);
 
-  // Shows the reading without telling it as a change.
-  // `tab_found`: the spreadsheet rules split a comma-mode source at TABs,
+  // Shows the reading without telling it as a change: `encoding` as
+  // ReadingEncodingName names it. `tab_found`: the spreadsheet rules split a comma-mode source at TABs,
   // because its first line is TAB-separated; the bar says so.
-  void showReading(SourceEncoding encoding, SourceRules rules, bool tab_found);
+  void showReading(const std::string& encoding, SourceRules rules, bool tab_found);
 
   QComboBox* rulesList() const { return rules_; }
 

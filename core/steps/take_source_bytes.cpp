@@ -129,6 +129,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   const auto found_here = [&](std::size_t joined) {
     SourceReading found = reading;
     found.found = encoding;
+    found.found_name.clear();
     found.rules_used = rules;
     found.sheet_separator = sheet_separator;
     found.bare_utf8_answer = bare_utf8_answer;
