@@ -346,6 +346,52 @@ TEST(Vcard, NewColumnsComeAfterTheOldOnes) {
   }
 }
 
+TEST(Vcard, TheEncodingIsNamedAsTheValuesWereWritten) {
+  struct Case {
+    const char* name;
+    std::string file;
+    SourceEncoding encoding;  // of the file's own bytes
+    const char* encoding_name;
+    const char* note;
+    std::vector<std::string> left_out;
+  };
+  using namespace std::string_literals;
+  const std::string utf16 = "\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0R\0D\0\n\0N\0:\0\x71\x5C\n\0"s;
+  const Case cases[] = {
+      {"an older phone's", Fixture("contacts_v21_sjis.vcf"), SourceEncoding::kCp932,
+       "シフトJIS (CP932)（一部 quoted-printable）、UTF-8（quoted-printable）", "メモ=UTF-8", {}},
+      {"Shift_JIS in quoted-printable alone",
+       Card21("NOTE;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C\r\n"), SourceEncoding::kUtf8,
+       "シフトJIS (CP932)（quoted-printable）", "表", {}},
+      {"a phone's of today", Fixture("contacts_v30.vcf"), SourceEncoding::kUtf8, "UTF-8",
+       "1行目 2行目, カンマ; セミコロン", {}},
+      {"ASCII alone", Card21("NOTE:a\r\n"), SourceEncoding::kUtf8, "UTF-8", "a", {}},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + Card21("NOTE:表\r\n"), SourceEncoding::kUtf8Bom,
+       "UTF-8 (BOM 付き)", "表", {}},
+      {"UTF-16", utf16, SourceEncoding::kUtf16Le, "UTF-16LE", "",
+       {"連絡先 1 件目 (1 行目から): ファイルの終わりまでに END:VCARD がありません"}},
+      {"ISO-2022-JP", Card21("NOTE:\x1b$BI=\x1b(B\r\n"), SourceEncoding::kUtf8, "ISO-2022-JP",
+       "表", {}},
+      {"a charset the C library reads",
+       Card21("NOTE;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:1=B12\r\n"),
+       SourceEncoding::kUtf8, "ISO-8859-1（quoted-printable）", "1±2", {}},
+      {"a charset nobody knows", Card21("NOTE;CHARSET=X-NONE:a\r\n"), SourceEncoding::kUtf8,
+       "UTF-8", "a",
+       {"連絡先 1 件目 (3 行目): 文字コード「X-NONE」を知らないので、UTF-8 として読みました"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableBuilder table(true);
+    const CardsRead read = ReadVcards(c.file, table);
+    EXPECT_EQ(read.encoding, c.encoding);
+    EXPECT_EQ(read.encoding_name, c.encoding_name);
+    const Reading reading = Read(c.file);
+    ASSERT_GE(reading.rows.size(), 2u);
+    EXPECT_EQ(reading.rows[1][ColumnOf("メモ")], c.note);
+    EXPECT_EQ(reading.left_out, c.left_out);
+  }
+}
+
 TEST(ReadSourceFile, ContactCardsAlwaysHaveTheirHeadings) {
   testing::MemoryFileStore files;
   files.files["/c.vcf"] = Fixture("contacts_v40.vcf");
