@@ -386,6 +386,17 @@ void AddDistinct(std::vector<Text>& texts, Text text) {
   texts.push_back(std::move(text));
 }
 
+// A name from the file, in 「」, as a note can show it: printable ASCII, not
+// too long; else nothing.
+std::string NamedInNote(std::string_view name) {
+  constexpr std::size_t kLongestShown = 40;
+  if (name.size() > kLongestShown) return std::string();
+  for (const char c : name) {
+    if (c < 0x20 || c > 0x7E) return std::string();
+  }
+  return "「" + std::string(name) + "」";
+}
+
 // How many values were written in a charset, and how many of them in
 // quoted-printable or base64.
 struct CharsetUse {
@@ -568,7 +579,7 @@ class CardReader {
         text = {std::move(read->utf8), CellText::kUtf8};
         name = property.charset;
       } else {
-        CardNote(line, "): 文字コード「" + std::string(property.charset) + "」を知らないので、" +
+        CardNote(line, "): 文字コード" + NamedInNote(property.charset) + "を知らないので、" +
                            EncodingName(file_encoding_) + " として読みました");
         charset = Charset::kFile;
       }
@@ -614,6 +625,11 @@ class CardReader {
         break;
     }
     if (counted) CountUse(name, transfer);
+    return WithoutNul(std::move(text), line);
+  }
+
+  // A NUL is never written: it ends a text for many a program.
+  Text WithoutNul(Text text, std::size_t line) {
     if (text.bytes.find('\0') != std::string::npos) {
       std::erase(text.bytes, '\0');
       Note(line, "NUL 文字を除きました");
@@ -719,9 +735,9 @@ class CardReader {
   // A parameter's value as text: in the file's own encoding.
   Text ParameterText(std::string_view value, std::size_t line) {
     if (file_encoding_ == SourceEncoding::kCp932) {
-      return {CheckedCp932(std::string(value), line), CellText::kCp932};
+      return WithoutNul({CheckedCp932(std::string(value), line), CellText::kCp932}, line);
     }
-    return {std::string(value), CellText::kUtf8};
+    return WithoutNul({std::string(value), CellText::kUtf8}, line);
   }
 
   // An address on one line: postal code, region, locality, street, extended
@@ -840,6 +856,7 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
   std::string logical;           // the property line being unfolded
   std::size_t logical_line = 0;  // the line it began on (0: none)
   bool binary = false;           // a binary property's: its lines are passed over
+  bool card_line = false;        // BEGIN:VCARD or END:VCARD, which nothing continues
   bool quoted_printable = false;
   bool soft_break = false;       // the line before ended with a quoted-printable "="
   const auto flush = [&] {
@@ -871,7 +888,8 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
         continue;
       }
       reader.SoftBreakWithoutLine(logical_line);
-    } else if (logical_line != 0 && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+    } else if (logical_line != 0 && !card_line && !line.empty() &&
+               (line[0] == ' ' || line[0] == '\t')) {
       if (!binary) logical += line.substr(1);
       take_soft_break(line);
       continue;
@@ -880,6 +898,7 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
     flush();
     logical_line = number;
     binary = IsBinary(line);
+    card_line = IsCardLine(line, "begin") || IsCardLine(line, "end");
     if (!binary) logical = line;
     quoted_printable = SaysQuotedPrintable(line);
     take_soft_break(line);

@@ -237,6 +237,8 @@ TEST(Vcard, DamagedCardsAreKeptAndSaidWhere) {
       {"lines outside the cards", "N:x;y\r\n" + first + "TEL:2\r\n\r\nEND:VCARD\r\n", {"a"},
        {"1 行目: BEGIN:VCARD の外にある行を読みませんでした",
         "6 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
+      {"nothing continues END", first + " x\r\n", {"a"},
+       {"5 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
       {"an agent's card inside a card is no card of its own",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:a\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:agent\r\nEND:VCARD\r\n"
        "TEL:1\r\nEND:VCARD\r\n",
@@ -257,7 +259,7 @@ TEST(Vcard, DamagedCardsAreKeptAndSaidWhere) {
   // The card that lost its END keeps what it holds, and the agent's card
   // does not take the place of its own.
   EXPECT_EQ(Read(cases[0].file).rows[2][ColumnOf("自宅電話")], "1");
-  EXPECT_EQ(Read(cases[5].file).rows[1][ColumnOf("自宅電話")], "1");
+  EXPECT_EQ(Read(cases[6].file).rows[1][ColumnOf("自宅電話")], "1");
 }
 
 TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
@@ -265,8 +267,9 @@ TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
   struct Case {
     const char* name;
     std::string properties;
-    const char* note;
+    const char* value;  // of `column`
     std::vector<std::string> left_out;
+    const char* column = "メモ";
   };
   const Case cases[] = {
       {"=00 in quoted-printable", "NOTE;ENCODING=QUOTED-PRINTABLE:a=00b\r\n", "ab",
@@ -285,12 +288,14 @@ TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
       {"ISO-2022-JP of a character CP932 lacks and a cut one",
        "NOTE;CHARSET=ISO-2022-JP:\x1b$B\x29\x21\x24\x22\x24\x1b(Ba\x1b$(D\x30\x21\x1b(B\x80\r\n",
        "〓あ〓a〓〓", {"連絡先 1 件目 (3 行目): ISO-2022-JP として読めない文字を 〓 にしました"}},
+      {"a NUL in a parameter", "N;SORT-AS=\"a\0b\":x;y\r\n"s, "ab",
+       {"連絡先 1 件目 (3 行目): NUL 文字を除きました"}, "姓フリガナ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Reading reading = Read(Card21(c.properties));
     ASSERT_EQ(reading.rows.size(), 2u);
-    EXPECT_EQ(reading.rows[1][ColumnOf("メモ")], c.note);
+    EXPECT_EQ(reading.rows[1][ColumnOf(c.column)], c.value);
     EXPECT_EQ(reading.left_out, c.left_out);
   }
 }
@@ -378,6 +383,9 @@ TEST(Vcard, TheEncodingIsNamedAsTheValuesWereWritten) {
       {"a charset nobody knows", Card21("NOTE;CHARSET=X-NONE:a\r\n"), SourceEncoding::kUtf8,
        "UTF-8", "a",
        {"連絡先 1 件目 (3 行目): 文字コード「X-NONE」を知らないので、UTF-8 として読みました"}},
+      {"a charset named in bytes no note can show", Card21("NOTE;CHARSET=\x81\x40:a\r\n"),
+       SourceEncoding::kCp932, "シフトJIS (CP932)", "a",
+       {"連絡先 1 件目 (3 行目): 文字コードを知らないので、シフトJIS (CP932) として読みました"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
