@@ -311,9 +311,13 @@ std::vector<Text> Unescaped(const Text& text, bool split) {
                ? 2
                : 1;
   };
+  // The bytes from `run` on are copied as they stand when a backslash, a
+  // split or the end comes.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < bytes.size();) {
     const char c = bytes[i];
     if (c == '\\' && i + 1 < bytes.size()) {
+      parts.back().bytes.append(bytes, run, i - run);
       const char next = bytes[i + 1];
       if (next == 'n' || next == 'N') {
         parts.back().bytes.push_back('\n');
@@ -323,15 +327,16 @@ std::vector<Text> Unescaped(const Text& text, bool split) {
         parts.back().bytes.append(bytes, i + 1, length);
         i += 1 + length;
       }
+      run = i;
     } else if (c == ';' && split) {
+      parts.back().bytes.append(bytes, run, i - run);
       parts.push_back(Text{std::string(), text.form});
-      ++i;
+      run = ++i;
     } else {
-      const std::size_t length = length_at(i);
-      parts.back().bytes.append(bytes, i, length);
-      i += length;
+      i += length_at(i);
     }
   }
+  parts.back().bytes.append(bytes, run, bytes.size() - run);
   return parts;
 }
 
