@@ -831,6 +831,14 @@ class CardReader {
   std::optional<std::size_t> home_address_;
 };
 
+// A line of base64 alone: no property's (it holds no ":").
+bool IsBase64Line(std::string_view line) {
+  for (const char c : line) {
+    if (Base64Digit(c) < 0 && c != '=') return false;
+  }
+  return !line.empty();
+}
+
 // Whether the head of a property line (before its ":") says its value is
 // quoted-printable.
 bool SaysQuotedPrintable(std::string_view line) {
@@ -898,13 +906,17 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
       if (!binary) logical += line.substr(1);
       take_soft_break(line);
       continue;
+    } else if (binary && IsBase64Line(line)) {
+      continue;  // some writers of 2.1 do not fold a photo's lines
     }
     if (line.empty()) continue;  // a base64 value of 2.1 ends with an empty line
     flush();
     logical_line = number;
     binary = IsBinary(line);
     card_line = IsCardLine(line, "begin") || IsCardLine(line, "end");
-    if (!binary) logical = line;
+    // (Of a binary property only its name is kept, to be named where it
+    // stands outside a card.)
+    logical = binary ? line.substr(0, line.find_first_of(":;")) : line;
     quoted_printable = SaysQuotedPrintable(line);
     take_soft_break(line);
   }

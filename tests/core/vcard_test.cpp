@@ -114,6 +114,7 @@ TEST(Vcard, PhotosAreSkippedAndOtherPropertiesStayApart) {
   // it, and SORT-STRING as the family reading, still count.
   const std::string card =
       "BEGIN:VCARD\nVERSION:2.1\nN:A;B\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\n /9j/4AAQ\n AAAA\n\n"
+      "LOGO;ENCODING=BASE64:/9j/\nAAAA==\n\n"
       "SORT-STRING:えー\nTEL;WORK;FAX:1\nTEL;VOICE:2\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:3.0\nFN:second\nEND:VCARD\n";
   const std::vector<Row> rows = Cards(card);
@@ -125,6 +126,8 @@ TEST(Vcard, PhotosAreSkippedAndOtherPropertiesStayApart) {
   EXPECT_EQ(rows[1][13], "");    // a work fax is no work telephone
   EXPECT_EQ(rows[2][4], "second");
   for (const Row& row : rows) EXPECT_EQ(row.size(), kCardHeadings.size());
+  // A logo's lines that are not folded are its own too: nothing is left out.
+  EXPECT_EQ(Read(card).left_out, std::vector<std::string>{});
 }
 
 TEST(Vcard, Utf16FilesAsAMailProgramWritesThem) {
@@ -234,9 +237,12 @@ TEST(Vcard, DamagedCardsAreKeptAndSaidWhere) {
        {"a", "b"},
        {"連絡先 1 件目 (3 行目): quoted-printable の値が行末の「=」で終わっています",
         "連絡先 1 件目 (1 行目から): 4 行目の BEGIN:VCARD の前に END:VCARD がありません"}},
-      {"lines outside the cards", "N:x;y\r\n" + first + "TEL:2\r\n\r\nEND:VCARD\r\n", {"a"},
+      {"lines outside the cards",
+       "N:x;y\r\n" + first + "TEL:2\r\n\r\nEND:VCARD\r\nPHOTO;ENCODING=b:AAAA\r\n AAAA\r\n\x1A",
+       {"a"},
        {"1 行目: BEGIN:VCARD の外にある行を読みませんでした",
-        "6 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
+        "6 行目: BEGIN:VCARD の外にある行を読みませんでした",
+        "9 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
       {"nothing continues END", first + " x\r\n", {"a"},
        {"5 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
       {"an agent's card inside a card is no card of its own",
