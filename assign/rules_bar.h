@@ -20,8 +20,9 @@ class RulesBar : public Panel3D {
   RulesBar(QWidget* parent, const QRect& twips);
 
   // Shows the reading without telling it as a change: `encoding` as
-  // ReadingEncodingName names it. `tab_found`: the spreadsheet rules split a comma-mode source at TABs,
-  // because its first line is TAB-separated; the bar says so.
+  // ReadingEncodingName names it. `tab_found`: the spreadsheet rules split a
+  // comma-mode source at TABs, because its first line is TAB-separated; the
+  // bar says so.
   void showReading(const std::string& encoding, SourceRules rules, bool tab_found);
 
   QComboBox* rulesList() const { return rules_; }

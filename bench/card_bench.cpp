@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   std::printf("cards %zu (%s), file %.1f MB, records %zu, records' bytes %.1f MB, notes %zu\n",
               cards, sjis ? "2.1 Shift-JIS" : "3.0 UTF-8", file.size() / 1e6, records - 1,
               bytes_out / 1e6, notes);
-  std::printf("read into records %.3f s (%.0f MB/s), bare read %.3f s: %.1f x; peak %ld MiB\n", read,
-              file.size() / 1e6 / read, copy, read / copy, usage.ru_maxrss / 1024);
+  std::printf("read into records %.3f s (%.0f MB/s), bare read %.3f s: %.1f x; peak %ld MiB\n",
+              read, file.size() / 1e6 / read, copy, read / copy, usage.ru_maxrss / 1024);
   return 0;
 }

@@ -65,7 +65,9 @@ bool IsBlank(std::string_view line) {
   return true;
 }
 
-enum TypeBit : unsigned { kHomeType = 1, kWorkType = 2, kCellType = 4, kFaxType = 8, kIrmcType = 16 };
+enum TypeBit : unsigned {
+  kHomeType = 1, kWorkType = 2, kCellType = 4, kFaxType = 8, kIrmcType = 16
+};
 
 // One property line, unfolded: its name, the parameters read here and its
 // value as the file holds it.
@@ -445,7 +447,8 @@ class CardReader {
     }
     if (!open_) {
       if (!IsBlank(text)) {
-        table_.NoteLeftOut(std::to_string(line) + " 行目: BEGIN:VCARD の外にある行を読みませんでした");
+        table_.NoteLeftOut(std::to_string(line) +
+                           " 行目: BEGIN:VCARD の外にある行を読みませんでした");
       }
       return;
     }
@@ -460,7 +463,9 @@ class CardReader {
   // The quoted-printable value begun at `line` ended with a soft break, and
   // no line of it followed.
   void SoftBreakWithoutLine(std::size_t line) {
-    if (open_ && agent_depth_ == 0) Note(line, "quoted-printable の値が行末の「=」で終わっています");
+    if (open_ && agent_depth_ == 0) {
+      Note(line, "quoted-printable の値が行末の「=」で終わっています");
+    }
   }
 
   void End() {
@@ -885,7 +890,11 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
   const char* const end = bytes.data() + bytes.size();
   for (const char* at = bytes.data(); at < end;) {
     const char* line_end = FindEither(at, end, '\r', '\n');
-    const std::string_view line(at, static_cast<std::size_t>(line_end - at));
+    std::string_view line(at, static_cast<std::size_t>(line_end - at));
+    // Files joined into one keep their byte-order marks before their cards.
+    if (line.starts_with("\xEF\xBB\xBF") && encoding != SourceEncoding::kCp932) {
+      line.remove_prefix(3);
+    }
     at = line_end;
     if (at < end && *at == '\r') ++at;
     if (at < end && *at == '\n') ++at;

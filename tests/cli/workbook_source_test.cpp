@@ -234,21 +234,22 @@ TEST(ContactsSource, DamagedCardsAreWrittenWithWarningsAndExit1) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(ReadBytes(dest), Sjis("\"表\",\"能登\"\r\n\"b\",\"\"\r\n\"c\",\"\"\r\n"));
   const std::string prefix = "mirn-convert: " + source + ": 警告: ";
+  const std::string no_end_at_eof =
+      "  連絡先 3 件目 (7 行目から): ファイルの終わりまでに END:VCARD がありません\n";
   EXPECT_EQ(run.err,
             prefix + "読み取れなかった、またはそのままでは読めなかった箇所: 3\n" + prefix +
                 "  連絡先 1 件目 (3 行目): quoted-printable の値が行末の「=」で終わっています\n" +
                 prefix +
-                "  連絡先 2 件目 (5 行目から): 7 行目の BEGIN:VCARD の前に END:VCARD がありません\n" +
-                prefix +
-                "  連絡先 3 件目 (7 行目から): ファイルの終わりまでに END:VCARD がありません\n");
+                "  連絡先 2 件目 (5 行目から): 7 行目の BEGIN:VCARD の前に END:VCARD が"
+                "ありません\n" +
+                prefix + no_end_at_eof);
   // The check names the encoding as the values were written, and the damage.
   const testing::CommandRun check = RunCommand({"--check", source});
   EXPECT_EQ(check.status, 1) << check.out;
-  EXPECT_NE(check.out.find("文字コード: シフトJIS (CP932)（quoted-printable）\n"), std::string::npos)
-      << check.out;
-  EXPECT_NE(check.out.find("  連絡先 3 件目 (7 行目から): ファイルの終わりまでに END:VCARD がありません\n"),
+  EXPECT_NE(check.out.find("文字コード: シフトJIS (CP932)（quoted-printable）\n"),
             std::string::npos)
       << check.out;
+  EXPECT_NE(check.out.find(no_end_at_eof), std::string::npos) << check.out;
 }
 
 }  // namespace

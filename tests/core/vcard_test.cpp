@@ -105,8 +105,8 @@ TEST(Vcard, Version4WithSortStringsAndTelephoneUris) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1], (Row{"佐藤", "次郎", "さとう", "じろう", "佐藤次郎", "530-0001", "大阪府",
                           "大阪市北区", "梅田1-1", "", "日本", "", "+81-80-2222-3333",
-                          "+81-6-1111-2222", "", "jiro@example.com", "", "", "", "07/04", "", "", "",
-                          "", "", "", ""}));
+                          "+81-6-1111-2222", "", "jiro@example.com", "", "", "", "07/04", "",
+                          "", "", "", "", "", ""}));
 }
 
 TEST(Vcard, PhotosAreSkippedAndOtherPropertiesStayApart) {
@@ -189,8 +189,8 @@ TEST(Vcard, EscapesAreUndoneOnCharactersAfterDecoding) {
        "申予構", "表;能\\"},
       {"quoted-printable Shift_JIS",
        "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C;=94=5C=93=6F\r\n", "表", "能登", ""},
-      {"ISO-2022-JP", "N;CHARSET=ISO-2022-JP:\x1b$B0\\;3\x1b(B;\x1b$BB@O:\x1b(B\r\n", "移山", "太郎",
-       ""},
+      {"ISO-2022-JP", "N;CHARSET=ISO-2022-JP:\x1b$B0\\;3\x1b(B;\x1b$BB@O:\x1b(B\r\n", "移山",
+       "太郎", ""},
       {"ISO-2022-JP in base64", "N;CHARSET=ISO-2022-JP;ENCODING=B:GyRCMFw7MxsoQjsbJEJCQE86GyhC\r\n",
        "移山", "太郎", ""},
       {"ISO-2022-JP in quoted-printable",
@@ -243,6 +243,8 @@ TEST(Vcard, DamagedCardsAreKeptAndSaidWhere) {
        {"1 行目: BEGIN:VCARD の外にある行を読みませんでした",
         "6 行目: BEGIN:VCARD の外にある行を読みませんでした",
         "9 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
+      {"files joined with their byte-order marks", "\xEF\xBB\xBF" + first + "\xEF\xBB\xBF" + first,
+       {"a", "a"}, {}},
       {"nothing continues END", first + " x\r\n", {"a"},
        {"5 行目: BEGIN:VCARD の外にある行を読みませんでした"}},
       {"an agent's card inside a card is no card of its own",
@@ -265,7 +267,7 @@ TEST(Vcard, DamagedCardsAreKeptAndSaidWhere) {
   // The card that lost its END keeps what it holds, and the agent's card
   // does not take the place of its own.
   EXPECT_EQ(Read(cases[0].file).rows[2][ColumnOf("自宅電話")], "1");
-  EXPECT_EQ(Read(cases[6].file).rows[1][ColumnOf("自宅電話")], "1");
+  EXPECT_EQ(Read(cases[7].file).rows[1][ColumnOf("自宅電話")], "1");
 }
 
 TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
@@ -280,7 +282,8 @@ TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
   const Case cases[] = {
       {"=00 in quoted-printable", "NOTE;ENCODING=QUOTED-PRINTABLE:a=00b\r\n", "ab",
        {"連絡先 1 件目 (3 行目): NUL 文字を除きました"}},
-      {"a NUL in the file", "NOTE:a\0b\r\n"s, "ab", {"連絡先 1 件目 (3 行目): NUL 文字を除きました"}},
+      {"a NUL in the file", "NOTE:a\0b\r\n"s, "ab",
+       {"連絡先 1 件目 (3 行目): NUL 文字を除きました"}},
       {"CHARSET=UTF-16 with its byte-order mark",
        "NOTE;CHARSET=UTF-16;ENCODING=QUOTED-PRINTABLE:=FE=FF=00A=00B\r\n", "AB", {}},
       {"CHARSET=UTF-16 big-endian without a mark",
@@ -289,7 +292,8 @@ TEST(Vcard, NoNulAndNoBrokenCharacterIsWritten) {
       {"CHARSET=UTF-16 holding a NUL",
        "NOTE;CHARSET=UTF-16;ENCODING=QUOTED-PRINTABLE:=00A=00=00=00B\r\n", "AB",
        {"連絡先 1 件目 (3 行目): NUL 文字を除きました"}},
-      {"bytes that are no Shift_JIS", "NOTE;CHARSET=SHIFT_JIS:a\x85\x40\xFD" "b\x81\r\n", "a〓〓b〓",
+      {"bytes that are no Shift_JIS", "NOTE;CHARSET=SHIFT_JIS:a\x85\x40\xFD" "b\x81\r\n",
+       "a〓〓b〓",
        {"連絡先 1 件目 (3 行目): シフトJIS (CP932) にないバイトを 〓 にしました"}},
       {"ISO-2022-JP of a character CP932 lacks and a cut one",
        "NOTE;CHARSET=ISO-2022-JP:\x1b$B\x29\x21\x24\x22\x24\x1b(Ba\x1b$(D\x30\x21\x1b(B\x80\r\n",
