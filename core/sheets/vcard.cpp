@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/convert/source_check.h"
@@ -393,6 +394,35 @@ void AddDistinct(std::vector<Text>& texts, Text text) {
   texts.push_back(std::move(text));
 }
 
+// The properties the columns take their values from.
+enum class Kind {
+  kName, kDisplayName, kPhoneticFamily, kPhoneticGiven, kSoundOfName, kSortString, kAddress,
+  kPhone, kEmail, kOrganization, kTitle, kBirthday, kNote, kAgent, kOther
+};
+
+Kind KindOf(const Property& property) {
+  constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"n", Kind::kName},
+      {"fn", Kind::kDisplayName},
+      {"x-phonetic-last-name", Kind::kPhoneticFamily},
+      {"x-phonetic-first-name", Kind::kPhoneticGiven},
+      {"sort-string", Kind::kSortString},
+      {"adr", Kind::kAddress},
+      {"tel", Kind::kPhone},
+      {"email", Kind::kEmail},
+      {"org", Kind::kOrganization},
+      {"title", Kind::kTitle},
+      {"bday", Kind::kBirthday},
+      {"note", Kind::kNote},
+      {"agent", Kind::kAgent}};
+  for (const auto& [name, kind] : kKinds) {
+    if (SameWord(property.name, name)) return kind;
+  }
+  // The sound of the name, as Japanese phones of 2.1 write the reading.
+  if (SameWord(property.name, "sound") && (property.types & kIrmcType)) return Kind::kSoundOfName;
+  return Kind::kOther;
+}
+
 // A name from the file, in 「」, as a note can show it: printable ASCII, not
 // too long; else nothing.
 std::string NamedInNote(std::string_view name) {
@@ -658,87 +688,105 @@ class CardReader {
   }
 
   void Take(const Property& property, std::size_t line) {
-    const std::string_view name = property.name;
-    if (SameWord(name, "agent")) {
+    const Kind kind = KindOf(property);
+    if (kind == Kind::kAgent) {
       // 2.1 writes the agent's card on the lines after an empty value.
       if (property.value.empty()) after_agent_ = true;
       if (IsCardLine(property.value, "begin")) ++agent_depth_;
       return;
     }
-    const auto is = [&name](std::string_view lower) { return SameWord(name, lower); };
-    const bool known =
-        is("n") || is("fn") || is("x-phonetic-last-name") || is("x-phonetic-first-name") ||
-        (is("sound") && (property.types & kIrmcType)) || is("sort-string") || is("adr") ||
-        is("tel") || is("email") || is("org") || is("title") || is("bday") || is("note");
-    if (!known) return;
+    if (kind == Kind::kOther) return;  // no column holds it
     const Text whole = Decoded(property, line);
     const auto parts = [&whole] { return Unescaped(whole, true); };
     const auto single = [&whole] { return std::move(Unescaped(whole, false)[0]); };
-    if (is("n")) {
-      const std::vector<Text> n = parts();
-      AddDistinct(values_[kFamily], Part(n, 0));
-      AddDistinct(values_[kGiven], Part(n, 1));
-      if (!property.sort_as.empty()) {
-        const std::size_t comma = property.sort_as.find(',');
-        const std::string_view family = property.sort_as.substr(0, comma);
-        const std::string_view given = comma == std::string_view::npos
-                                           ? std::string_view()
-                                           : property.sort_as.substr(comma + 1);
-        TakeReading(kFamilyReading, 0, ParameterText(family, line));
-        TakeReading(kGivenReading, 0, ParameterText(given.substr(0, given.find(',')), line));
-      }
-    } else if (is("fn")) {
-      AddDistinct(values_[kDisplay], single());
-    } else if (is("x-phonetic-last-name")) {
-      TakeReading(kFamilyReading, 3, single());
-    } else if (is("x-phonetic-first-name")) {
-      TakeReading(kGivenReading, 3, single());
-    } else if (is("sound")) {
-      const std::vector<Text> sound = parts();
-      TakeReading(kFamilyReading, 2, Part(sound, 0));
-      TakeReading(kGivenReading, 2, Part(sound, 1));
-    } else if (is("sort-string")) {
-      TakeReading(kFamilyReading, 1, single());
-    } else if (is("adr")) {
-      if ((property.types & kHomeType) && !home_address_) home_address_ = addresses_.size();
-      addresses_.push_back(parts());
-    } else if (is("tel")) {
-      Text number = single();
-      if (StartsWithWord(number.bytes, "tel:")) number.bytes.erase(0, 4);
-      // A fax or a mobile is that alone; a number without a place is a home
-      // one after those that say they are.
-      const unsigned types = property.types;
-      const PhoneKind kind = (types & kFaxType)    ? kFaxKind
-                             : (types & kCellType) ? kMobileKind
-                             : (types & kWorkType) ? kWorkKind
-                             : (types & kHomeType) ? kHomeKind
-                                                   : kUntypedKind;
-      AddDistinct(phones_[kind], std::move(number));
-    } else if (is("email")) {
-      Text address = single();
-      if (property.pref && !preferred_email_ && !address.bytes.empty()) {
-        for (std::size_t i = 0; i < values_[kEmail].size(); ++i) {
-          if (values_[kEmail][i] == address) preferred_email_ = i;
+    switch (kind) {
+      case Kind::kName: {
+        const std::vector<Text> n = parts();
+        AddDistinct(values_[kFamily], Part(n, 0));
+        AddDistinct(values_[kGiven], Part(n, 1));
+        if (!property.sort_as.empty()) {
+          const std::size_t comma = property.sort_as.find(',');
+          const std::string_view family = property.sort_as.substr(0, comma);
+          const std::string_view given = comma == std::string_view::npos
+                                             ? std::string_view()
+                                             : property.sort_as.substr(comma + 1);
+          TakeReading(kFamilyReading, 0, ParameterText(family, line));
+          TakeReading(kGivenReading, 0, ParameterText(given.substr(0, given.find(',')), line));
         }
-        if (!preferred_email_) preferred_email_ = values_[kEmail].size();
+        break;
       }
-      AddDistinct(values_[kEmail], std::move(address));
-    } else if (is("org")) {
-      const std::vector<Text> org = parts();
-      AddDistinct(values_[kCompany], Part(org, 0));
-      std::vector<Text> units;
-      for (std::size_t i = 1; i < org.size(); ++i) {
-        if (!org[i].bytes.empty()) units.push_back(org[i]);
+      case Kind::kDisplayName:
+        AddDistinct(values_[kDisplay], single());
+        break;
+      case Kind::kPhoneticFamily:
+        TakeReading(kFamilyReading, 3, single());
+        break;
+      case Kind::kPhoneticGiven:
+        TakeReading(kGivenReading, 3, single());
+        break;
+      case Kind::kSoundOfName: {
+        const std::vector<Text> sound = parts();
+        TakeReading(kFamilyReading, 2, Part(sound, 0));
+        TakeReading(kGivenReading, 2, Part(sound, 1));
+        break;
       }
-      AddDistinct(values_[kDepartment], Joined(units, " "));
-    } else if (is("title")) {
-      AddDistinct(values_[kTitle], single());
-    } else if (is("bday")) {
-      Text day = single();
-      day.bytes = BirthdayText(day.bytes);
-      AddDistinct(values_[kBirthday], std::move(day));
-    } else if (is("note")) {
-      AddDistinct(values_[kNote], single());
+      case Kind::kSortString:
+        TakeReading(kFamilyReading, 1, single());
+        break;
+      case Kind::kAddress:
+        if ((property.types & kHomeType) && !home_address_) home_address_ = addresses_.size();
+        addresses_.push_back(parts());
+        break;
+      case Kind::kPhone: {
+        Text number = single();
+        if (StartsWithWord(number.bytes, "tel:")) number.bytes.erase(0, 4);
+        // A fax or a mobile is that alone; a number without a place is a home
+        // one after those that say they are.
+        const unsigned types = property.types;
+        const PhoneKind phone = (types & kFaxType)    ? kFaxKind
+                                : (types & kCellType) ? kMobileKind
+                                : (types & kWorkType) ? kWorkKind
+                                : (types & kHomeType) ? kHomeKind
+                                                      : kUntypedKind;
+        AddDistinct(phones_[phone], std::move(number));
+        break;
+      }
+      case Kind::kEmail: {
+        Text address = single();
+        if (property.pref && !preferred_email_ && !address.bytes.empty()) {
+          for (std::size_t i = 0; i < values_[kEmail].size(); ++i) {
+            if (values_[kEmail][i] == address) preferred_email_ = i;
+          }
+          if (!preferred_email_) preferred_email_ = values_[kEmail].size();
+        }
+        AddDistinct(values_[kEmail], std::move(address));
+        break;
+      }
+      case Kind::kOrganization: {
+        const std::vector<Text> org = parts();
+        AddDistinct(values_[kCompany], Part(org, 0));
+        std::vector<Text> units;
+        for (std::size_t i = 1; i < org.size(); ++i) {
+          if (!org[i].bytes.empty()) units.push_back(org[i]);
+        }
+        AddDistinct(values_[kDepartment], Joined(units, " "));
+        break;
+      }
+      case Kind::kTitle:
+        AddDistinct(values_[kTitle], single());
+        break;
+      case Kind::kBirthday: {
+        Text day = single();
+        day.bytes = BirthdayText(day.bytes);
+        AddDistinct(values_[kBirthday], std::move(day));
+        break;
+      }
+      case Kind::kNote:
+        AddDistinct(values_[kNote], single());
+        break;
+      case Kind::kAgent:
+      case Kind::kOther:
+        break;
     }
   }
 
