@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -386,13 +387,43 @@ Text Joined(const std::vector<Text>& texts, std::string_view separator, std::siz
   return joined;
 }
 
-void AddDistinct(std::vector<Text>& texts, Text text) {
-  if (text.bytes.empty()) return;
-  for (const Text& t : texts) {
-    if (t == text) return;
+// Texts in the order they came, each once, empty ones never. A few are
+// compared one by one; past them a set is kept, so that a card of a
+// hundred thousand numbers takes no quadratic time.
+class DistinctTexts {
+ public:
+  void Add(Text text) {
+    if (text.bytes.empty()) return;
+    if (texts_.size() < kFew) {
+      for (const Text& t : texts_) {
+        if (t == text) return;
+      }
+    } else {
+      if (keys_.empty()) {
+        for (const Text& t : texts_) keys_.insert(Key(t));
+      }
+      if (!keys_.insert(Key(text)).second) return;
+    }
+    texts_.push_back(std::move(text));
   }
-  texts.push_back(std::move(text));
-}
+  void Clear() {
+    texts_.clear();
+    keys_.clear();
+  }
+  bool empty() const { return texts_.empty(); }
+  const std::vector<Text>& texts() const { return texts_; }
+  // The order may change, not the texts.
+  std::vector<Text>& texts() { return texts_; }
+
+ private:
+  static constexpr std::size_t kFew = 8;
+  static std::string Key(const Text& text) {
+    return (text.form == CellText::kCp932 ? 'c' : 'u') + text.bytes;
+  }
+
+  std::vector<Text> texts_;
+  std::unordered_set<std::string> keys_;
+};
 
 // The properties the columns take their values from.
 enum class Kind {
@@ -534,8 +565,8 @@ class CardReader {
     open_ = true;
     card_line_ = line;
     agent_depth_ = 0;
-    for (std::vector<Text>& values : values_) values.clear();
-    for (std::vector<Text>& phones : phones_) phones.clear();
+    for (DistinctTexts& values : values_) values.Clear();
+    for (DistinctTexts& phones : phones_) phones.Clear();
     reading_rank_ = {-1, -1};
     preferred_email_.reset();
     addresses_.clear();
@@ -682,9 +713,9 @@ class CardReader {
   void TakeReading(Column column, int rank, Text text) {
     int& held = reading_rank_[column == kFamilyReading ? 0 : 1];
     if (text.bytes.empty() || rank < held) return;
-    if (rank > held) values_[column].clear();
+    if (rank > held) values_[column].Clear();
     held = rank;
-    AddDistinct(values_[column], std::move(text));
+    values_[column].Add(std::move(text));
   }
 
   void Take(const Property& property, std::size_t line) {
@@ -702,8 +733,8 @@ class CardReader {
     switch (kind) {
       case Kind::kName: {
         const std::vector<Text> n = parts();
-        AddDistinct(values_[kFamily], Part(n, 0));
-        AddDistinct(values_[kGiven], Part(n, 1));
+        values_[kFamily].Add(Part(n, 0));
+        values_[kGiven].Add(Part(n, 1));
         if (!property.sort_as.empty()) {
           const std::size_t comma = property.sort_as.find(',');
           const std::string_view family = property.sort_as.substr(0, comma);
@@ -716,7 +747,7 @@ class CardReader {
         break;
       }
       case Kind::kDisplayName:
-        AddDistinct(values_[kDisplay], single());
+        values_[kDisplay].Add(single());
         break;
       case Kind::kPhoneticFamily:
         TakeReading(kFamilyReading, 3, single());
@@ -748,41 +779,40 @@ class CardReader {
                                 : (types & kWorkType) ? kWorkKind
                                 : (types & kHomeType) ? kHomeKind
                                                       : kUntypedKind;
-        AddDistinct(phones_[phone], std::move(number));
+        phones_[phone].Add(std::move(number));
         break;
       }
       case Kind::kEmail: {
         Text address = single();
         if (property.pref && !preferred_email_ && !address.bytes.empty()) {
-          for (std::size_t i = 0; i < values_[kEmail].size(); ++i) {
-            if (values_[kEmail][i] == address) preferred_email_ = i;
-          }
-          if (!preferred_email_) preferred_email_ = values_[kEmail].size();
+          const std::vector<Text>& emails = values_[kEmail].texts();
+          preferred_email_ = static_cast<std::size_t>(
+              std::find(emails.begin(), emails.end(), address) - emails.begin());
         }
-        AddDistinct(values_[kEmail], std::move(address));
+        values_[kEmail].Add(std::move(address));
         break;
       }
       case Kind::kOrganization: {
         const std::vector<Text> org = parts();
-        AddDistinct(values_[kCompany], Part(org, 0));
+        values_[kCompany].Add(Part(org, 0));
         std::vector<Text> units;
         for (std::size_t i = 1; i < org.size(); ++i) {
           if (!org[i].bytes.empty()) units.push_back(org[i]);
         }
-        AddDistinct(values_[kDepartment], Joined(units, " "));
+        values_[kDepartment].Add(Joined(units, " "));
         break;
       }
       case Kind::kTitle:
-        AddDistinct(values_[kTitle], single());
+        values_[kTitle].Add(single());
         break;
       case Kind::kBirthday: {
         Text day = single();
         day.bytes = BirthdayText(day.bytes);
-        AddDistinct(values_[kBirthday], std::move(day));
+        values_[kBirthday].Add(std::move(day));
         break;
       }
       case Kind::kNote:
-        AddDistinct(values_[kNote], single());
+        values_[kNote].Add(single());
         break;
       case Kind::kAgent:
       case Kind::kOther:
@@ -814,7 +844,7 @@ class CardReader {
     after_agent_ = false;
     // The phones of each kind: the first in the design's column, the rest
     // in the one after it. Untyped numbers are home ones after the others.
-    for (Text& number : phones_[kUntypedKind]) AddDistinct(phones_[kHomeKind], std::move(number));
+    for (Text& number : phones_[kUntypedKind].texts()) phones_[kHomeKind].Add(std::move(number));
     const std::pair<PhoneKind, std::pair<Column, Column>> phone_columns[] = {
         {kHomeKind, {kHomePhone, kHomePhone2}},
         {kMobileKind, {kMobilePhone, kMobilePhone2}},
@@ -822,13 +852,13 @@ class CardReader {
         {kFaxKind, {kFax, kFax2}}};
     std::array<Text, kColumnCount> cells;
     for (const auto& [kind, columns] : phone_columns) {
-      const std::vector<Text>& numbers = phones_[kind];
+      const std::vector<Text>& numbers = phones_[kind].texts();
       if (numbers.empty()) continue;
       cells[columns.first] = numbers[0];
       cells[columns.second] = Joined(numbers, kCardValueSeparator, 1);
     }
     // The preferred e-mail address first.
-    std::vector<Text>& emails = values_[kEmail];
+    std::vector<Text>& emails = values_[kEmail].texts();
     if (preferred_email_ && *preferred_email_ < emails.size()) {
       std::rotate(emails.begin(), emails.begin() + static_cast<std::ptrdiff_t>(*preferred_email_),
                   emails.begin() + static_cast<std::ptrdiff_t>(*preferred_email_) + 1);
@@ -842,24 +872,24 @@ class CardReader {
     if (!addresses_.empty()) {
       const std::size_t main = home_address_.value_or(0);
       const std::vector<Text>& adr = addresses_[main];
-      std::vector<Text> building;
-      AddDistinct(building, Part(adr, 1));
-      AddDistinct(building, Part(adr, 0));
-      cells[kBuilding] = Joined(building, " ");
+      DistinctTexts building;
+      building.Add(Part(adr, 1));
+      building.Add(Part(adr, 0));
+      cells[kBuilding] = Joined(building.texts(), " ");
       cells[kStreet] = Part(adr, 2);
       cells[kLocality] = Part(adr, 3);
       cells[kRegion] = Part(adr, 4);
       cells[kPostal] = Part(adr, 5);
       cells[kCountry] = Part(adr, 6);
-      std::vector<Text> others;
+      DistinctTexts others;
       for (std::size_t a = 0; a < addresses_.size(); ++a) {
-        if (a != main) AddDistinct(others, AddressLine(addresses_[a]));
+        if (a != main) others.Add(AddressLine(addresses_[a]));
       }
-      cells[kOtherAddresses] = Joined(others, kCardValueSeparator);
+      cells[kOtherAddresses] = Joined(others.texts(), kCardValueSeparator);
     }
     for (const Column column : {kFamily, kGiven, kFamilyReading, kGivenReading, kDisplay,
                                 kCompany, kDepartment, kTitle, kBirthday, kNote}) {
-      cells[column] = Joined(values_[column], kCardValueSeparator);
+      cells[column] = Joined(values_[column].texts(), kCardValueSeparator);
     }
     ++cards_;
     for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -876,9 +906,9 @@ class CardReader {
   bool after_agent_ = false;    // the line before was AGENT with an empty value
   int agent_depth_ = 0;         // the agents' cards inside the card open
 
-  std::array<std::vector<Text>, kColumnCount> values_;
+  std::array<DistinctTexts, kColumnCount> values_;
   std::array<int, 2> reading_rank_ = {-1, -1};
-  std::array<std::vector<Text>, kPhoneKinds> phones_;
+  std::array<DistinctTexts, kPhoneKinds> phones_;
   std::optional<std::size_t> preferred_email_;  // in values_[kEmail]
   std::vector<std::vector<Text>> addresses_;    // each ADR's components
   std::optional<std::size_t> home_address_;

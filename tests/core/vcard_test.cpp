@@ -343,6 +343,28 @@ TEST(Vcard, EveryPhoneMailAndAddressIsKept) {
   EXPECT_EQ(reading.left_out, std::vector<std::string>{});
 }
 
+TEST(Vcard, ManyValuesOfAKindAreEachKeptOnce) {
+  // Thirty mobiles, each given twice, and a preferred address among forty.
+  std::string properties;
+  std::string later_numbers;
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < 30; ++n) properties += "TEL;CELL:" + std::to_string(n) + "\r\n";
+  }
+  for (int n = 1; n < 30; ++n) later_numbers += (n > 1 ? " / " : "") + std::to_string(n);
+  std::string later_addresses;
+  for (int n = 0; n < 40; ++n) {
+    const std::string address = "m" + std::to_string(n) + "@x";
+    properties += (n == 25 ? "EMAIL;PREF:" : "EMAIL:") + address + "\r\n";
+    if (n != 25) later_addresses += (later_addresses.empty() ? "" : " / ") + address;
+  }
+  const Reading reading = Read(Card21(properties + "EMAIL:m3@x\r\n"));
+  ASSERT_EQ(reading.rows.size(), 2u);
+  EXPECT_EQ(reading.rows[1][ColumnOf("携帯電話")], "0");
+  EXPECT_EQ(reading.rows[1][ColumnOf("携帯電話2")], later_numbers);
+  EXPECT_EQ(reading.rows[1][ColumnOf("メール")], "m25@x");
+  EXPECT_EQ(reading.rows[1][ColumnOf("メール2")], later_addresses);
+}
+
 TEST(Vcard, NewColumnsComeAfterTheOldOnes) {
   // Stored formats name the design's 21 columns by number.
   const char* const old_columns[] = {
