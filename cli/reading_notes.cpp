@@ -1,5 +1,6 @@
 #include "cli/reading_notes.h"
 
+#include "core/assign/heading_choice.h"
 #include "core/convert/source_check.h"
 #include "core/convert/split_record.h"
 #include "core/read/source_kind.h"
@@ -9,14 +10,10 @@ namespace {
 
 std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
 
-}  // namespace
-
-std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+// The choices made for a text source.
+std::vector<std::string> TextNotes(const SharedData& data, const SourceReading& asked) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> notes;
-  // A workbook's or contact cards' cells are fields already: neither an
-  // encoding nor splitting rules were chosen for them.
-  if (found.kind != SourceKind::kText) return notes;
   if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
     notes.push_back(Prefix(data) + "文字コード " + EncodingName(found.found) +
                     " として読みました（--encoding で変えられます）");
@@ -37,11 +34,39 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
   return notes;
 }
 
+}  // namespace
+
+bool RecordOneLooksLikeHeadings(const SharedData& data) {
+  return !data.SrcReading.has_heading && LooksLikeHeadings(FirstRecordFields(data));
+}
+
+std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+  // A workbook's or contact cards' cells are fields already: neither an
+  // encoding nor splitting rules were chosen for them.
+  std::vector<std::string> notes;
+  if (data.SrcReading.kind == SourceKind::kText) notes = TextNotes(data, asked);
+  if (RecordOneLooksLikeHeadings(data)) notes.push_back(Prefix(data) + kLooksLikeHeadingsHint);
+  return notes;
+}
+
 std::vector<std::string> LeftOutWarnings(const SharedData& data) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> lines;
   for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out)) {
     lines.push_back(Prefix(data) + "警告: " + line);
+  }
+  return lines;
+}
+
+std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits) {
+  std::vector<std::string> lines;
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    const LimitPlaces& places = limits[limit];
+    if (places.count == 0) continue;
+    lines.push_back(Prefix(data) + "警告: " + KindLimitHeadline(static_cast<LayoutLimit>(limit)) +
+                    std::to_string(places.count) + " 件（最初は " +
+                    std::to_string(places.first.record) + " 件目の " +
+                    std::to_string(places.first.column) + " 番目の項目）");
   }
   return lines;
 }

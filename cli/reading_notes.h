@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/record_converter.h"
 #include "core/convert/shared_data.h"
 
 namespace mirn {
@@ -16,9 +17,19 @@ namespace mirn {
 inline constexpr const char* kOddQuotesHint =
     "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください";
 
+// What to do about a record 1 that looks like headings and was not taken
+// as them.
+inline constexpr const char* kLooksLikeHeadingsHint =
+    "1 行目は見出しのようです（見出しなら --header を指定してください）";
+
+// Whether record 1 of data's source looks like headings (as the field
+// assignment window judges it) and was not taken as them.
+bool RecordOneLooksLikeHeadings(const SharedData& data);
+
 // The note lines for data's source as data.SrcReading found it, `asked`
 // being the reading the user asked for; none for a CP932 source read by the
-// program's own rules as it stands. Each line ends without a line end.
+// program's own rules as it stands, whose record 1 does not look like
+// headings. Each line ends without a line end.
 std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
 
 // The warning lines about what the reader of a workbook or cards could not
@@ -29,5 +40,9 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data);
 // that hold an odd number of double quotes (a quoted value with a line break
 // cut into two records), the first being record `first`; empty for none.
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first);
+
+// The warnings about what the destination kind of --to could not hold as
+// the values stand (written as they stood), one line per limit met.
+std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits);
 
 }  // namespace mirn

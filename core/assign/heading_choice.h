@@ -27,8 +27,14 @@ void SetHeadingTaken(SharedData& data, bool heading);
 // text, none empty, a number, a postal code or a phone number.
 bool LooksLikeHeadings(const std::vector<std::string>& fields);
 
+// Whether the fields of a heading line look like a record instead: no
+// heading name among them, and one a number, a postal code or a phone
+// number.
+bool LooksLikeData(const std::vector<std::string>& fields);
+
 // The fields of record 1 under the conversion mode's splitting rules
-// (empty when there are no records).
+// (empty when there are no records), also of a source converted straight
+// from its file.
 std::vector<std::string> FirstRecordFields(const SharedData& data);
 
 // The destination items the window opens with under the present choice:

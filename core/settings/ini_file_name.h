@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/platform/file_store.h"
 
@@ -31,5 +32,17 @@ std::string IniFileName(const std::string& app_dir, const std::string& xdg_confi
 
 // The same with the environment's XDG_CONFIG_HOME and HOME.
 std::string IniFileName(const std::string& app_dir);
+
+// The same name for a caller that only reads the file (the batch command's
+// --format and --list-formats, the completion that asks them): the
+// configuration directory is never made for it.
+std::string IniFileNameForReading(const std::string& app_dir, const std::string& xdg_config_home,
+                                  const std::string& home, FileStore& files = SystemFileStore());
+std::string IniFileNameForReading(const std::string& app_dir, FileStore& files = SystemFileStore());
+
+// Both places the settings file of the program in `app_dir` may be, as
+// IniFileName chooses between them (the program's directory, then the
+// user's configuration directory when known); nothing is made.
+std::vector<std::string> SettingsFilePlaces(const std::string& app_dir);
 
 }  // namespace mirn

@@ -17,7 +17,8 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
                            const WorkbookLimits& limits);
 
 SheetNames XlsSheetNames(std::string_view bytes);
-WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table);
+WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                           const WorkbookLimits& limits);
 
 // The column (from 0) of a cell reference such as "AB12"; nothing without
 // letters. *row gets its row (from 0) when it has digits.

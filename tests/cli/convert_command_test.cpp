@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <sstream>
 
@@ -25,6 +27,7 @@ namespace {
 
 using testing::CommandRun;
 using testing::FaultyFileStore;
+using testing::HeadingsHint;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
@@ -36,14 +39,16 @@ TEST(ConvertCommand, Assignments) {
     std::vector<std::string> options;
     std::string source;
     std::string expected;
+    bool looks_like_headings = false;  // record 1 is text alone: the command says so
   };
   const Case cases[] = {
       {"default: one item per field of record 1", {}, "a,b,c\r\nd,\"e,f\"\r\n",
-       "\"a\",\"b\",\"c\"\r\n\"d\",\"e,f\",\"\"\r\n"},
+       "\"a\",\"b\",\"c\"\r\n\"d\",\"e,f\",\"\"\r\n", true},
       {"columns in a chosen order", {"--columns", "3,1,-,2"}, "a,b,c\r\n",
-       "\"c\",\"a\",\"\",\"b\"\r\n"},
-      {"TAB mode", {"--tab", "--columns", "2,1"}, "\"a\"\tb\r\n", "\"b\",\"\"a\"\"\r\n"},
-      {"comma mode splits a TAB line at TABs", {"--columns", "2"}, "a,b\tc\r\n", "\"c\"\r\n"},
+       "\"c\",\"a\",\"\",\"b\"\r\n", true},
+      {"TAB mode", {"--tab", "--columns", "2,1"}, "\"a\"\tb\r\n", "\"b\",\"\"a\"\"\r\n", true},
+      {"comma mode splits a TAB line at TABs", {"--columns", "2"}, "a,b\tc\r\n", "\"c\"\r\n",
+       true},
       {"empty source", {}, "", ""},
       {"record 1 without fields gives empty lines", {}, "\r\na,b\r\n", "\r\n\r\n"},
   };
@@ -55,7 +60,7 @@ TEST(ConvertCommand, Assignments) {
     args.push_back(dir.File("out.mrs"));
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.looks_like_headings ? HeadingsHint(args[args.size() - 2]) : "");
     EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.expected);
   }
 }
@@ -111,7 +116,7 @@ TEST(ConvertCommand, MessagesNameTheFileAndStatusesTellWhatWasWritten) {
        "mirn-convert: " + directory + ": ファイルが開けません．同じ名前のディレクトリがあります。\n"},
       {"a record shorter than the assignment: written, and a warning", short_record,
        kExitWarnings,
-       "mirn-convert: " + short_record +
+       HeadingsHint(short_record) + "mirn-convert: " + short_record +
            ": 1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。"
            "空の値を書き込みました。\n"},
   };
@@ -236,6 +241,69 @@ TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
   const CommandRun run = RunCommand({"--columns", "2,1", file, copy});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBytes(copy), "\"b\",\"a\"\r\n");
+}
+
+// The program's own files are never a destination: the settings file (the
+// one --settings names, or the one of the user's configuration directory),
+// its backup and lock, the state file, by any name that reaches them.
+TEST(ConvertCommand, OntoTheProgramsOwnFilesIsRefused) {
+  ScratchDir dir;
+  const std::string state = testing::KeepStateIn(dir);
+  std::filesystem::create_directories(dir.path() / "mirn");
+  std::filesystem::create_directories(dir.path() / "config/mirn");
+  const char* const config_home = std::getenv("XDG_CONFIG_HOME");
+  const std::string config_before = config_home ? config_home : "";
+  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  const std::string settings = "[Mirn]\r\ntitles=0403" "00X\r\n00=item1       01\r\n";
+  const std::string ini = dir.Write("Mirn.ini", settings);
+  dir.Write("Mirn.ini.bak", "[Mirn]\r\ntitles=00\r\n");
+  dir.Write("mirn/state.ini", "[Recent]\r\n1=0,/home/u/a.csv\r\n");
+  const std::string user_ini = dir.Write("config/mirn/Mirn.ini", settings);
+  ASSERT_EQ(::symlink(ini.c_str(), dir.File("link.ini").c_str()), 0);
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string dest;
+    const char* is;
+  };
+  const std::vector<std::string> format = {"--format", "X", "--settings", ini};
+  const Case cases[] = {
+      {format, ini, "the settings file"},
+      {format, dir.File("link.ini"), "the settings file"},
+      {format, dir.File("mirn/../Mirn.ini"), "the settings file"},
+      {format, dir.File("Mirn.ini.bak"), "the settings file's backup"},
+      {format, dir.File("Mirn.ini.lock"), "the settings file's lock"},
+      {{"--columns", "1"}, state, "the state file"},
+      {{"--columns", "1"}, user_ini, "the settings file"},
+      {{"--columns", "1"}, user_ini + ".bak", "the settings file's backup"},
+  };
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) before[entry.path().string()] = ReadBytes(entry.path().string());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {source, c.dest});
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err, "mirn-convert: " + c.dest + ": the destination is " + c.is +
+                           "; nothing was written\n");
+    std::map<std::string, std::string> after;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file()) after[entry.path().string()] = ReadBytes(entry.path().string());
+    }
+    EXPECT_EQ(after, before);
+  }
+  // Another file of that name is only a file.
+  const std::string other = dir.File("mirn/Mirn.ini");
+  EXPECT_EQ(RunCommand({"--columns", "1", source, other}).status, kExitOk);
+  EXPECT_EQ(ReadBytes(other), "\"a\"\r\n");
+  if (config_home) {
+    ::setenv("XDG_CONFIG_HOME", config_before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 // A source that cannot be read to its end while it is converted straight
@@ -379,7 +447,7 @@ TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
   const CommandRun defaults = RunCommand({source, dest});
   EXPECT_EQ(defaults.status, kExitOk);
   EXPECT_EQ(defaults.err,
-            "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
+            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
             "fields are left out (give --columns to choose others)\n");
   EXPECT_EQ(ReadBytes(dest), QuotedValues(1, 99, "a") + "\r\n" + QuotedValues(1, 99, "b") + "\r\n");
 
