@@ -142,8 +142,10 @@ class SourceRulesTest : public QObject {
       QCOMPARE(types->currentText(), QString("vCard 連絡先(*.vcf)"));
     });
     QVERIFY(mirn != nullptr);
-    QCOMPARE(Child<QLabel>(mirn, "LblEncoding")->text(),
-             QString("文字コード: シフトJIS (CP932)（quoted-printable）"));
+    auto* kind = Child<QLabel>(mirn, "LblSourceKind");
+    QVERIFY(kind->isVisible());
+    QCOMPARE(kind->text(),
+             QString("vCard 連絡先 (.vcf)、文字コード: シフトJIS (CP932)（quoted-printable）"));
     QCOMPARE(Texts(Child<QListWidget>(mirn, "List2")).mid(0, 2),
              QStringList({"[ 1] : 表", "[ 2] : 能登"}));
   }
