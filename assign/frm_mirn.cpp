@@ -18,6 +18,7 @@
 #include "core/convert/column_plan.h"
 #include "core/text/fixed_texts.h"
 #include "core/platform/help_requests.h"
+#include "core/convert/source_check.h"
 #include "core/read/source_kind.h"
 #include "core/steps/item_commands.h"
 #include "core/assign/heading_choice.h"
@@ -130,7 +131,7 @@ AssignmentState FrmMirn::captureState() const {
 }
 
 void FrmMirn::showReading() {
-  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
+  rules_bar_->showReading(ReadingEncodingName(data_.SrcReading), SplittingOf(data_).rules,
                           SheetRulesSplitAtTabs(data_));
   rules_bar_->showJoin(data_.SrcReading.quoted_line_breaks &&
                            SplittingOf(data_).rules == SourceRules::kMirn,
@@ -138,7 +139,7 @@ void FrmMirn::showReading() {
   // The cells of a workbook or of contact cards are fields already: no
   // splitting rules act on them; the bar says what they are instead.
   rules_bar_->showKind(data_.SrcReading.kind, data_.SrcReading.sheet_name,
-                       data_.SrcReading.sheet_names, data_.SrcReading.found);
+                       data_.SrcReading.sheet_names, ReadingEncodingName(data_.SrcReading));
 }
 
 void FrmMirn::buildInitialItems(TextList& items) const {

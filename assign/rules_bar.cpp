@@ -64,7 +64,7 @@ void RulesBar::showJoin(bool has_breaks, bool joined) {
 }
 
 void RulesBar::showKind(SourceKind kind, const std::string& sheet,
-                        const std::vector<std::string>& sheets, SourceEncoding encoding) {
+                        const std::vector<std::string>& sheets, const std::string& encoding) {
   const bool text = kind == SourceKind::kText;
   const bool workbook = IsWorkbook(kind);
   encoding_->setVisible(text);
@@ -73,7 +73,7 @@ void RulesBar::showKind(SourceKind kind, const std::string& sheet,
   kind_->setVisible(!text);
   sheets_->setVisible(workbook && !sheets.empty());
   std::string shown = SourceKindText(kind, sheet);
-  if (kind == SourceKind::kVcard) shown += "、文字コード: " + EncodingName(encoding);
+  if (kind == SourceKind::kVcard) shown += "、文字コード: " + encoding;
   kind_->setText(QString::fromStdString(shown));
   kind_->setToolTip(kind_->text());
   rules_label_->setText(QString::fromUtf8(workbook ? "シート(&U):" : "区切りの規則(&U):"));
@@ -94,8 +94,8 @@ void RulesBar::showKind(SourceKind kind, const std::string& sheet,
   sheets_->setCurrentIndex(at == sheets.end() ? 0 : static_cast<int>(at - sheets.begin()));
 }
 
-void RulesBar::showReading(SourceEncoding encoding, SourceRules rules, bool tab_found) {
-  encoding_->setText(QString::fromUtf8("文字コード: " + EncodingName(encoding) +
+void RulesBar::showReading(const std::string& encoding, SourceRules rules, bool tab_found) {
+  encoding_->setText(QString::fromUtf8("文字コード: " + encoding +
                                        (tab_found ? "、TAB 区切り" : "")));
   encoding_->setToolTip(tab_found ? QString::fromUtf8("1 行目が TAB で区切られているので、TAB で区切りました。")
                                   : QString());

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <string>
 
 #include <string>
 #include <vector>
@@ -25,14 +26,16 @@ class RulesBar : public Panel3D {
   // `twips` is the bar's place in its container.
   RulesBar(QWidget* parent, const QRect& twips);
 
-  // Shows the reading without telling it as a change.
-  // `tab_found`: the spreadsheet rules split a comma-mode source at TABs,
-  // because its first line is TAB-separated; the bar says so.
-  void showReading(SourceEncoding encoding, SourceRules rules, bool tab_found);
+  // Shows the reading without telling it as a change: `encoding` as
+  // ReadingEncodingName names it. `tab_found`: the spreadsheet rules split a
+  // comma-mode source at TABs, because its first line is TAB-separated; the
+  // bar says so.
+  void showReading(const std::string& encoding, SourceRules rules, bool tab_found);
   // The source's own kind: `kind`, the sheet read and every sheet of a
-  // workbook, `encoding` of contact cards. A text source shows its rules.
+  // workbook, `encoding` of contact cards (as ReadingEncodingName names it).
+  // A text source shows its rules.
   void showKind(SourceKind kind, const std::string& sheet,
-                const std::vector<std::string>& sheets, SourceEncoding encoding);
+                const std::vector<std::string>& sheets, const std::string& encoding);
 
   // Whether quoted line breaks were joined, for a text that has them under
   // the program's own rules (also when a remembered answer decided it).

@@ -64,7 +64,8 @@ constexpr const char* kUsageTail =
     "\n"
     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
     "written empty for records short of a column, characters written as 〓,\n"
-    "values a --to kind cannot hold as they stand, written as they stood);\n"
+    "values a --to kind cannot hold as they stand, written as they stood,\n"
+    "places of a damaged workbook or card file that could not be read);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
     "be written, which is then left untouched, or memory that ran out).\n";

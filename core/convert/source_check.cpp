@@ -99,6 +99,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
+  check.encoding_name = ReadingEncodingName(data.SrcReading);
   check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
   check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
@@ -173,6 +174,10 @@ std::string EncodingName(SourceEncoding encoding) {
   return "";
 }
 
+std::string ReadingEncodingName(const SourceReading& reading) {
+  return reading.found_name.empty() ? EncodingName(reading.found) : reading.found_name;
+}
+
 std::string RulesName(SourceRules rules) {
   return rules == SourceRules::kSheet ? kSheetRulesName : kMirnRulesName;
 }
@@ -232,7 +237,9 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
     if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
-    lines.push_back("文字コード: " + EncodingName(check.encoding));
+    lines.push_back("文字コード: " +
+                    (check.encoding_name.empty() ? EncodingName(check.encoding)
+                                                 : check.encoding_name));
     // A CP932 source under the program's own rules reads as it always did.
     if (check.rules == SourceRules::kSheet) {
       lines.push_back("区切りの規則: " + RulesName(check.rules));

@@ -41,6 +41,7 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
+  std::string encoding_name;  // as the report names it (ReadingEncodingName)
   std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
   SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
@@ -132,6 +133,10 @@ const char* KindLimitHeadline(LayoutLimit limit);
 
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);
+
+// The encoding a reading found, as the report and the window name it: the
+// reader's own words where it has them (contact cards), else EncodingName.
+std::string ReadingEncodingName(const SourceReading& reading);
 
 // The name of a set of source rules as the windows and reports show it.
 inline constexpr const char* kMirnRulesName = "Mirn の規則";

@@ -85,6 +85,10 @@ struct SourceReading {
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
+  // The encoding as the reader names it where `found` does not say it all
+  // (contact cards: the charsets of their values, and quoted-printable or
+  // base64); empty: the name of `found`.
+  std::string found_name;
   SourceRules rules_used = SourceRules::kMirn;
   // The separator the spreadsheet rules split at (for the program's own
   // rules the conversion mode tells).

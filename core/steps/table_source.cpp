@@ -1,6 +1,5 @@
 #include "core/steps/table_source.h"
 
-#include "core/text/utf8_runs.h"
 #include "core/steps/take_source_bytes.h"
 #include "core/sheets/vcard.h"
 
@@ -30,15 +29,17 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   found.sheet_name.clear();
   found.sheet_names.clear();
   found.found = SourceEncoding::kUtf8;
+  found.found_name.clear();
   // The records hold the cells TAB-joined for the program's own rules.
   found.rules_used = SourceRules::kMirn;
   found.bare_utf8_answer = ReadingAnswer::kAsk;
   found.join_answer = ReadingAnswer::kAsk;
   bool heading = reading.heading;
   if (kind == SourceKind::kVcard) {
-    ReadVcards(bytes, table);
+    const CardsRead cards = ReadVcards(bytes, table);
     heading = true;
-    if (!IsValidUtf8(bytes)) found.found = SourceEncoding::kCp932;
+    found.found = cards.encoding;
+    found.found_name = cards.encoding_name;
   } else {
     const SheetNames sheets = WorkbookSheetNames(bytes, kind, limits);
     WorkbookError error = sheets.error;

@@ -223,6 +223,39 @@ TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
   EXPECT_EQ(ReadBytes(dest).rfind(Sjis("\"鈴木\",\"花子\""), 0), 0u);
 }
 
+TEST(ContactsSource, DamagedCardsAreWrittenWithWarningsAndExit1) {
+  // The second card has no END before the third, the third none at all; the
+  // first, in quoted-printable Shift_JIS, ends with a soft break before END.
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+      "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C;=94=5C=93=6F=\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nN:b;\r\n"
+      "BEGIN:VCARD\r\nN:c;\r\n";
+  ScratchDir dir;
+  const std::string source = dir.Write("phone.vcf", cards);
+  const std::string dest = dir.File("out.mrs");
+  const testing::CommandRun run = RunCommand({"--columns", "姓,名", source, dest});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(ReadBytes(dest), Sjis("\"表\",\"能登\"\r\n\"b\",\"\"\r\n\"c\",\"\"\r\n"));
+  const std::string prefix = "mirn-convert: " + source + ": 警告: ";
+  const std::string no_end_at_eof =
+      "  連絡先 3 件目 (7 行目から): ファイルの終わりまでに END:VCARD がありません\n";
+  EXPECT_EQ(run.err,
+            prefix + "読み取れなかった、またはそのままでは読めなかった箇所: 3\n" + prefix +
+                "  連絡先 1 件目 (3 行目): quoted-printable の値が行末の「=」で終わっています\n" +
+                prefix +
+                "  連絡先 2 件目 (5 行目から): 7 行目の BEGIN:VCARD の前に END:VCARD が"
+                "ありません\n" +
+                prefix + no_end_at_eof);
+  // The check names the encoding as the values were written, and the damage.
+  const testing::CommandRun check = RunCommand({"--check", source});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("文字コード: シフトJIS (CP932)（quoted-printable）\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find(no_end_at_eof), std::string::npos) << check.out;
+}
+
 }  // namespace
 }  // namespace mirn
 

@@ -129,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(cards == records);
   if (kind == mirn::DestKind::kVcard30) FUZZ_CHECK(mirn::IsValidUtf8(written));
   mirn::TableBuilder table(true);
-  FUZZ_CHECK(mirn::ReadVcards(written, table) == records);
+  FUZZ_CHECK(mirn::ReadVcards(written, table).cards == records);
   return 0;
 }

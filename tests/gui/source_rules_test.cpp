@@ -125,6 +125,31 @@ class SourceRulesTest : public QObject {
              QString("文字コード: UTF-16LE、TAB 区切り"));
   }
 
+  // Contact cards in quoted-printable Shift_JIS are not said to be UTF-8
+  // because their bytes are ASCII.
+  void aCardFileNamesTheCharsetsOfItsValues() {
+    scratch_->Write("phone.vcf",
+                    "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                    "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C;=94=5C=93=6F\r\n"
+                    "END:VCARD\r\n");
+    MirnWnd window(data_, desktop_);
+    window.show();
+    FrmMirn* mirn = convert(window, "phone.vcf", [](QWidget* d) {
+      // The last file type, chosen with the keys.
+      auto* types = Child<QComboBox>(d, "combFiletype");
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_End);
+      QCOMPARE(types->currentText(), QString("vCard 連絡先(*.vcf)"));
+    });
+    QVERIFY(mirn != nullptr);
+    auto* kind = Child<QLabel>(mirn, "LblSourceKind");
+    QVERIFY(kind->isVisible());
+    QCOMPARE(kind->text(),
+             QString("vCard 連絡先 (.vcf)、文字コード: シフトJIS (CP932)（quoted-printable）"));
+    QCOMPARE(Texts(Child<QListWidget>(mirn, "List2")).mid(0, 2),
+             QStringList({"[ 1] : 表", "[ 2] : 能登"}));
+  }
+
   void theRulesChangeInTheAssignmentWindowAsOneStep() {
     scratch_->Write("list.csv", "\xEF\xBB\xBF" "a,\"b,c\"\r\nd,\"e\r\nf\"\r\n");
     MirnWnd window(data_, desktop_);
