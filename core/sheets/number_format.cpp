@@ -15,7 +15,7 @@
 #include "core/sheets/cell_values.h"
 
 namespace mirn {
-namespace {
+namespace format_code {  // the parts of a code, as NumberFormat holds them
 
 enum class Kind {
   kLiteral,
@@ -63,6 +63,14 @@ struct Section {
   bool text = false;     // holds @
   bool general = false;  // holds General
 };
+
+}  // namespace format_code
+
+namespace {
+
+using format_code::Kind;
+using format_code::Section;
+using format_code::Token;
 
 bool IsDigitKind(Kind kind) {
   return kind == Kind::kZero || kind == Kind::kHash || kind == Kind::kQuestion;
@@ -628,27 +636,44 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
   }
   long long unit = 1;
   for (int k = 0; k < places; ++k) unit *= 10;
+  if (!std::isfinite(value) || (date_part && std::fabs(value) > 1e11)) return "#FMT";
+  if (!date_part && !elapsed && std::fabs(value) > 1e11) value = 0;  // no part of a day left
+  long long day_count = 0;
+  long long total = 0;   // an elapsed time, in units of the places shown
+  long long whole = 0;   // seconds of the day
+  long long fraction = 0;  // of the second, in units of the places shown
   const bool negative = elapsed && value < 0;
-  double magnitude = negative ? -value : value;
-  // A time of day alone shows the part of the day, whatever the date.
-  if (!date_part && !elapsed) magnitude -= std::floor(magnitude);
-  const double scaled = magnitude * 86400.0 * static_cast<double>(unit);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > 9e15) return "#FMT";
-  // A date with its time and an elapsed time round to the places shown; a
-  // date or a time of day alone is cut there (0.9999999 shows 23:59:59 and
-  // 1899/12/30, but 1899/12/31 00:00 with both).
-  long long total;
-  const double nearest = std::nearbyint(scaled);
-  if ((date_part && time_part) || elapsed ||
-      std::fabs(scaled - nearest) < 1e-4 * static_cast<double>(unit)) {
-    total = std::llround(scaled);
+  if (elapsed) {
+    // An elapsed time rounds to the places shown.
+    if (std::fabs(value) * 86400.0 >= 4294967296.0) return "#FMT";
+    total = std::llround(std::fabs(value) * 86400.0 * static_cast<double>(unit));
+    whole = total / unit % 86400;
+    fraction = total % unit;
   } else {
-    total = static_cast<long long>(std::floor(scaled));
+    // A value a hair's breadth from a whole day is that day.
+    if (std::fabs(value - std::nearbyint(value)) < 1e-10) value = std::nearbyint(value);
+    day_count = static_cast<long long>(std::floor(value));
+    double seconds = (value - std::floor(value)) * 86400.0;
+    if (date_part && time_part) {
+      // To the microsecond (the nanosecond within the first day), then cut.
+      const double resolution = std::fabs(value) < 1 ? 1e9 : 1e6;
+      seconds = std::nearbyint(seconds * resolution) / resolution;
+      // A time that rounds to midnight shows the next day at 0:00.
+      if (std::nearbyint(seconds * static_cast<double>(unit)) >= 86400.0 * static_cast<double>(unit)) {
+        ++day_count;
+        seconds = 0;
+      }
+    } else if (std::fabs(seconds - std::nearbyint(seconds)) < 1e-4) {
+      // A time of day alone is cut to the second, once a hair's breadth
+      // below one is taken as the second itself.
+      seconds = std::nearbyint(seconds);
+      if (seconds >= 86400.0) seconds = 0;
+    }
+    whole = static_cast<long long>(std::floor(seconds));
+    // The places of a second round, but never up into the next second.
+    fraction = std::llround((seconds - static_cast<double>(whole)) * static_cast<double>(unit));
+    if (fraction >= unit) fraction = unit - 1;
   }
-  const long long per_day = 86400 * unit;
-  const long long day_count = FloorDiv(total, per_day);
-  const long long of_day = total - day_count * per_day;
-  if (elapsed && total / unit >= (1LL << 32)) return "#FMT";
 
   long long year = 0;
   int month = 0, day = 0;
@@ -663,9 +688,9 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
     }
   }
   const long long era_year = year - era->year + 1;
-  const long long hour = of_day / (3600 * unit);
-  const long long minute = of_day / (60 * unit) % 60;
-  const long long second = of_day / unit % 60;
+  const long long hour = whole / 3600;
+  const long long minute = whole / 60 % 60;
+  const long long second = whole % 60;
 
   std::string shown = negative && total != 0 ? "-" : "";
   for (const Token& token : section.tokens) {
@@ -715,7 +740,7 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
       case Kind::kElapsedMinute: shown += Padded(total / (60 * unit), n); break;
       case Kind::kElapsedSecond: shown += Padded(total / unit, n); break;
       case Kind::kSecondFraction:
-        shown += "." + Padded(of_day % unit, places);
+        shown += "." + Padded(fraction, places);
         break;
       case Kind::kAmPm:
         if (section.english || n == 1) {
@@ -744,7 +769,7 @@ bool Matches(const Section& section, double value) {
 }  // namespace
 
 struct NumberFormat::Parsed {
-  std::vector<Section> sections;
+  std::vector<format_code::Section> sections;
   bool understood = true;
   bool general = false;
   int text_section = -1;
@@ -788,6 +813,13 @@ NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
 NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
 
 bool NumberFormat::general() const { return parsed_->general; }
+
+bool NumberFormat::changes_text() const {
+  const Parsed& p = *parsed_;
+  if (!p.understood || p.text_section < 0) return false;
+  const std::vector<Token>& tokens = p.sections[static_cast<std::size_t>(p.text_section)].tokens;
+  return !(tokens.size() == 1 && tokens[0].kind == Kind::kText);
+}
 
 ShownNumber NumberFormat::Show(double value, bool date1904) const {
   const Parsed& p = *parsed_;
@@ -834,6 +866,16 @@ std::string NumberFormat::ShowText(std::string_view text) const {
 
 ShownNumber ShowNumber(double value, std::string_view code, bool date1904) {
   return NumberFormat(code).Show(value, date1904);
+}
+
+std::string FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code) {
+  std::string letters;
+  for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  }
+  return "シート「" + std::string(sheet) + "」の " + std::to_string(column + 1) + " 列目 (" +
+         letters + "): 表示形式「" + std::string(code) +
+         "」はこのとおりには表示できないため、値をそのまま書きました";
 }
 
 std::string_view BuiltinFormatCode(int id) {

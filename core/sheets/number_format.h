@@ -2,6 +2,7 @@
 // wrote the workbook shows it: the one rule for every workbook kind.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,9 +42,17 @@ class NumberFormat {
   // The general format: a number shown as GeneralNumber shows it.
   bool general() const;
 
+  // Whether ShowText may give other than the text itself.
+  bool changes_text() const;
+
  private:
   struct Parsed;
   std::unique_ptr<Parsed> parsed_;
 };
+
+// The note, once per column, that a format was not understood and the plain
+// value written instead: "シート「名簿」の 3 列目 (C): 表示形式「# ?/?」..."
+// (`column` counted from 0).
+std::string FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code);
 
 }  // namespace mirn

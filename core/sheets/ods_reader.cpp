@@ -128,7 +128,10 @@ class TableHandler : public XmlHandler {
       --in_annotation_;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       in_cell_ = false;
-      const std::string& shown = has_typed_ ? typed_ : text_;
+      // The paragraphs are the text the spreadsheet showed when it wrote the
+      // file (its number format, an error value); the value stands in where
+      // a writer left them out.
+      const std::string& shown = paragraphs_ > 0 || !has_typed_ ? text_ : typed_;
       if (!shown.empty()) {
         for (std::size_t k = 0; k < cell_repeats_ && column_ + k < kMostColumns; ++k) {
           cells_.push_back({column_ + k, shown});
