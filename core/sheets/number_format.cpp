@@ -322,6 +322,23 @@ bool ReadSection(std::string_view code, Section& section) {
     if (IsDateKind(token.kind)) section.date = true;
     if (IsDigitKind(token.kind)) digits = true;
   }
+  // In a date a point, a comma or a percent sign is text ("ge.m.d").
+  if (section.date) {
+    std::vector<Token> literal;
+    for (Token& token : tokens) {
+      const char* text = token.kind == Kind::kPoint   ? "."
+                         : token.kind == Kind::kComma ? ","
+                         : token.kind == Kind::kPercent ? "%" : nullptr;
+      if (text != nullptr) {
+        AddLiteral(literal, text);
+      } else if (token.kind == Kind::kLiteral) {
+        AddLiteral(literal, token.text);
+      } else {
+        literal.push_back(std::move(token));
+      }
+    }
+    tokens = std::move(literal);
+  }
   // Digits beside a date, and fractions, are not understood.
   if (section.date && (digits || section.general || section.text)) return false;
   if (!section.date && digits && bare_slash) return false;
