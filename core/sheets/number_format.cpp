@@ -80,12 +80,17 @@ bool IsDateKind(Kind kind) {
   return kind >= Kind::kYear && kind <= Kind::kAmPm;
 }
 
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
+// The bytes of the character at `at`: a lead byte and the continuation
+// bytes that follow it, or one byte of anything else.
+std::size_t CharLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t wanted = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::size_t length = 1;
+  while (length < wanted && at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -109,7 +114,7 @@ bool CutSections(std::string_view code, std::vector<std::string_view>* sections)
       if (close == std::string_view::npos) return false;
       i = close;
     } else if (c == '\\' || c == '_' || c == '*') {
-      if (i + 1 < code.size()) i += Utf8Length(static_cast<unsigned char>(code[i + 1]));
+      if (i + 1 < code.size()) i += CharLength(code, i + 1);
     } else if (c == '[') {
       const std::size_t close = code.find(']', i + 1);
       if (close == std::string_view::npos) return false;
@@ -202,16 +207,18 @@ bool ReadSection(std::string_view code, Section& section) {
     };
     if (c == '"') {
       const std::size_t close = code.find('"', i + 1);
+      if (close == std::string_view::npos) return false;
       AddLiteral(tokens, code.substr(i + 1, close - i - 1));
       i = close + 1;
     } else if (c == '\\' || c == '_' || c == '*') {
       if (i + 1 >= code.size()) return false;
-      const std::size_t length = Utf8Length(static_cast<unsigned char>(code[i + 1]));
+      const std::size_t length = CharLength(code, i + 1);
       if (c == '\\') AddLiteral(tokens, code.substr(i + 1, length));
       if (c == '_') AddLiteral(tokens, " ");  // room as wide as the character
       i += 1 + length;                         // a fill character fills no width here
     } else if (c == '[') {
       const std::size_t close = code.find(']', i + 1);
+      if (close == std::string_view::npos) return false;
       std::string replaced;
       if (!ReadBracket(code.substr(i + 1, close - i - 1), section, &replaced)) return false;
       if (!replaced.empty()) {
@@ -288,7 +295,7 @@ bool ReadSection(std::string_view code, Section& section) {
       return false;  // other letters: calendars, Buddhist years
     } else {
       bare_slash |= c == '/';
-      const std::size_t length = Utf8Length(static_cast<unsigned char>(c));
+      const std::size_t length = CharLength(code, i);
       AddLiteral(tokens, code.substr(i, length));
       i += length;
     }
@@ -588,20 +595,6 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
     }
   }
   return shown;
-}
-
-// The civil date of a day count since 1970-01-01 (the algorithm of
-// H. Hinnant's date library).
-void CivilFromDays(long long days, long long* year, int* month, int* day) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long doe = days - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = yoe + era * 400 + (*month <= 2 ? 1 : 0);
 }
 
 struct Era {

@@ -262,27 +262,29 @@ SheetCells ReadCells(const std::string& bytes) {
 // the text it shows for every cell (its CSV export "as shown"), made by
 // scripts/check-shown-values.
 TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
-  // Cells where LibreOffice, opening the file it wrote, shows other than it
-  // showed when it wrote it: seconds of a date and time that it stored to 15
-  // digits (12:00:59.9999996 shows now 12:00:59, now 12:01:00), and "gge",
-  // which an .ods keeps as "ge" (the text written is 令1年, the text shown on
-  // opening R1年).
+  // Cells where LibreOffice, opening the file it wrote, shows other than the
+  // value it stored: seconds of a date and time held to 15 digits, or as an
+  // ISO date-time it reads back a hair below the second (12:00:59 for
+  // 12:01:00 in some cells, and not in others).
   const std::set<std::string> known = {
       "1.xlsx C6", "1.xlsx C8", "1.xlsx C13", "1.xlsx C18", "1.xlsx C23", "2.xlsx B3",
       "2.xlsx B4", "2.xlsx B18", "3.xlsx M6", "3.xlsx M9", "3.xlsx M11", "3.xlsx M12",
-      "3.xlsx M14", "3.xlsx M17", "3.xlsx M21", "3.ods M9", "3.ods M13"};
-  const std::set<std::string> known_columns = {"2.ods N", "3.ods F"};  // gge
+      "3.xlsx M14", "3.xlsx M17", "3.xlsx M21", "3.ods M13", "3.styles.ods M13"};
   std::size_t equal = 0, cells = 0, known_seen = 0;
   for (const char* seed : {"1", "2", "3"}) {
-    for (const char* kind : {"xlsx", "ods"}) {
-      const std::string name = std::string("shown_values_") + seed + "." + kind;
+    // The .ods as LibreOffice wrote it, and without the text of its cells
+    // (shown through their data styles alone); both as the .ods shows them.
+    for (const char* kind : {"xlsx", "ods", "styles.ods"}) {
+      const std::string kind_name = kind;
+      const std::string name = std::string("shown_values_") + seed +
+                               (kind_name == "styles.ods" ? "_" : ".") + kind;
       SCOPED_TRACE(name);
       const std::string bytes = DataFile(name);
       ASSERT_FALSE(bytes.empty());
       const SheetCells read = ReadCells(bytes);
       EXPECT_TRUE(read.left_out.empty());
-      std::istringstream shown(DataFile(std::string("shown_values_") + seed + "_" + kind +
-                                        "_shown.txt"));
+      std::istringstream shown(DataFile(std::string("shown_values_") + seed + "_" +
+                                        (kind_name == "xlsx" ? "xlsx" : "ods") + "_shown.txt"));
       std::string line;
       for (std::size_t row = 0; std::getline(shown, line); ++row) {
         const std::vector<std::string> expected = testing::LineValues(line, '\t');
@@ -295,8 +297,7 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
           ++cells;
           if (got == want) {
             ++equal;
-          } else if (known.count(place) != 0 ||
-                     known_columns.count(place.substr(0, place.find(' ') + 2)) != 0) {
+          } else if (known.count(place) != 0) {
             ++known_seen;
           } else {
             ADD_FAILURE() << place << ": LibreOffice shows \"" << want << "\", read \"" << got
@@ -306,9 +307,8 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
       }
     }
   }
-  EXPECT_EQ(cells, 3u * 2u * 25u * 20u);
+  EXPECT_EQ(cells, 3u * 3u * 25u * 20u);
   EXPECT_EQ(equal + known_seen, cells);
-  EXPECT_LE(known_seen, known.size() + 2 * 24);
 }
 
 TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
@@ -326,6 +326,54 @@ TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
   EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "# ?/?"),
                                                      FormatNotShownNote("名簿", 1, "[DBNum1]0"),
                                                      FormatNotShownNote("名簿", 2, "# ?/?")}));
+}
+
+TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:automatic-styles>"
+      "<number:number-style style:name=\"N1\"><number:fraction number:min-numerator-digits=\"1\" "
+      "number:min-denominator-digits=\"1\"/></number:number-style>"
+      "<number:date-style style:name=\"N2\"><number:era number:style=\"long\" "
+      "number:calendar=\"gengou\"/><number:year number:calendar=\"gengou\"/><number:text>年"
+      "</number:text><number:month/><number:text>月</number:text><number:day/><number:text>日"
+      "</number:text></number:date-style>"
+      "<number:number-style style:name=\"N3P0\"><number:text>〒</number:text><number:number "
+      "number:decimal-places=\"0\" number:min-integer-digits=\"7\"><number:embedded-text "
+      "number:position=\"4\">-</number:embedded-text></number:number></number:number-style>"
+      "<number:number-style style:name=\"N3\"><number:text>-</number:text><number:number "
+      "number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+      "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N3P0\"/>"
+      "</number:number-style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+      "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"ce4\"/>"
+      "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+      "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"名簿\">"
+      "<table:table-column table:default-cell-style-name=\"ce1\"/>"
+      "<table:table-column table:default-cell-style-name=\"ce2\"/>"
+      "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0.5\"/>"
+      "<table:table-cell office:value-type=\"date\" office:date-value=\"2019-05-01\"/>"
+      "<table:table-cell table:style-name=\"ce3\" office:value-type=\"float\" "
+      "office:value=\"590497\"/><table:table-cell table:style-name=\"ce3\" "
+      "office:value-type=\"float\" office:value=\"-1234567\"/></table:table-row>"
+      "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0.25\">"
+      "<text:p> 1/4</text:p></table:table-cell><table:table-cell office:value-type=\"date\" "
+      "office:date-value=\"1989-01-07\"/></table:table-row>"
+      "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string ods = testing::ZipBytes(
+      {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+       {"content.xml", content}});
+  const SheetCells read = ReadCells(ods);
+  // The fraction is not understood: its text stands in where there is one,
+  // the plain value and a note where there is none.
+  EXPECT_EQ(read.rows, (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567"},
+                             {" 1/4", "昭和64年1月7日", "", ""}}));
+  EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "(ce1)")}));
 }
 
 TEST(ShownValues, XlsxBooleansErrorsAndTextsUnderTheirFormats) {

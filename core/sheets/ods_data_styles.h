@@ -1,0 +1,66 @@
+// The data styles of an OpenDocument spreadsheet (number, currency,
+// percentage, date with the gengou calendar, time, boolean and text styles)
+// as the number format codes the one format engine shows: for a cell whose
+// writer left out the text it showed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/sheets/xml_stream.h"
+
+namespace mirn {
+
+struct OdsDataStyles {
+  // The code of each data style by name; empty for a style not understood
+  // (a fraction, a number with embedded text).
+  std::map<std::string, std::string> codes;
+  // The data style of each cell style by name, and its parent style.
+  std::map<std::string, std::string> cell_data_style;
+  std::map<std::string, std::string> cell_parent;
+
+  // The format code of the cell style `cell_style`; nullptr for a style that
+  // has no data style (the general format), "" for one not understood.
+  const std::string* CodeOf(const std::string& cell_style) const;
+};
+
+// Reads the data styles and cell styles of styles.xml or of content.xml's
+// automatic styles; done at the document's body.
+class OdsDataStylesHandler : public XmlHandler {
+ public:
+  explicit OdsDataStylesHandler(OdsDataStyles& styles) : styles_(styles) {}
+  void Start(std::string_view name, const char** attributes) override;
+  void End(std::string_view name) override;
+  void Text(std::string_view text) override;
+  bool Done() const override { return done_; }
+
+ private:
+  void AddLiteral(std::string_view text);
+
+  OdsDataStyles& styles_;
+  bool done_ = false;
+  bool in_style_ = false;
+  bool understood_ = true;
+  bool boolean_ = false;
+  bool in_text_ = false;      // number:text or number:currency-symbol
+  bool percentage_ = false;
+  std::string name_;
+  std::string code_;          // of the style being read
+  std::string text_;          // of the literal being read
+  std::string maps_;          // sections of style:map, before the style's own
+  // The number element being read: its integer digits, then its texts
+  // embedded at digit positions counted from the decimal point.
+  bool in_number_ = false;
+  int integer_digits_ = 1;
+  bool grouping_ = false;
+  std::string fraction_;      // ".00" and its kin
+  bool general_ = false;      // no decimal places: the general format
+  std::vector<std::pair<int, std::string>> embedded_;
+  bool in_embedded_ = false;
+  int embedded_at_ = 0;
+};
+
+}  // namespace mirn
