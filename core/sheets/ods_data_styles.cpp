@@ -84,6 +84,8 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     name_ = Attribute(attributes, "name");
     code_.clear();
     maps_.clear();
+    date_parts_.clear();
+    automatic_order_ = name == "date-style" && Attribute(attributes, "automatic-order") == "true";
     // A time that runs past a day ([h]) unless told it is cut.
     if (name == "time-style" && Attribute(attributes, "truncate-on-overflow") == "false") {
       code_ = "[";  // the hours element closes the bracket
@@ -140,12 +142,18 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     code_ += '@';
   } else if (name == "year") {
     const bool era = Attribute(attributes, "calendar") == "gengou";
+    const std::size_t begin = code_.size();
     code_ += era ? (Long(attributes) ? "ee" : "e") : (Long(attributes) ? "yyyy" : "yy");
+    date_parts_.push_back({0, begin, code_.size()});
   } else if (name == "month") {
     const bool textual = Attribute(attributes, "textual") == "true";
+    const std::size_t begin = code_.size();
     code_ += textual ? (Long(attributes) ? "mmmm" : "mmm") : (Long(attributes) ? "mm" : "m");
+    date_parts_.push_back({1, begin, code_.size()});
   } else if (name == "day") {
+    const std::size_t begin = code_.size();
     code_ += Long(attributes) ? "dd" : "d";
+    date_parts_.push_back({2, begin, code_.size()});
   } else if (name == "day-of-week") {
     code_ += Long(attributes) ? "aaaa" : "aaa";
   } else if (name == "era") {
@@ -216,6 +224,20 @@ void OdsDataStylesHandler::End(std::string_view name) {
              name == "date-style" || name == "time-style" || name == "boolean-style" ||
              name == "text-style") {
     in_style_ = false;
+    if (automatic_order_ && date_parts_.size() > 1) {
+      // The parts keep their places; year, month and day fill them in turn.
+      std::vector<DatePart> ranked = date_parts_;
+      std::sort(ranked.begin(), ranked.end(),
+                [](const DatePart& a, const DatePart& b) { return a.rank < b.rank; });
+      std::string ordered;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < date_parts_.size(); ++k) {
+        ordered += code_.substr(at, date_parts_[k].begin - at);
+        ordered += code_.substr(ranked[k].begin, ranked[k].end - ranked[k].begin);
+        at = date_parts_[k].end;
+      }
+      code_ = ordered + code_.substr(at);
+    }
     if (!code_.empty() && code_[0] == '[' && code_.find(']') == std::string::npos) {
       code_.erase(0, 1);  // no hours to run past a day
     }

@@ -61,6 +61,14 @@ class OdsDataStylesHandler : public XmlHandler {
   std::vector<std::pair<int, std::string>> embedded_;
   bool in_embedded_ = false;
   int embedded_at_ = 0;
+  // A date style in the order of the locale (year, month, day in Japan):
+  // where its year, month and day stand in code_.
+  bool automatic_order_ = false;
+  struct DatePart {
+    int rank;  // 0 year, 1 month, 2 day
+    std::size_t begin, end;
+  };
+  std::vector<DatePart> date_parts_;
 };
 
 }  // namespace mirn
