@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,28 @@ inline double TimeBareRead(const std::string& source) {
   return Since(start);
 }
 
+// The middle value; of an even count, the mean of the two in the middle.
 inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Takes "--rounds R" out of the arguments (the others keep their places) and
+// returns R, or `fallback` when it is not given.
+inline int TakeRounds(int& argc, char** argv, int fallback) {
+  int rounds = fallback;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return rounds;
 }
 
 }  // namespace mirn::bench

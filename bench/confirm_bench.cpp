@@ -1,10 +1,9 @@
 // What 確定 costs on a generated CP932 address list: the check of every
 // record before writing, then the write itself with a progress callback that
 // counts its calls (the progress dialog's cost is in what it draws, not in
-// being asked). Prints figures; asserts nothing.
+// being asked). Prints the medians of several rounds; asserts nothing.
 //
-//   confirm_bench [RECORDS] [DEST]     (defaults: 1000000, a file in /tmp)
-#include <chrono>
+//   confirm_bench [--rounds R] [RECORDS] [DEST]   (defaults: 5, 1000000, a file in /tmp)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,15 +17,14 @@
 
 namespace {
 
+using mirn::bench::Median;
 using mirn::bench::SilentDesktop;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using mirn::bench::Since;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = mirn::bench::TakeRounds(argc, argv, 5);
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
   const std::string dest = argc > 2 ? argv[2] : "/tmp/mirn_confirm_bench.mrs";
 
@@ -46,19 +44,26 @@ int main(int argc, char** argv) {
   mirn::ShowRecord(data, 1, fields);
   mirn::FillItemList(fields, items);
 
-  auto start = std::chrono::steady_clock::now();
-  const mirn::SourceCheck check = mirn::CheckSource(data, mirn::PlanFromItems(items).columns);
-  const double check_seconds = Seconds(start);
-
-  SilentDesktop desktop;
+  std::vector<double> checks, writes;
+  mirn::SourceCheck check;
+  mirn::WriteReport report;
   std::size_t calls = 0;
-  start = std::chrono::steady_clock::now();
-  const mirn::WriteReport report =
-      mirn::WriteDestFile(data, items, dest, desktop, [&](std::size_t, std::size_t) {
-        ++calls;
-        return true;
-      });
-  const double write_seconds = Seconds(start);
+  for (int round = 0; round < rounds; ++round) {
+    auto start = mirn::bench::Clock::now();
+    check = mirn::CheckSource(data, mirn::PlanFromItems(items).columns);
+    checks.push_back(Since(start));
+
+    SilentDesktop desktop;
+    calls = 0;
+    start = mirn::bench::Clock::now();
+    report = mirn::WriteDestFile(data, items, dest, desktop, [&](std::size_t, std::size_t) {
+      ++calls;
+      return true;
+    });
+    writes.push_back(Since(start));
+  }
+  const double check_seconds = Median(checks);
+  const double write_seconds = Median(writes);
 
   std::printf("records            %ld (%.1f MB)\n", records, megabytes);
   std::printf("check              %.3f s  (%.0f MB/s; %s)\n", check_seconds,
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
   std::printf("progress calls     %zu (every %.0f ms)\n", calls,
               calls > 0 ? write_seconds * 1000.0 / static_cast<double>(calls) : 0.0);
   std::printf("errors             %zu\n", report.error_count);
+  std::printf("medians of %d rounds\n", rounds);
   std::remove(dest.c_str());
   return 0;
 }

@@ -16,8 +16,11 @@
 //   convert_bench [--tab] [--made] [--mb N] [--threads T] [--rounds R] [SOURCE]
 //
 // Without SOURCE a list of N MB (default 200) is generated in a scratch
-// directory under /tmp and removed afterwards.
+// directory under /tmp and removed afterwards. --threads T runs the whole
+// bench on T cores (as `taskset` would), so that the conversion, its writing
+// thread and the copy it is set against share the same cores.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -248,6 +251,24 @@ Streamed TimeFromFile(const std::string& source, const std::string& dest, bool t
 
 }  // namespace
 
+// Keeps this process and its children to the first `cores` processors it may
+// use; false when the system refuses.
+bool KeepToCores(std::size_t cores) {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
+  cpu_set_t kept;
+  CPU_ZERO(&kept);
+  std::size_t taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+    if (CPU_ISSET(cpu, &usable)) {
+      CPU_SET(cpu, &kept);
+      ++taken;
+    }
+  }
+  return taken == cores && ::sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
 int main(int argc, char** argv) {
   bool tab = false;
   double megabytes = 200;
@@ -262,6 +283,10 @@ int main(int argc, char** argv) {
     else if (arg == "--threads" && i + 1 < argc) threads = std::strtoul(argv[++i], nullptr, 10);
     else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else source = arg;
+  }
+  if (threads > 0 && !KeepToCores(threads)) {
+    std::fprintf(stderr, "convert_bench: cannot keep to %zu cores\n", threads);
+    return 1;
   }
   char scratch_template[] = "/tmp/mirn_convert_bench.XXXXXX";
   const char* scratch = ::mkdtemp(scratch_template);
@@ -332,7 +357,8 @@ int main(int argc, char** argv) {
   std::printf("  convert and write  %.3f s\n", Median(write));
   std::printf("  (convert alone     %.3f s, %zu threads)\n", Median(convert_only), used_threads);
   std::printf("  peak memory        %.0f MB  (%.2f x source)\n", Median(peak), Median(peak) / mb);
-  std::printf("medians of %d rounds\n", rounds);
+  std::printf("medians of %d rounds%s\n", rounds,
+              threads > 0 ? (", on " + std::to_string(threads) + " cores").c_str() : "");
   std::remove(dest.c_str());
   if (generated) std::remove(source.c_str());
   ::rmdir(dir.c_str());
