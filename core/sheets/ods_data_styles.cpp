@@ -110,9 +110,20 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     // A number without decimal places told is the general format.
     general_ = Attribute(attributes, "decimal-places").empty() && !grouping_ &&
                integer_digits_ <= 1;
-    if (!Attribute(attributes, "display-factor").empty() &&
-        Attribute(attributes, "display-factor") != "1") {
-      understood_ = false;
+    // A display factor of thousands is the code's trailing commas.
+    scaling_.clear();
+    const std::string factor = Attribute(attributes, "display-factor");
+    if (!factor.empty() && factor != "1") {
+      std::string rest = factor;
+      while (rest.size() > 4 && rest.compare(rest.size() - 3, 3, "000") == 0 && rest != "1000") {
+        rest.erase(rest.size() - 3);
+        scaling_ += ',';
+      }
+      if (rest == "1000") {
+        scaling_ += ',';
+      } else {
+        understood_ = false;
+      }
     }
     fraction_.clear();
     if (decimals > 0) {
@@ -126,8 +137,11 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     embedded_at_ = Count(attributes, "position", 0);
     text_.clear();
   } else if (name == "scientific-number") {
-    code_ += std::string(static_cast<std::size_t>(Count(attributes, "min-integer-digits", 1)),
-                         '0');
+    // An exponent in steps of three ("##0.0E+0") has three integer places.
+    const int digits = Count(attributes, "min-integer-digits", 1);
+    const int interval = Count(attributes, "exponent-interval", 1);
+    if (interval > digits) code_ += std::string(static_cast<std::size_t>(interval - digits), '#');
+    code_ += std::string(static_cast<std::size_t>(digits), '0');
     const int decimals = Count(attributes, "decimal-places", 0);
     if (decimals > 0) code_ += "." + std::string(static_cast<std::size_t>(decimals), '0');
     code_ += "E+" + std::string(static_cast<std::size_t>(
@@ -208,7 +222,7 @@ void OdsDataStylesHandler::End(std::string_view name) {
       if (grouping_ && at == 3) integer.insert(integer.begin(), ',');
       integer.insert(integer.begin(), at < integer_digits_ ? '0' : '#');
     }
-    code_ += integer + fraction_;
+    code_ += integer + fraction_ + scaling_;
     for (const auto& [where, text] : embedded_) {
       if (where == 0) AddLiteral(text);
     }

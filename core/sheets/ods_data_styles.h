@@ -57,6 +57,7 @@ class OdsDataStylesHandler : public XmlHandler {
   int integer_digits_ = 1;
   bool grouping_ = false;
   std::string fraction_;      // ".00" and its kin
+  std::string scaling_;       // a comma for each thousand the value is divided by
   bool general_ = false;      // no decimal places: the general format
   std::vector<std::pair<int, std::string>> embedded_;
   bool in_embedded_ = false;

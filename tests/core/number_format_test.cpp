@@ -349,6 +349,14 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       "number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
       "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N3P0\"/>"
       "</number:number-style>"
+      "<number:number-style style:name=\"N4\"><number:scientific-number "
+      "number:decimal-places=\"1\" number:min-integer-digits=\"1\" "
+      "number:min-exponent-digits=\"1\" number:exponent-interval=\"3\"/></number:number-style>"
+      "<number:number-style style:name=\"N5\"><number:number number:decimal-places=\"1\" "
+      "number:min-integer-digits=\"1\" number:grouping=\"true\" "
+      "number:display-factor=\"1000\"/></number:number-style>"
+      "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>"
+      "<style:style style:name=\"ce6\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
       "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
       "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
       "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"ce4\"/>"
@@ -363,7 +371,10 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       "office:value-type=\"float\" office:value=\"-1234567\"/></table:table-row>"
       "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0.25\">"
       "<text:p> 1/4</text:p></table:table-cell><table:table-cell office:value-type=\"date\" "
-      "office:date-value=\"1989-01-07\"/></table:table-row>"
+      "office:date-value=\"1989-01-07\"/><table:table-cell table:style-name=\"ce5\" "
+      "office:value-type=\"float\" office:value=\"-27900\"/><table:table-cell "
+      "table:style-name=\"ce6\" office:value-type=\"float\" office:value=\"-4694864\"/>"
+      "</table:table-row>"
       "</table:table></office:spreadsheet></office:body></office:document-content>";
   const std::string ods = testing::ZipBytes(
       {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
@@ -372,7 +383,7 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
   // The fraction is not understood: its text stands in where there is one,
   // the plain value and a note where there is none.
   EXPECT_EQ(read.rows, (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567"},
-                             {" 1/4", "昭和64年1月7日", "", ""}}));
+                             {" 1/4", "昭和64年1月7日", "-27.9E+3", "-4,694.9"}}));
   EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "(ce1)")}));
 }
 
