@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ enum class Kind {
   kExponent,  // E+ (count 1) or E- (count 0)
   kText,      // @
   kGeneral,
+  kSlash,     // of a fraction ("# ?/?"), or text between date parts
   kYear,
   kMonth,
   kMinute,
@@ -62,6 +64,7 @@ struct Section {
   bool date = false;
   bool text = false;     // holds @
   bool general = false;  // holds General
+  bool fraction = false; // "# ?/?", "?/?", "# ?/8"
 };
 
 }  // namespace format_code
@@ -194,7 +197,6 @@ bool ReadBracket(std::string_view inside, Section& section, std::string* replace
 bool ReadSection(std::string_view code, Section& section) {
   std::vector<Token>& tokens = section.tokens;
   bool in_exponent = false;
-  bool bare_slash = false;  // a fraction's, or one between date parts
   for (std::size_t i = 0; i < code.size();) {
     const char c = code[i];
     const char lower = Lower(c);
@@ -293,8 +295,10 @@ bool ReadSection(std::string_view code, Section& section) {
       tokens.push_back({Kind::kSecond, run('s')});
     } else if (lower >= 'a' && lower <= 'z') {
       return false;  // other letters: calendars, Buddhist years
+    } else if (c == '/') {
+      tokens.push_back({Kind::kSlash});
+      ++i;
     } else {
-      bare_slash |= c == '/';
       const std::size_t length = CharLength(code, i);
       AddLiteral(tokens, code.substr(i, length));
       i += length;
@@ -333,9 +337,10 @@ bool ReadSection(std::string_view code, Section& section) {
   if (section.date) {
     std::vector<Token> literal;
     for (Token& token : tokens) {
-      const char* text = token.kind == Kind::kPoint   ? "."
-                         : token.kind == Kind::kComma ? ","
-                         : token.kind == Kind::kPercent ? "%" : nullptr;
+      const char* text = token.kind == Kind::kPoint     ? "."
+                         : token.kind == Kind::kComma   ? ","
+                         : token.kind == Kind::kPercent ? "%"
+                         : token.kind == Kind::kSlash   ? "/" : nullptr;
       if (text != nullptr) {
         AddLiteral(literal, text);
       } else if (token.kind == Kind::kLiteral) {
@@ -346,9 +351,40 @@ bool ReadSection(std::string_view code, Section& section) {
     }
     tokens = std::move(literal);
   }
-  // Digits beside a date, and fractions, are not understood.
+  // Digits beside a date are not understood.
   if (section.date && (digits || section.general || section.text)) return false;
-  if (!section.date && digits && bare_slash) return false;
+  if (!section.date) {
+    // A fraction: digit places, the slash, then places or a fixed
+    // denominator; no point, exponent or percent beside it.
+    std::size_t slashes = 0, slash = 0;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+      if (tokens[k].kind == Kind::kSlash) {
+        ++slashes;
+        slash = k;
+      }
+      if (tokens[k].kind == Kind::kPoint || tokens[k].kind == Kind::kExponent ||
+          tokens[k].kind == Kind::kPercent || tokens[k].kind == Kind::kGeneral) {
+        if (slashes > 0) return false;
+      }
+    }
+    if (slashes == 0) return true;
+    if (slashes > 1 || section.general || section.text || slash == 0 ||
+        !IsDigitKind(tokens[slash - 1].kind) || slash + 1 >= tokens.size()) {
+      return false;
+    }
+    const Token& after = tokens[slash + 1];
+    if (!IsDigitKind(after.kind) &&
+        !(after.kind == Kind::kLiteral && after.text[0] >= '1' && after.text[0] <= '9')) {
+      return false;
+    }
+    for (const Token& token : tokens) {
+      if (token.kind == Kind::kPoint || token.kind == Kind::kExponent ||
+          token.kind == Kind::kPercent) {
+        return false;
+      }
+    }
+    section.fraction = true;
+  }
   return true;
 }
 
@@ -473,7 +509,142 @@ NumberLayout LayoutOf(const Section& section) {
 
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The nearest fraction of a denominator up to `most`, the smallest such
+// denominator on a tie: the numerator and the denominator.
+std::pair<long long, long long> NearestFraction(double fraction, long long most) {
+  long long best_numerator = 0, best_denominator = 1;
+  double best_error = fraction;
+  for (long long denominator = 1; denominator <= most; ++denominator) {
+    const long long numerator = std::llround(fraction * static_cast<double>(denominator));
+    const double error =
+        std::fabs(fraction - static_cast<double>(numerator) / static_cast<double>(denominator));
+    if (error < best_error - 1e-12) {
+      best_error = error;
+      best_numerator = numerator;
+      best_denominator = denominator;
+    }
+  }
+  return {best_numerator, best_denominator};
+}
+
+// `digits` in the places `places`, right-aligned (the leftmost place takes
+// what is left over) or left-aligned; an empty place is 0, a space or nothing.
+std::string Placed(const std::vector<Kind>& places, const std::string& digits, bool right) {
+  std::string shown;
+  const std::size_t n = places.size();
+  if (digits.size() >= n) return digits;
+  const std::size_t pad = n - digits.size();
+  const auto empty = [](Kind kind) {
+    return kind == Kind::kZero ? std::string("0") : kind == Kind::kQuestion ? " " : "";
+  };
+  if (right) {
+    for (std::size_t k = 0; k < pad; ++k) shown += empty(places[k]);
+    return shown + digits;
+  }
+  shown = digits;
+  for (std::size_t k = digits.size(); k < n; ++k) {
+    shown += places[k] == Kind::kZero ? std::string(" ") : empty(places[k]);
+  }
+  return shown;
+}
+
+std::string ShowFractionSection(const Section& section, double magnitude, bool sign) {
+  const std::vector<Token>& tokens = section.tokens;
+  std::size_t slash = 0;
+  while (tokens[slash].kind != Kind::kSlash) ++slash;
+  std::size_t numerator_begin = slash;
+  while (numerator_begin > 0 && IsDigitKind(tokens[numerator_begin - 1].kind)) --numerator_begin;
+  std::vector<Kind> integer_places, numerator_places, denominator_places;
+  for (std::size_t k = 0; k < numerator_begin; ++k) {
+    if (IsDigitKind(tokens[k].kind)) integer_places.push_back(tokens[k].kind);
+  }
+  for (std::size_t k = numerator_begin; k < slash; ++k) numerator_places.push_back(tokens[k].kind);
+  std::size_t denominator_end = slash + 1;
+  long long fixed = 0;
+  std::size_t fixed_length = 0;
+  if (IsDigitKind(tokens[slash + 1].kind)) {
+    while (denominator_end < tokens.size() && IsDigitKind(tokens[denominator_end].kind)) {
+      denominator_places.push_back(tokens[denominator_end++].kind);
+    }
+  } else {
+    const std::string& text = tokens[slash + 1].text;
+    while (fixed_length < text.size() && fixed_length < 9 && text[fixed_length] >= '0' &&
+           text[fixed_length] <= '9') {
+      fixed = fixed * 10 + (text[fixed_length++] - '0');
+    }
+  }
+  const bool mixed = !integer_places.empty();
+  double whole = std::floor(magnitude);
+  const double part = magnitude - whole;
+  long long numerator = 0, denominator = 1;
+  if (fixed > 0) {
+    // The nearest numerator, the smaller on a tie, as for any denominator.
+    numerator = static_cast<long long>(std::ceil(part * static_cast<double>(fixed) - 0.5));
+    denominator = fixed;
+  } else {
+    long long most = 1;
+    for (std::size_t k = 0; k < std::min<std::size_t>(denominator_places.size(), 4); ++k) {
+      most *= 10;
+    }
+    std::tie(numerator, denominator) = NearestFraction(part, most - 1);
+  }
+  if (numerator == denominator) {
+    whole += 1;
+    numerator = 0;
+  }
+  if (whole >= 1e15) return GeneralNumber(sign ? -magnitude : magnitude);
+  const long long whole_number = static_cast<long long>(whole);
+  if (!mixed) {
+    numerator += whole_number * denominator;
+    if (numerator == 0 || numerator % denominator == 0) {
+      if (fixed == 0) {
+        numerator /= denominator;
+        denominator = 1;
+      }
+    }
+  }
+  // A mixed number without a fraction shows spaces for it.
+  const bool blank = mixed && numerator == 0;
+  std::string shown = sign && (whole_number != 0 || numerator != 0) ? "-" : "";
+  bool integer_done = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& token = tokens[k];
+    if (k < numerator_begin) {
+      if (IsDigitKind(token.kind)) {
+        if (!integer_done) {
+          const std::string digits = whole_number != 0 ? std::to_string(whole_number)
+                                     : numerator == 0  ? "0"
+                                                       : "";
+          shown += Placed(integer_places, digits, true);
+          integer_done = true;
+        }
+      } else if (token.kind == Kind::kLiteral) {
+        shown += token.text;
+      }
+    } else if (k < slash) {
+      if (k == numerator_begin) {
+        shown += blank ? std::string(numerator_places.size(), ' ')
+                       : Placed(numerator_places, std::to_string(numerator), true);
+      }
+    } else if (k == slash) {
+      shown.push_back(blank ? ' ' : '/');
+    } else if (k < denominator_end) {
+      if (k == slash + 1) {
+        shown += blank ? std::string(denominator_places.size(), ' ')
+                       : Placed(denominator_places, std::to_string(denominator), false);
+      }
+    } else if (k == slash + 1 && fixed > 0) {
+      if (!blank) shown += token.text.substr(0, fixed_length);
+      shown += token.text.substr(fixed_length);
+    } else if (token.kind == Kind::kLiteral) {
+      shown += token.text;
+    }
+  }
+  return shown;
+}
+
 std::string ShowNumberSection(const Section& section, double magnitude, bool sign) {
+  if (section.fraction) return ShowFractionSection(section, magnitude, sign);
   std::string shown;
   if (section.general || section.text) {
     for (const Token& token : section.tokens) {

@@ -68,6 +68,27 @@ TEST(NumberFormat, DigitsGroupingRoundingAndPercentAsTheSpreadsheetShowsThem) {
   });
 }
 
+TEST(NumberFormat, FractionsAsTheSpreadsheetShowsThem) {
+  ExpectShown({
+      {"# ?/?", 0.5, " 1/2"},
+      {"# ?/?", 12.3456, "12 1/3"},
+      {"# ?/?", 0.0625, " 1/9"},  // the nearest of the denominators up to 9
+      {"# ?/?", 2.999, "3    "},  // no fraction: spaces in its place
+      {"# ?/?", 0, "0    "},
+      {"# ?/?", -0.5, "- 1/2"},
+      {"# ?\?/?\?", 0.4758, " 39/82"},
+      {"# ?\?/?\?", 0.5, "  1/2 "},
+      {"# ?\?\?/?\?\?", 3.14159265, "3  16/113"},
+      {"# ?\?\?/?\?\?", 0.001, "   1/999"},
+      {"?/?", 12.3456, "37/3"},
+      {"?/?", 5, "5/1"},
+      {"0 ?/?", 0.333333, "0 1/3"},
+      {"# ?/4", 0.5, " 2/4"},
+      {"# ?/8", 0.0625, "0   "},  // half of an eighth: the smaller numerator
+      {"# ?/8", 12.3456, "12 3/8"},
+  });
+}
+
 TEST(NumberFormat, CurrencyLiteralsSectionsAndConditions) {
   ExpectShown({
       {"[$￥-411]#,##0", 643782, "￥643,782"},
@@ -167,8 +188,9 @@ TEST(NumberFormat, TheGeneralFormatIsTheGeneralNumber) {
 }
 
 TEST(NumberFormat, WhatIsNotUnderstoodGivesThePlainValue) {
-  for (const char* code : {"# ?/?", "# ?\?/?\?", "[DBNum1]0", "[NatNum1]0", "B1yyyy", "0\"",
-                           "[Red", "yyyy 0.0", "0.0 x", "[>=abc]0", "\\"}) {
+  for (const char* code : {"[DBNum1]0", "[DBNum1]ggge\"年\"", "[NatNum1]0", "B1yyyy", "0\"",
+                           "[Red", "yyyy 0.0", "0.0 x", "[>=abc]0", "\\", "0.0/0", "?/?/?",
+                           "# ?/x"}) {
     SCOPED_TRACE(code);
     const ShownNumber shown = ShowNumber(80389.227, code, false);
     EXPECT_FALSE(shown.understood);
@@ -206,7 +228,7 @@ TEST(NumberFormat, BuiltinIdsOfAJapaneseLocale) {
     EXPECT_TRUE(shown.understood);
   }
   EXPECT_TRUE(BuiltinFormatCode(163).empty());
-  EXPECT_FALSE(ShowNumber(0.5, BuiltinFormatCode(12), false).understood);  // a fraction
+  EXPECT_EQ(ShowNumber(0.5, BuiltinFormatCode(12), false).text, " 1/2");
 }
 
 TEST(NumberFormat, TheNoteNamesTheSheetTheColumnAndTheCode) {
@@ -313,7 +335,7 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
 
 TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
   const std::string styles =
-      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"# ?/?\"/>"
+      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[DBNum3]0\"/>"
       "<numFmt numFmtId=\"165\" formatCode=\"[DBNum1]0\"/></numFmts>"
       "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
       "</cellXfs>";
@@ -323,9 +345,10 @@ TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
       "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>1.25</v></c><c r=\"B2\" s=\"0\"><v>4</v></c></row>";
   const SheetCells read = ReadCells(testing::XlsxBytes({{"名簿", rows}}, {}, styles));
   EXPECT_EQ(read.rows, (Rows{{"0.5", "3", "2"}, {"1.25", "4", ""}}));
-  EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "# ?/?"),
-                                                     FormatNotShownNote("名簿", 1, "[DBNum1]0"),
-                                                     FormatNotShownNote("名簿", 2, "# ?/?")}));
+  EXPECT_EQ(read.left_out,
+            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "[DBNum3]0"),
+                                      FormatNotShownNote("名簿", 1, "[DBNum1]0"),
+                                      FormatNotShownNote("名簿", 2, "[DBNum3]0")}));
 }
 
 TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
