@@ -592,7 +592,10 @@ std::string ShowFractionSection(const Section& section, double magnitude, bool s
     whole += 1;
     numerator = 0;
   }
-  if (whole >= 1e15) return GeneralNumber(sign ? -magnitude : magnitude);
+  // Beyond 15 digits a fraction says nothing: the number stands as it is.
+  if (whole * (mixed ? 1.0 : static_cast<double>(denominator)) >= 1e15) {
+    return GeneralNumber(sign ? -magnitude : magnitude);
+  }
   const long long whole_number = static_cast<long long>(whole);
   if (!mixed) {
     numerator += whole_number * denominator;
