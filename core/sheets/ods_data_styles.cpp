@@ -49,6 +49,22 @@ const std::string* OdsDataStyles::CodeOf(const std::string& cell_style) const {
   return nullptr;
 }
 
+std::string OdsDataStyles::NameOf(const std::string& cell_style) const {
+  std::string style = cell_style;
+  for (int depth = 0; depth < 8 && !style.empty(); ++depth) {
+    const auto data = cell_data_style.find(style);
+    if (data != cell_data_style.end()) {
+      const auto element = not_understood.find(data->second);
+      return (element != not_understood.end() ? element->second + " " : std::string()) + "(" +
+             data->second + ")";
+    }
+    const auto parent = cell_parent.find(style);
+    if (parent == cell_parent.end()) break;
+    style = parent->second;
+  }
+  return "(" + cell_style + ")";
+}
+
 void OdsDataStylesHandler::AddLiteral(std::string_view text) {
   // Every character escaped, so that none is read as a part of the code.
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -79,6 +95,7 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
       name == "text-style") {
     in_style_ = true;
     understood_ = true;
+    not_understood_.clear();
     boolean_ = name == "boolean-style";
     percentage_ = name == "percentage-style";
     name_ = Attribute(attributes, "name");
@@ -98,7 +115,7 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     const std::string applied = Attribute(attributes, "apply-style-name");
     const auto mapped = styles_.codes.find(applied);
     if (condition.empty() || mapped == styles_.codes.end() || mapped->second.empty()) {
-      understood_ = false;
+      Refuse("style:map");
     } else {
       maps_ += condition + mapped->second + ";";
     }
@@ -122,7 +139,7 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
       if (rest == "1000") {
         scaling_ += ',';
       } else {
-        understood_ = false;
+        Refuse("number:display-factor");
       }
     }
     fraction_.clear();
@@ -146,9 +163,8 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     if (decimals > 0) code_ += "." + std::string(static_cast<std::size_t>(decimals), '0');
     code_ += "E+" + std::string(static_cast<std::size_t>(
                                     Count(attributes, "min-exponent-digits", 1)), '0');
-  } else if (name == "fraction" || name == "week-of-year" ||
-             name == "quarter") {
-    understood_ = false;
+  } else if (name == "fraction" || name == "week-of-year" || name == "quarter") {
+    Refuse("number:" + std::string(name));
   } else if (name == "text" || name == "currency-symbol") {
     in_text_ = true;
     text_.clear();
@@ -190,11 +206,16 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
   }
 }
 
+void OdsDataStylesHandler::Refuse(const std::string& element) {
+  if (understood_) not_understood_ = element;
+  understood_ = false;
+}
+
 void OdsDataStylesHandler::End(std::string_view name) {
   if (!in_style_) return;
   if (name == "embedded-text" && in_embedded_) {
     in_embedded_ = false;
-    if (embedded_at_ < 0) understood_ = false;
+    if (embedded_at_ < 0) Refuse("number:embedded-text");
     embedded_.emplace_back(embedded_at_, text_);
   } else if (name == "number" && in_number_) {
     in_number_ = false;
@@ -257,6 +278,7 @@ void OdsDataStylesHandler::End(std::string_view name) {
     }
     if (boolean_) code_ = "\"TRUE\";\"TRUE\";\"FALSE\"";
     styles_.codes[name_] = understood_ ? maps_ + code_ : std::string();
+    if (!understood_) styles_.not_understood[name_] = not_understood_;
   }
 }
 

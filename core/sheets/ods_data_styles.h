@@ -16,8 +16,9 @@ namespace mirn {
 
 struct OdsDataStyles {
   // The code of each data style by name; empty for a style not understood
-  // (a fraction, a number with embedded text).
+  // (a fraction), whose element not understood is in `not_understood`.
   std::map<std::string, std::string> codes;
+  std::map<std::string, std::string> not_understood;
   // The data style of each cell style by name, and its parent style.
   std::map<std::string, std::string> cell_data_style;
   std::map<std::string, std::string> cell_parent;
@@ -25,6 +26,9 @@ struct OdsDataStyles {
   // The format code of the cell style `cell_style`; nullptr for a style that
   // has no data style (the general format), "" for one not understood.
   const std::string* CodeOf(const std::string& cell_style) const;
+
+  // What names a style not understood in a note: "number:fraction (N1)".
+  std::string NameOf(const std::string& cell_style) const;
 };
 
 // Reads the data styles and cell styles of styles.xml or of content.xml's
@@ -39,11 +43,13 @@ class OdsDataStylesHandler : public XmlHandler {
 
  private:
   void AddLiteral(std::string_view text);
+  void Refuse(const std::string& element);
 
   OdsDataStyles& styles_;
   bool done_ = false;
   bool in_style_ = false;
   bool understood_ = true;
+  std::string not_understood_;  // the first element not understood
   bool boolean_ = false;
   bool in_text_ = false;      // number:text or number:currency-symbol
   bool percentage_ = false;

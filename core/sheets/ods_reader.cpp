@@ -202,6 +202,8 @@ class TableHandler : public XmlHandler {
   bool Done() const override { return done_; }
   bool found() const { return tables_seen_ > wanted_; }
 
+  bool too_large() const { return too_large_; }
+
  private:
   // Puts in typed_ the value as its cell's data style shows it, and says
   // whether it did; the general format and a style not understood leave the
@@ -211,7 +213,7 @@ class TableHandler : public XmlHandler {
     const std::string* code = styles_.CodeOf(cell_style_);
     if (code == nullptr || *code == "General") return false;
     if (code->empty()) {
-      if (no_text) NoteColumn("(" + cell_style_ + ")");
+      if (no_text) NoteColumn(styles_.NameOf(cell_style_));
       return false;
     }
     auto format = formats_.find(*code);
@@ -232,10 +234,6 @@ class TableHandler : public XmlHandler {
     table_.NoteLeftOut(FormatNotShownNote(sheet_name_, column_, code));
   }
 
- public:
-  bool too_large() const { return too_large_; }
-
- private:
   struct Cell {
     std::size_t column;
     std::string text;
@@ -301,15 +299,17 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
   if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
     return error;
   }
-  // The data styles, for cells whose writer left out the text it showed.
+  // The data styles the values show through: the common ones, then the
+  // content's own. A damaged styles part leaves the styles read before the
+  // damage, and the cells' written text, and is noted.
   OdsDataStyles styles;
   for (const char* entry : {kStyles, kContent}) {
     if (!archive.Has(entry)) continue;
     OdsDataStylesHandler styles_handler(styles);
-    if (const WorkbookError error = ParseXmlEntry(archive, entry, styles_handler);
-        error != WorkbookError::kNone) {
-      return error;
-    }
+    const WorkbookError error = ParseXmlEntry(archive, entry, styles_handler);
+    if (error == WorkbookError::kNone) continue;
+    if (std::string_view(entry) == kContent) return error;
+    table.NoteLeftOut("styles.xml: 表示形式の一部が読めないため、セルに書かれた文字を使いました");
   }
   TableHandler handler(table, sheet, styles);
   const WorkbookError error = ParseXmlEntry(archive, kContent, handler);

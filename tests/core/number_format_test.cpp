@@ -407,7 +407,28 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
   // the plain value and a note where there is none.
   EXPECT_EQ(read.rows, (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567"},
                              {" 1/4", "昭和64年1月7日", "-27.9E+3", "-4,694.9"}}));
-  EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "(ce1)")}));
+  EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "number:fraction (N1)")}));
+}
+
+TEST(ShownValues, ADamagedStylesPartLeavesTheWrittenTextAndIsNoted) {
+  // A cell that shows through no style, beside a styles part cut short.
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+      "<office:spreadsheet><table:table table:name=\"S\"><table:table-row><table:table-cell "
+      "office:value-type=\"float\" office:value=\"590497\"><text:p>0590497</text:p>"
+      "</table:table-cell></table:table-row></table:table></office:spreadsheet></office:body>"
+      "</office:document-content>";
+  const std::string ods =
+      testing::ZipBytes({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+                         {"styles.xml", "<office:document-styles><number:number-style"},
+                         {"content.xml", content}});
+  const SheetCells read = ReadCells(ods);
+  EXPECT_EQ(read.rows, (Rows{{"0590497"}}));
+  ASSERT_EQ(read.left_out.size(), 1u);
+  EXPECT_EQ(read.left_out[0].rfind("styles.xml: ", 0), 0u);
 }
 
 TEST(ShownValues, XlsxBooleansErrorsAndTextsUnderTheirFormats) {
