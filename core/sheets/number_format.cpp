@@ -65,6 +65,7 @@ struct Section {
   bool text = false;     // holds @
   bool general = false;  // holds General
   bool fraction = false; // "# ?/?", "?/?", "# ?/8"
+  int numerals = 0;      // [DBNum1] kanji, [DBNum2] formal kanji, [DBNum3] full-width digits
 };
 
 }  // namespace format_code
@@ -167,8 +168,15 @@ bool ReadBracket(std::string_view inside, Section& section, std::string* replace
       const unsigned long language = locale & 0xFFFF;
       // The system's long date of a Japanese desktop.
       if (language == 0xF800) *replaced_code = "yyyy\"年\"mm\"月\"dd\"日（\"aaaa\"）\"";
-      if (language == 0xF400) *replaced_code = "h:mm:ss";
+      if (language == 0xF400) *replaced_code = "hh:mm:ss";
       section.english = (language & 0xFF) == 0x09;
+      // The top byte names the numerals: kanji, formal kanji, full width.
+      const unsigned long numerals = (locale >> 24) & 0xFF;
+      if (numerals >= 0x1B && numerals <= 0x1D) {
+        section.numerals = static_cast<int>(numerals - 0x1A);
+      } else if (numerals > 1) {  // 0 and 1: the digits 0 to 9
+        return false;
+      }
     }
     return true;
   }
@@ -188,6 +196,10 @@ bool ReadBracket(std::string_view inside, Section& section, std::string* replace
   for (const char c : inside) lower.push_back(Lower(c));
   for (const std::string_view colour : kColours) {
     if (lower == colour) return true;
+  }
+  if (lower == "dbnum1" || lower == "dbnum2" || lower == "dbnum3") {
+    section.numerals = lower[5] - '0';
+    return true;
   }
   return lower.size() > 5 && lower.compare(0, 5, "color") == 0 &&
          lower.find_first_not_of("0123456789", 5) == std::string::npos;
@@ -353,6 +365,33 @@ bool ReadSection(std::string_view code, Section& section) {
   }
   // Digits beside a date are not understood.
   if (section.date && (digits || section.general || section.text)) return false;
+  // Kanji numerals as the spreadsheet writes them: whole numbers (decimals
+  // in kanji only), and the year, month, day and era of a date.
+  if (section.numerals != 0) {
+    for (const Token& token : tokens) {
+      switch (token.kind) {
+        case Kind::kLiteral: case Kind::kZero: case Kind::kHash: case Kind::kQuestion:
+        case Kind::kComma:
+          break;
+        case Kind::kPoint:
+          if (section.numerals != 1) return false;
+          break;
+        case Kind::kYear:
+          if (token.count < 3 || section.numerals != 1) return false;
+          break;
+        case Kind::kMonth: case Kind::kDay:
+          if (token.count > 1 || section.numerals != 1) return false;
+          break;
+        case Kind::kEra: case Kind::kEraYear:
+          if (section.numerals != 1 || (token.kind == Kind::kEraYear && token.count > 1)) {
+            return false;
+          }
+          break;
+        default:
+          return false;
+      }
+    }
+  }
   if (!section.date) {
     // A fraction: digit places, the slash, then places or a fixed
     // denominator; no point, exponent or percent beside it.
@@ -646,8 +685,71 @@ std::string ShowFractionSection(const Section& section, double magnitude, bool s
   return shown;
 }
 
+// A digit as the numerals write it.
+std::string NumeralDigit(int digit, int numerals) {
+  static constexpr const char* kKanji[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  static constexpr const char* kFormal[] = {"零", "壱", "弐", "参", "四", "伍", "六", "七", "八", "九"};
+  static constexpr const char* kWide[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  return numerals == 1 ? kKanji[digit] : numerals == 2 ? kFormal[digit] : kWide[digit];
+}
+
+// Each digit of `digits` as the numerals write it (一八九九).
+std::string NumeralDigits(const std::string& digits, int numerals) {
+  std::string shown;
+  for (const char c : digits) shown += NumeralDigit(c - '0', numerals);
+  return shown;
+}
+
+// A whole number (its decimal digits, "" for 0) in kanji: 四万五千六百四十七,
+// 百五, 一千十; formal kanji: 四萬伍阡六百四拾七; full width: ４５６４７.
+std::string NumeralNumber(const std::string& digits, int numerals) {
+  if (digits.empty()) return NumeralDigit(0, numerals);
+  if (numerals == 3) return NumeralDigits(digits, numerals);
+  static constexpr const char* kGroups[] = {"", "万", "億", "兆", "京"};
+  static constexpr const char* kFormalGroups[] = {"", "萬", "億", "兆", "京"};
+  const char* const ten = numerals == 1 ? "十" : "拾";
+  const char* const thousand = numerals == 1 ? "千" : "阡";
+  std::string shown;
+  const std::size_t groups = (digits.size() + 3) / 4;
+  if (groups > 5) return NumeralDigits(digits, numerals);
+  for (std::size_t g = groups; g-- > 0;) {
+    const std::size_t end = digits.size() - g * 4;
+    const std::size_t begin = end >= 4 ? end - 4 : 0;
+    std::string group(digits.substr(begin, end - begin));
+    group.insert(0, 4 - group.size(), '0');
+    if (group == "0000") continue;
+    const int d[4] = {group[0] - '0', group[1] - '0', group[2] - '0', group[3] - '0'};
+    if (d[0] != 0) shown += NumeralDigit(d[0], numerals) + thousand;
+    if (d[1] != 0) shown += (d[1] == 1 ? "" : NumeralDigit(d[1], numerals)) + "百";
+    if (d[2] != 0) shown += (d[2] == 1 ? "" : NumeralDigit(d[2], numerals)) + ten;
+    if (d[3] != 0) shown += NumeralDigit(d[3], numerals);
+    shown += numerals == 1 ? kGroups[g] : kFormalGroups[g];
+  }
+  return shown;
+}
+
+std::string ShowNumeralSection(const Section& section, double magnitude, bool sign) {
+  const NumberLayout layout = LayoutOf(section);
+  const Digits digits = DecimalDigits(magnitude, layout.fraction_places, layout.shift);
+  std::string number = NumeralNumber(digits.integer, section.numerals);
+  if (layout.fraction_places > 0) number += "・" + NumeralDigits(digits.fraction, section.numerals);
+  std::string shown;
+  if (sign && !digits.zero()) shown = section.numerals == 3 ? "－" : "−";
+  bool placed = false;
+  for (const Token& token : section.tokens) {
+    if (token.kind == Kind::kLiteral) {
+      shown += token.text;
+    } else if (IsDigitKind(token.kind) && !placed) {
+      shown += number;
+      placed = true;
+    }
+  }
+  return shown;
+}
+
 std::string ShowNumberSection(const Section& section, double magnitude, bool sign) {
   if (section.fraction) return ShowFractionSection(section, magnitude, sign);
+  if (section.numerals != 0) return ShowNumeralSection(section, magnitude, sign);
   std::string shown;
   if (section.general || section.text) {
     for (const Token& token : section.tokens) {
@@ -881,9 +983,17 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
     const int n = token.count;
     switch (token.kind) {
       case Kind::kLiteral: shown += token.text; break;
-      case Kind::kYear: shown += n <= 2 ? Padded(year % 100, 2) : Padded(year, 4); break;
+      case Kind::kYear:
+        if (section.numerals != 0) {
+          shown += NumeralDigits(std::to_string(year), section.numerals);
+          break;
+        }
+        shown += n <= 2 ? Padded(year % 100, 2) : Padded(year, 4);
+        break;
       case Kind::kMonth:
-        if (n <= 2) {
+        if (section.numerals != 0) {
+          shown += NumeralNumber(std::to_string(month), section.numerals);
+        } else if (n <= 2) {
           shown += Padded(month, n);
         } else if (section.english) {
           const std::string name = kEnglishMonths[month - 1];
@@ -895,7 +1005,10 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
           shown += n == 4 ? name : name.substr(0, 3);  // one character, 3 bytes
         }
         break;
-      case Kind::kDay: shown += Padded(day, n); break;
+      case Kind::kDay:
+        shown += section.numerals != 0 ? NumeralNumber(std::to_string(day), section.numerals)
+                                       : Padded(day, n);
+        break;
       case Kind::kWeekday:
         if (section.english && !token.japanese) {
           const std::string name = kEnglishDays[weekday];
@@ -910,6 +1023,13 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
                         : n == 2 ? std::string(era->name, 3) : std::string(era->name);
         break;
       case Kind::kEraYear:
+        // In kanji the first year of an era is 元年.
+        if (section.numerals != 0) {
+          shown += era_year == 1     ? std::string("元")
+                   : era_year >= 100 ? NumeralDigits(Padded(era_year % 100, 2), section.numerals)
+                                     : NumeralNumber(std::to_string(era_year), section.numerals);
+          break;
+        }
         // One "e" shows the last two digits of a year past 99, as the
         // spreadsheet does.
         shown += n >= 2 ? Padded(era_year, 2)
@@ -927,8 +1047,10 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
         shown += "." + Padded(fraction, places);
         break;
       case Kind::kAmPm:
-        if (section.english || n == 1) {
-          shown += hour < 12 ? (n == 2 ? "AM" : "A") : (n == 2 ? "PM" : "P");
+        if (n == 1) {
+          shown += hour < 12 ? "a" : "p";  // as the spreadsheet writes A/P
+        } else if (section.english) {
+          shown += hour < 12 ? "AM" : "PM";
         } else {
           shown += hour < 12 ? "午前" : "午後";
         }

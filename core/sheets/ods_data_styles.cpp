@@ -103,6 +103,18 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     maps_.clear();
     date_parts_.clear();
     automatic_order_ = name == "date-style" && Attribute(attributes, "automatic-order") == "true";
+    // Kanji numerals, formal kanji or full-width digits.
+    numerals_.clear();
+    const std::string numerals = Attribute(attributes, "transliteration-format");
+    if (numerals == "一") {
+      numerals_ = "[DBNum1]";
+    } else if (numerals == "壱") {
+      numerals_ = "[DBNum2]";
+    } else if (numerals == "１") {
+      numerals_ = "[DBNum3]";
+    } else if (!numerals.empty() && numerals != "1") {
+      Refuse("number:transliteration-format");
+    }
     // A time that runs past a day ([h]) unless told it is cut.
     if (name == "time-style" && Attribute(attributes, "truncate-on-overflow") == "false") {
       code_ = "[";  // the hours element closes the bracket
@@ -163,7 +175,30 @@ void OdsDataStylesHandler::Start(std::string_view name, const char** attributes)
     if (decimals > 0) code_ += "." + std::string(static_cast<std::size_t>(decimals), '0');
     code_ += "E+" + std::string(static_cast<std::size_t>(
                                     Count(attributes, "min-exponent-digits", 1)), '0');
-  } else if (name == "fraction" || name == "week-of-year" || name == "quarter") {
+  } else if (name == "fraction") {
+    // A mixed number ("# ?/?") when integer digits are told, else "?/?".
+    const std::string integer = Attribute(attributes, "min-integer-digits");
+    if (!integer.empty()) {
+      const int digits = std::atoi(integer.c_str());
+      code_ += (digits > 0 ? std::string(static_cast<std::size_t>(digits), '0') : "#") + " ";
+    }
+    const int numerator = std::max(Count(attributes, "min-numerator-digits", 1),
+                                   Count(attributes, "max-numerator-digits", 1));
+    code_ += std::string(static_cast<std::size_t>(std::clamp(numerator, 1, 9)), '?') + "/";
+    const std::string fixed = Attribute(attributes, "denominator-value");
+    if (!fixed.empty()) {
+      if (fixed.find_first_not_of("0123456789") != std::string::npos || fixed[0] == '0') {
+        Refuse("number:fraction");
+      } else {
+        code_ += fixed;
+      }
+    } else {
+      const std::string most = Attribute(attributes, "max-denominator-value");
+      const int places = most.empty() ? Count(attributes, "min-denominator-digits", 1)
+                                      : static_cast<int>(most.size());
+      code_ += std::string(static_cast<std::size_t>(std::clamp(places, 1, 9)), '?');
+    }
+  } else if (name == "week-of-year" || name == "quarter") {
     Refuse("number:" + std::string(name));
   } else if (name == "text" || name == "currency-symbol") {
     in_text_ = true;
@@ -277,6 +312,7 @@ void OdsDataStylesHandler::End(std::string_view name) {
       code_.erase(0, 1);  // no hours to run past a day
     }
     if (boolean_) code_ = "\"TRUE\";\"TRUE\";\"FALSE\"";
+    code_.insert(0, numerals_);
     styles_.codes[name_] = understood_ ? maps_ + code_ : std::string();
     if (!understood_) styles_.not_understood[name_] = not_understood_;
   }

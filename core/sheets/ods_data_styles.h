@@ -57,6 +57,7 @@ class OdsDataStylesHandler : public XmlHandler {
   std::string code_;          // of the style being read
   std::string text_;          // of the literal being read
   std::string maps_;          // sections of style:map, before the style's own
+  std::string numerals_;      // "[DBNum1]" for kanji numerals
   // The number element being read: its integer digits, then its texts
   // embedded at digit positions counted from the decimal point.
   bool in_number_ = false;

@@ -89,6 +89,32 @@ TEST(NumberFormat, FractionsAsTheSpreadsheetShowsThem) {
   });
 }
 
+TEST(NumberFormat, KanjiNumeralsAsTheSpreadsheetShowsThem) {
+  ExpectShown({
+      {"[DBNum1]0", 45647, "四万五千六百四十七"},
+      {"[DBNum1]0", 1234567, "百二十三万四千五百六十七"},
+      {"[DBNum1]0", 105, "百五"},
+      {"[DBNum1]0", 1010, "一千十"},
+      {"[DBNum1]0", 10000, "一万"},
+      {"[DBNum1]0", 0.4758, "〇"},
+      {"[DBNum1]0", -12, "−十二"},
+      {"[DBNum1]0", 1e15, "一千兆"},
+      {"[DBNum1]#,##0", 45647, "四万五千六百四十七"},
+      {"[DBNum1]0.00", -0.5, "−〇・五〇"},
+      {"[DBNum2]0", 45647, "四萬伍阡六百四拾七"},
+      {"[DBNum2]0", 1010, "壱阡拾"},
+      {"[DBNum3]0", -0.5, "－１"},
+      {"[DBNum3]0", 45647, "４５６４７"},
+      {"[DBNum1]ggge\"年\"m\"月\"d\"日\"", 45647, "令和六年十二月二十一日"},
+      {"[DBNum1]ggge\"年\"m\"月\"d\"日\"", 43586, "令和元年五月一日"},  // here 元年
+      {"[DBNum1]ggge\"年\"m\"月\"d\"日\"", 1, "明治三十二年十二月三十一日"},
+      {"[DBNum1]yyyy\"年\"m\"月\"d\"日\"", 45647, "二〇二四年十二月二十一日"},
+      // The same numerals told by the locale's top byte, as LibreOffice writes them.
+      {"[$-1B030411]ggge\\年m\\月d\\日", 43586, "令和元年五月一日"},
+      {"[$-1D000411]0", 45647, "４５６４７"},
+  });
+}
+
 TEST(NumberFormat, CurrencyLiteralsSectionsAndConditions) {
   ExpectShown({
       {"[$￥-411]#,##0", 643782, "￥643,782"},
@@ -158,6 +184,8 @@ TEST(NumberFormat, JapaneseDatesErasAndTimes) {
       {"h:mm AM/PM", 0.9999999, "11:59 午後"},
       {"AM/PM h:mm", 0.75, "午後 6:00"},
       {"[$-409]AM/PM h:mm", 0.75, "PM 6:00"},
+      {"A/P h:mm", 0.1, "a 2:24"},
+      {"[$-F400]h:mm:ss AM/PM", 0.1, "02:24:00"},  // the system's long time
       {"mm:ss", 0.9999999, "59:59"},
       {"h:mm:ss.00", 1.23e-05, "0:00:01.06"},
       {"hh:mm:ss.0", 0.9999, "23:59:51.4"},
@@ -188,7 +216,8 @@ TEST(NumberFormat, TheGeneralFormatIsTheGeneralNumber) {
 }
 
 TEST(NumberFormat, WhatIsNotUnderstoodGivesThePlainValue) {
-  for (const char* code : {"[DBNum1]0", "[DBNum1]ggge\"年\"", "[NatNum1]0", "B1yyyy", "0\"",
+  for (const char* code : {"[DBNum4]0", "[DBNum2]yyyy", "[DBNum1]h:mm", "[DBNum3]0.0",
+                           "[NatNum1]0", "B1yyyy", "0\"",
                            "[Red", "yyyy 0.0", "0.0 x", "[>=abc]0", "\\", "0.0/0", "?/?/?",
                            "# ?/x"}) {
     SCOPED_TRACE(code);
@@ -335,8 +364,8 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
 
 TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
   const std::string styles =
-      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[DBNum3]0\"/>"
-      "<numFmt numFmtId=\"165\" formatCode=\"[DBNum1]0\"/></numFmts>"
+      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[DBNum4]0\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"[NatNum5]0\"/></numFmts>"
       "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
       "</cellXfs>";
   const std::string rows =
@@ -346,9 +375,9 @@ TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
   const SheetCells read = ReadCells(testing::XlsxBytes({{"名簿", rows}}, {}, styles));
   EXPECT_EQ(read.rows, (Rows{{"0.5", "3", "2"}, {"1.25", "4", ""}}));
   EXPECT_EQ(read.left_out,
-            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "[DBNum3]0"),
-                                      FormatNotShownNote("名簿", 1, "[DBNum1]0"),
-                                      FormatNotShownNote("名簿", 2, "[DBNum3]0")}));
+            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "[DBNum4]0"),
+                                      FormatNotShownNote("名簿", 1, "[NatNum5]0"),
+                                      FormatNotShownNote("名簿", 2, "[DBNum4]0")}));
 }
 
 TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
@@ -359,8 +388,7 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:automatic-styles>"
-      "<number:number-style style:name=\"N1\"><number:fraction number:min-numerator-digits=\"1\" "
-      "number:min-denominator-digits=\"1\"/></number:number-style>"
+      "<number:date-style style:name=\"N1\"><number:week-of-year/></number:date-style>"
       "<number:date-style style:name=\"N2\"><number:era number:style=\"long\" "
       "number:calendar=\"gengou\"/><number:year number:calendar=\"gengou\"/><number:text>年"
       "</number:text><number:month/><number:text>月</number:text><number:day/><number:text>日"
@@ -378,6 +406,10 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       "<number:number-style style:name=\"N5\"><number:number number:decimal-places=\"1\" "
       "number:min-integer-digits=\"1\" number:grouping=\"true\" "
       "number:display-factor=\"1000\"/></number:number-style>"
+      "<number:number-style style:name=\"N6\" number:transliteration-format=\"一\" "
+      "number:transliteration-language=\"ja\"><number:number number:decimal-places=\"0\" "
+      "number:min-integer-digits=\"1\"/></number:number-style>"
+      "<style:style style:name=\"ce7\" style:family=\"table-cell\" style:data-style-name=\"N6\"/>"
       "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>"
       "<style:style style:name=\"ce6\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
       "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
@@ -391,7 +423,9 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       "<table:table-cell office:value-type=\"date\" office:date-value=\"2019-05-01\"/>"
       "<table:table-cell table:style-name=\"ce3\" office:value-type=\"float\" "
       "office:value=\"590497\"/><table:table-cell table:style-name=\"ce3\" "
-      "office:value-type=\"float\" office:value=\"-1234567\"/></table:table-row>"
+      "office:value-type=\"float\" office:value=\"-1234567\"/><table:table-cell "
+      "table:style-name=\"ce7\" office:value-type=\"float\" office:value=\"45647\">"
+      "<text:p>45647</text:p></table:table-cell></table:table-row>"
       "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0.25\">"
       "<text:p> 1/4</text:p></table:table-cell><table:table-cell office:value-type=\"date\" "
       "office:date-value=\"1989-01-07\"/><table:table-cell table:style-name=\"ce5\" "
@@ -403,11 +437,14 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
       {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
        {"content.xml", content}});
   const SheetCells read = ReadCells(ods);
-  // The fraction is not understood: its text stands in where there is one,
-  // the plain value and a note where there is none.
-  EXPECT_EQ(read.rows, (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567"},
-                             {" 1/4", "昭和64年1月7日", "-27.9E+3", "-4,694.9"}}));
-  EXPECT_EQ(read.left_out, (std::vector<std::string>{FormatNotShownNote("名簿", 0, "number:fraction (N1)")}));
+  // The week of the year is not understood: the cell's text stands in where
+  // there is one, the plain value and a note where there is none.
+  // A style shows over the text written with the cell (45647 here).
+  EXPECT_EQ(read.rows,
+            (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567", "四万五千六百四十七"},
+                  {" 1/4", "昭和64年1月7日", "-27.9E+3", "-4,694.9", ""}}));
+  EXPECT_EQ(read.left_out,
+            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "number:week-of-year (N1)")}));
 }
 
 TEST(ShownValues, ADamagedStylesPartLeavesTheWrittenTextAndIsNoted) {
