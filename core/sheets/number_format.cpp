@@ -693,10 +693,16 @@ std::string NumeralDigit(int digit, int numerals) {
   return numerals == 1 ? kKanji[digit] : numerals == 2 ? kFormal[digit] : kWide[digit];
 }
 
-// Each digit of `digits` as the numerals write it (一八九九).
+// Each digit of `digits` as the numerals write it (一八九九); a sign stays.
 std::string NumeralDigits(const std::string& digits, int numerals) {
   std::string shown;
-  for (const char c : digits) shown += NumeralDigit(c - '0', numerals);
+  for (const char c : digits) {
+    if (c >= '0' && c <= '9') {
+      shown += NumeralDigit(c - '0', numerals);
+    } else {
+      shown.push_back(c);
+    }
+  }
   return shown;
 }
 
@@ -1025,8 +1031,10 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
       case Kind::kEraYear:
         // In kanji the first year of an era is 元年.
         if (section.numerals != 0) {
+          // (A year before Meiji, which no era names, keeps its sign.)
           shown += era_year == 1     ? std::string("元")
                    : era_year >= 100 ? NumeralDigits(Padded(era_year % 100, 2), section.numerals)
+                   : era_year < 1    ? NumeralDigits(std::to_string(era_year), section.numerals)
                                      : NumeralNumber(std::to_string(era_year), section.numerals);
           break;
         }
