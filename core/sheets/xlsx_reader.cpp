@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/number_format.h"
 #include "core/text/cp932.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
@@ -125,21 +126,34 @@ class WorkbookHandler : public XmlHandler {
   bool date1904 = false;
 };
 
+// The number format of every cell style (cellXfs), its code as the
+// workbook's numFmt elements or the built-in ids give it.
+struct CellStyle {
+  std::string code;
+  NumberFormat format;
+  DateParts parts;  // of a cell that holds an ISO date (t="d")
+};
+
 class StylesHandler : public XmlHandler {
  public:
   void Start(std::string_view name, const char** attributes) override {
     if (name == "numFmt") {
       const char* id = XmlAttribute(attributes, "numFmtId");
       const char* code = XmlAttribute(attributes, "formatCode");
-      if (id != nullptr && code != nullptr) custom_[std::atoi(id)] = DatePartsOfFormat(code);
+      if (id != nullptr && code != nullptr) custom_[std::atoi(id)] = code;
     } else if (name == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name == "xf" && in_cell_xfs_) {
       const char* id = XmlAttribute(attributes, "numFmtId");
       const int format = id != nullptr ? std::atoi(id) : 0;
       const auto custom = custom_.find(format);
-      xf_parts.push_back(custom != custom_.end() ? custom->second
-                                                 : DatePartsOfBuiltinFormat(format));
+      std::string code = custom != custom_.end() ? custom->second
+                                                 : std::string(BuiltinFormatCode(format));
+      // An id neither the workbook nor the built-in list names is shown in
+      // the general format, as the spreadsheet shows it.
+      NumberFormat number_format(code);
+      const DateParts parts = DatePartsOfFormat(code);
+      styles.push_back({std::move(code), std::move(number_format), parts});
     }
   }
   void End(std::string_view name) override {
@@ -147,10 +161,10 @@ class StylesHandler : public XmlHandler {
   }
   void Text(std::string_view) override {}
 
-  std::vector<DateParts> xf_parts;
+  std::vector<CellStyle> styles;
 
  private:
-  std::map<int, DateParts> custom_;
+  std::map<int, std::string> custom_;
   bool in_cell_xfs_ = false;
 };
 
@@ -210,12 +224,14 @@ class SharedStringsHandler : public XmlHandler {
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(TableBuilder& table, const SharedStrings& strings,
-               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
+               const std::vector<CellStyle>& styles, bool date1904, std::uint64_t most_bytes,
+               std::string_view sheet_name)
       : table_(table),
         strings_(strings),
-        xf_parts_(xf_parts),
+        styles_(styles),
         date1904_(date1904),
-        most_bytes_(most_bytes) {}
+        most_bytes_(most_bytes),
+        sheet_name_(sheet_name) {}
 
   // Small cells that name long strings again and again may make records
   // beyond any measure: they are refused as an oversized workbook.
@@ -239,7 +255,8 @@ class SheetHandler : public XmlHandler {
       type_ = TypeOf(XmlAttribute(attributes, "t"));
       const char* s = XmlAttribute(attributes, "s");
       const std::size_t style = s != nullptr ? static_cast<std::size_t>(std::atol(s)) : 0;
-      parts_ = style < xf_parts_.size() ? xf_parts_[style] : DateParts{};
+      style_ = style < styles_.size() ? &styles_[style] : nullptr;
+      if (style_ != nullptr && style_->format.general()) style_ = nullptr;
       value_.clear();
       inline_.clear();
       in_cell_ = true;
@@ -292,43 +309,70 @@ class SheetHandler : public XmlHandler {
       case Type::kShared: {
         const std::size_t index =
             static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
-        return !value_.empty() && index < strings_.size() ? strings_[index] : std::string_view();
+        return !value_.empty() && index < strings_.size() ? ShownText(strings_[index])
+                                                          : std::string_view();
       }
-      case Type::kInline: return shown_ = DecodedXstring(inline_);
-      case Type::kFormulaText: return shown_ = DecodedXstring(value_);
+      case Type::kInline: return ShownText(shown_ = DecodedXstring(inline_));
+      case Type::kFormulaText: return ShownText(shown_ = DecodedXstring(value_));
       case Type::kError: return value_;
       case Type::kBoolean:
-        return value_.empty() ? "" : value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
-      case Type::kDate: return shown_ = IsoDateText(value_, parts_);
+        if (value_.empty()) return {};
+        if (style_ != nullptr) return Formatted(value_ == "1" || value_ == "true" ? 1 : 0);
+        return value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
+      case Type::kDate:
+        return shown_ = IsoDateText(value_, style_ != nullptr ? style_->parts : DateParts{});
       case Type::kNumber: break;
     }
     if (value_.empty()) return {};
     char* end = nullptr;
     const double number = std::strtod(value_.c_str(), &end);
     if (end == value_.c_str()) return value_;
+    if (style_ != nullptr) return Formatted(number);
     // An integer as it stands needs no formatting.
     const std::size_t digits = value_[0] == '-' ? 1 : 0;
-    if (!parts_.any() && *end == '\0' && value_.size() < 16 && value_.size() > digits &&
-        value_[digits] != '0' &&
+    if (*end == '\0' && value_.size() < 16 && value_.size() > digits && value_[digits] != '0' &&
         value_.find_first_not_of("0123456789", digits) == std::string::npos) {
       return value_;
     }
-    return shown_ =
-               parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
+    return shown_ = GeneralNumber(number);
+  }
+
+  // A number as its cell's format shows it; a format not understood gives
+  // the plain value, and a note for the column.
+  std::string_view Formatted(double number) {
+    ShownNumber shown = style_->format.Show(number, date1904_);
+    if (!shown.understood) {
+      if (noted_columns_.size() <= column_) noted_columns_.resize(column_ + 1);
+      if (!noted_columns_[column_]) {
+        noted_columns_[column_] = true;
+        table_.NoteLeftOut(FormatNotShownNote(sheet_name_, column_, style_->code));
+      }
+    }
+    return shown_ = std::move(shown.text);
+  }
+
+  // A text as its cell's format shows it ("\"TEL \"@"); `text` stays
+  // where it is when the format leaves it as it is.
+  std::string_view ShownText(std::string_view text) {
+    if (style_ == nullptr || !style_->format.changes_text()) return text;
+    std::string shown = style_->format.ShowText(text);
+    return shown_ = std::move(shown);
   }
 
   TableBuilder& table_;
   const SharedStrings& strings_;
-  const std::vector<DateParts>& xf_parts_;
+  const std::vector<CellStyle>& styles_;
   bool date1904_;
   std::uint64_t most_bytes_;
+  std::string_view sheet_name_;
+  std::vector<bool> noted_columns_;  // whose format not understood was noted
   bool too_large_ = false;
   std::size_t row_ = 0;
   std::size_t next_row_ = 0;
   std::size_t column_ = 0;
   std::size_t next_column_ = 0;
   Type type_ = Type::kNumber;
-  DateParts parts_;
+  const CellStyle* style_ = nullptr;  // none for the general format
   std::string shown_;
   std::string value_;
   std::string inline_;
@@ -436,8 +480,8 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   // guess: a short cell may name a long string, and markup outweighs text).
   const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
   table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
-  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904,
-                       limits.max_entry_bytes);
+  SheetHandler handler(table, strings.strings, styles.styles, parts.workbook.date1904,
+                       limits.max_entry_bytes, parts.workbook.sheets[sheet].name);
   const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
   if (error != WorkbookError::kNone) return error;
   return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;

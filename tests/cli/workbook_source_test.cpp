@@ -263,7 +263,7 @@ namespace mirn {
 namespace {
 
 // Workbooks written by another program (SheetJS): the same list as .xlsx,
-// .ods and .xls gives the same file.
+// .ods and .xls gives the same file, but for what each kind's formats show.
 TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
   const std::string expected = DataFile("sheetjs_meibo_expected.mrs");
   ASSERT_FALSE(expected.empty());
@@ -272,6 +272,12 @@ TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
   for (const auto& [shown, stored] : {std::pair{"\"TRUE\"", "\"1\""}, {"\"FALSE\"", "\"0\""}}) {
     expected_xls.replace(expected_xls.find(shown), std::string(shown).size(), stored);
   }
+  // The .ods gives its dates a style of month, day and year "in the order of
+  // the locale", which a Japanese spreadsheet shows as 80/01/05.
+  std::string expected_ods = expected;
+  for (const auto& [iso, shown] : {std::pair{"1980/01/05", "80/01/05"}, {"1992/12/31", "92/12/31"}}) {
+    expected_ods.replace(expected_ods.find(iso), std::string(iso).size(), shown);
+  }
   for (const char* name : {"sheetjs_meibo.xlsx", "sheetjs_meibo.ods", "sheetjs_meibo.xls"}) {
     SCOPED_TRACE(name);
     ScratchDir dir;
@@ -279,7 +285,9 @@ TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
     const testing::CommandRun run =
         RunCommand({std::string(MIRN_TEST_DATA_DIR) + "/" + name, dest});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls") ? expected_xls : expected);
+    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls")   ? expected_xls
+                               : std::string(name).ends_with(".ods") ? expected_ods
+                                                                     : expected);
     const testing::CommandRun sheets =
         RunCommand({"--list-sheets", std::string(MIRN_TEST_DATA_DIR) + "/" + name});
     EXPECT_EQ(sheets.out, "名簿\nSheet2\n");

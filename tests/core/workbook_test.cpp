@@ -187,7 +187,7 @@ TEST(Xlsx, CellsAsTheSpreadsheetShowsThem) {
       "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row>";
   EXPECT_EQ(ReadSheet(XlsxBytes({{"名簿", rows}}, shared, styles)),
             (Rows{{"氏名", "", "A&B", "", "", "", ""},
-                  {"山田", "42", "0123", "2024/01/05", "2024/01/05 10:30", "TRUE", "#N/A"},
+                  {"山田", "42", "0123", "2024/1/5", "2024/01/05 10:30", "TRUE", "#N/A"},
                   {"", "", "", "", "", "", ""},
                   {"氏名!", "インライン", "1行目 2行目", "0.3", "", "", ""}}));
 }
@@ -203,7 +203,7 @@ TEST(Xlsx, Date1904Workbooks) {
   const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
   EXPECT_EQ(ReadSheet(XlsxBytes({{"S", "<row><c r=\"A1\" s=\"1\"><v>0</v></c></row>"}}, {},
                                 styles, true)),
-            (Rows{{"1904/01/01"}}));
+            (Rows{{"1904/1/1"}}));
 }
 
 TEST(Workbooks, SheetNamesAndTheSheetChosen) {
@@ -234,7 +234,10 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
   const std::string rows =
       "<table:table-column table:number-columns-repeated=\"1024\"/>"
       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>氏名</text:p>"
-      "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\"/>"
+      "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"42.5\"/>"
+      "<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"string\" "
+      "office:string-value=\"\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+      "</table:table-cell>"
       "<table:table-cell office:value-type=\"string\"><text:p>メモ</text:p></table:table-cell>"
       "<table:table-cell table:number-columns-repeated=\"1020\"/></table:table-row>"
       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>山<text:span>田"
@@ -257,8 +260,8 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
       "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
       "table:number-columns-repeated=\"1024\"/></table:table-row>";
   EXPECT_EQ(ReadSheet(OdsBytes({{"S", rows}})),
-            (Rows{{"氏名", "", "", "メモ", "", "", ""},
-                  {"山田  太郎", "42", "2024/01/05", "1行目 2行目", "FALSE", "#N/A", "属性"},
+            (Rows{{"氏名", "42.5", "#DIV/0!", "メモ", "", "", ""},
+                  {"山田  太郎", "42.00", "05/01/24", "1行目 2行目", "FALSE", "#N/A", "属性"},
                   {"", "", "", "", "", "", ""},
                   {"", "", "", "", "", "", ""},
                   {"10:30", "0123", "", "", "", "", ""},
