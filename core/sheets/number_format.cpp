@@ -18,7 +18,7 @@
 namespace mirn {
 namespace format_code {  // the parts of a code, as NumberFormat holds them
 
-enum class Kind {
+enum class PartKind {
   kLiteral,
   kZero,      // 0: a digit, or 0
   kHash,      // #: a digit, or nothing
@@ -47,9 +47,9 @@ enum class Kind {
 };
 
 struct Token {
-  Token(Kind kind_of, int count_of = 1, std::string text_of = {}, bool japanese_names = false)
+  Token(PartKind kind_of, int count_of = 1, std::string text_of = {}, bool japanese_names = false)
       : kind(kind_of), count(count_of), text(std::move(text_of)), japanese(japanese_names) {}
-  Kind kind;
+  PartKind kind;
   int count;
   std::string text;  // of a literal
   bool japanese;     // aaa and aaaa name the day in Japanese whatever the locale
@@ -72,16 +72,16 @@ struct Section {
 
 namespace {
 
-using format_code::Kind;
+using format_code::PartKind;
 using format_code::Section;
 using format_code::Token;
 
-bool IsDigitKind(Kind kind) {
-  return kind == Kind::kZero || kind == Kind::kHash || kind == Kind::kQuestion;
+bool IsDigitKind(PartKind kind) {
+  return kind == PartKind::kZero || kind == PartKind::kHash || kind == PartKind::kQuestion;
 }
 
-bool IsDateKind(Kind kind) {
-  return kind >= Kind::kYear && kind <= Kind::kAmPm;
+bool IsDateKind(PartKind kind) {
+  return kind >= PartKind::kYear && kind <= PartKind::kAmPm;
 }
 
 // The bytes of the character at `at`: a lead byte and the continuation
@@ -133,10 +133,10 @@ bool CutSections(std::string_view code, std::vector<std::string_view>* sections)
 }
 
 void AddLiteral(std::vector<Token>& tokens, std::string_view text) {
-  if (!tokens.empty() && tokens.back().kind == Kind::kLiteral) {
+  if (!tokens.empty() && tokens.back().kind == PartKind::kLiteral) {
     tokens.back().text.append(text);
   } else {
-    tokens.push_back({Kind::kLiteral, 1, std::string(text)});
+    tokens.push_back({PartKind::kLiteral, 1, std::string(text)});
   }
 }
 
@@ -184,9 +184,9 @@ bool ReadBracket(std::string_view inside, Section& section, std::string* replace
     for (const char c : inside) {
       if (Lower(c) != first) return false;
     }
-    section.tokens.push_back({first == 'h'   ? Kind::kElapsedHour
-                              : first == 'm' ? Kind::kElapsedMinute
-                                             : Kind::kElapsedSecond,
+    section.tokens.push_back({first == 'h'   ? PartKind::kElapsedHour
+                              : first == 'm' ? PartKind::kElapsedMinute
+                                             : PartKind::kElapsedSecond,
                               static_cast<int>(inside.size())});
     return true;
   }
@@ -241,7 +241,7 @@ bool ReadSection(std::string_view code, Section& section) {
       }
       i = close + 1;
     } else if (c == '0' || c == '#' || c == '?') {
-      tokens.push_back({c == '0' ? Kind::kZero : c == '#' ? Kind::kHash : Kind::kQuestion});
+      tokens.push_back({c == '0' ? PartKind::kZero : c == '#' ? PartKind::kHash : PartKind::kQuestion});
       ++i;
     } else if (c == '.') {
       // After the seconds, zeros are fractions of a second.
@@ -249,66 +249,66 @@ bool ReadSection(std::string_view code, Section& section) {
       while (k < code.size() && code[k] == '0') ++k;
       const Token* last_time = nullptr;
       for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        if (it->kind != Kind::kLiteral) {
+        if (it->kind != PartKind::kLiteral) {
           last_time = &*it;
           break;
         }
       }
       if (k > i + 1 && last_time != nullptr &&
-          (last_time->kind == Kind::kSecond || last_time->kind == Kind::kElapsedSecond)) {
-        tokens.push_back({Kind::kSecondFraction, static_cast<int>(k - i - 1)});
+          (last_time->kind == PartKind::kSecond || last_time->kind == PartKind::kElapsedSecond)) {
+        tokens.push_back({PartKind::kSecondFraction, static_cast<int>(k - i - 1)});
         i = k;
       } else {
-        tokens.push_back({Kind::kPoint});
+        tokens.push_back({PartKind::kPoint});
         ++i;
       }
     } else if (c == ',') {
-      tokens.push_back({Kind::kComma});
+      tokens.push_back({PartKind::kComma});
       ++i;
     } else if (c == '%') {
-      tokens.push_back({Kind::kPercent});
+      tokens.push_back({PartKind::kPercent});
       ++i;
     } else if (c == '@') {
-      tokens.push_back({Kind::kText});
+      tokens.push_back({PartKind::kText});
       section.text = true;
       ++i;
     } else if (StartsWithNoCase(code, i, "general")) {
-      tokens.push_back({Kind::kGeneral});
+      tokens.push_back({PartKind::kGeneral});
       section.general = true;
       i += 7;
     } else if (StartsWithNoCase(code, i, "am/pm")) {
-      tokens.push_back({Kind::kAmPm, 2});
+      tokens.push_back({PartKind::kAmPm, 2});
       i += 5;
     } else if (StartsWithNoCase(code, i, "a/p")) {
-      tokens.push_back({Kind::kAmPm, 1});
+      tokens.push_back({PartKind::kAmPm, 1});
       i += 3;
     } else if (lower == 'e' && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
       if (in_exponent) return false;
-      tokens.push_back({Kind::kExponent, code[i + 1] == '+' ? 1 : 0});
+      tokens.push_back({PartKind::kExponent, code[i + 1] == '+' ? 1 : 0});
       in_exponent = true;
       i += 2;
     } else if (lower == 'y') {
-      tokens.push_back({Kind::kYear, run('y')});
+      tokens.push_back({PartKind::kYear, run('y')});
     } else if (lower == 'm') {
-      tokens.push_back({Kind::kMonth, run('m')});
+      tokens.push_back({PartKind::kMonth, run('m')});
     } else if (lower == 'd') {
       const int count = run('d');
-      tokens.push_back({count >= 3 ? Kind::kWeekday : Kind::kDay, count >= 3 ? std::min(count, 4)
+      tokens.push_back({count >= 3 ? PartKind::kWeekday : PartKind::kDay, count >= 3 ? std::min(count, 4)
                                                                               : count});
     } else if (lower == 'a' && StartsWithNoCase(code, i, "aaa")) {
-      tokens.push_back({Kind::kWeekday, std::min(run('a'), 4), "", true});
+      tokens.push_back({PartKind::kWeekday, std::min(run('a'), 4), "", true});
     } else if (lower == 'g') {
-      tokens.push_back({Kind::kEra, run('g')});
+      tokens.push_back({PartKind::kEra, run('g')});
     } else if (lower == 'e') {
-      tokens.push_back({Kind::kEraYear, run('e')});
+      tokens.push_back({PartKind::kEraYear, run('e')});
     } else if (lower == 'h') {
-      tokens.push_back({Kind::kHour, run('h')});
+      tokens.push_back({PartKind::kHour, run('h')});
     } else if (lower == 's') {
-      tokens.push_back({Kind::kSecond, run('s')});
+      tokens.push_back({PartKind::kSecond, run('s')});
     } else if (lower >= 'a' && lower <= 'z') {
       return false;  // other letters: calendars, Buddhist years
     } else if (c == '/') {
-      tokens.push_back({Kind::kSlash});
+      tokens.push_back({PartKind::kSlash});
       ++i;
     } else {
       const std::size_t length = CharLength(code, i);
@@ -318,7 +318,7 @@ bool ReadSection(std::string_view code, Section& section) {
   }
   // An "m" next to hours or seconds is minutes.
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].kind != Kind::kMonth || tokens[k].count > 2) continue;
+    if (tokens[k].kind != PartKind::kMonth || tokens[k].count > 2) continue;
     const Token* before = nullptr;
     for (std::size_t j = k; j-- > 0;) {
       if (IsDateKind(tokens[j].kind)) {
@@ -334,10 +334,10 @@ bool ReadSection(std::string_view code, Section& section) {
       }
     }
     if ((before != nullptr &&
-         (before->kind == Kind::kHour || before->kind == Kind::kElapsedHour)) ||
+         (before->kind == PartKind::kHour || before->kind == PartKind::kElapsedHour)) ||
         (after != nullptr &&
-         (after->kind == Kind::kSecond || after->kind == Kind::kElapsedSecond))) {
-      tokens[k].kind = Kind::kMinute;
+         (after->kind == PartKind::kSecond || after->kind == PartKind::kElapsedSecond))) {
+      tokens[k].kind = PartKind::kMinute;
     }
   }
   bool digits = false;
@@ -349,13 +349,13 @@ bool ReadSection(std::string_view code, Section& section) {
   if (section.date) {
     std::vector<Token> literal;
     for (Token& token : tokens) {
-      const char* text = token.kind == Kind::kPoint     ? "."
-                         : token.kind == Kind::kComma   ? ","
-                         : token.kind == Kind::kPercent ? "%"
-                         : token.kind == Kind::kSlash   ? "/" : nullptr;
+      const char* text = token.kind == PartKind::kPoint     ? "."
+                         : token.kind == PartKind::kComma   ? ","
+                         : token.kind == PartKind::kPercent ? "%"
+                         : token.kind == PartKind::kSlash   ? "/" : nullptr;
       if (text != nullptr) {
         AddLiteral(literal, text);
-      } else if (token.kind == Kind::kLiteral) {
+      } else if (token.kind == PartKind::kLiteral) {
         AddLiteral(literal, token.text);
       } else {
         literal.push_back(std::move(token));
@@ -370,20 +370,20 @@ bool ReadSection(std::string_view code, Section& section) {
   if (section.numerals != 0) {
     for (const Token& token : tokens) {
       switch (token.kind) {
-        case Kind::kLiteral: case Kind::kZero: case Kind::kHash: case Kind::kQuestion:
-        case Kind::kComma:
+        case PartKind::kLiteral: case PartKind::kZero: case PartKind::kHash: case PartKind::kQuestion:
+        case PartKind::kComma:
           break;
-        case Kind::kPoint:
+        case PartKind::kPoint:
           if (section.numerals != 1) return false;
           break;
-        case Kind::kYear:
+        case PartKind::kYear:
           if (token.count < 3 || section.numerals != 1) return false;
           break;
-        case Kind::kMonth: case Kind::kDay:
+        case PartKind::kMonth: case PartKind::kDay:
           if (token.count > 1 || section.numerals != 1) return false;
           break;
-        case Kind::kEra: case Kind::kEraYear:
-          if (section.numerals != 1 || (token.kind == Kind::kEraYear && token.count > 1)) {
+        case PartKind::kEra: case PartKind::kEraYear:
+          if (section.numerals != 1 || (token.kind == PartKind::kEraYear && token.count > 1)) {
             return false;
           }
           break;
@@ -397,12 +397,12 @@ bool ReadSection(std::string_view code, Section& section) {
     // denominator; no point, exponent or percent beside it.
     std::size_t slashes = 0, slash = 0;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-      if (tokens[k].kind == Kind::kSlash) {
+      if (tokens[k].kind == PartKind::kSlash) {
         ++slashes;
         slash = k;
       }
-      if (tokens[k].kind == Kind::kPoint || tokens[k].kind == Kind::kExponent ||
-          tokens[k].kind == Kind::kPercent || tokens[k].kind == Kind::kGeneral) {
+      if (tokens[k].kind == PartKind::kPoint || tokens[k].kind == PartKind::kExponent ||
+          tokens[k].kind == PartKind::kPercent || tokens[k].kind == PartKind::kGeneral) {
         if (slashes > 0) return false;
       }
     }
@@ -413,12 +413,12 @@ bool ReadSection(std::string_view code, Section& section) {
     }
     const Token& after = tokens[slash + 1];
     if (!IsDigitKind(after.kind) &&
-        !(after.kind == Kind::kLiteral && after.text[0] >= '1' && after.text[0] <= '9')) {
+        !(after.kind == PartKind::kLiteral && after.text[0] >= '1' && after.text[0] <= '9')) {
       return false;
     }
     for (const Token& token : tokens) {
-      if (token.kind == Kind::kPoint || token.kind == Kind::kExponent ||
-          token.kind == Kind::kPercent) {
+      if (token.kind == PartKind::kPoint || token.kind == PartKind::kExponent ||
+          token.kind == PartKind::kPercent) {
         return false;
       }
     }
@@ -509,28 +509,28 @@ NumberLayout LayoutOf(const Section& section) {
     if (IsDigitKind(token.kind)) {
       if (part == kInteger) {
         ++layout.integer_places;
-        layout.integer_hash |= token.kind == Kind::kHash;
+        layout.integer_hash |= token.kind == PartKind::kHash;
       } else if (part == kFraction) {
         ++layout.fraction_places;
       } else {
         ++layout.exponent_places;
       }
-    } else if (token.kind == Kind::kPoint && part == kInteger) {
+    } else if (token.kind == PartKind::kPoint && part == kInteger) {
       part = kFraction;
-    } else if (token.kind == Kind::kExponent) {
+    } else if (token.kind == PartKind::kExponent) {
       part = kExponentPart;
       layout.exponent = true;
-    } else if (token.kind == Kind::kPercent) {
+    } else if (token.kind == PartKind::kPercent) {
       layout.shift += 2;
-    } else if (token.kind == Kind::kComma && part != kExponentPart &&
+    } else if (token.kind == PartKind::kComma && part != kExponentPart &&
                layout.integer_places + layout.fraction_places > 0) {
       // Between integer digits a comma groups them; after the last digit it
       // divides by a thousand.
       bool digit_after = false, integer_digit_after = false;
       bool past_point = part != kInteger;
       for (std::size_t j = k + 1; j < tokens.size(); ++j) {
-        if (tokens[j].kind == Kind::kExponent) break;
-        if (tokens[j].kind == Kind::kPoint) past_point = true;
+        if (tokens[j].kind == PartKind::kExponent) break;
+        if (tokens[j].kind == PartKind::kPoint) past_point = true;
         if (IsDigitKind(tokens[j].kind)) {
           digit_after = true;
           integer_digit_after |= !past_point;
@@ -568,13 +568,13 @@ std::pair<long long, long long> NearestFraction(double fraction, long long most)
 
 // `digits` in the places `places`, right-aligned (the leftmost place takes
 // what is left over) or left-aligned; an empty place is 0, a space or nothing.
-std::string Placed(const std::vector<Kind>& places, const std::string& digits, bool right) {
+std::string Placed(const std::vector<PartKind>& places, const std::string& digits, bool right) {
   std::string shown;
   const std::size_t n = places.size();
   if (digits.size() >= n) return digits;
   const std::size_t pad = n - digits.size();
-  const auto empty = [](Kind kind) {
-    return kind == Kind::kZero ? std::string("0") : kind == Kind::kQuestion ? " " : "";
+  const auto empty = [](PartKind kind) {
+    return kind == PartKind::kZero ? std::string("0") : kind == PartKind::kQuestion ? " " : "";
   };
   if (right) {
     for (std::size_t k = 0; k < pad; ++k) shown += empty(places[k]);
@@ -582,7 +582,7 @@ std::string Placed(const std::vector<Kind>& places, const std::string& digits, b
   }
   shown = digits;
   for (std::size_t k = digits.size(); k < n; ++k) {
-    shown += places[k] == Kind::kZero ? std::string(" ") : empty(places[k]);
+    shown += places[k] == PartKind::kZero ? std::string(" ") : empty(places[k]);
   }
   return shown;
 }
@@ -590,10 +590,10 @@ std::string Placed(const std::vector<Kind>& places, const std::string& digits, b
 std::string ShowFractionSection(const Section& section, double magnitude, bool sign) {
   const std::vector<Token>& tokens = section.tokens;
   std::size_t slash = 0;
-  while (tokens[slash].kind != Kind::kSlash) ++slash;
+  while (tokens[slash].kind != PartKind::kSlash) ++slash;
   std::size_t numerator_begin = slash;
   while (numerator_begin > 0 && IsDigitKind(tokens[numerator_begin - 1].kind)) --numerator_begin;
-  std::vector<Kind> integer_places, numerator_places, denominator_places;
+  std::vector<PartKind> integer_places, numerator_places, denominator_places;
   for (std::size_t k = 0; k < numerator_begin; ++k) {
     if (IsDigitKind(tokens[k].kind)) integer_places.push_back(tokens[k].kind);
   }
@@ -660,7 +660,7 @@ std::string ShowFractionSection(const Section& section, double magnitude, bool s
           shown += Placed(integer_places, digits, true);
           integer_done = true;
         }
-      } else if (token.kind == Kind::kLiteral) {
+      } else if (token.kind == PartKind::kLiteral) {
         shown += token.text;
       }
     } else if (k < slash) {
@@ -678,7 +678,7 @@ std::string ShowFractionSection(const Section& section, double magnitude, bool s
     } else if (k == slash + 1 && fixed > 0) {
       if (!blank) shown += token.text.substr(0, fixed_length);
       shown += token.text.substr(fixed_length);
-    } else if (token.kind == Kind::kLiteral) {
+    } else if (token.kind == PartKind::kLiteral) {
       shown += token.text;
     }
   }
@@ -743,7 +743,7 @@ std::string ShowNumeralSection(const Section& section, double magnitude, bool si
   if (sign && !digits.zero()) shown = section.numerals == 3 ? "－" : "−";
   bool placed = false;
   for (const Token& token : section.tokens) {
-    if (token.kind == Kind::kLiteral) {
+    if (token.kind == PartKind::kLiteral) {
       shown += token.text;
     } else if (IsDigitKind(token.kind) && !placed) {
       shown += number;
@@ -759,8 +759,8 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
   std::string shown;
   if (section.general || section.text) {
     for (const Token& token : section.tokens) {
-      if (token.kind == Kind::kLiteral && section.general) shown += token.text;
-      if (token.kind == Kind::kGeneral || token.kind == Kind::kText) shown += GeneralNumber(magnitude);
+      if (token.kind == PartKind::kLiteral && section.general) shown += token.text;
+      if (token.kind == PartKind::kGeneral || token.kind == PartKind::kText) shown += GeneralNumber(magnitude);
     }
     if (section.text) shown = GeneralNumber(magnitude);
     return sign && magnitude != 0 ? "-" + shown : shown;
@@ -792,18 +792,18 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
   {
     bool in_fraction = false;
     for (const Token& token : section.tokens) {
-      if (token.kind == Kind::kPoint && !in_fraction) in_fraction = true;
-      else if (token.kind == Kind::kExponent) break;
+      if (token.kind == PartKind::kPoint && !in_fraction) in_fraction = true;
+      else if (token.kind == PartKind::kExponent) break;
       else if (in_fraction && IsDigitKind(token.kind)) fraction_tokens.push_back(&token);
     }
   }
   std::size_t shown_fraction = fraction_tokens.size();
   bool all_hash = !fraction_tokens.empty();
-  while (shown_fraction > 0 && fraction_tokens[shown_fraction - 1]->kind != Kind::kZero &&
+  while (shown_fraction > 0 && fraction_tokens[shown_fraction - 1]->kind != PartKind::kZero &&
          digits.fraction[shown_fraction - 1] == '0') {
     --shown_fraction;
   }
-  for (const Token* token : fraction_tokens) all_hash &= token->kind == Kind::kHash;
+  for (const Token* token : fraction_tokens) all_hash &= token->kind == PartKind::kHash;
   const bool drop_point = all_hash && shown_fraction == 0;
 
   const std::string exponent_digits = std::to_string(exponent < 0 ? -exponent : exponent);
@@ -812,23 +812,23 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
   enum { kInteger, kFraction, kExponentPart } part = kInteger;
   for (const Token& token : section.tokens) {
     switch (token.kind) {
-      case Kind::kLiteral: shown += token.text; break;
-      case Kind::kPercent: shown.push_back('%'); break;
-      case Kind::kPoint:
+      case PartKind::kLiteral: shown += token.text; break;
+      case PartKind::kPercent: shown.push_back('%'); break;
+      case PartKind::kPoint:
         if (part == kInteger) {
           part = kFraction;
           if (!drop_point) shown.push_back('.');
         }
         break;
-      case Kind::kExponent:
+      case PartKind::kExponent:
         part = kExponentPart;
         shown.push_back('E');
         if (exponent < 0) shown.push_back('-');
         else if (token.count == 1) shown.push_back('+');
         break;
-      case Kind::kZero:
-      case Kind::kHash:
-      case Kind::kQuestion: {
+      case PartKind::kZero:
+      case PartKind::kHash:
+      case PartKind::kQuestion: {
         if (part == kInteger) {
           const int position = layout.integer_places - 1 - integer_index;  // from the right
           const auto put = [&](char digit, int at) {
@@ -842,9 +842,9 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
           }
           if (position < length) {
             put(digits.integer[static_cast<std::size_t>(length - 1 - position)], position);
-          } else if (token.kind == Kind::kZero) {
+          } else if (token.kind == PartKind::kZero) {
             put('0', position);
-          } else if (token.kind == Kind::kQuestion) {
+          } else if (token.kind == PartKind::kQuestion) {
             shown.push_back(' ');
           }
           ++integer_index;
@@ -852,7 +852,7 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
           const std::size_t at = static_cast<std::size_t>(fraction_index++);
           if (at < shown_fraction) {
             shown.push_back(digits.fraction[at]);
-          } else if (token.kind == Kind::kQuestion) {
+          } else if (token.kind == PartKind::kQuestion) {
             shown.push_back(' ');
           }
         } else {
@@ -866,7 +866,7 @@ std::string ShowNumberSection(const Section& section, double magnitude, bool sig
           if (position < exponent_length) {
             shown.push_back(
                 exponent_digits[static_cast<std::size_t>(exponent_length - 1 - position)]);
-          } else if (token.kind == Kind::kZero) {
+          } else if (token.kind == PartKind::kZero) {
             shown.push_back('0');
           }
           ++exponent_index;
@@ -913,16 +913,16 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
   int places = 0;
   for (const Token& token : section.tokens) {
     switch (token.kind) {
-      case Kind::kYear: case Kind::kMonth: case Kind::kDay: case Kind::kWeekday:
-      case Kind::kEra: case Kind::kEraYear:
+      case PartKind::kYear: case PartKind::kMonth: case PartKind::kDay: case PartKind::kWeekday:
+      case PartKind::kEra: case PartKind::kEraYear:
         date_part = true;
         break;
-      case Kind::kElapsedHour: case Kind::kElapsedMinute: case Kind::kElapsedSecond:
+      case PartKind::kElapsedHour: case PartKind::kElapsedMinute: case PartKind::kElapsedSecond:
         elapsed = true;
         break;
-      case Kind::kHour: case Kind::kMinute: case Kind::kSecond: time_part = true; break;
-      case Kind::kAmPm: am_pm = true; break;
-      case Kind::kSecondFraction: places = std::min(token.count, 3); break;
+      case PartKind::kHour: case PartKind::kMinute: case PartKind::kSecond: time_part = true; break;
+      case PartKind::kAmPm: am_pm = true; break;
+      case PartKind::kSecondFraction: places = std::min(token.count, 3); break;
       default: break;
     }
   }
@@ -988,15 +988,15 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
   for (const Token& token : section.tokens) {
     const int n = token.count;
     switch (token.kind) {
-      case Kind::kLiteral: shown += token.text; break;
-      case Kind::kYear:
+      case PartKind::kLiteral: shown += token.text; break;
+      case PartKind::kYear:
         if (section.numerals != 0) {
           shown += NumeralDigits(std::to_string(year), section.numerals);
           break;
         }
         shown += n <= 2 ? Padded(year % 100, 2) : Padded(year, 4);
         break;
-      case Kind::kMonth:
+      case PartKind::kMonth:
         if (section.numerals != 0) {
           shown += NumeralNumber(std::to_string(month), section.numerals);
         } else if (n <= 2) {
@@ -1011,11 +1011,11 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
           shown += n == 4 ? name : name.substr(0, 3);  // one character, 3 bytes
         }
         break;
-      case Kind::kDay:
+      case PartKind::kDay:
         shown += section.numerals != 0 ? NumeralNumber(std::to_string(day), section.numerals)
                                        : Padded(day, n);
         break;
-      case Kind::kWeekday:
+      case PartKind::kWeekday:
         if (section.english && !token.japanese) {
           const std::string name = kEnglishDays[weekday];
           shown += n == 3 ? name.substr(0, 3) : name;
@@ -1024,11 +1024,11 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
           if (n == 4) shown += "曜日";
         }
         break;
-      case Kind::kEra:
+      case PartKind::kEra:
         shown += n == 1 ? std::string(era->letter)
                         : n == 2 ? std::string(era->name, 3) : std::string(era->name);
         break;
-      case Kind::kEraYear:
+      case PartKind::kEraYear:
         // In kanji the first year of an era is 元年.
         if (section.numerals != 0) {
           // (A year before Meiji, which no era names, keeps its sign.)
@@ -1043,18 +1043,18 @@ std::string ShowDateSection(const Section& section, double value, bool date1904)
         shown += n >= 2 ? Padded(era_year, 2)
                         : era_year >= 100 ? Padded(era_year % 100, 2) : std::to_string(era_year);
         break;
-      case Kind::kHour:
+      case PartKind::kHour:
         shown += Padded(am_pm ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(n, 2));
         break;
-      case Kind::kMinute: shown += Padded(minute, std::min(n, 2)); break;
-      case Kind::kSecond: shown += Padded(second, std::min(n, 2)); break;
-      case Kind::kElapsedHour: shown += Padded(total / (3600 * unit), n); break;
-      case Kind::kElapsedMinute: shown += Padded(total / (60 * unit), n); break;
-      case Kind::kElapsedSecond: shown += Padded(total / unit, n); break;
-      case Kind::kSecondFraction:
+      case PartKind::kMinute: shown += Padded(minute, std::min(n, 2)); break;
+      case PartKind::kSecond: shown += Padded(second, std::min(n, 2)); break;
+      case PartKind::kElapsedHour: shown += Padded(total / (3600 * unit), n); break;
+      case PartKind::kElapsedMinute: shown += Padded(total / (60 * unit), n); break;
+      case PartKind::kElapsedSecond: shown += Padded(total / unit, n); break;
+      case PartKind::kSecondFraction:
         shown += "." + Padded(fraction, places);
         break;
-      case Kind::kAmPm:
+      case PartKind::kAmPm:
         if (n == 1) {
           shown += hour < 12 ? "a" : "p";  // as the spreadsheet writes A/P
         } else if (section.english) {
@@ -1119,7 +1119,7 @@ NumberFormat::NumberFormat(std::string_view code) : parsed_(std::make_unique<Par
   }
   const Section& first = p.sections[0];
   p.general = p.sections.size() == 1 && !first.has_condition && first.tokens.size() == 1 &&
-              (first.tokens[0].kind == Kind::kGeneral || first.tokens[0].kind == Kind::kText);
+              (first.tokens[0].kind == PartKind::kGeneral || first.tokens[0].kind == PartKind::kText);
 }
 
 NumberFormat::~NumberFormat() = default;
@@ -1132,7 +1132,7 @@ bool NumberFormat::changes_text() const {
   const Parsed& p = *parsed_;
   if (!p.understood || p.text_section < 0) return false;
   const std::vector<Token>& tokens = p.sections[static_cast<std::size_t>(p.text_section)].tokens;
-  return !(tokens.size() == 1 && tokens[0].kind == Kind::kText);
+  return !(tokens.size() == 1 && tokens[0].kind == PartKind::kText);
 }
 
 ShownNumber NumberFormat::Show(double value, bool date1904) const {
@@ -1172,8 +1172,8 @@ std::string NumberFormat::ShowText(std::string_view text) const {
   if (!p.understood || p.text_section < 0) return std::string(text);
   std::string shown;
   for (const Token& token : p.sections[static_cast<std::size_t>(p.text_section)].tokens) {
-    if (token.kind == Kind::kLiteral) shown += token.text;
-    if (token.kind == Kind::kText) shown += text;
+    if (token.kind == PartKind::kLiteral) shown += token.text;
+    if (token.kind == PartKind::kText) shown += text;
   }
   return shown;
 }

@@ -117,7 +117,7 @@ TEST(Xls, NumbersAsTheirFormatShowsThem) {
     EXPECT_EQ(read.rows[0][0], date1904 ? "2028/01/06 10:30" : "2024/01/05 10:30");
     EXPECT_EQ(read.rows[0][1], shown(590497, "0000000"));
     EXPECT_EQ(read.rows[0][2], shown(45296, BuiltinFormatCode(14)));
-    EXPECT_EQ(read.rows[0][2], date1904 ? "2028/01/06" : "2024/01/05");
+    EXPECT_EQ(read.rows[0][2], date1904 ? "2028/1/6" : "2024/1/5");  // Japanese Excel's id 14
     EXPECT_EQ(read.rows[0][3], "12.5");  // an id without a code: the plain value
     EXPECT_EQ(read.rows[1][4], "3.25");  // an XF the file lacks: the same
     std::vector<std::string> expected;
