@@ -1,11 +1,13 @@
 // OpenDocument spreadsheets: every sheet is a <table:table> of content.xml,
 // streamed row by row; repeated rows and cells are expanded only where they
 // hold something.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/sheet_places.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
 #include "core/sheets/zip_entries.h"
@@ -16,21 +18,21 @@ namespace {
 constexpr const char* kContent = "content.xml";
 constexpr const char* kManifest = "META-INF/manifest.xml";
 
-// Repeated rows or cells that hold something are written out, but never
-// more than a sheet can hold; and a few repeated cells that would make
-// billions (an archive small in every entry that still explodes) are
-// refused as an oversized workbook.
-constexpr std::size_t kMostRepeats = 1u << 20;
-constexpr std::size_t kMostColumns = 1u << 14;
+// Repeated rows or cells that hold something are written out, within the
+// sheet's bounds; a few repeated cells that would make billions (an archive
+// small in every entry that still explodes) are refused as an oversized
+// workbook.
 constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
 
-std::size_t Repeats(const char** attributes, std::string_view name) {
+// A count of repeats, from 1; a huge one (and a place after many) stops at a
+// number far past the sheet's bounds, never wrapping.
+constexpr std::uint64_t kMostRepeats = std::uint64_t{1} << 40;
+
+std::uint64_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
   if (value == nullptr) return 1;
-  const long long n = std::atoll(value);
-  return n < 1 ? 1
-               : static_cast<std::size_t>(n > static_cast<long long>(kMostRepeats) ? kMostRepeats
-                                                                                   : n);
+  const long long n = std::strtoll(value, nullptr, 10);
+  return n < 1 ? 1 : std::min(static_cast<std::uint64_t>(n), kMostRepeats);
 }
 
 class ManifestHandler : public XmlHandler {
@@ -62,11 +64,16 @@ class TableNamesHandler : public XmlHandler {
 
 class TableHandler : public XmlHandler {
  public:
-  TableHandler(TableBuilder& table, std::size_t wanted) : table_(table), wanted_(wanted) {}
+  TableHandler(TableBuilder& table, std::size_t wanted, std::uint64_t most_bytes)
+      : table_(table), wanted_(wanted), most_bytes_(most_bytes) {}
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "table") {
       if (table_depth_++ == 0) inside_ = tables_seen_++ == wanted_;
+      if (inside_ && table_depth_ == 1) {
+        const char* table_name = XmlAttribute(attributes, "name");
+        sheet_ = table_name != nullptr ? table_name : "";
+      }
       return;
     }
     // A table inside a cell (a sub-table) is no part of the sheet's rows.
@@ -75,6 +82,7 @@ class TableHandler : public XmlHandler {
       row_repeats_ = Repeats(attributes, "number-rows-repeated");
       column_ = 0;
       cells_.clear();
+      beyond_column_ = kSheetColumns;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       cell_repeats_ = Repeats(attributes, "number-columns-repeated");
       const char* type = XmlAttribute(attributes, "value-type");
@@ -108,7 +116,13 @@ class TableHandler : public XmlHandler {
       if (name == "p") {
         if (paragraphs_++ > 0) text_.push_back('\n');
       } else if (name == "s") {
-        text_.append(Repeats(attributes, "c"), ' ');
+        // Spaces by the count: a few elements must not make gigabytes.
+        const std::uint64_t spaces = Repeats(attributes, "c");
+        if (text_.size() + spaces > most_bytes_) {
+          too_large_ = done_ = true;
+          return;
+        }
+        text_.append(static_cast<std::size_t>(spaces), ' ');
       } else if (name == "tab" || name == "line-break") {
         text_.push_back(' ');
       }
@@ -130,24 +144,17 @@ class TableHandler : public XmlHandler {
       in_cell_ = false;
       const std::string& shown = has_typed_ ? typed_ : text_;
       if (!shown.empty()) {
-        for (std::size_t k = 0; k < cell_repeats_ && column_ + k < kMostColumns; ++k) {
-          cells_.push_back({column_ + k, shown});
+        for (std::uint64_t k = 0; k < cell_repeats_ && column_ + k < kSheetColumns; ++k) {
+          cells_.push_back({static_cast<std::size_t>(column_ + k), shown});
+        }
+        if (column_ + cell_repeats_ > kSheetColumns && beyond_column_ == kSheetColumns) {
+          beyond_column_ = std::max(column_, kSheetColumns);
         }
       }
-      column_ += cell_repeats_;
+      column_ = std::min(column_ + cell_repeats_, kMostRepeats);
     } else if (name == "table-row") {
-      if (!cells_.empty()) {
-        expanded_ += std::uint64_t{row_repeats_} * cells_.size();
-        if (expanded_ > kMostRepeatedCells) {
-          too_large_ = true;
-          done_ = true;
-          return;
-        }
-        for (std::size_t k = 0; k < row_repeats_; ++k) {
-          for (const Cell& cell : cells_) table_.SetCell(row_ + k, cell.column, cell.text);
-        }
-      }
-      row_ += row_repeats_;
+      EndRow();
+      row_ = std::min(row_ + row_repeats_, kMostRepeats);
     }
   }
 
@@ -160,23 +167,58 @@ class TableHandler : public XmlHandler {
   bool too_large() const { return too_large_; }
 
  private:
+  // Writes the row's cells as often as it repeats, within the sheet's
+  // rows, and notes what lies beyond its rows or columns.
+  void EndRow() {
+    const bool holds = !cells_.empty() || beyond_column_ != kSheetColumns;
+    if (!holds) return;
+    const std::uint64_t within =
+        row_ >= kSheetRows ? 0 : std::min(row_repeats_, kSheetRows - row_);
+    if (beyond_column_ != kSheetColumns && within > 0) {
+      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(row_, beyond_column_),
+                                   kColumnsBeyondNote));
+    }
+    if (within < row_repeats_) {
+      const std::uint64_t column = cells_.empty() ? beyond_column_ : cells_.front().column;
+      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(std::max(row_, kSheetRows), column),
+                                   kRowsBeyondNote));
+    }
+    expanded_ += within * cells_.size();
+    if (expanded_ > kMostRepeatedCells) {
+      too_large_ = done_ = true;
+      return;
+    }
+    for (std::uint64_t k = 0; k < within; ++k) {
+      for (const Cell& cell : cells_) {
+        table_.SetCell(static_cast<std::size_t>(row_ + k), cell.column, cell.text);
+      }
+      if (table_.FinishedBytes() > most_bytes_) {
+        too_large_ = done_ = true;
+        return;
+      }
+    }
+  }
+
   struct Cell {
     std::size_t column;
     std::string text;
   };
   TableBuilder& table_;
   std::size_t wanted_;
+  std::uint64_t most_bytes_;
+  std::string sheet_;
   std::size_t tables_seen_ = 0;
   int table_depth_ = 0;
   bool inside_ = false;
   bool done_ = false;
   bool too_large_ = false;
   std::uint64_t expanded_ = 0;  // cells written for rows repeated
-  std::size_t row_ = 0;
-  std::size_t row_repeats_ = 1;
-  std::size_t column_ = 0;
-  std::size_t cell_repeats_ = 1;
+  std::uint64_t row_ = 0;
+  std::uint64_t row_repeats_ = 1;
+  std::uint64_t column_ = 0;
+  std::uint64_t cell_repeats_ = 1;
   std::vector<Cell> cells_;
+  std::uint64_t beyond_column_ = kSheetColumns;  // the first past XFD that holds something
   std::string typed_;
   bool has_typed_ = false;
   std::string text_;
@@ -216,7 +258,7 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
   if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
     return error;
   }
-  TableHandler handler(table, sheet);
+  TableHandler handler(table, sheet, MostRecordBytes(limits, bytes.size()));
   const WorkbookError error = ParseXmlEntry(archive, kContent, handler);
   if (error != WorkbookError::kNone) return error;
   if (handler.too_large()) return WorkbookError::kTooLarge;

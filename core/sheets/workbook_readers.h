@@ -2,6 +2,8 @@
 // ReadWorkbookSheet.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/sheets/workbook.h"
@@ -19,8 +21,10 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
 SheetNames XlsSheetNames(std::string_view bytes);
 WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table);
 
-// The column (from 0) of a cell reference such as "AB12"; nothing without
-// letters. *row gets its row (from 0) when it has digits.
-bool CellReference(std::string_view reference, std::size_t* column, std::size_t* row);
+// The most bytes the records of a sheet may take, for a workbook of
+// `file_bytes`: as an entry of its archive may inflate (never past the
+// largest entry, and past the floor never more than the ratio times the
+// file), so that a few cells far apart cannot pad the rows to gigabytes.
+std::uint64_t MostRecordBytes(const WorkbookLimits& limits, std::size_t file_bytes);
 
 }  // namespace mirn

@@ -8,33 +8,13 @@
 #include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/sheet_places.h"
 #include "core/text/cp932.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
 #include "core/sheets/zip_entries.h"
 
 namespace mirn {
-
-bool CellReference(std::string_view reference, std::size_t* column, std::size_t* row) {
-  std::size_t i = 0;
-  std::size_t col = 0;
-  while (i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z') {
-    col = col * 26 + static_cast<std::size_t>(reference[i] - 'A' + 1);
-    if (col > (1u << 20)) return false;
-    ++i;
-  }
-  if (i == 0) return false;
-  *column = col - 1;
-  std::size_t r = 0;
-  const std::size_t digits = i;
-  while (i < reference.size() && reference[i] >= '0' && reference[i] <= '9') {
-    r = r * 10 + static_cast<std::size_t>(reference[i] - '0');
-    if (r > (std::size_t{1} << 32)) return false;
-    ++i;
-  }
-  if (i > digits && r > 0 && row != nullptr) *row = r - 1;
-  return true;
-}
 
 namespace {
 
@@ -207,44 +187,69 @@ class SharedStringsHandler : public XmlHandler {
   bool in_text_ = false;
 };
 
+// The cells of a sheet, each placed by its reference (or, without one, after
+// the cell before it, in the row of its <row>), as Excel and LibreOffice
+// place them; what cannot be placed is noted, naming where.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(TableBuilder& table, const SharedStrings& strings,
+  SheetHandler(TableBuilder& table, std::string sheet, const SharedStrings& strings,
                const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
       : table_(table),
+        sheet_(std::move(sheet)),
         strings_(strings),
         xf_parts_(xf_parts),
         date1904_(date1904),
-        most_bytes_(most_bytes) {}
+        most_bytes_(most_bytes) {
+    table_.OnReplaced([sheet = sheet_](std::size_t row, std::size_t column) {
+      return SheetNote(sheet, CellPlaceText(row, column), kReplacedNote);
+    });
+  }
 
-  // Small cells that name long strings again and again may make records
-  // beyond any measure: they are refused as an oversized workbook.
+  // Small cells that name long strings again and again, or a few cells far
+  // apart, may make records beyond any measure: they are refused as an
+  // oversized workbook.
   bool Done() const override { return too_large_; }
   bool too_large() const { return too_large_; }
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "row") {
       const char* r = XmlAttribute(attributes, "r");
-      row_ = r != nullptr && std::atoll(r) > 0 ? static_cast<std::size_t>(std::atoll(r) - 1)
-                                               : next_row_;
-      next_row_ = row_ + 1;
+      row_place_ = CellPlace::kWithin;
+      if (r == nullptr) {
+        row_ = next_row_;
+      } else if ((row_place_ = RowNumber(r, &row_)) == CellPlace::kUnreadable) {
+        row_ = next_row_;  // what follows counts on from the row before
+      }
+      if (row_place_ != CellPlace::kUnreadable) next_row_ = row_ + 1;
+      // Kept for a note only: most rows need none.
+      if (row_place_ == CellPlace::kUnreadable) row_number_ = r;
+      row_noted_ = false;
       next_column_ = 0;
     } else if (name == "c") {
       const char* r = XmlAttribute(attributes, "r");
-      std::size_t column = next_column_;
-      std::size_t row = row_;
-      if (r != nullptr) CellReference(r, &column, &row);
-      column_ = column;
-      next_column_ = column + 1;
+      has_reference_ = r != nullptr;
+      if (r != nullptr) {
+        place_ = CellReference(r, &cell_row_, &column_);
+      } else {
+        cell_row_ = row_;
+        column_ = next_column_;
+        place_ = row_place_ == CellPlace::kUnreadable ? CellPlace::kUnreadable
+                 : cell_row_ < kSheetRows && column_ < kSheetColumns ? CellPlace::kWithin
+                                                                     : CellPlace::kBeyond;
+      }
+      if (r == nullptr || place_ != CellPlace::kUnreadable) next_column_ = column_ + 1;
+      if (r != nullptr && place_ != CellPlace::kWithin) reference_ = r;
       type_ = TypeOf(XmlAttribute(attributes, "t"));
       const char* s = XmlAttribute(attributes, "s");
       const std::size_t style = s != nullptr ? static_cast<std::size_t>(std::atol(s)) : 0;
       parts_ = style < xf_parts_.size() ? xf_parts_[style] : DateParts{};
       value_.clear();
       inline_.clear();
+      has_value_ = false;
       in_cell_ = true;
     } else if (in_cell_ && name == "v") {
       in_value_ = true;
+      has_value_ = true;
     } else if (in_cell_ && name == "rPh") {
       ++in_phonetic_;
     } else if (in_cell_ && name == "t" && in_phonetic_ == 0) {
@@ -261,8 +266,18 @@ class SheetHandler : public XmlHandler {
       --in_phonetic_;
     } else if (name == "c" && in_cell_) {
       in_cell_ = false;
-      table_.SetCell(row_, column_, Shown());
-      too_large_ = table_.bytes() > most_bytes_;
+      missing_string_.clear();
+      const std::string_view shown = Shown();
+      if (shown.empty() && missing_string_.empty()) return;
+      if (place_ != CellPlace::kWithin) {
+        NotePlace();
+      } else if (!missing_string_.empty()) {
+        table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(cell_row_, column_), missing_string_));
+      } else {
+        table_.SetCell(static_cast<std::size_t>(cell_row_), static_cast<std::size_t>(column_),
+                       shown);
+        too_large_ = table_.FinishedBytes() > most_bytes_;
+      }
     }
   }
 
@@ -272,6 +287,53 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
+  // Why a cell that holds something has no place on the sheet.
+  void NotePlace() {
+    if (has_reference_) {
+      const std::string where = "セル" + QuotedForNote(reference_);
+      table_.NoteLeftOut(SheetNote(sheet_, where,
+                                   place_ == CellPlace::kUnreadable ? "セル番地が読めません"
+                                   : cell_row_ >= kSheetRows        ? kRowsBeyondNote
+                                                                    : kColumnsBeyondNote));
+    } else if (row_place_ == CellPlace::kUnreadable) {
+      // Once for the row: none of its cells without a reference has a place.
+      if (!row_noted_) {
+        table_.NoteLeftOut(SheetNote(sheet_, "行番号" + QuotedForNote(row_number_),
+                                     "行番号が読めないため、この行のセルを読み込めません"));
+      }
+      row_noted_ = true;
+    } else {
+      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(cell_row_, column_),
+                                   cell_row_ >= kSheetRows ? kRowsBeyondNote
+                                                           : kColumnsBeyondNote));
+    }
+  }
+
+  // The shared string a cell names by its index, or nothing and the reason
+  // in missing_string_.
+  std::string_view SharedString() {
+    constexpr std::string_view kXmlSpace = " \t\r\n";
+    std::string_view index(value_);
+    index.remove_prefix(std::min(index.find_first_not_of(kXmlSpace), index.size()));
+    index.remove_suffix(index.size() - (index.find_last_not_of(kXmlSpace) + 1));
+    if (index.empty()) {
+      if (has_value_) missing_string_ = "共有文字列の番号がありません";
+      return {};
+    }
+    if (index.find_first_not_of("0123456789") != std::string_view::npos) {
+      missing_string_ = "共有文字列の番号" + QuotedForNote(index) + "が読めません";
+      return {};
+    }
+    std::size_t number = 0;
+    for (const char c : index) {
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+      if (number >= strings_.size()) break;  // more digits only take it further
+    }
+    if (number < strings_.size()) return strings_[number];
+    missing_string_ = "共有文字列 " + std::string(index.substr(0, 40)) + " がありません";
+    return {};
+  }
+
   enum class Type { kNumber, kShared, kInline, kFormulaText, kError, kBoolean, kDate };
 
   static Type TypeOf(const char* t) {
@@ -289,11 +351,7 @@ class SheetHandler : public XmlHandler {
   // The text shown, which may stand in shown_.
   std::string_view Shown() {
     switch (type_) {
-      case Type::kShared: {
-        const std::size_t index =
-            static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
-        return !value_.empty() && index < strings_.size() ? strings_[index] : std::string_view();
-      }
+      case Type::kShared: return SharedString();
       case Type::kInline: return shown_ = DecodedXstring(inline_);
       case Type::kFormulaText: return shown_ = DecodedXstring(value_);
       case Type::kError: return value_;
@@ -318,15 +376,25 @@ class SheetHandler : public XmlHandler {
   }
 
   TableBuilder& table_;
+  std::string sheet_;
   const SharedStrings& strings_;
   const std::vector<DateParts>& xf_parts_;
   bool date1904_;
   std::uint64_t most_bytes_;
   bool too_large_ = false;
-  std::size_t row_ = 0;
-  std::size_t next_row_ = 0;
-  std::size_t column_ = 0;
-  std::size_t next_column_ = 0;
+  std::uint64_t row_ = 0;  // of the <row>, from 0
+  std::uint64_t next_row_ = 0;
+  CellPlace row_place_ = CellPlace::kWithin;
+  std::string row_number_;  // as written, when it cannot be read
+  bool row_noted_ = false;
+  std::uint64_t cell_row_ = 0;
+  std::uint64_t column_ = 0;
+  std::uint64_t next_column_ = 0;
+  CellPlace place_ = CellPlace::kWithin;
+  bool has_reference_ = false;
+  std::string reference_;  // as written, of a cell not placed
+  bool has_value_ = false;
+  std::string missing_string_;
   Type type_ = Type::kNumber;
   DateParts parts_;
   std::string shown_;
@@ -434,10 +502,11 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   }
   // The records take about as much as the sheet's XML and its strings (a
   // guess: a short cell may name a long string, and markup outweighs text).
+  const std::uint64_t most_bytes = MostRecordBytes(limits, bytes.size());
   const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
-  table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
-  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904,
-                       limits.max_entry_bytes);
+  table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
+  SheetHandler handler(table, parts.workbook.sheets[sheet].name, strings.strings,
+                       styles.xf_parts, parts.workbook.date1904, most_bytes);
   const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
   if (error != WorkbookError::kNone) return error;
   return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
