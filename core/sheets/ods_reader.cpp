@@ -24,15 +24,17 @@ constexpr const char* kManifest = "META-INF/manifest.xml";
 // workbook.
 constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
 
-// A count of repeats, from 1; a huge one (and a place after many) stops at a
-// number far past the sheet's bounds, never wrapping.
-constexpr std::uint64_t kMostRepeats = std::uint64_t{1} << 40;
+// A place after a huge count of repeats stops at a number far past the
+// sheet's bounds, never wrapping.
+constexpr std::uint64_t kFarBeyond = std::uint64_t{1} << 62;
+constexpr std::uint64_t kNoColumn = ~std::uint64_t{0};
 
+// A count of repeats, from 1.
 std::uint64_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
   if (value == nullptr) return 1;
   const long long n = std::strtoll(value, nullptr, 10);
-  return n < 1 ? 1 : std::min(static_cast<std::uint64_t>(n), kMostRepeats);
+  return n < 1 ? 1 : static_cast<std::uint64_t>(n);
 }
 
 class ManifestHandler : public XmlHandler {
@@ -82,7 +84,7 @@ class TableHandler : public XmlHandler {
       row_repeats_ = Repeats(attributes, "number-rows-repeated");
       column_ = 0;
       cells_.clear();
-      beyond_column_ = kSheetColumns;
+      beyond_column_ = kNoColumn;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       cell_repeats_ = Repeats(attributes, "number-columns-repeated");
       const char* type = XmlAttribute(attributes, "value-type");
@@ -147,14 +149,14 @@ class TableHandler : public XmlHandler {
         for (std::uint64_t k = 0; k < cell_repeats_ && column_ + k < kSheetColumns; ++k) {
           cells_.push_back({static_cast<std::size_t>(column_ + k), shown});
         }
-        if (column_ + cell_repeats_ > kSheetColumns && beyond_column_ == kSheetColumns) {
+        if (column_ + cell_repeats_ > kSheetColumns && beyond_column_ == kNoColumn) {
           beyond_column_ = std::max(column_, kSheetColumns);
         }
       }
-      column_ = std::min(column_ + cell_repeats_, kMostRepeats);
+      column_ = std::min(column_ + cell_repeats_, kFarBeyond);
     } else if (name == "table-row") {
       EndRow();
-      row_ = std::min(row_ + row_repeats_, kMostRepeats);
+      row_ = std::min(row_ + row_repeats_, kFarBeyond);
     }
   }
 
@@ -170,11 +172,11 @@ class TableHandler : public XmlHandler {
   // Writes the row's cells as often as it repeats, within the sheet's
   // rows, and notes what lies beyond its rows or columns.
   void EndRow() {
-    const bool holds = !cells_.empty() || beyond_column_ != kSheetColumns;
+    const bool holds = !cells_.empty() || beyond_column_ != kNoColumn;
     if (!holds) return;
     const std::uint64_t within =
         row_ >= kSheetRows ? 0 : std::min(row_repeats_, kSheetRows - row_);
-    if (beyond_column_ != kSheetColumns && within > 0) {
+    if (beyond_column_ != kNoColumn && within > 0) {
       table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(row_, beyond_column_),
                                    kColumnsBeyondNote));
     }
@@ -218,7 +220,7 @@ class TableHandler : public XmlHandler {
   std::uint64_t column_ = 0;
   std::uint64_t cell_repeats_ = 1;
   std::vector<Cell> cells_;
-  std::uint64_t beyond_column_ = kSheetColumns;  // the first past XFD that holds something
+  std::uint64_t beyond_column_ = kNoColumn;  // the first past XFD that holds something
   std::string typed_;
   bool has_typed_ = false;
   std::string text_;

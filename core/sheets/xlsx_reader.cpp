@@ -222,7 +222,7 @@ class SheetHandler : public XmlHandler {
       }
       if (row_place_ != CellPlace::kUnreadable) next_row_ = row_ + 1;
       // Kept for a note only: most rows need none.
-      if (row_place_ == CellPlace::kUnreadable) row_number_ = r;
+      if (row_place_ != CellPlace::kWithin) row_number_ = r;
       row_noted_ = false;
       next_column_ = 0;
     } else if (name == "c") {
@@ -299,11 +299,16 @@ class SheetHandler : public XmlHandler {
       // Once for the row: none of its cells without a reference has a place.
       if (!row_noted_) {
         table_.NoteLeftOut(SheetNote(sheet_, "行番号" + QuotedForNote(row_number_),
-                                     "行番号が読めないため、この行のセルを読み込めません"));
+                                     "行番号が読めないため、この行のセルは読み込めません"));
       }
       row_noted_ = true;
     } else {
-      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(cell_row_, column_),
+      // A row number past any count is named as written.
+      const std::string where =
+          row_place_ == CellPlace::kBeyond && row_number_.size() > 18
+              ? row_number_.substr(0, 40) + " 行 " + ColumnLetters(column_) + " 列"
+              : CellPlaceText(cell_row_, column_);
+      table_.NoteLeftOut(SheetNote(sheet_, where,
                                    cell_row_ >= kSheetRows ? kRowsBeyondNote
                                                            : kColumnsBeyondNote));
     }
@@ -385,7 +390,7 @@ class SheetHandler : public XmlHandler {
   std::uint64_t row_ = 0;  // of the <row>, from 0
   std::uint64_t next_row_ = 0;
   CellPlace row_place_ = CellPlace::kWithin;
-  std::string row_number_;  // as written, when it cannot be read
+  std::string row_number_;  // as written, when it is no row of the sheet
   bool row_noted_ = false;
   std::uint64_t cell_row_ = 0;
   std::uint64_t column_ = 0;
