@@ -242,6 +242,15 @@ WorkbookError CheckArchive(const ZipEntries& archive) {
   return archive.Has(kContent) ? WorkbookError::kNone : WorkbookError::kDamaged;
 }
 
+WorkbookError ReadTable(const XmlSource& content, std::size_t sheet, TableBuilder& table,
+                        std::uint64_t most_bytes) {
+  TableHandler handler(table, sheet, most_bytes);
+  const WorkbookError error = ParseXml(content, handler);
+  if (error != WorkbookError::kNone) return error;
+  if (handler.too_large()) return WorkbookError::kTooLarge;
+  return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
+}
+
 }  // namespace
 
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
@@ -260,11 +269,15 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
   if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
     return error;
   }
-  TableHandler handler(table, sheet, MostRecordBytes(limits, bytes.size()));
-  const WorkbookError error = ParseXmlEntry(archive, kContent, handler);
-  if (error != WorkbookError::kNone) return error;
-  if (handler.too_large()) return WorkbookError::kTooLarge;
-  return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
+  return ReadTable(XmlEntry(archive, kContent), sheet, table,
+                   MostRecordBytes(limits, bytes.size()));
+}
+
+WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
+                                std::size_t piece_bytes, TableBuilder& table,
+                                const WorkbookLimits& limits) {
+  return ReadTable(XmlText(content_xml, piece_bytes), sheet, table,
+                   MostRecordBytes(limits, content_xml.size()));
 }
 
 }  // namespace mirn

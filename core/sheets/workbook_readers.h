@@ -14,9 +14,22 @@ SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits);
 WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                             const WorkbookLimits& limits);
 
+// One sheet from its XML, with the workbook's shared strings and styles
+// (either empty for none) as the archive would hold them, parsed in pieces
+// of `piece_bytes`: what the fuzz target reads.
+WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
+                               std::string_view styles_xml, std::size_t piece_bytes,
+                               TableBuilder& table, const WorkbookLimits& limits);
+
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits);
 WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits);
+
+// Sheet `sheet` from the XML of content.xml, parsed in pieces of
+// `piece_bytes`: what the fuzz target reads.
+WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
+                                std::size_t piece_bytes, TableBuilder& table,
+                                const WorkbookLimits& limits);
 
 SheetNames XlsSheetNames(std::string_view bytes);
 WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table);

@@ -192,15 +192,17 @@ class SharedStringsHandler : public XmlHandler {
 // place them; what cannot be placed is noted, naming where.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(TableBuilder& table, std::string sheet, const SharedStrings& strings,
-               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
+  SheetHandler(TableBuilder& table, const SharedStrings& strings,
+               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes,
+               std::string_view sheet_name)
       : table_(table),
-        sheet_(std::move(sheet)),
         strings_(strings),
         xf_parts_(xf_parts),
         date1904_(date1904),
-        most_bytes_(most_bytes) {
-    table_.OnReplaced([sheet = sheet_](std::size_t row, std::size_t column) {
+        most_bytes_(most_bytes),
+        sheet_name_(sheet_name) {
+    // Noted once the table is finished, when the workbook is gone.
+    table_.OnReplaced([sheet = std::string(sheet_name)](std::size_t row, std::size_t column) {
       return SheetNote(sheet, CellPlaceText(row, column), kReplacedNote);
     });
   }
@@ -272,7 +274,7 @@ class SheetHandler : public XmlHandler {
       if (place_ != CellPlace::kWithin) {
         NotePlace();
       } else if (!missing_string_.empty()) {
-        table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(cell_row_, column_), missing_string_));
+        table_.NoteLeftOut(SheetNote(sheet_name_, CellPlaceText(cell_row_, column_), missing_string_));
       } else {
         table_.SetCell(static_cast<std::size_t>(cell_row_), static_cast<std::size_t>(column_),
                        shown);
@@ -291,14 +293,14 @@ class SheetHandler : public XmlHandler {
   void NotePlace() {
     if (has_reference_) {
       const std::string where = "セル" + QuotedForNote(reference_);
-      table_.NoteLeftOut(SheetNote(sheet_, where,
+      table_.NoteLeftOut(SheetNote(sheet_name_, where,
                                    place_ == CellPlace::kUnreadable ? "セル番地が読めません"
                                    : cell_row_ >= kSheetRows        ? kRowsBeyondNote
                                                                     : kColumnsBeyondNote));
     } else if (row_place_ == CellPlace::kUnreadable) {
       // Once for the row: none of its cells without a reference has a place.
       if (!row_noted_) {
-        table_.NoteLeftOut(SheetNote(sheet_, "行番号" + QuotedForNote(row_number_),
+        table_.NoteLeftOut(SheetNote(sheet_name_, "行番号" + QuotedForNote(row_number_),
                                      "行番号が読めないため、この行のセルは読み込めません"));
       }
       row_noted_ = true;
@@ -308,7 +310,7 @@ class SheetHandler : public XmlHandler {
           row_place_ == CellPlace::kBeyond && row_number_.size() > 18
               ? row_number_.substr(0, 40) + " 行 " + ColumnLetters(column_) + " 列"
               : CellPlaceText(cell_row_, column_);
-      table_.NoteLeftOut(SheetNote(sheet_, where,
+      table_.NoteLeftOut(SheetNote(sheet_name_, where,
                                    cell_row_ >= kSheetRows ? kRowsBeyondNote
                                                            : kColumnsBeyondNote));
     }
@@ -381,11 +383,11 @@ class SheetHandler : public XmlHandler {
   }
 
   TableBuilder& table_;
-  std::string sheet_;
   const SharedStrings& strings_;
   const std::vector<DateParts>& xf_parts_;
   bool date1904_;
   std::uint64_t most_bytes_;
+  std::string_view sheet_name_;
   bool too_large_ = false;
   std::uint64_t row_ = 0;  // of the <row>, from 0
   std::uint64_t next_row_ = 0;
@@ -458,6 +460,41 @@ WorkbookParts ReadWorkbookParts(const ZipEntries& archive) {
   return parts;
 }
 
+// What one sheet is read from: its XML and, where the workbook has them,
+// its shared strings and styles.
+struct SheetSources {
+  XmlSource sheet;
+  std::uint64_t sheet_bytes = 0;  // as declared
+  XmlSource shared_strings;
+  XmlSource styles;
+};
+
+WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name, bool date1904,
+                        TableBuilder& table, std::uint64_t most_bytes) {
+  StylesHandler styles;
+  if (sources.styles) {
+    if (const WorkbookError error = ParseXml(sources.styles, styles);
+        error != WorkbookError::kNone) {
+      return error;
+    }
+  }
+  SharedStringsHandler strings;
+  if (sources.shared_strings) {
+    if (const WorkbookError error = ParseXml(sources.shared_strings, strings);
+        error != WorkbookError::kNone) {
+      return error;
+    }
+  }
+  // The records take about as much as the sheet's XML and its strings (a
+  // guess: a short cell may name a long string, and markup outweighs text).
+  const std::uint64_t guess = sources.sheet_bytes + strings.strings.bytes();
+  table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
+  SheetHandler handler(table, strings.strings, styles.xf_parts, date1904, most_bytes, sheet_name);
+  const WorkbookError error = ParseXml(sources.sheet, handler);
+  if (error != WorkbookError::kNone) return error;
+  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+}
+
 }  // namespace
 
 SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
@@ -483,38 +520,33 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
           : parts.folder + "worksheets/sheet" + std::to_string(sheet + 1) + ".xml";
   if (!archive.Has(sheet_path)) return WorkbookError::kDamaged;
 
-  StylesHandler styles;
-  const auto styles_target = parts.relations.by_type.find("styles");
-  if (styles_target != parts.relations.by_type.end()) {
-    const std::string path = PartPath(parts.folder, styles_target->second);
-    if (archive.Has(path)) {
-      if (const WorkbookError error = ParseXmlEntry(archive, path, styles);
-          error != WorkbookError::kNone) {
-        return error;
-      }
-    }
-  }
-  SharedStringsHandler strings;
-  const auto strings_target = parts.relations.by_type.find("sharedStrings");
-  if (strings_target != parts.relations.by_type.end()) {
-    const std::string path = PartPath(parts.folder, strings_target->second);
-    if (archive.Has(path)) {
-      if (const WorkbookError error = ParseXmlEntry(archive, path, strings);
-          error != WorkbookError::kNone) {
-        return error;
-      }
-    }
-  }
-  // The records take about as much as the sheet's XML and its strings (a
-  // guess: a short cell may name a long string, and markup outweighs text).
-  const std::uint64_t most_bytes = MostRecordBytes(limits, bytes.size());
-  const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
-  table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
-  SheetHandler handler(table, parts.workbook.sheets[sheet].name, strings.strings,
-                       styles.xf_parts, parts.workbook.date1904, most_bytes);
-  const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
-  if (error != WorkbookError::kNone) return error;
-  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+  SheetSources sources;
+  sources.sheet = XmlEntry(archive, sheet_path);
+  sources.sheet_bytes = archive.DeclaredSize(sheet_path);
+  // The workbook's part of a type, where it has one.
+  const auto part = [&](const char* type) -> XmlSource {
+    const auto target = parts.relations.by_type.find(type);
+    if (target == parts.relations.by_type.end()) return {};
+    const std::string path = PartPath(parts.folder, target->second);
+    return archive.Has(path) ? XmlEntry(archive, path) : XmlSource();
+  };
+  sources.styles = part("styles");
+  sources.shared_strings = part("sharedStrings");
+  return ReadSheet(sources, parts.workbook.sheets[sheet].name, parts.workbook.date1904, table,
+                   MostRecordBytes(limits, bytes.size()));
+}
+
+WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
+                               std::string_view styles_xml, std::size_t piece_bytes,
+                               TableBuilder& table, const WorkbookLimits& limits) {
+  SheetSources sources;
+  sources.sheet = XmlText(sheet_xml, piece_bytes);
+  sources.sheet_bytes = sheet_xml.size();
+  if (!shared_strings_xml.empty()) sources.shared_strings = XmlText(shared_strings_xml, piece_bytes);
+  if (!styles_xml.empty()) sources.styles = XmlText(styles_xml, piece_bytes);
+  return ReadSheet(sources, "Sheet1", false, table,
+                   MostRecordBytes(limits, sheet_xml.size() + shared_strings_xml.size() +
+                                               styles_xml.size()));
 }
 
 }  // namespace mirn
