@@ -17,7 +17,8 @@ bool ReadRow(std::string_view text, std::size_t i, std::uint64_t* row) {
   std::uint64_t number = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
-    number = number >= kSaturated ? kSaturated : number * 10 + static_cast<unsigned>(text[i] - '0');
+    number = number >= kSaturated / 10 ? kSaturated
+                                       : number * 10 + static_cast<unsigned>(text[i] - '0');
   }
   if (number == 0) return false;
   *row = number - 1;
@@ -33,7 +34,8 @@ CellPlace CellReference(std::string_view reference, std::uint64_t* row, std::uin
     const char c = reference[i];
     const int letter = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' : -1;
     if (letter < 0) break;
-    letters = letters >= kSaturated ? kSaturated : letters * 26 + static_cast<unsigned>(letter + 1);
+    letters = letters >= kSaturated / 26 ? kSaturated
+                                         : letters * 26 + static_cast<unsigned>(letter + 1);
   }
   if (i == 0 || !ReadRow(reference, i, row)) return CellPlace::kUnreadable;
   *column = letters - 1;
