@@ -161,7 +161,9 @@ class TableHandler : public XmlHandler {
   }
 
   void Text(std::string_view text) override {
-    if (in_cell_ && in_annotation_ == 0 && paragraphs_ > 0) text_.append(text);
+    if (in_cell_ && in_annotation_ == 0 && paragraphs_ > 0 && table_depth_ == 1) {
+      text_.append(text);
+    }
   }
 
   bool Done() const override { return done_; }

@@ -525,6 +525,17 @@ TEST(Ods, RepeatsStopAtTheSheetsBoundsAndWhatLiesBeyondIsNamed) {
             (std::vector<std::string>{s + "1 行 XFE 列: XFD 列より右のセルは読み込めません"}));
 }
 
+TEST(Ods, ATableInsideACellAddsNothingToIt) {
+  const std::string inner =
+      "<table:table table:name=\"inner\"><table:table-row><table:table-cell "
+      "office:value-type=\"string\"><text:p>inner</text:p></table:table-cell>"
+      "</table:table-row></table:table>";
+  EXPECT_EQ(ReadSheet(OdsBytes({{"S", OdsRow("<table:table-cell office:value-type=\"string\">"
+                                             "<text:p>outer</text:p>" + inner +
+                                             "</table:table-cell>" + OdsCell("b"))}})),
+            (Rows{{"outer", "b"}}));
+}
+
 TEST(Ods, RepeatsThatWouldPassTheLimitOfTheRecordsAreRefused) {
   WorkbookLimits limits;
   limits.max_entry_bytes = 1 << 20;
