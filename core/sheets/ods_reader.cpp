@@ -193,6 +193,10 @@ class TableHandler : public XmlHandler {
       return;
     }
     for (std::uint64_t k = 0; k < within; ++k) {
+      if (table_.WouldPass(static_cast<std::size_t>(row_ + k), most_bytes_)) {
+        too_large_ = done_ = true;
+        return;
+      }
       for (const Cell& cell : cells_) {
         table_.SetCell(static_cast<std::size_t>(row_ + k), cell.column, cell.text);
       }

@@ -76,6 +76,14 @@ class TableBuilder {
   // grow past its limit before the rows are padded to the widest.
   std::uint64_t FinishedBytes() const;
 
+  // Whether a cell at `row` would take the records past `most` bytes at
+  // once, as every row it adds takes a byte at least: a reader refuses it
+  // before the rows between are written.
+  bool WouldPass(std::size_t row, std::uint64_t most) const {
+    const std::size_t rows = widths_.size() + (row_open_ ? 1 : 0);
+    return FinishedBytes() + (row >= rows ? row + 1 - rows : 0) > most;
+  }
+
   // The records; every row gets as many fields as the widest row has (the
   // columns after the last one that holds a cell are none). The short rows
   // are filled in place, so the text is never held twice.

@@ -275,6 +275,8 @@ class SheetHandler : public XmlHandler {
         NotePlace();
       } else if (!missing_string_.empty()) {
         table_.NoteLeftOut(SheetNote(sheet_name_, CellPlaceText(cell_row_, column_), missing_string_));
+      } else if (table_.WouldPass(static_cast<std::size_t>(cell_row_), most_bytes_)) {
+        too_large_ = true;
       } else {
         table_.SetCell(static_cast<std::size_t>(cell_row_), static_cast<std::size_t>(column_),
                        shown);

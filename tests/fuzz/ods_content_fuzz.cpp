@@ -31,8 +31,8 @@ constexpr std::uint64_t kFar = std::uint64_t{1} << 62;
 
 mirn::WorkbookLimits FuzzLimits() {
   mirn::WorkbookLimits limits;  // small, so that a bomb ends quickly
-  limits.max_entry_bytes = 4 << 20;
-  limits.ratio_floor_bytes = 1 << 16;
+  limits.max_entry_bytes = 64 << 10;
+  limits.ratio_floor_bytes = 16 << 10;
   return limits;
 }
 
@@ -62,12 +62,13 @@ struct Row {
 
 // The model keeps at most the records the reader may keep (the largest
 // entry's size): past that the reader must refuse.
-constexpr std::uint64_t kModelBytes = 4 << 20;
+constexpr std::uint64_t kModelBytes = 64 << 10;
 
 struct Model {
   mirn::fuzz::ExpectedTable table;
   bool must_refuse = false;  // past a bound of the reader's; no cells kept then
   std::uint64_t expanded = 0;
+  std::uint64_t least = 0;  // bytes of the records at least
   std::size_t notes = 0;
   std::uint64_t row = 0;
 };
@@ -83,9 +84,10 @@ void EndRow(const Row& row, Model& model) {
     if (model.expanded > kMostRepeatedCells) model.must_refuse = true;
     std::uint64_t least = 1;  // the row's line break, and each cell's text
     for (const auto& cell : row.cells) least += mirn::Cp932FromUtf8(cell.second).value_or("").size();
-    if (model.must_refuse || model.table.least_bytes() + within * least > kModelBytes) {
+    if (model.must_refuse || model.least + within * least > kModelBytes) {
       model.must_refuse = true;
     } else {
+      model.least += within * least;
       for (std::uint64_t k = 0; k < within; ++k) {
         for (const auto& [column, shown] : row.cells) model.table.Set(model.row + k, column, shown);
       }

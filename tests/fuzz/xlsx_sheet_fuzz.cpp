@@ -28,8 +28,8 @@ constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 64, 4096, 65536, 65536};
 
 mirn::WorkbookLimits FuzzLimits() {
   mirn::WorkbookLimits limits;  // small, so that a bomb ends quickly
-  limits.max_entry_bytes = 4 << 20;
-  limits.ratio_floor_bytes = 1 << 16;
+  limits.max_entry_bytes = 64 << 10;
+  limits.ratio_floor_bytes = 16 << 10;
   return limits;
 }
 
