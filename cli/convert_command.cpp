@@ -41,16 +41,8 @@
 namespace mirn {
 namespace {
 
-constexpr const char* kUsageHead =
-    "usage: mirn-convert [--tab] [--columns LIST [--join-sep TEXT] |\n"
-    "                     --format NAME [--settings FILE]]\n"
-    "                    [--encoding ENC] [--rules RULES] [--header]\n"
-    "                    [--join-quoted-lines]\n"
-    "                    [--sheet NAME|N]\n"
-    "                    SOURCE DEST\n"
-    "       mirn-convert --check [options] SOURCE\n"
-    "       mirn-convert --list-formats [--settings FILE]\n"
-    "       mirn-convert --list-sheets SOURCE\n"
+// What --help says after the synopsis, before the options.
+constexpr const char* kHelpDescription =
     "\n"
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
@@ -160,6 +152,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     }
     return true;
   }
+  if (options->source.list_columns) {
+    if (options->files.size() != 1 || options->list_formats || options->source.check ||
+        options->format || options->columns_list || options->join_sep || options->settings) {
+      *error = "--list-columns takes a SOURCE and the options of reading only";
+      return false;
+    }
+    return true;
+  }
   if (options->join_sep && !options->columns_list) {
     *error = "--join-sep is for --columns";
     return false;
@@ -206,29 +206,44 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   return true;
 }
 
-std::string Usage() { return kUsageHead + ("Options:\n" + HelpOptionsText()) + kUsageTail; }
+std::string Usage() {
+  return HelpSynopsisText() + kHelpDescription + "Options:\n" + HelpOptionsText() + kUsageTail;
+}
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
 bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
                FileStore& files) {
-  data.IniFileName = options.settings ? *options.settings : IniFileName(ProgramDirectory(files));
+  // The batch command only reads the settings: no folder is made for them.
+  data.IniFileName =
+      options.settings ? *options.settings : IniFileNameForReading(ProgramDirectory(files), files);
   ReadFormats(data, names, files);
   const FormatFileNote note = BatchFormatFileNote(data.Formats, data.IniFileName);
   if (!note.line.empty()) err << "mirn-convert: " << note.line << "\n";
   return note.usable;
 }
 
-// Whether the file `name` starts as contact cards do (never standard input,
-// which cannot be read twice).
-bool StartsAsCards(const std::string& name, FileStore& files) {
-  if (name == "-") return false;
+// The kind the first bytes of the file `name` tell, before it is read;
+// nothing for standard input, which cannot be read twice, or a file that
+// cannot be read (its reading then says why).
+std::optional<SourceKind> KindAtStart(const std::string& name, FileStore& files) {
+  if (name == "-") return std::nullopt;
   FileHandle file = -1;
-  if (files.OpenForReading(name, true, &file) != 0) return false;
+  if (files.OpenForReading(name, true, &file) != 0) return std::nullopt;
   std::string head(256, '\0');
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, 0, head.size(), head.data());
   files.Close(file);
-  return read.error == 0 && SourceKindOf(head.substr(0, read.end)) == SourceKind::kVcard;
+  if (read.error != 0) return std::nullopt;
+  return SourceKindOf(head.substr(0, read.end));
+}
+
+bool StartsAsCards(const std::string& name, FileStore& files) {
+  return KindAtStart(name, files) == SourceKind::kVcard;
+}
+
+// The message when --sheet names a sheet of a source without sheets.
+void TellNotAWorkbook(const std::string& name, std::ostream& err) {
+  err << "mirn-convert: --sheet: " << name << " is not a workbook (.xlsx, .ods, .xls)\n";
 }
 
 // --list-sheets: the sheet names of the workbook `source`, one a line.
@@ -330,6 +345,15 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   if (options.source.list_sheets) return ListSheets(options.files[0], out, err, files);
+  // A sheet named for a source without sheets would choose nothing: refused
+  // before the source (or a settings file) is read.
+  if (!options.source.reading.sheet.empty()) {
+    if (const std::optional<SourceKind> kind = KindAtStart(options.files[0], files);
+        kind && !IsWorkbook(*kind)) {
+      TellNotAWorkbook(options.files[0], err);
+      return kExitUsage;
+    }
+  }
   // Without headings (a --header, or the headings contact cards always
   // have) a --columns list holds numbers and "-" only.
   if (options.columns_list && !options.columns && !options.source.reading.heading &&
@@ -395,9 +419,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (const std::string warning =
             OddQuotesWarning(data, report.odd_quote_records, report.first_odd_quote);
         !warning.empty()) {
-      err << warning << '\n';
+      err << streams.Shown(warning) << '\n';
     }
-    for (const std::string& line : LeftOutWarnings(data)) err << line << '\n';
+    for (const std::string& line : LeftOutWarnings(data)) err << streams.Shown(line) << '\n';
     const bool dest_complete = streams.FinishDest(desktop);
     if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 &&
@@ -414,7 +438,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
               // Told as for the file read whole, once it was read.
               if (options.progress == ProgressMode::kQuiet) return;
               for (const std::string& note : ReadingNotes(data, options.source.reading)) {
-                err << note << '\n';
+                err << streams.Shown(note) << '\n';
               }
             })) {
       return finish(*streamed);
@@ -423,14 +447,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitNotWritten;
   // A sheet named for a source without sheets would choose nothing.
   if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
-    err << "mirn-convert: --sheet: " << data.SrcFileName
-        << " is not a workbook (.xlsx, .ods, .xls)\n";
+    TellNotAWorkbook(data.SrcFileName, err);
     return kExitUsage;
   }
   // The check's report says all on standard output.
   if (!options.source.check && options.progress != ProgressMode::kQuiet) {
-    for (const std::string& note : ReadingNotes(data, options.source.reading)) err << note << '\n';
+    // Standard input is named as the user knows it.
+    for (const std::string& note : ReadingNotes(data, options.source.reading)) {
+      err << streams.Shown(note) << '\n';
+    }
   }
+  if (options.source.list_columns) return ListColumns(data, out);
 
   if (options.columns_list && !options.columns) {
     // A column given by its heading: the list read again, the headings known.
@@ -484,8 +511,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
   if (options.source.check) {
-    if (!format && !options.columns) return RunSourceCheck(data, {}, out);
-    return PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)), out);
+    const int status =
+        !format && !options.columns
+            ? RunSourceCheck(data, {}, out)
+            : PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)),
+                               out);
+    // Advice, not a fault: record 1 is converted as the command asks.
+    if (RecordOneLooksLikeHeadings(data)) out << kLooksLikeHeadingsHint << '\n';
+    return status;
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,
                               ProgressFor(options.progress, progress), files));

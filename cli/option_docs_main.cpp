@@ -1,7 +1,7 @@
 // mirn-convert-docs: writes, at build time, what the table of options
 // describes outside the program.
-//   mirn-convert-docs man PAGE OUT   PAGE with its line `.\" OPTIONS` replaced
-//                                    by the OPTIONS section
+//   mirn-convert-docs man PAGE OUT   PAGE with its lines `.\" SYNOPSIS` and
+//                                    `.\" OPTIONS` replaced by those sections
 //   mirn-convert-docs bash OUT       the bash completion script
 #include <fstream>
 #include <iostream>
@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr const char* kSynopsisMarker = ".\\\" SYNOPSIS";
 constexpr const char* kOptionsMarker = ".\\\" OPTIONS";
 
 bool WriteFile(const std::string& name, const std::string& text) {
@@ -29,17 +30,21 @@ int main(int argc, char** argv) {
   if (what == "man" && argc == 4) {
     std::ifstream in(argv[2], std::ios::binary);
     std::string page, line;
-    bool replaced = false;
+    bool synopsis = false, options = false;
     while (std::getline(in, line)) {
-      if (line == kOptionsMarker) {
+      if (line == kSynopsisMarker) {
+        page += mirn::ManSynopsisSection();
+        synopsis = true;
+      } else if (line == kOptionsMarker) {
         page += mirn::ManOptionsSection();
-        replaced = true;
+        options = true;
       } else {
         page += line + '\n';
       }
     }
-    if (!in.eof() || !replaced) {
-      std::cerr << "mirn-convert-docs: " << argv[2] << ": no line " << kOptionsMarker << '\n';
+    if (!in.eof() || !synopsis || !options) {
+      std::cerr << "mirn-convert-docs: " << argv[2] << ": lacks a line " << kSynopsisMarker
+                << " and " << kOptionsMarker << '\n';
       return 1;
     }
     return WriteFile(argv[3], page) ? 0 : 1;

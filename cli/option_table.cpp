@@ -1,11 +1,15 @@
 #include "cli/option_table.h"
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace mirn {
 namespace {
 
 using enum ValueCompletion;
+using enum SynopsisPlace;
 
 constexpr std::array kOptions{
     CommandOption{"--tab", "", "", kNothing, "",
@@ -27,18 +31,22 @@ constexpr std::array kOptions{
                   "With --header, C may be a heading name."},
     CommandOption{"--join-sep", "", "TEXT", kNothing, "",
                   "What joins the columns of an item: one full-width space when not given, '' for "
-                  "none."},
+                  "none.",
+                  kWithPrevious},
     CommandOption{"--format", "", "NAME", kFormatName, "",
                   "The destination items of the named format NAME, exactly as the field "
                   "assignment window has them after it opened on SOURCE and loaded that format. "
                   "The joined columns and the steps kept with the format apply as in the window. "
-                  "An unknown name ends with status 2 and lists the stored names."},
+                  "An unknown name ends with status 2 and lists the stored names.",
+                  kOrPrevious},
     CommandOption{"--settings", "", "FILE", kFileName, "",
                   "The settings file that holds the named formats, instead of the program's own: "
                   "Mirn.ini in the program's directory or, when that directory cannot be "
-                  "written, $XDG_CONFIG_HOME/mirn/Mirn.ini (~/.config/mirn/Mirn.ini)."},
+                  "written, $XDG_CONFIG_HOME/mirn/Mirn.ini (~/.config/mirn/Mirn.ini).",
+                  kWithPrevious},
     CommandOption{"--list-formats", "", "", kNothing, "",
-                  "Print the names of the stored formats, one a line, in UTF-8."},
+                  "Print the names of the stored formats, one a line, in UTF-8.",
+                  kCommand, "[--settings FILE]"},
     CommandOption{"--encoding", "", "ENC", kWords, "auto cp932 utf-8 utf-16le utf-16be",
                   "How SOURCE is written: auto (the default: a UTF-8 or UTF-16 byte-order mark, "
                   "or valid UTF-8, is converted; anything else is CP932), cp932 (the bytes as "
@@ -56,7 +64,9 @@ constexpr std::array kOptions{
                   "--rules sheet and --join-quoted-lines."},
     CommandOption{"--header", "", "", kNothing, "",
                   "Record 1 holds headings: it is not written, the initial items are named by "
-                  "the headings, and --columns also takes heading names."},
+                  "the headings, and --columns also takes heading names. Without it, a record 1 "
+                  "that looks like headings (names an address book uses, or text alone) is "
+                  "written as a record, and a line on standard error (and in --check) says so."},
     CommandOption{"--join-quoted-lines", "", "", kNothing, "",
                   "Under Mirn's rules: a line with an odd number of double quotes goes on over "
                   "the next lines until the count is even; each line break inside the record "
@@ -64,22 +74,31 @@ constexpr std::array kOptions{
     CommandOption{"--check", "", "", kNothing, "",
                   "Write nothing: print the encoding found, the number of records, their field "
                   "counts and what would not convert as expected (status 0 when there is "
-                  "nothing to report, 1 otherwise)."},
+                  "nothing to report, 1 otherwise).",
+                  kCommand, "[options] SOURCE"},
     CommandOption{"--sheet", "", "NAME|N", kSheetName, "",
                   "The sheet of a workbook SOURCE (.xlsx, .ods, .xls) to read, by its name, else "
                   "its number from 1; without it, the first. A source that is no workbook is "
-                  "refused (status 2)."},
+                  "refused before it is read (status 2)."},
     CommandOption{"--list-sheets", "", "", kNothing, "",
-                  "Print the names of the sheets of the workbook SOURCE, one a line, in UTF-8."},
+                  "Print the names of the sheets of the workbook SOURCE, one a line, in UTF-8.",
+                  kCommand, "SOURCE"},
+    CommandOption{"--list-columns", "", "", kNothing, "",
+                  "Print the columns of SOURCE, one a line in UTF-8, each number with the field "
+                  "of record 1 or, with --header (and for contact cards), the heading, to write "
+                  "--columns from. The options of reading apply: --tab, --encoding, --rules, "
+                  "--header, --join-quoted-lines, --sheet.",
+                  kCommand, "[options] SOURCE"},
     CommandOption{"--progress", "", "", kNothing, "",
                   "Show the records written on standard error also when it is not a terminal."},
     CommandOption{"--quiet", "", "", kNothing, "",
                   "Show neither the progress nor the lines on the choices the command made by "
-                  "itself while reading SOURCE (encoding, rules, records joined)."},
-    CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options."},
-    CommandOption{"--version", "", "", kNothing, "", "Show the version."},
+                  "itself while reading SOURCE (encoding, rules, records joined) and on a record "
+                  "1 that looks like headings."},
+    CommandOption{"--help", "-h", "", kNothing, "", "Show a summary of the options.", kCommand},
+    CommandOption{"--version", "", "", kNothing, "", "Show the version.", kOrCommand},
     CommandOption{"--", "", "", kNothing, "",
-                  "End of the options: what follows are SOURCE and DEST."},
+                  "End of the options: what follows are SOURCE and DEST.", kNowhere},
 };
 
 constexpr std::size_t kHelpWidth = 79;
@@ -141,6 +160,156 @@ std::string RoffSentences(std::string_view text) {
   return out;
 }
 
+// One line of the synopsis, built word by word in plain text and in roff at
+// once, cut into the pieces a wrapped line may break between.
+class SynopsisLine {
+ public:
+  void Option(std::string_view name, std::string_view value) {
+    Word(name, 'B');
+    if (value.empty()) return;
+    Append(" " + std::string(value), "\\ \\fI" + Roff(value) + "\\fR");
+  }
+  // The program's name, and a place to break after it.
+  void Program(std::string_view name) {
+    pieces_.back().plain = name;
+    pieces_.back().roff = ".SY " + Roff(name);
+    space_ = true;
+    Break();
+  }
+  void Open() {
+    Append(space_ ? " [" : "[", space_ ? " [" : "[");
+    space_ = false;
+  }
+  void Close() { Append("]", "]"); }
+  void Bar() { Append(" |", " |"); }
+  // Ends a piece: a wrapped line may break here.
+  void Break() {
+    if (!pieces_.back().plain.empty()) pieces_.push_back({});
+  }
+  // Words, brackets and bars as an option row's operands have them.
+  void Operands(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view word = text.substr(start, end - start);
+      start = end + 1;
+      if (word == "|") {
+        Bar();
+        continue;
+      }
+      while (word.starts_with('[')) {
+        Open();
+        word.remove_prefix(1);
+      }
+      std::size_t closing = 0;
+      while (word.ends_with(']')) {
+        ++closing;
+        word.remove_suffix(1);
+      }
+      if (word.starts_with("--")) {
+        Word(word, 'B');
+      } else if (!word.empty()) {
+        Word(word, 'I');
+      }
+      for (; closing > 0; --closing) Close();
+    }
+  }
+
+  // The line in plain text from `first_column` on, wrapped within kHelpWidth
+  // columns, the lines after the first indented to `indent`.
+  std::string InPlain(std::size_t first_column, std::size_t indent) const {
+    std::string out;
+    std::size_t column = first_column;
+    for (const Piece& piece : pieces_) {
+      std::string_view text = piece.plain;
+      if (column > indent && column + text.size() > kHelpWidth) {
+        out += '\n' + std::string(indent, ' ');
+        column = indent;
+        if (text.starts_with(' ')) text.remove_prefix(1);
+      }
+      out += text;
+      column += text.size();
+    }
+    return out + '\n';
+  }
+  // The line in roff, a piece a source line.
+  std::string InRoff() const {
+    std::string out;
+    for (const Piece& piece : pieces_) {
+      std::string_view text = piece.roff;
+      if (text.starts_with(' ')) text.remove_prefix(1);
+      if (!text.empty()) out += std::string(text) + '\n';
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    std::string plain, roff;
+  };
+  void Word(std::string_view text, char font) {
+    const std::string lead = space_ ? " " : "";
+    Append(lead + std::string(text), lead + "\\f" + font + Roff(text) + "\\fR");
+  }
+  void Append(const std::string& plain, const std::string& roff) {
+    pieces_.back().plain += plain;
+    pieces_.back().roff += roff;
+    space_ = true;
+  }
+  std::vector<Piece> pieces_{1};
+  bool space_ = false;
+};
+
+// The synopsis, a line for the conversion and one for each command.
+std::vector<SynopsisLine> Synopsis() {
+  SynopsisLine conversion;
+  std::vector<SynopsisLine> commands;
+  conversion.Program("mirn-convert");
+  bool in_brackets = false;  // of the conversion's last option
+  const auto close = [&] {
+    if (in_brackets) conversion.Close();
+    in_brackets = false;
+    conversion.Break();
+  };
+  for (const CommandOption& option : kOptions) {
+    switch (option.synopsis) {
+      case kConversion:
+        close();
+        conversion.Open();
+        conversion.Option(option.name, option.value);
+        in_brackets = true;
+        break;
+      case kWithPrevious:
+        conversion.Open();
+        conversion.Option(option.name, option.value);
+        conversion.Close();
+        break;
+      case kOrPrevious:
+        conversion.Bar();
+        conversion.Break();
+        conversion.Option(option.name, option.value);
+        break;
+      case kCommand:
+        commands.emplace_back().Program("mirn-convert");
+        commands.back().Option(option.name, option.value);
+        commands.back().Operands(option.operands);
+        break;
+      case kOrCommand:
+        if (commands.empty()) break;  // no command before it to join
+        commands.back().Bar();
+        commands.back().Option(option.name, option.value);
+        break;
+      case kNowhere:
+        break;
+    }
+  }
+  close();
+  conversion.Operands("SOURCE DEST");
+  commands.insert(commands.begin(), std::move(conversion));
+  return commands;
+}
+
 }  // namespace
 
 std::span<const CommandOption> CommandOptions() { return kOptions; }
@@ -152,6 +321,24 @@ const CommandOption* FindCommandOption(std::string_view arg) {
     }
   }
   return nullptr;
+}
+
+std::string HelpSynopsisText() {
+  constexpr std::string_view kHead = "usage: ";
+  std::string text;
+  for (const SynopsisLine& line : Synopsis()) {
+    text += text.empty() ? std::string(kHead) : std::string(kHead.size(), ' ');
+    text += line.InPlain(kHead.size(), kHelpIndent);
+  }
+  return text;
+}
+
+std::string ManSynopsisSection() {
+  // Each line a synopsis block (.SY, .YS): the program's name, then its
+  // words, wrapped beside it.
+  std::string text = ".SH SYNOPSIS\n";
+  for (const SynopsisLine& line : Synopsis()) text += line.InRoff() + ".YS\n";
+  return text;
 }
 
 std::string HelpOptionsText() {

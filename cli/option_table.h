@@ -1,7 +1,7 @@
 // The batch command's options, in one table: the parser knows no other
-// option, and --help, the manual page's OPTIONS section and the bash
-// completion are written from it (the last two at build time, by
-// mirn-convert-docs). A new option is one row here.
+// option, and --help, the manual page's SYNOPSIS and OPTIONS sections and
+// the bash completion are written from it (the manual page and the completion
+// at build time, by mirn-convert-docs). A new option is one row here.
 #pragma once
 
 #include <span>
@@ -19,6 +19,17 @@ enum class ValueCompletion {
   kSheetName,   // the names --list-sheets prints of the workbook on the line
 };
 
+// Where an option stands in the synopsis. The synopsis walks the rows in
+// order; a row that goes with the one before it follows that row.
+enum class SynopsisPlace {
+  kConversion,    // [--name VALUE] on the conversion's line
+  kWithPrevious,  // in the brackets of the row before it: [--columns LIST [--join-sep TEXT]]
+  kOrPrevious,    // in the same brackets as the row before it, as the other choice: [A | B]
+  kCommand,       // a line of its own: mirn-convert --name OPERANDS
+  kOrCommand,     // on the line of the command before it, as the other choice: --help | --version
+  kNowhere,       // "--"
+};
+
 struct CommandOption {
   std::string_view name;        // "--columns"
   std::string_view short_name;  // "-h", or empty
@@ -26,12 +37,23 @@ struct CommandOption {
   ValueCompletion completion;
   std::string_view words;       // for kWords: the values, separated by spaces
   std::string_view help;        // one paragraph of plain sentences
+  SynopsisPlace synopsis = SynopsisPlace::kConversion;
+  // For kCommand: what follows the option on its line, words of options
+  // ("--settings"), placeholders ("SOURCE") and brackets: "[--settings FILE]".
+  std::string_view operands = "";
 };
 
 std::span<const CommandOption> CommandOptions();
 
 // The row of `arg` ("--tab", "-h"), or nullptr for an option of no row.
 const CommandOption* FindCommandOption(std::string_view arg);
+
+// The synopsis of --help: "usage: mirn-convert ..." and a line for each
+// command, within 79 columns.
+std::string HelpSynopsisText();
+
+// The SYNOPSIS section of the manual page, in roff, from ".SH SYNOPSIS" on.
+std::string ManSynopsisSection();
 
 // The options part of --help: each option with its value, its help wrapped
 // beside it within 79 columns.

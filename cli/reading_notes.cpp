@@ -1,5 +1,6 @@
 #include "cli/reading_notes.h"
 
+#include "core/assign/heading_choice.h"
 #include "core/convert/source_check.h"
 #include "core/convert/split_record.h"
 #include "core/read/source_kind.h"
@@ -9,14 +10,10 @@ namespace {
 
 std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
 
-}  // namespace
-
-std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+// The choices made for a text source.
+std::vector<std::string> TextNotes(const SharedData& data, const SourceReading& asked) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> notes;
-  // A workbook's or contact cards' cells are fields already: neither an
-  // encoding nor splitting rules were chosen for them.
-  if (found.kind != SourceKind::kText) return notes;
   if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
     notes.push_back(Prefix(data) + "文字コード " + EncodingName(found.found) +
                     " として読みました（--encoding で変えられます）");
@@ -34,6 +31,21 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
                     std::to_string(found.joined_records) +
                     " 件を、改行を空白に置き換えて 1 行にしました");
   }
+  return notes;
+}
+
+}  // namespace
+
+bool RecordOneLooksLikeHeadings(const SharedData& data) {
+  return !data.SrcReading.has_heading && LooksLikeHeadings(FirstRecordFields(data));
+}
+
+std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+  // A workbook's or contact cards' cells are fields already: neither an
+  // encoding nor splitting rules were chosen for them.
+  std::vector<std::string> notes;
+  if (data.SrcReading.kind == SourceKind::kText) notes = TextNotes(data, asked);
+  if (RecordOneLooksLikeHeadings(data)) notes.push_back(Prefix(data) + kLooksLikeHeadingsHint);
   return notes;
 }
 

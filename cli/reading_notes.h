@@ -16,9 +16,19 @@ namespace mirn {
 inline constexpr const char* kOddQuotesHint =
     "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください";
 
+// What to do about a record 1 that looks like headings and was not taken
+// as them.
+inline constexpr const char* kLooksLikeHeadingsHint =
+    "1 行目は見出しのようです（見出しなら --header を指定してください）";
+
+// Whether record 1 of data's source looks like headings (as the field
+// assignment window judges it) and was not taken as them.
+bool RecordOneLooksLikeHeadings(const SharedData& data);
+
 // The note lines for data's source as data.SrcReading found it, `asked`
 // being the reading the user asked for; none for a CP932 source read by the
-// program's own rules as it stands. Each line ends without a line end.
+// program's own rules as it stands, whose record 1 does not look like
+// headings. Each line ends without a line end.
 std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
 
 // The warning lines about what the reader of a workbook or cards could not

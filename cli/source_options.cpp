@@ -1,6 +1,8 @@
 #include "cli/source_options.h"
 
 #include "cli/reading_notes.h"
+#include "core/assign/heading_choice.h"
+#include "core/assign/heading_names.h"
 #include "core/text/cp932.h"
 #include "core/convert/source_check.h"
 
@@ -40,6 +42,8 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->reading.sheet = args[++*i];
   } else if (arg == "--list-sheets") {
     options->list_sheets = true;
+  } else if (arg == "--list-columns") {
+    options->list_columns = true;
   } else if (arg == "--encoding") {
     if (*i + 1 >= args.size()) {
       *error = "--encoding needs a value";
@@ -79,6 +83,17 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
 int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out) {
   return PrintSourceCheck(CheckSource(data, assigned_columns), out);
+}
+
+int ListColumns(const SharedData& data, std::ostream& out) {
+  const std::vector<std::string> fields =
+      data.SrcReading.has_heading ? Headings(data) : FirstRecordFields(data);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out << (i + 1) << ':';
+    if (!fields[i].empty()) out << ' ' << Utf8FromCp932(fields[i]);
+    out << '\n';
+  }
+  return 0;
 }
 
 int PrintSourceCheck(const SourceCheck& check, std::ostream& out) {

@@ -18,6 +18,7 @@ struct SourceOptions {
   SourceReading reading;  // the options of reading; bare UTF-8 is converted
   bool check = false;
   bool list_sheets = false;  // print the sheet names of the workbook SOURCE
+  bool list_columns = false;  // print the columns of SOURCE, numbered
 };
 
 enum class OptionTaken { kNotMine, kTaken, kWrong };
@@ -38,5 +39,10 @@ int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assig
 
 // Prints the report of `check` as --check does, and returns its exit status.
 int PrintSourceCheck(const SourceCheck& check, std::ostream& out);
+
+// --list-columns: each column of data's source, numbered from 1, with the
+// heading when record 1 was taken as the headings, else with record 1's
+// field; returns the exit status.
+int ListColumns(const SharedData& data, std::ostream& out);
 
 }  // namespace mirn

@@ -122,10 +122,13 @@ bool LooksLikeHeadings(const std::vector<std::string>& fields) {
 }
 
 std::vector<std::string> FirstRecordFields(const SharedData& data) {
-  if (data.SrcLineCount() == 0) return {};
+  // A source converted straight from its file keeps record 1 alone.
+  const std::string_view record = data.SrcLineCount() > 0 ? data.SrcLines[1]
+                                  : std::string_view(data.SrcReading.first_record);
+  if (data.SrcLineCount() == 0 && record.empty()) return {};
   FieldList fields;
   const Splitting splitting = SplittingOf(data);
-  SplitLine(data.SrcLines[1], splitting.separator, fields, splitting.rules);
+  SplitLine(record, splitting.separator, fields, splitting.rules);
   return fields.ToVector();
 }
 

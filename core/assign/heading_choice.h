@@ -28,7 +28,8 @@ void SetHeadingTaken(SharedData& data, bool heading);
 bool LooksLikeHeadings(const std::vector<std::string>& fields);
 
 // The fields of record 1 under the conversion mode's splitting rules
-// (empty when there are no records).
+// (empty when there are no records), also of a source converted straight
+// from its file.
 std::vector<std::string> FirstRecordFields(const SharedData& data);
 
 // The destination items the window opens with under the present choice:

@@ -475,6 +475,7 @@ class FileFiller : public BlockFiller {
     converter_.Start(block);
     block.unmapped_count = 0;
     block.unmapped.clear();
+    block.first_record.clear();
     block.last_record.clear();
     SheetStarts::Block starts;
     block.read_error =
@@ -642,7 +643,7 @@ class FileFiller : public BlockFiller {
       const char* q = FindEither(p, end, '\r', '\n');
       line = std::string_view(p, static_cast<std::size_t>(q - p));
       converter_.Add(line);
-      ++record;
+      if (++record == 1) block.first_record.assign(line);
       for (; mark < marks.first.size() && marks.first[mark].offset < static_cast<std::size_t>(q - data);
            ++mark) {
         const std::size_t at = marks.first[mark].offset - static_cast<std::size_t>(p - data);
@@ -752,6 +753,9 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         for (const UnmappedCharacter& c : block.unmapped) {
           if (report.unmapped.size() == kFirstShownCount) break;
           report.unmapped.push_back({converted.records_done + c.record, c.field, c.code_point});
+        }
+        if (block.records > 0 && converted.records_done == 0) {
+          report.first_record = block.first_record;
         }
         MergeBlock(block, converted);
         if (block.records > 0) report.last_record = block.last_record;

@@ -42,7 +42,9 @@ struct FileConvertOptions {
 
 struct FileConvertReport {
   ConvertReport converted;
-  // The last record's bytes, without its terminator (empty without records).
+  // The first and the last record's bytes, without their terminators (empty
+  // without records).
+  std::string first_record;
   std::string last_record;
   // Not ok() when the file could not be read as it stood when the conversion
   // began (a read error, it shrank or grew meanwhile (kSourceChanged), a

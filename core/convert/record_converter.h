@@ -44,10 +44,11 @@ struct alignas(64) ConvertedBlock {
   std::size_t used = 0;
   std::size_t records = 0;
   BlockReport report;
-  // For a block read from a file: where its source ends, its last record
-  // (CP932, without its terminator), and the error that stopped its reading
-  // (ok(): none).
+  // For a block read from a file: where its source ends, its first and last
+  // records (CP932, without their terminators), and the error that stopped
+  // its reading (ok(): none).
   std::uint64_t source_end = 0;
+  std::string first_record;
   std::string last_record;
   FileError read_error;
   // For a block decoded from Unicode: the characters that became "〓", the

@@ -95,6 +95,9 @@ struct SourceReading {
   ReadingAnswer join_answer = ReadingAnswer::kAsk;
   bool has_heading = false;
   std::string heading_line;         // CP932 bytes of the heading line
+  // Record 1's CP932 bytes, when the source was converted straight from the
+  // file and its records are not held; empty otherwise.
+  std::string first_record;
   std::size_t joined_records = 0;   // records made of more than one line
   std::size_t unmapped_count = 0;   // characters that became "〓"
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them

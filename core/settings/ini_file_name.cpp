@@ -40,12 +40,20 @@ std::string UserConfigDir(const std::string& xdg_config_home, const std::string&
   return home + (home.back() == '/' ? "" : "/") + ".config/mirn";
 }
 
+namespace {
+
+// The directory the settings file lives in; "" for the program's own.
+std::string UserSettingsDir(const std::string& app_dir, const std::string& xdg_config_home,
+                            const std::string& home, FileStore& files) {
+  if (!IsInstalledProgramDir(app_dir, files) && CanCreateFilesIn(app_dir, files)) return "";
+  return UserConfigDir(xdg_config_home, home);
+}
+
+}  // namespace
+
 std::string IniFileName(const std::string& app_dir, const std::string& xdg_config_home,
                         const std::string& home, FileStore& files) {
-  if (!IsInstalledProgramDir(app_dir, files) && CanCreateFilesIn(app_dir, files)) {
-    return IniFileNameIn(app_dir);
-  }
-  const std::string config_dir = UserConfigDir(xdg_config_home, home);
+  const std::string config_dir = UserSettingsDir(app_dir, xdg_config_home, home, files);
   if (config_dir.empty()) return IniFileNameIn(app_dir);
   MakeDirectories(files, config_dir, 0700);
   return IniFileNameIn(config_dir);
@@ -53,6 +61,17 @@ std::string IniFileName(const std::string& app_dir, const std::string& xdg_confi
 
 std::string IniFileName(const std::string& app_dir) {
   return IniFileName(app_dir, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
+std::string IniFileNameForReading(const std::string& app_dir, const std::string& xdg_config_home,
+                                  const std::string& home, FileStore& files) {
+  const std::string config_dir = UserSettingsDir(app_dir, xdg_config_home, home, files);
+  return IniFileNameIn(config_dir.empty() ? app_dir : config_dir);
+}
+
+std::string IniFileNameForReading(const std::string& app_dir, FileStore& files) {
+  return IniFileNameForReading(app_dir, Environment("XDG_CONFIG_HOME"), Environment("HOME"),
+                               files);
 }
 
 }  // namespace mirn

@@ -32,4 +32,11 @@ std::string IniFileName(const std::string& app_dir, const std::string& xdg_confi
 // The same with the environment's XDG_CONFIG_HOME and HOME.
 std::string IniFileName(const std::string& app_dir);
 
+// The same name for a caller that only reads the file (the batch command's
+// --format and --list-formats, the completion that asks them): the
+// configuration directory is never made for it.
+std::string IniFileNameForReading(const std::string& app_dir, const std::string& xdg_config_home,
+                                  const std::string& home, FileStore& files = SystemFileStore());
+std::string IniFileNameForReading(const std::string& app_dir, FileStore& files = SystemFileStore());
+
 }  // namespace mirn

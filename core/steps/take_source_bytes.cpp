@@ -134,6 +134,7 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     found.bare_utf8_answer = bare_utf8_answer;
     found.join_answer = join_answer;
     found.has_heading = has_heading;
+    found.first_record.clear();
     found.joined_records = joined;
     found.unmapped_count = 0;
     found.unmapped.clear();

@@ -311,6 +311,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     reading.join_answer = ReadingAnswer::kAsk;
     reading.has_heading = false;
     reading.heading_line.clear();
+    reading.first_record = converted.first_record;
     reading.joined_records = converted.joined_records;
     reading.unmapped_count = converted.unmapped_count;
     reading.unmapped = converted.unmapped;

@@ -77,8 +77,8 @@ using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_
 // block by block; see core/source_as_read.h): same bytes, same messages,
 // same report, the characters CP932 cannot hold told before the destination
 // is replaced (キャンセル there keeps the old one: the report is stopped);
-// data.SrcReading then tells what was found, data.SrcFields holds the last
-// record and data.SrcLines is left as it was. Nothing when it cannot be
+// data.SrcReading then tells what was found (record 1 in its first_record),
+// data.SrcFields holds the last record and data.SrcLines is left as it was. Nothing when it cannot be
 // (not such a file, it could not be read to its end, or a file taken for
 // UTF-8 is not): then nothing was written or shown, and the caller reads
 // the source and calls WriteDestFile. `read`, when given, is called once

@@ -83,7 +83,8 @@ TEST(FinishOutput, TheProgramFailsWhenItsOutputCannotBeWritten) {
   ScratchDir dir;
   const std::string settings = dir.Write("Mirn.ini", "[Mirn]\r\ntitles=0403" "00X\r\n00=\r\n");
   const std::string program = MIRN_CONVERT_PATH;
-  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  // A number in record 1: the conversion has nothing to say on standard error.
+  const std::string source = dir.Write("in.csv", "a,1\r\n");
   struct Case {
     std::string command;
     int expected;

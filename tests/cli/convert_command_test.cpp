@@ -25,6 +25,7 @@ namespace {
 
 using testing::CommandRun;
 using testing::FaultyFileStore;
+using testing::HeadingsHint;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
@@ -36,14 +37,16 @@ TEST(ConvertCommand, Assignments) {
     std::vector<std::string> options;
     std::string source;
     std::string expected;
+    bool looks_like_headings = false;  // record 1 is text alone: the command says so
   };
   const Case cases[] = {
       {"default: one item per field of record 1", {}, "a,b,c\r\nd,\"e,f\"\r\n",
-       "\"a\",\"b\",\"c\"\r\n\"d\",\"e,f\",\"\"\r\n"},
+       "\"a\",\"b\",\"c\"\r\n\"d\",\"e,f\",\"\"\r\n", true},
       {"columns in a chosen order", {"--columns", "3,1,-,2"}, "a,b,c\r\n",
-       "\"c\",\"a\",\"\",\"b\"\r\n"},
-      {"TAB mode", {"--tab", "--columns", "2,1"}, "\"a\"\tb\r\n", "\"b\",\"\"a\"\"\r\n"},
-      {"comma mode splits a TAB line at TABs", {"--columns", "2"}, "a,b\tc\r\n", "\"c\"\r\n"},
+       "\"c\",\"a\",\"\",\"b\"\r\n", true},
+      {"TAB mode", {"--tab", "--columns", "2,1"}, "\"a\"\tb\r\n", "\"b\",\"\"a\"\"\r\n", true},
+      {"comma mode splits a TAB line at TABs", {"--columns", "2"}, "a,b\tc\r\n", "\"c\"\r\n",
+       true},
       {"empty source", {}, "", ""},
       {"record 1 without fields gives empty lines", {}, "\r\na,b\r\n", "\r\n\r\n"},
   };
@@ -55,7 +58,7 @@ TEST(ConvertCommand, Assignments) {
     args.push_back(dir.File("out.mrs"));
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.looks_like_headings ? HeadingsHint(args[args.size() - 2]) : "");
     EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.expected);
   }
 }
@@ -111,7 +114,7 @@ TEST(ConvertCommand, MessagesNameTheFileAndStatusesTellWhatWasWritten) {
        "mirn-convert: " + directory + ": ファイルが開けません．同じ名前のディレクトリがあります。\n"},
       {"a record shorter than the assignment: written, and a warning", short_record,
        kExitWarnings,
-       "mirn-convert: " + short_record +
+       HeadingsHint(short_record) + "mirn-convert: " + short_record +
            ": 1 件のレコードで列が不足しています（最初は 2 行目の 3 列目）。"
            "空の値を書き込みました。\n"},
   };
@@ -379,7 +382,7 @@ TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
   const CommandRun defaults = RunCommand({source, dest});
   EXPECT_EQ(defaults.status, kExitOk);
   EXPECT_EQ(defaults.err,
-            "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
+            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
             "fields are left out (give --columns to choose others)\n");
   EXPECT_EQ(ReadBytes(dest), QuotedValues(1, 99, "a") + "\r\n" + QuotedValues(1, 99, "b") + "\r\n");
 

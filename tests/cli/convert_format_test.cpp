@@ -53,6 +53,7 @@ TEST(ConvertFormat, WritesWhatTheWindowWritesAfterLoadingTheFormat) {
     std::vector<std::string> options;
     std::string source;
     std::string expected;
+    bool looks_like_headings = false;  // record 1 is text alone: the command says so
   };
   const Case cases[] = {
       {"a column past record 1's fields is no source in every record",
@@ -63,7 +64,8 @@ TEST(ConvertFormat, WritesWhatTheWindowWritesAfterLoadingTheFormat) {
        "\"1\",\"2\",\"3\",\"1\",\"\",\"\"\r\n"
        "\"4\",\"5\",\"6\",\"4\",\"\",\"\"\r\n"},
       {"column 00 writes an empty value", {"--format", "zero"}, "1,2\r\n", "\"\",\"2\"\r\n"},
-      {"TAB mode", {"--tab", "--format", "zero"}, "\"1\"\t\"2\"\r\n", "\"\",\"\"2\"\"\r\n"},
+      // TAB splitting keeps the quotes: "1" is then text, no number.
+      {"TAB mode", {"--tab", "--format", "zero"}, "\"1\"\t\"2\"\r\n", "\"\",\"\"2\"\"\r\n", true},
       {"the first of two formats of one name", {"--format", "twice"}, "1,2\r\n", "\"1\"\r\n"},
   };
   for (const Case& c : cases) {
@@ -76,7 +78,7 @@ TEST(ConvertFormat, WritesWhatTheWindowWritesAfterLoadingTheFormat) {
     }
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.looks_like_headings ? testing::HeadingsHint(dir.File("in.csv")) : "");
     EXPECT_EQ(ReadBytes(dir.File("out.mrs")), c.expected);
     EXPECT_EQ(ReadBytes(dir.File("Mirn.ini")), settings) << "the settings file is only read";
   }

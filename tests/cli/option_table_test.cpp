@@ -42,6 +42,17 @@ std::set<std::string> OptionsIn(const std::string& text) {
   return names;
 }
 
+// The options a synopsis names, brackets and bars around them.
+std::set<std::string> SynopsisOptions(const std::string& text) {
+  static const std::regex option(R"((^|[\s\[|])(--[a-z-]*[a-z])(?=[\s\]|]|$))");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[2]);
+  }
+  return names;
+}
+
 // The parser knows every row: none is an unknown option, and one that takes
 // a value takes the word after it.
 TEST(OptionTable, TheParserTakesEveryRow) {
@@ -111,6 +122,59 @@ TEST(OptionTable, HelpManualPageAndCompletionAgree) {
       EXPECT_NE(completion.find(std::string(option.words), arm), std::string::npos);
     }
   }
+}
+
+// The synopsis of --help and of the manual page names every option of the
+// table, each with its value, the choices and what goes with an option in
+// their brackets, within 79 columns.
+TEST(OptionTable, TheSynopsisNamesEveryOption) {
+  const std::set<std::string> options = TableNames(false, false);
+  const std::string help = RunCommand({"--help"}).out;
+  ASSERT_TRUE(help.starts_with("usage: mirn-convert ")) << help;
+  const std::string synopsis = help.substr(0, help.find("\n\n"));
+  EXPECT_EQ(synopsis, HelpSynopsisText().substr(0, HelpSynopsisText().size() - 1));
+  EXPECT_EQ(SynopsisOptions(synopsis), options);
+  std::istringstream lines(synopsis);
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 79u);
+    EXPECT_TRUE(line.starts_with("usage: mirn-convert ") || line.starts_with("       mirn-convert ") ||
+                line.starts_with(std::string(20, ' ')));
+  }
+  const std::string flat = std::regex_replace(synopsis, std::regex(R"(\s+)"), " ");
+  for (const CommandOption& option : CommandOptions()) {
+    if (option.value.empty() || option.synopsis == SynopsisPlace::kNowhere) continue;
+    EXPECT_NE(flat.find(std::string(option.name) + " " + std::string(option.value)), std::string::npos)
+        << option.name;
+  }
+  for (const char* part : {"[--columns LIST [--join-sep TEXT] | --format NAME [--settings FILE]]",
+                           "[--tab]", "[--sheet NAME|N]", "[--quiet] SOURCE DEST",
+                           "mirn-convert --check [options] SOURCE",
+                           "mirn-convert --list-formats [--settings FILE]",
+                           "mirn-convert --list-sheets SOURCE", "mirn-convert --help | --version"}) {
+    EXPECT_NE(flat.find(part), std::string::npos) << part << " in " << flat;
+  }
+
+  const std::string page = ReadText(MIRN_CONVERT_MAN_PAGE);
+  const std::size_t section = page.find("\n.SH SYNOPSIS\n");
+  ASSERT_NE(section, std::string::npos);
+  std::string roff = page.substr(section, page.find("\n.SH ", section + 1) - section);
+  EXPECT_EQ(roff.substr(1) + "\n", ManSynopsisSection());
+  // As man shows it: the fonts and the escapes gone, each .SY its line.
+  roff = std::regex_replace(roff, std::regex(R"(\\f[BIR])"), "");
+  roff = std::regex_replace(roff, std::regex(R"(\\-)"), "-");
+  roff = std::regex_replace(roff, std::regex(R"(\\ )"), " ");
+  roff = std::regex_replace(roff, std::regex(R"(\n\.YS(\n|$))"), "\n");
+  roff = std::regex_replace(roff, std::regex(R"(\.SY )"), "");
+  roff = std::regex_replace(roff, std::regex(R"(\n\.SH SYNOPSIS\n)"), "");
+  std::string shown;
+  std::istringstream roff_lines(roff);
+  for (std::string line; std::getline(roff_lines, line);) shown += line + ' ';
+  EXPECT_EQ(SynopsisOptions(shown), options);
+  std::string flat_help = flat;
+  flat_help.erase(0, std::string("usage: ").size());
+  EXPECT_EQ(std::regex_replace(shown, std::regex(R"(\s+)"), " "), flat_help + " ")
+      << "the manual page and --help show another synopsis";
 }
 
 TEST(OptionTable, HelpTextIsWrappedBesideTheOptions) {

@@ -70,24 +70,29 @@ TEST(ProgressOption, TheBatchCommandWithAndWithoutIt) {
   const std::string dest = dir.File("out.mrs");
   const std::string converted = "\"a\",\"b\"\r\n\"c\",\"d\"\r\n\"e\",\"\"\r\n";
 
+  // Record 1 ("a,b") looks like headings: said once the source is read (a
+  // source converted straight from the file is read when it is written).
+  const std::string hint = testing::HeadingsHint(source);
   auto run = RunCommand({"--progress", source, dest});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n");
+  EXPECT_EQ(run.err, hint + "\rmirn-convert: 3 / 3 records (100%)\n");
   EXPECT_EQ(ReadBytes(dest), converted);
 
   run = RunCommand({"--progress", "--columns", "2,1", source, dest});
-  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n");
+  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n" + hint);
 
-  // Not a terminal here: nothing without --progress, nothing with --quiet.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{source, dest}, {"--quiet", source, dest}}) {
+  // Not a terminal here: no progress without --progress; with --quiet, not
+  // even the note on the headings.
+  for (const auto& [args, err] :
+       {std::pair{std::vector<std::string>{source, dest}, hint},
+        std::pair{std::vector<std::string>{"--quiet", source, dest}, std::string()}}) {
     run = RunCommand(args);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(ReadBytes(dest), converted);
   }
   // The writer's own message comes on a line of its own after the progress.
   run = RunCommand({"--progress", "--columns", "1,3", source, dest});
-  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\nmirn-convert: " + source +
+  EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n" + hint + "mirn-convert: " + source +
                      ": 1 件のレコードで列が不足しています（最初は 3 行目の 3 列目）。"
                      "空の値を書き込みました。\n");
   EXPECT_NE(RunCommand({"--help"}).out.find("--progress"), std::string::npos);

@@ -93,15 +93,17 @@ TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
     std::vector<std::string> notes;  // each after "mirn-convert: SOURCE: "
   };
   const Case cases[] = {
-      {"a clean CP932 source: nothing", {}, Sjis("東,\"a,b\"\r\n"), {}},
+      // (A number in record 1: no headings to tell of.)
+      {"a clean CP932 source: nothing", {}, Sjis("東,\"a,b\",1\r\n"), {}},
       {"UTF-8 found, sheet rules taken, a record joined", {}, "東,\"a\nb\"\r\n",
        {"文字コード UTF-8 として読みました（--encoding で変えられます）",
         "表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）",
-        "改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
+        "改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました",
+        kLooksLikeHeadingsHint}},
       {"a mark and a TAB first line", {}, bom + "名前\t住所\r\n",
        {"文字コード UTF-8 (BOM 付き) として読みました（--encoding で変えられます）",
         "表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）",
-        "1 行目が TAB で区切られているので、TAB で区切りました"}},
+        "1 行目が TAB で区切られているので、TAB で区切りました", kLooksLikeHeadingsHint}},
       {"given encoding and rules: only the join", {"--encoding", "utf-8", "--rules", "sheet"},
        "\"a\nb\"\r\n", {"改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
       {"Mirn's rules on odd quotes: the warning", {}, Sjis("\"東\r\n京\",y\r\nz\"\r\n"),
@@ -113,17 +115,20 @@ TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
         "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください"}},
       {"numbered columns, converted straight from the file", {"--columns", "2,1"},
        Sjis("x,y\r\na,\"b\r\nc\"\r\n"),
-       {"警告: 引用符 (\") の数が奇数のレコードが 2 件あります（最初は 2 件目）。"
+       {kLooksLikeHeadingsHint,
+        "警告: 引用符 (\") の数が奇数のレコードが 2 件あります（最初は 2 件目）。"
         "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください"}},
       {"numbered columns of a Unicode list, converted straight from the file", {"--columns", "2,1"},
        bom + "名前\t住所\r\n\"山田\n太郎\"\t港区\r\n",
        {"文字コード UTF-8 (BOM 付き) として読みました（--encoding で変えられます）",
         "表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）",
         "1 行目が TAB で区切られているので、TAB で区切りました",
-        "改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
+        "改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました",
+        kLooksLikeHeadingsHint}},
       {"joined lines under Mirn's rules: no warning", {"--join-quoted-lines"},
        Sjis("a,\"b\r\nc\"\r\n"),
-       {"改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました"}},
+       {"改行を含む値のあるレコード 1 件を、改行を空白に置き換えて 1 行にしました",
+        kLooksLikeHeadingsHint}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -142,7 +142,8 @@ TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
   expected += "  ほか 2 文字\n";
   // Then what the command chose by itself.
   expected += "mirn-convert: " + source + ": 文字コード UTF-8 として読みました（--encoding で変えられます）\n"
-              "mirn-convert: " + source + ": 表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）\n";
+              "mirn-convert: " + source + ": 表計算の規則 (RFC 4180) で読みました（--rules mirn で Mirn の規則）\n" +
+              testing::HeadingsHint(source);
   EXPECT_EQ(run.err, expected);
 }
 
@@ -216,7 +217,8 @@ TEST(SourceOptions, Check) {
             "割り付けた列がないレコード: 2\n  3 件目 3 列目がありません\n"
             "  4 件目 3 列目がありません\n"
             "引用符 (\") の数が奇数のレコード: 2\n  2 件目 2 列目\n  3 件目 1 列目\n"
-            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n");
+            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n"
+            "1 行目は見出しのようです（見出しなら --header を指定してください）\n");
   run = RunCommand({"--check", "--join-quoted-lines", rough});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("改行を含む値をつないだレコード: 1\n"), std::string::npos);
@@ -239,7 +241,8 @@ TEST(SourceOptions, CheckOfTheSampleExports) {
             "文字コード: UTF-16LE\n区切りの規則: 表計算の規則 (RFC 4180)\nレコード数: 7\n"
             "改行を含む値をつないだレコード: 1\n項目数: 最少 8、最も多いのは 8、最大 8\n"
             "シフトJIS にない文字 (〓 に置き換え): 2\n"
-            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n");
+            "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n"
+            "1 行目は見出しのようです（見出しなら --header を指定してください）\n");
   run = RunCommand({"--check", Sample("excel_unicode.txt"), "--tab", "--rules", "mirn"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
@@ -249,7 +252,8 @@ TEST(SourceOptions, CheckOfTheSampleExports) {
             "引用符 (\") の数が奇数のレコード: 2\n  6 件目 4 列目\n  7 件目 1 列目\n"
             "シフトJIS にない文字 (〓 に置き換え): 2\n"
             "  4 件目 1 列目 𠮷 (U+20BB7)\n  5 件目 8 列目 😀 (U+1F600)\n"
-            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n");
+            "値の中に改行があるなら --rules sheet か --join-quoted-lines を指定してください\n"
+            "1 行目は見出しのようです（見出しなら --header を指定してください）\n");
 }
 
 TEST(SourceOptions, WrongCommandLines) {

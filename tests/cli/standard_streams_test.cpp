@@ -80,7 +80,8 @@ TEST(StandardStreams, AppendedOutputKeepsTheFile) {
 
 TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
   ScratchDir dir;
-  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  // A number in record 1: no note on headings comes before the failures.
+  const std::string source = dir.Write("in.csv", "a,1\r\n");
   const std::string err = dir.File("err");
 
   // A full disk behind standard output.
@@ -109,7 +110,8 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
 // replaced from its start.
 TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
   ScratchDir dir;
-  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  // A number in record 1: no note on headings joins the lines on standard error.
+  const std::string source = dir.Write("in.csv", "a,1\r\n");
   const struct {
     const char* dest;
     const char* redirect;
@@ -119,15 +121,15 @@ TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
     SCOPED_TRACE(c.dest);
     const std::string log = dir.Write("log.txt", "kept line\n");
     ASSERT_EQ(RunShell(Quoted(source) + " " + c.dest + " " + c.redirect + Quoted(log)), 0);
-    EXPECT_EQ(ReadBytes(log), "kept line\n\"a\",\"b\"\r\n");
+    EXPECT_EQ(ReadBytes(log), "kept line\n\"a\",\"1\"\r\n");
   }
   // A source named so reads the stream, a pipe included.
   ASSERT_EQ(RunShell("/dev/stdin " + Quoted(dir.File("out.mrs")) + " <" + Quoted(source)), 0);
-  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"a\",\"b\"\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("out.mrs")), "\"a\",\"1\"\r\n");
   const std::string piped = "cat " + Quoted(source) + " | " + Quoted(MIRN_CONVERT_PATH) +
                             " /dev/fd/0 " + Quoted(dir.File("piped.mrs"));
   ASSERT_EQ(std::system(piped.c_str()), 0);
-  EXPECT_EQ(ReadBytes(dir.File("piped.mrs")), "\"a\",\"b\"\r\n");
+  EXPECT_EQ(ReadBytes(dir.File("piped.mrs")), "\"a\",\"1\"\r\n");
 }
 
 // A FIFO at a name is refused at once: opening it would wait for a writer

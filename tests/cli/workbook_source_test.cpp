@@ -54,16 +54,20 @@ TEST(WorkbookSource, ConvertsTheChosenSheet) {
     const char* name;
     std::vector<std::string> options;
     std::string expected;  // UTF-8; the file gets its CP932 bytes
+    // Row 1 holds headings and --header is not given: the command says so.
+    bool looks_like_headings = false;
   };
   const Case cases[] = {
       {"default: the first sheet, one item per field", {},
        "\"氏名\",\"郵便番号\",\"住所\"\r\n\"山田 太郎\",\"0010001\",\"札幌市, 北区\"\r\n"
-       "\"鈴木 \"花子\"\",\"\",\"大阪市\"\r\n\"5\" 盤\",\"\",\"\"\r\n"},
+       "\"鈴木 \"花子\"\",\"\",\"大阪市\"\r\n\"5\" 盤\",\"\",\"\"\r\n",
+       true},
       {"columns by number, straight from the file", {"--columns", "3,1"},
        "\"住所\",\"氏名\"\r\n\"札幌市, 北区\",\"山田 太郎\"\r\n\"大阪市\",\"鈴木 \"花子\"\"\r\n"
-       "\"\",\"5\" 盤\"\r\n"},
+       "\"\",\"5\" 盤\"\r\n",
+       true},
       {"TAB mode reads the same cells", {"--tab", "--columns", "2"},
-       "\"郵便番号\"\r\n\"0010001\"\r\n\"\"\r\n\"\"\r\n"},
+       "\"郵便番号\"\r\n\"0010001\"\r\n\"\"\r\n\"\"\r\n", true},
       {"headings name the columns", {"--header", "--columns", "住所,-,氏名"},
        "\"札幌市, 北区\",\"\",\"山田 太郎\"\r\n\"大阪市\",\"\",\"鈴木 \"花子\"\"\r\n"
        "\"\",\"\",\"5\" 盤\"\r\n"},
@@ -79,7 +83,7 @@ TEST(WorkbookSource, ConvertsTheChosenSheet) {
     args.push_back(dir.File("out.mrs"));
     const testing::CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.looks_like_headings ? testing::HeadingsHint(dir.File("book.dat")) : "");
     EXPECT_EQ(ReadBytes(dir.File("out.mrs")), Sjis(c.expected));
   }
 }

@@ -125,5 +125,24 @@ TEST(IniFileName, MakingTheDirectoryGoesThroughTheFileStore) {
   EXPECT_EQ(files.calls.size(), make_config) << "nothing made after the failure";
 }
 
+// A reader of the settings gets the name a writer gets, and no folder is
+// made for it: where the program's folder cannot take the file, the
+// configuration folder stays as it was.
+TEST(IniFileNameForReading, TheSameNameAndNoFolderMade) {
+  ScratchDir dir;
+  const std::string config = dir.File("config");
+  testing::FaultyFileStore files(SystemFileStore());
+  files.fail_calls_starting = "MayCreateIn ";  // the program's folder cannot be written
+  files.fail_error = EACCES;
+  EXPECT_EQ(IniFileNameForReading(dir.path().string(), config, "", files),
+            config + "/mirn/Mirn.ini");
+  EXPECT_FALSE(std::filesystem::exists(config));
+  for (const std::string& call : files.calls) EXPECT_FALSE(call.starts_with("MakeDirectory ")) << call;
+  EXPECT_EQ(IniFileName(dir.path().string(), config, "", files), config + "/mirn/Mirn.ini");
+  EXPECT_TRUE(std::filesystem::is_directory(config + "/mirn")) << "a writer's folder is made";
+  // A folder the program may write: the file beside the program, for both.
+  EXPECT_EQ(IniFileNameForReading(dir.path().string(), config, ""), dir.File("Mirn.ini"));
+}
+
 }  // namespace
 }  // namespace mirn

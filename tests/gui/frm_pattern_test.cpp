@@ -18,6 +18,7 @@
 #include "core/formats/format_store.h"
 #include "tests/support/widget_actions.h"
 #include "tests/support/byte_difference.h"
+#include "tests/support/command_run.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -271,7 +272,9 @@ class FrmPatternTest : public QObject {
              "1 件のレコードで列が不足しています（最初は " + first_missing +
                  "）。空の値を書き込みました。");
     QCOMPARE(status, kExitWarnings);
-    QCOMPARE(err.str(), "mirn-convert: " + source_file + ": " + desktop_.messages[1].text + "\n");
+    // Record 1 is text alone: the batch command says it looks like headings.
+    QCOMPARE(err.str(), testing::HeadingsHint(source_file) + "mirn-convert: " + source_file + ": " +
+                            desktop_.messages[1].text + "\n");
 
     const std::string window_bytes = ReadBytes(data_.DstFileName);
     QVERIFY(!window_bytes.empty());

@@ -62,8 +62,35 @@ appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
 grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "metainfo does not launch $app_id.desktop"
-grep -qE '<image>https?://[^<]+/docs/screenshot\.png</image>' "$metainfo" ||
-  fail "metainfo lacks the screenshot"
+# The screenshot only where the build was told it is published, never under
+# an address made up for it.
+screenshot_url=$(sed -n 's/^MIRN_SCREENSHOT_URL:STRING=//p' "$build/CMakeCache.txt")
+if [[ -n $screenshot_url ]]; then
+  grep -qF "<image>$screenshot_url</image>" "$metainfo" || fail "metainfo lacks the screenshot"
+else
+  ! grep -q '<screenshot' "$metainfo" || fail "metainfo names a screenshot nobody published"
+fi
+# With an address given, the screenshot is there, and the metainfo still valid.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cmake -DOUT="$scratch/shot.metainfo.xml" -DMIRN_SCREENSHOT_URL=https://example.org/screenshot.png \
+  -P "$here/write_metainfo.cmake" || fail "the metainfo with a screenshot could not be written"
+grep -qF '<image>https://example.org/screenshot.png</image>' "$scratch/shot.metainfo.xml" ||
+  fail "the metainfo given a screenshot address lacks it"
+appstreamcli validate --no-net --pedantic "$scratch/shot.metainfo.xml" >"$scratch/appstream.log" 2>&1 ||
+  fail "appstreamcli validate, with a screenshot: $(cat "$scratch/appstream.log")"
+# The media types the metainfo provides are those the desktop entry opens.
+desktop_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
+metainfo_types=$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo")
+[[ -n $desktop_types && $desktop_types == "$metainfo_types" ]] ||
+  fail "media types differ: desktop entry $desktop_types, metainfo $metainfo_types"
+# Both entries and the package say what Mirn reads today.
+for line in "Comment=Convert address lists from CSV, workbooks or vCard for an address book" \
+            "Comment[ja]=CSV・ブック・vCard の住所録を住所録用のファイルに変換"; do
+  grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
+done
+for word in .xlsx .ods .xls vCard UTF-16; do
+  grep -qF "$word" "$metainfo" || fail "metainfo description does not name $word"
+done
 grep -qF '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo lacks the licence"
 [[ $(head -c 8 "$usr/share/mirn/screenshot.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
   fail "the installed screenshot is no PNG"
@@ -121,7 +148,7 @@ complete_words() {  # prints COMPREPLY, one a line, for the words given
     "$usr/share/bash-completion/completions/mirn-convert" "$@"
 }
 out=$(complete_words "$usr/bin/mirn-convert" --li)
-[[ $out == $'--list-formats\n--list-sheets' ]] || fail "completing --li gave: $out"
+[[ $out == $'--list-formats\n--list-sheets\n--list-columns' ]] || fail "completing --li gave: $out"
 # The sheets of the workbook named before --sheet.
 book="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)/sheetjs_meibo.xlsx"
 out=$(complete_words "$usr/bin/mirn-convert" --header "$book" --sheet "")

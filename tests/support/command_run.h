@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "cli/reading_notes.h"
 
 namespace mirn::testing {
 
@@ -19,6 +20,12 @@ inline CommandRun RunCommand(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunConvertCommand(args, out, err);
   return {status, out.str(), err.str()};
+}
+
+// The line the command writes on standard error when record 1 of `source`
+// looks like headings and --header was not given.
+inline std::string HeadingsHint(const std::string& source) {
+  return "mirn-convert: " + source + ": " + kLooksLikeHeadingsHint + "\n";
 }
 
 }  // namespace mirn::testing
