@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/sheets/cell_values.h"
 #include "core/sheets/sheet_places.h"
@@ -47,30 +48,20 @@ class ManifestHandler : public XmlHandler {
   bool encrypted = false;
 };
 
-class TableNamesHandler : public XmlHandler {
- public:
-  void Start(std::string_view name, const char** attributes) override {
-    if (name != "table" || depth_++ > 0) return;
-    const char* table_name = XmlAttribute(attributes, "name");
-    names.push_back(table_name != nullptr ? table_name : "");
-  }
-  void End(std::string_view name) override {
-    if (name == "table") --depth_;
-  }
-  void Text(std::string_view) override {}
-  std::vector<std::string> names;
-
- private:
-  int depth_ = 0;
-};
-
 class TableHandler : public XmlHandler {
  public:
-  TableHandler(TableBuilder& table, std::size_t wanted, std::uint64_t most_bytes)
-      : table_(table), wanted_(wanted), most_bytes_(most_bytes) {}
+  // With `names`, the names of all the tables are listed as well, in the
+  // same pass: the rest of the document is parsed for them.
+  TableHandler(TableBuilder& table, std::size_t wanted, std::uint64_t most_bytes,
+               std::vector<std::string>* names)
+      : table_(table), wanted_(wanted), most_bytes_(most_bytes), names_(names) {}
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "table") {
+      if (table_depth_ == 0 && names_ != nullptr) {
+        const char* table_name = XmlAttribute(attributes, "name");
+        names_->push_back(table_name != nullptr ? table_name : "");
+      }
       if (table_depth_++ == 0) inside_ = tables_seen_++ == wanted_;
       if (inside_ && table_depth_ == 1) {
         const char* table_name = XmlAttribute(attributes, "name");
@@ -166,7 +157,7 @@ class TableHandler : public XmlHandler {
     }
   }
 
-  bool Done() const override { return done_; }
+  bool Done() const override { return too_large_ || (done_ && names_ == nullptr); }
   bool found() const { return tables_seen_ > wanted_; }
   bool too_large() const { return too_large_; }
 
@@ -214,6 +205,7 @@ class TableHandler : public XmlHandler {
   TableBuilder& table_;
   std::size_t wanted_;
   std::uint64_t most_bytes_;
+  std::vector<std::string>* names_;
   std::string sheet_;
   std::size_t tables_seen_ = 0;
   int table_depth_ = 0;
@@ -248,9 +240,11 @@ WorkbookError CheckArchive(const ZipEntries& archive) {
   return archive.Has(kContent) ? WorkbookError::kNone : WorkbookError::kDamaged;
 }
 
+// Sheet `sheet` into `table` (none for a sheet past the last), and the
+// names of all of them into `names` when it is given.
 WorkbookError ReadTable(const XmlSource& content, std::size_t sheet, TableBuilder& table,
-                        std::uint64_t most_bytes) {
-  TableHandler handler(table, sheet, most_bytes);
+                        std::uint64_t most_bytes, std::vector<std::string>* names) {
+  TableHandler handler(table, sheet, most_bytes, names);
   const WorkbookError error = ParseXml(content, handler);
   if (error != WorkbookError::kNone) return error;
   if (handler.too_large()) return WorkbookError::kTooLarge;
@@ -260,12 +254,21 @@ WorkbookError ReadTable(const XmlSource& content, std::size_t sheet, TableBuilde
 }  // namespace
 
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+  TableBuilder none(true);  // no table is read into it
+  return ReadOdsSheetAndNames(bytes, static_cast<std::size_t>(-1), none, limits);
+}
+
+SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                                const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   SheetNames names;
   if ((names.error = CheckArchive(archive)) != WorkbookError::kNone) return names;
-  TableNamesHandler handler;
-  names.error = ParseXmlEntry(archive, kContent, handler);
-  names.names = std::move(handler.names);
+  names.error = ReadTable(XmlEntry(archive, kContent), sheet, table,
+                          MostRecordBytes(limits, bytes.size()), &names.names);
+  // Only listed, none read.
+  if (sheet == static_cast<std::size_t>(-1) && names.error == WorkbookError::kNoSheet) {
+    names.error = WorkbookError::kNone;
+  }
   return names;
 }
 
@@ -276,14 +279,14 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
     return error;
   }
   return ReadTable(XmlEntry(archive, kContent), sheet, table,
-                   MostRecordBytes(limits, bytes.size()));
+                   MostRecordBytes(limits, bytes.size()), nullptr);
 }
 
 WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
                                 std::size_t piece_bytes, TableBuilder& table,
                                 const WorkbookLimits& limits) {
   return ReadTable(XmlText(content_xml, piece_bytes), sheet, table,
-                   MostRecordBytes(limits, content_xml.size()));
+                   MostRecordBytes(limits, content_xml.size()), nullptr);
 }
 
 }  // namespace mirn

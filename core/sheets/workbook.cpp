@@ -40,6 +40,16 @@ WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::si
   }
 }
 
+SheetNames ReadWorkbookSheetAndNames(std::string_view bytes, SourceKind kind, std::size_t sheet,
+                                     TableBuilder& table, const WorkbookLimits& limits) {
+  if (kind == SourceKind::kOds) return ReadOdsSheetAndNames(bytes, sheet, table, limits);
+  SheetNames names = WorkbookSheetNames(bytes, kind, limits);
+  if (names.error == WorkbookError::kNone) {
+    names.error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
+  }
+  return names;
+}
+
 std::uint64_t MostRecordBytes(const WorkbookLimits& limits, std::size_t file_bytes) {
   const std::uint64_t by_ratio =
       std::max(limits.ratio_floor_bytes, limits.max_ratio * std::uint64_t{file_bytes});

@@ -24,6 +24,9 @@ WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shar
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits);
 WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits);
+// Both in one pass over content.xml, which holds the names and the sheets.
+SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                                const WorkbookLimits& limits);
 
 // Sheet `sheet` from the XML of content.xml, parsed in pieces of
 // `piece_bytes`: what the fuzz target reads.

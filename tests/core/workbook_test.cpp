@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -548,6 +550,36 @@ TEST(Ods, RepeatsThatWouldPassTheLimitOfTheRecordsAreRefused) {
     TableBuilder table(true);
     EXPECT_EQ(ReadWorkbookSheet(bytes, SourceKind::kOds, 0, table, limits),
               WorkbookError::kTooLarge);
+  }
+}
+
+TEST(Workbooks, ASheetReadAsItsNamesAreListedIsTheSheetReadAfterThem) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/sheetjs_meibo.ods", std::ios::binary);
+  const std::string written_elsewhere((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+  ASSERT_FALSE(written_elsewhere.empty());
+  const std::string two_tables = OdsBytes(
+      {{"一", OdsRow(OdsCell("a") + OdsCell("b")) + OdsRow(OdsCell("c"), 3)},
+       {"二", OdsRow(OdsCell("", 16380) + OdsCell("d", 10))}});
+  const std::string broken_after = OdsBytes({{"S", OdsRow(OdsCell("a"))}}).substr(0, 150);
+  const std::string none = OdsBytes({});
+  const std::string xlsx = XlsxBytes({{"S", "<row><c><v>1</v></c></row>"}, {"T", ""}});
+  for (const std::string& bytes : {written_elsewhere, two_tables, broken_after, none, xlsx}) {
+    for (std::size_t sheet = 0; sheet < 3; ++sheet) {
+      SCOPED_TRACE(sheet);
+      TableBuilder once(true), twice(true);
+      const SheetNames read = ReadWorkbookSheetAndNames(bytes, SourceKindOf(bytes), sheet, once);
+      SheetNames listed = WorkbookSheetNames(bytes, SourceKindOf(bytes));
+      if (listed.error == WorkbookError::kNone) {
+        listed.error = ReadWorkbookSheet(bytes, SourceKindOf(bytes), sheet, twice);
+      }
+      EXPECT_EQ(read.error, listed.error);
+      EXPECT_EQ(read.names, listed.names);
+      const TableText a = std::move(once).Finish(), b = std::move(twice).Finish();
+      EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.end()),
+                std::string(b.bytes.begin(), b.bytes.end()));
+      EXPECT_EQ(a.left_out, b.left_out);
+    }
   }
 }
 
