@@ -21,9 +21,12 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
+#include "core/settings/own_files.h"
+#include "core/settings/state_file.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
+#include "core/formats/format_kind.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
@@ -37,6 +40,7 @@
 #include "core/about/version_text.h"
 #include "core/sheets/workbook.h"
 #include "core/steps/write_dest_file.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -47,8 +51,10 @@ constexpr const char* kHelpDescription =
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
     "by the file's content) into DEST, one line per record, every value in\n"
-    "double quotes, separated by commas, CR LF line ends.\n"
-    "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
+    "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
+    "contact cards or a UTF-8 CSV).\n"
+    "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
+    "settings file, its .bak or .lock, or the state file is refused.\n"
     "\n";
 
 constexpr const char* kUsageTail =
@@ -57,7 +63,8 @@ constexpr const char* kUsageTail =
     "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
     "\n"
     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
-    "written empty for records short of a column, characters written as 〓);\n"
+    "written empty for records short of a column, characters written as 〓,\n"
+    "values a --to kind cannot hold as they stand, written as they stood);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
     "be written, which is then left untouched, or memory that ran out).\n";
@@ -77,6 +84,8 @@ struct Options {
   bool list_formats = false;
   bool version = false;
   ProgressMode progress = ProgressMode::kAuto;
+  std::optional<DestKind> to;  // --to; without it the design's layout, or a --format's kind
+  std::vector<std::string> names;  // CP932, one per item from the first; "" keeps an item's name
   std::vector<std::string> files;
 };
 
@@ -93,6 +102,30 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::stri
   }
   *value = args[++*i];
   return true;
+}
+
+// The names of --names: comma-separated, each one CP932 can hold in at most
+// 10 bytes (the item name editor's limits), blanks at its end left out.
+bool ParseNames(const std::string& list, std::vector<std::string>* names, std::string* error) {
+  names->clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string utf8 = list.substr(start, comma - start);
+    const std::optional<std::string> name = Cp932FromUtf8(utf8);
+    if (!name) {
+      *error = "--names: not a name CP932 can hold: " + utf8;
+      return false;
+    }
+    const std::string_view trimmed = TrimmedItemName(*name);
+    if (trimmed.size() > kItemNameWidth) {
+      *error = "--names: longer than 10 bytes of CP932: " + utf8;
+      return false;
+    }
+    names->emplace_back(trimmed);
+    if (comma == list.size()) return true;
+    start = comma + 1;
+  }
 }
 
 // Returns false (with a reason in *error, empty for --help) on a wrong command line.
@@ -126,10 +159,27 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--join-sep: not a text CP932 can hold: " + value;
         return false;
       }
+      if (!IsJoinSeparator(*options->join_sep)) {
+        *error = "--join-sep: a line break or NUL cannot separate values";
+        return false;
+      }
     } else if (arg == "--format" || arg == "--settings") {
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
       (arg == "--format" ? options->format : options->settings) = value;
+    } else if (arg == "--to") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      const std::optional<DestKind> kind = DestKindOfWord(value);
+      if (!kind) {
+        *error = "--to: \"" + value + "\" is not mrs, vcard, vcard21 or csv-utf8";
+        return false;
+      }
+      options->to = *kind;
+    } else if (arg == "--names") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      if (!ParseNames(value, &options->names, error)) return false;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
     } else if (TakeProgressOption(arg, &options->progress)) {
@@ -173,7 +223,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->columns = std::move(list->columns);
       options->recipes = std::move(list->recipes);
     } else if (wrong_step) {
-      *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
+      *error = "--columns: \"" + wrong + "\" is not a step (" + AllStepNames() + ")";
       return false;
     }
     // Without headings (a --header, or those contact cards always have) a
@@ -204,6 +254,36 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     return false;
   }
   return true;
+}
+
+// More names than items: told, nothing written.
+bool TooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
+  if (options.names.size() <= item_count) return false;
+  err << "mirn-convert: --names: " << options.names.size() << " names for " << item_count
+      << " items\n"
+      << kSeeHelp;
+  return true;
+}
+
+// The items of `items` renamed by --names (an empty name keeps its item's).
+void RenameItems(const std::vector<std::string>& names, TextList& items) {
+  for (std::size_t i = 0; i < names.size() && i + 1 < items.Count(); ++i) {
+    if (names[i].empty()) continue;
+    const std::string text = items.Text(i);
+    items.Replace(i, PadItemName(names[i]) + text.substr(std::min(text.size(), kItemNameWidth)));
+  }
+}
+
+// The plan of a --columns list, its items named as the window first names
+// them, then by --names.
+ColumnPlan NamedColumnPlan(const Options& options) {
+  ColumnPlan plan = PlanFromColumns(*options.columns, options.recipes);
+  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
+    plan.names.emplace_back(j < options.names.size() && !options.names[j].empty()
+                                ? options.names[j]
+                                : std::string(TrimmedItemName(InitialItemName(j + 1))));
+  }
+  return plan;
 }
 
 std::string Usage() {
@@ -303,6 +383,21 @@ bool RefusedOntoSource(const std::string& source, const std::string& dest, std::
   return true;
 }
 
+// True, with the message written, when `dest` is one of the program's own
+// files: a settings file the command may use (the one --settings names, or
+// either place of the program's own), its backup or lock, or the state file.
+bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string>& settings,
+                        std::ostream& err, FileStore& files) {
+  if (dest == kStandardStreamName) return false;
+  std::vector<std::string> settings_files = SettingsFilePlaces(ProgramDirectory(files));
+  if (settings) settings_files.insert(settings_files.begin(), *settings);
+  const OwnFile own = OwnFileAt(files, dest, settings_files, StateFileName());
+  if (own == OwnFile::kNone) return false;
+  err << "mirn-convert: " << dest << ": the destination is " << OwnFileEnglish(own)
+      << "; nothing was written\n";
+  return true;
+}
+
 // The command; `file` is kept naming the file being worked on, for the
 // message when memory runs out.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -395,7 +490,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  if (options.files.size() > 1 && RefusedOntoSource(options.files[0], options.files[1], err, files)) {
+  if (options.files.size() > 1 &&
+      (RefusedOntoSource(options.files[0], options.files[1], err, files) ||
+       RefusedOntoOwnFile(options.files[1], options.settings, err, files))) {
     return kExitUsage;
   }
   StandardStreams streams(options.files[0],
@@ -403,6 +500,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   StreamDesktop desktop(err, data.SrcOpenError);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
+  data.DstKind = options.to.value_or(DestKind::kMrs);
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
   // The streams are named as the user knows them.
@@ -422,18 +520,22 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << streams.Shown(warning) << '\n';
     }
     for (const std::string& line : LeftOutWarnings(data)) err << streams.Shown(line) << '\n';
+    // What a --to kind could not hold: the values are written as they stood.
+    const std::vector<std::string> limits = KindLimitWarnings(data, report.kind_limits);
+    for (const std::string& line : limits) err << streams.Shown(line) << '\n';
     const bool dest_complete = streams.FinishDest(desktop);
     if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 &&
-                   data.SrcReading.left_out_count == 0
+                   data.SrcReading.left_out_count == 0 && limits.empty()
                ? kExitOk
                : kExitWarnings;
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
+            data, NamedColumnPlan(options), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files, [&] {
               // Told as for the file read whole, once it was read.
               if (options.progress == ProgressMode::kQuiet) return;
@@ -480,9 +582,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     options.recipes = std::move(list->recipes);
   }
 
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
-    return finish(WriteDestFile(data, PlanFromColumns(*options.columns, options.recipes),
-                                data.DstFileName, desktop,
+    return finish(WriteDestFile(data, NamedColumnPlan(options), data.DstFileName, desktop,
                                 ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -498,8 +600,23 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (format) {
     const std::size_t stored = *FormatOfEntry(data, *format);
     LoadFormat(data.Formats.PatternItems[stored], fields, items);
-    data.Recipes =
+    const std::optional<ItemRecipes> recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
+    if (!recipes) {
+      // Without them its items would be written unjoined and uncleaned.
+      err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
+          << "\" has joins and steps that cannot be read (its key "
+          << FormatTwoDigits(static_cast<std::int64_t>(stored)) << " of [" << kItemsSection
+          << "]); nothing was written\n";
+      return kExitNotWritten;
+    }
+    data.Recipes = *recipes;
+    // The kind the format keeps, unless --to says another.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, stored, names.Text(*format));
+        kind && !options.to) {
+      data.DstKind = *kind;
+    }
   } else {
     // The destination items as the field assignment window holds them.
     if (options.columns) {
@@ -510,12 +627,18 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
+  if (TooManyNames(options, items.Count() - 1, err)) return kExitUsage;
+  RenameItems(options.names, items);
   if (options.source.check) {
-    const int status =
-        !format && !options.columns
-            ? RunSourceCheck(data, {}, out)
-            : PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)),
-                               out);
+    int status = 0;
+    if (!format && !options.columns && data.DstKind == DestKind::kMrs) {
+      status = RunSourceCheck(data, {}, out);
+    } else {
+      const ColumnPlan plan = PlanFromItems(items, data.Recipes);
+      SourceCheck check = CheckAssignment(data, items, plan);
+      CheckKindValues(data, plan, data.DstKind, check);
+      status = PrintSourceCheck(check, out);
+    }
     // Advice, not a fault: record 1 is converted as the command asks.
     if (RecordOneLooksLikeHeadings(data)) out << kLooksLikeHeadingsHint << '\n';
     return status;

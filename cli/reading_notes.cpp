@@ -58,6 +58,19 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data) {
   return lines;
 }
 
+std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits) {
+  std::vector<std::string> lines;
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    const LimitPlaces& places = limits[limit];
+    if (places.count == 0) continue;
+    lines.push_back(Prefix(data) + "警告: " + KindLimitHeadline(static_cast<LayoutLimit>(limit)) +
+                    std::to_string(places.count) + " 件（最初は " +
+                    std::to_string(places.first.record) + " 件目の " +
+                    std::to_string(places.first.column) + " 番目の項目）");
+  }
+  return lines;
+}
+
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
   // Quotes in a cell are data, whatever their number.
   if (count == 0 || data.SrcReading.kind != SourceKind::kText) return {};

@@ -12,9 +12,10 @@
 // written directly. A FIFO or a socket is refused (kNotRegularFile), never
 // waited on, unless its name stands for a descriptor (core/stream_names.h).
 //
-// Before the new file is made, new files of this program's own pattern for
-// the same target that a killed run left behind (older than this process,
-// owned by the user) are removed.
+// The new file is locked (flock) while it is written. Before it is made, new
+// files of this program's own pattern in the same directory, for any target,
+// that killed runs left behind are removed: the user's, older than this
+// process, no link, and not locked by a run that still writes them.
 //
 //   ReplaceFile out(files, name);
 //   out.Append(bytes);            // as often as needed
@@ -101,5 +102,8 @@ FileError ReplaceFileWith(FileStore& files, const std::string& target, std::stri
 // ReplaceFile makes for the file `base`: "." + base + "." + 8 letters or
 // digits + ".new".
 bool IsScratchNameOf(std::string_view name, std::string_view base);
+
+// Whether `name` is such a new file for any file (a base of one byte or more).
+bool IsScratchName(std::string_view name);
 
 }  // namespace mirn

@@ -35,7 +35,7 @@ WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::si
   switch (kind) {
     case SourceKind::kXlsx: return ReadXlsxSheet(bytes, sheet, table, limits);
     case SourceKind::kOds: return ReadOdsSheet(bytes, sheet, table, limits);
-    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table);
+    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table, limits);
     default: return WorkbookError::kDamaged;
   }
 }

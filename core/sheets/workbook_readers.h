@@ -35,7 +35,8 @@ WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
                                 const WorkbookLimits& limits);
 
 SheetNames XlsSheetNames(std::string_view bytes);
-WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table);
+WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                           const WorkbookLimits& limits);
 
 // The most bytes the records of a sheet may take, for a workbook of
 // `file_bytes`: as an entry of its archive may inflate (never past the

@@ -15,6 +15,7 @@
 #include "core/platform/stream_names.h"
 #include "core/read/source_as_read.h"
 #include "core/convert/split_record.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -104,6 +105,7 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
   report.file_error = std::move(file_error);
   report.odd_quote_records = converted.odd_quote_records;
   report.first_odd_quote = converted.first_odd_quote;
+  report.kind_limits = converted.kind_limits;
   if (converted.stopped && report.file_error.ok()) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();
@@ -172,8 +174,9 @@ class OpenSource {
 
 }  // namespace
 
-WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop, const WriteProgress& progress, FileStore& files) {
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
+                          const std::string& file_name, Desktop& desktop,
+                          const WriteProgress& progress, FileStore& files) {
   WriteReport report;
   if (file_name.empty()) {
     report.error_count = 1;
@@ -199,6 +202,8 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     ConvertReport converted;
     if (out.error().ok()) {
       converted = ConvertInto(file, file_error, [&] {
+        const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+        if (plan.layout) file.Append(plan.layout->Head());
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
       // Records whose file lost pages since it was read are no conversion
@@ -215,7 +220,8 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
   return report;
 }
 
-std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
+                                                   const ColumnPlan& items_plan,
                                                    const std::string& file_name,
                                                    Desktop& desktop,
                                                    const SourceProgress& progress,
@@ -282,6 +288,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     options.progress = progress;
     FileError file_error;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
+      const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+      if (plan.layout) file.Append(plan.layout->Head());
       return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
                                options);
     });

@@ -31,6 +31,9 @@ struct WriteReport {
   // quotes, and the first of them (no error: the file is as the rules make it).
   std::size_t odd_quote_records = 0;
   std::size_t first_odd_quote = 0;
+  // What the destination kind could not hold as it stands, and wrote as it
+  // stood (no error: the window told it before writing, --check tells it).
+  KindLimitPlaces kind_limits;
   bool ok() const { return error_count == 0; }
 };
 

@@ -210,6 +210,45 @@ TEST(ConfirmWrite, AsksOnlyBeforeReplacingAFile) {
   EXPECT_EQ(ReadBytes(data.DstFileName), "\r\n");
 }
 
+// The settings file, its backup and lock, and the state file are refused as
+// the destination before anything is asked: the formats and the remembered
+// state stay.
+TEST(ConfirmWrite, TheProgramsOwnFilesAreRefused) {
+  ScratchDir state_dir;
+  const std::string state = testing::KeepStateIn(state_dir);
+  testing::MemoryFileStore files;
+  files.directories = {"/d", state_dir.path().string() + "/mirn"};
+  files.files["/d/Mirn.ini"] = "[Mirn]\r\ntitles=00\r\n";
+  files.files["/d/Mirn.ini.bak"] = "[Mirn]\r\ntitles=02\r\n";
+  files.files[state] = "[Recent]\r\n";
+  const auto kept = files.files;
+  const struct {
+    std::string dest;
+    const char* is;
+  } cases[] = {
+      {"/d/Mirn.ini", "設定ファイル"},
+      {"/d/x/../Mirn.ini", "設定ファイル"},
+      {"/d/Mirn.ini.bak", "設定ファイルの控え"},
+      {"/d/Mirn.ini.lock", "設定ファイルのロック"},
+      {state, "状態ファイル"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest);
+    SharedData data;
+    data.IniFileName = "/d/Mirn.ini";
+    data.SrcLines = SourceLines::FromBytes("a,b\r\n");
+    data.DstFileName = c.dest;
+    RecordingDesktop desktop;
+    EXPECT_FALSE(ConfirmWrite(data, Items(1), desktop, {}, files));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, std::string("変換先ファイルは") + c.is +
+                                            "と同じファイルです。\n変換先にはできません。\n" +
+                                            c.dest);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(files.files, kept);
+  }
+}
+
 // The existence check goes through the file store: a check that fails for
 // another reason than a missing file asks, rather than replace unasked.
 TEST(ConfirmWrite, AnExistenceCheckThatFailsAsks) {

@@ -14,8 +14,11 @@ namespace mirn::testing {
 
 // The calls of the clean-up of new files a killed run left beside a target:
 // only a help, whose failure leaves the replacement as it would be.
+// The lock of the new file is a help of the same kind: without it the
+// clean-up of other runs still leaves a file younger than themselves.
 inline bool IsCleanUpCall(const std::string& call) {
-  return call.rfind("ListDirectory ", 0) == 0 || call.rfind("OwnershipOf ", 0) == 0;
+  return call.rfind("ListDirectory ", 0) == 0 || call.rfind("OwnershipOf ", 0) == 0 ||
+         call.rfind("LockHandle ", 0) == 0;
 }
 
 class FaultyFileStore : public FileStore {
@@ -136,6 +139,9 @@ class FaultyFileStore : public FileStore {
   }
   void Unlock(const std::string& name, FileHandle lock) override {
     inner_.Unlock(name, lock);  // cannot fail: the lock goes with its handle
+  }
+  int LockHandle(FileHandle file) override {
+    return Call("LockHandle " + NameOf(file)) ? fail_error : inner_.LockHandle(file);
   }
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     return Call("OwnershipOf " + name) ? fail_error : inner_.OwnershipOf(name, ownership);

@@ -197,6 +197,10 @@ class MemoryFileStore : public FileStore {
     locked.erase(name);
     handles.erase(lock);
   }
+  // The new files another run still writes hold their locks (`running`).
+  int LockHandle(FileHandle file) override {
+    return running.count(handles.at(file).name) ? EWOULDBLOCK : 0;
+  }
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     if (!files.count(name)) return ENOENT;
     const auto it = owners.find(name);
@@ -226,6 +230,7 @@ class MemoryFileStore : public FileStore {
   std::set<std::string> unreadable;
   std::set<std::string> locked;          // locks held through this store
   std::set<std::string> held_by_others;  // locks another program holds
+  std::set<std::string> running;         // files another program holds the lock of (LockHandle)
   std::map<std::string, Ownership> owners;  // of files; user 0 at time 0 when not set
   std::map<std::string, std::string> links;  // symbolic links, with their texts
   std::string current_directory = "/";
