@@ -41,7 +41,12 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
     found.found = cards.encoding;
     found.found_name = cards.encoding_name;
   } else {
-    const SheetNames sheets = WorkbookSheetNames(bytes, kind, limits);
+    // The first sheet, unless another is named or chosen: read as its
+    // names are listed, in one pass where the format allows.
+    const bool first_sheet = reading.sheet.empty() && !reading.ask_sheet;
+    const SheetNames sheets = first_sheet
+                                  ? ReadWorkbookSheetAndNames(bytes, kind, 0, table, limits)
+                                  : WorkbookSheetNames(bytes, kind, limits);
     WorkbookError error = sheets.error;
     if (error == WorkbookError::kNone && sheets.names.empty()) error = WorkbookError::kNoSheet;
     if (error != WorkbookError::kNone) {
@@ -65,7 +70,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
       if (!chosen || *chosen >= sheets.names.size()) return TableOutcome::kCancelled;
       sheet = *chosen;
     }
-    error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
+    if (!first_sheet) error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
     if (error != WorkbookError::kNone) {
       *message = WorkbookErrorMessage(error);
       return TableOutcome::kRefused;

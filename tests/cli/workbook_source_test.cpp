@@ -140,6 +140,35 @@ TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
   EXPECT_NE(first.out.find("問題はありません。"), std::string::npos) << first.out;
 }
 
+TEST(WorkbookSource, CellsThatCannotBePlacedAreNamedAndTheRunSaysSo) {
+  // Rows out of order are placed; a shared string that is not there and a
+  // cell past XFD are left out, named, and the run ends with status 1.
+  const std::string rows =
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>山田</t></is></c>"
+      "<c r=\"C2\" t=\"s\"><v>99999</v></c></row>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"XFE1\"><v>7</v></c></row>";
+  ScratchDir dir;
+  const std::string source = dir.Write("book.xlsx", XlsxBytes({{"名簿", rows}}, {"氏名"}));
+  const std::string notes =
+      "  シート「名簿」 2 行 C 列: 共有文字列 99999 がありません\n"
+      "  シート「名簿」 セル「XFE1」: XFD 列より右のセルは読み込めません\n";
+  const std::string dest = dir.File("out.mrs");
+  const testing::CommandRun run = RunCommand({source, dest});
+  EXPECT_EQ(run.status, kExitWarnings);
+  EXPECT_NE(run.err.find("読み取れなかった、またはそのままでは読めなかった箇所: 2\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("シート「名簿」 2 行 C 列: 共有文字列 99999 がありません\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(dest), Sjis("\"氏名\"\r\n\"山田\"\r\n"));
+  const testing::CommandRun check = RunCommand({"--check", source});
+  EXPECT_NE(check.out.find("読み取れなかった、またはそのままでは読めなかった箇所: 2\n" + notes),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("問題はありません。"), std::string::npos) << check.out;
+}
+
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
   const std::string book = AddressBook();
   struct Case {
