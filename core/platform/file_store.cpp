@@ -37,9 +37,11 @@ const int kStandardError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
 
 // One write, a closed pipe told as EPIPE rather than by the signal that would
 // end the program: SIGPIPE is held back in this thread while it writes, and
-// the one the write raised is taken away before it is let through again.
-// SIGPIPE only ever comes from such a write, so none can be pending
-// beforehand where it was not held back already; there it is left alone.
+// the one the write raised is taken away before it is let through again. A
+// pipe whose reader goes while a write waits raises it with the part that
+// was taken, so a short write is looked at too. A SIGPIPE comes to the
+// thread that wrote, at once where it is not held back: none is pending
+// beforehand unless it was held back already, and there it is left alone.
 ssize_t WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t size) {
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
@@ -48,7 +50,10 @@ ssize_t WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t size) {
   if (::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before) != 0) return ::write(fd, bytes, size);
   const ssize_t n = ::write(fd, bytes, size);
   const int error = errno;
-  if (n < 0 && error == EPIPE && !sigismember(&before, SIGPIPE)) {
+  sigset_t pending;
+  if ((n < 0 ? error == EPIPE : static_cast<std::size_t>(n) < size) &&
+      !sigismember(&before, SIGPIPE) && ::sigpending(&pending) == 0 &&
+      sigismember(&pending, SIGPIPE)) {
     const struct timespec now {0, 0};
     while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
     }
