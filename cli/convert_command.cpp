@@ -223,7 +223,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->columns = std::move(list->columns);
       options->recipes = std::move(list->recipes);
     } else if (wrong_step) {
-      *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
+      *error = "--columns: \"" + wrong + "\" is not a step (" + AllStepNames() + ")";
       return false;
     }
     // Without headings (a --header, or those contact cards always have) a
