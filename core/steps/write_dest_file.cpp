@@ -1,8 +1,8 @@
 #include "core/steps/write_dest_file.h"
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
