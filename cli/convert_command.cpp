@@ -524,8 +524,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     // What a --to kind could not hold: the values are written as they stood.
     const std::vector<std::string> limits = KindLimitWarnings(data, report.kind_limits);
     for (const std::string& line : limits) err << streams.Shown(line) << '\n';
-    const bool dest_complete = streams.FinishDest(desktop);
-    if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
+    // Standard output that did not take every byte, told after the notes.
+    if (!report.stream_error.ok()) {
+      desktop.ShowMessage(StreamFailedMessage(report.stream_error), MessageIcon::kExclamation,
+                          MessageButtons::kOk);
+    }
+    if (!report.written()) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 &&
                    data.SrcReading.left_out_count == 0 && limits.empty()
                ? kExitOk

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -29,6 +31,37 @@ const std::int64_t kProgramStart = static_cast<std::int64_t>(::time(nullptr));
 // is opened: once the shell closed it (<&-), any file opened later may take
 // its number. -1 when it was closed.
 const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+// Standard output and standard error likewise, for writing.
+const int kStandardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+const int kStandardError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+
+// One write, a closed pipe told as EPIPE rather than by the signal that would
+// end the program: SIGPIPE is held back in this thread while it writes, and
+// the one the write raised is taken away before it is let through again. A
+// pipe whose reader goes while a write waits raises it with the part that
+// was taken, so a short write is looked at too. A SIGPIPE comes to the
+// thread that wrote, at once where it is not held back: none is pending
+// beforehand unless it was held back already, and there it is left alone.
+ssize_t WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t size) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before) != 0) return ::write(fd, bytes, size);
+  const ssize_t n = ::write(fd, bytes, size);
+  const int error = errno;
+  sigset_t pending;
+  if ((n < 0 ? error == EPIPE : static_cast<std::size_t>(n) < size) &&
+      !sigismember(&before, SIGPIPE) && ::sigpending(&pending) == 0 &&
+      sigismember(&pending, SIGPIPE)) {
+    const struct timespec now {0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
 
 // How long Lock waits for another program, in pauses of 50 ms.
 constexpr int kLockSteps = 100;
@@ -171,6 +204,18 @@ class PosixFileStore : public FileStore {
     return 0;
   }
 
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    const int from = descriptor == STDIN_FILENO    ? kStandardInput
+                     : descriptor == STDOUT_FILENO ? kStandardOutput
+                     : descriptor == STDERR_FILENO ? kStandardError
+                                                   : descriptor;
+    if (from < 0) return EBADF;
+    const int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+
   int MapForReading(FileHandle file, std::unique_ptr<MappedFile>* mapping) override {
     struct stat st {};
     if (::fstat(file, &st) != 0) return errno;
@@ -199,7 +244,7 @@ class PosixFileStore : public FileStore {
 
   int WriteSome(FileHandle file, const char* bytes, std::size_t size,
                 std::size_t* written) override {
-    const ssize_t n = ::write(file, bytes, size);
+    const ssize_t n = WriteWithoutPipeSignal(file, bytes, size);
     if (n < 0) return errno;
     *written = static_cast<std::size_t>(n);
     return 0;

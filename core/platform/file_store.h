@@ -94,6 +94,14 @@ class FileStore {
   // was closed when the program started reads as EBADF: a source that cannot
   // be read to its end, like a file whose read fails.
   virtual int OpenStream(int descriptor, FileHandle* file) = 0;
+  // The same stream for writing: a handle of its own, written with WriteSome
+  // where the stream stands (a file opened for appending keeps what it
+  // held, a file is never truncated), let go with Close, the stream itself
+  // left open. A write into a pipe whose reader has gone fails with EPIPE,
+  // it does not end the program. A stream that was closed when the program
+  // started gives EBADF here, and nothing of the program's own, opened
+  // since, is written in its place.
+  virtual int OpenOutputStream(int descriptor, FileHandle* file) = 0;
   // Maps the open regular file `file`, as large as it is now and not empty,
   // for reading (see core/mapped_file.h); the mapping outlives the handle.
   // ENOSYS from a store that cannot, whose callers then read the file.

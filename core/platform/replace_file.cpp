@@ -147,20 +147,9 @@ void ReplaceFile::Fail(int store_result) {
 }
 
 const FileError& ReplaceFile::Append(std::string_view bytes) {
-  // The program's one write loop: an interrupted or short write goes on
-  // with what is left.
-  while (error_.ok() && !bytes.empty()) {
-    std::size_t written = 0;
-    const int error = files_.WriteSome(file_, bytes.data(), bytes.size(), &written);
-    if (error == EINTR) continue;
-    if (error != 0) {
-      Fail(error);
-    } else if (written == 0) {
-      Fail(EIO);  // no progress and no reason given
-    } else {
-      bytes.remove_prefix(written);
-      written_ += written;
-    }
+  if (error_.ok() && !bytes.empty()) {
+    Fail(WriteWhole(files_, file_, bytes));
+    if (error_.ok()) written_ += bytes.size();
   }
   // A large file goes to the disk while it is still being written, so that
   // the sync before the rename finds little left to do.

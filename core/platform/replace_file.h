@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "core/platform/background_writeback.h"
+#include "core/platform/destination.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
@@ -43,29 +44,29 @@ enum class LinkHandling {
   kReplaceName,   // the name itself: the link becomes the new file
 };
 
-class ReplaceFile {
+class ReplaceFile : public Destination {
  public:
   ReplaceFile(FileStore& files, const std::string& target,
               LinkHandling links = LinkHandling::kWriteThrough);
-  ~ReplaceFile();
+  ~ReplaceFile() override;
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
   // Writes `bytes` after those appended before, retrying an interrupted or
   // short write until all are written.
-  const FileError& Append(std::string_view bytes);
+  const FileError& Append(std::string_view bytes) override;
   // Flushes, closes and renames the new file over the target. On an error
   // the new file is removed and the target is as it was (a target written
   // directly keeps what reached it).
-  FileError Commit();
+  FileError Commit() override;
   // Closes and removes the new file; the target is as it was.
-  void Abandon();
+  void Abandon() override;
 
-  const FileError& error() const { return error_; }
+  const FileError& error() const override { return error_; }
   // The target is no regular file and is written directly.
-  bool direct() const { return direct_; }
+  bool direct() const override { return direct_; }
   // Whether a file stood (or may have stood) at the target when writing began.
-  bool replaces_existing() const { return existed_; }
+  bool replaces_existing() const override { return existed_; }
   // The file that is replaced: the target, or the end of its links.
   const std::string& path() const { return path_; }
   // The new file beside it (empty when written directly or not created).

@@ -89,6 +89,10 @@ std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items,
   if (!CheckBeforeWriting(data, items, desktop, check_progress, kind_check)) return std::nullopt;
   WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, progress, files);
   if (report.stopped) return std::nullopt;
+  if (!report.stream_error.ok()) {
+    desktop.ShowMessage(StreamFailedMessage(report.stream_error), MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+  }
   return report;
 }
 

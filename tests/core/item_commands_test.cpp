@@ -5,6 +5,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
+#include "core/steps/written_status.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -247,6 +248,25 @@ TEST(ConfirmWrite, TheProgramsOwnFilesAreRefused) {
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_EQ(files.files, kept);
   }
+}
+
+// Standard output by its name is written as the stream; a write of it that
+// fails is told once, after the write, and the status says it failed.
+TEST(ConfirmWrite, AStreamThatFailsIsToldOnce) {
+  testing::MemoryFileStore files;
+  files.fail_at = 1;  // the first write
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b\r\n");
+  data.DstFileName = "/dev/stdout";
+  RecordingDesktop desktop;
+  const std::optional<WriteReport> report = ConfirmWrite(data, Items(2), desktop, {}, files);
+  ASSERT_TRUE(report);
+  EXPECT_FALSE(report->written());
+  EXPECT_EQ(report->stream_error.errnum, ENOSPC);
+  EXPECT_EQ(desktop.MessageTexts(), Texts{"ディスクの空き容量が足りません。\n/dev/stdout"});
+  EXPECT_EQ(files.files[testing::MemoryFileStore::StreamName(1)], "\"a\",")
+      << "what reached the stream stays";
+  EXPECT_TRUE(WrittenStatusText(*report, 1, "/dev/stdout").starts_with("書き込めませんでした"));
 }
 
 // The existence check goes through the file store: a check that fails for

@@ -58,6 +58,13 @@ class FaultyFileStore : public FileStore {
     if (error == 0) Remember(*file, name);
     return error;
   }
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    const std::string name = "stream " + std::to_string(descriptor);
+    if (Call("OpenOutputStream " + name)) return fail_error;
+    const int error = inner_.OpenOutputStream(descriptor, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
   int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override {
     return Call("ReadAt " + NameOf(file)) ? fail_error

@@ -55,6 +55,16 @@ class MemoryFileStore : public FileStore {
     handles.at(*file).stream = true;
     return 0;
   }
+  // What is written to a stream is kept under StreamName, after what it
+  // held; a stream in `closed_streams` was closed when the program started.
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    if (closed_streams.count(descriptor)) return EBADF;
+    const std::string name = StreamName(descriptor);
+    files[name];
+    *file = NewHandle(name, true);
+    handles.at(*file).stream = true;
+    return 0;
+  }
   int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
     Open& open = handles.at(file);
     if (open.stream && !files.count(open.name)) return EBADF;
@@ -224,6 +234,7 @@ class MemoryFileStore : public FileStore {
 
   std::map<std::string, std::string> files;
   std::map<int, std::string> streams;  // the descriptors the program was started with, by number
+  std::set<int> closed_streams;        // those of them closed at the start, for writing
   std::map<std::string, unsigned> modes;      // of files; 0644 when not set
   std::set<std::string> directories;          // only those a test names
   std::map<std::string, std::string> others;  // FIFOs and devices, with what was written to them
