@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/messages.h"
 #include "core/platform/file_error.h"
 #include "core/platform/stream_names.h"
 
@@ -68,9 +69,9 @@ std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd
 // How a message names descriptor `fd`, given on the command line as `given`.
 std::string ShownName(int fd, const std::string& given) {
   switch (fd) {
-    case STDIN_FILENO: return kStandardInputShown;
-    case STDOUT_FILENO: return kStandardOutputShown;
-    case STDERR_FILENO: return "標準エラー出力";
+    case STDIN_FILENO: return Say(Msg::kStandardInput);
+    case STDOUT_FILENO: return Say(Msg::kStandardOutput);
+    case STDERR_FILENO: return Say(Msg::kStandardError);
     default: return given;
   }
 }
