@@ -293,14 +293,13 @@ std::string Say(Msg id, std::initializer_list<std::string_view> values) {
 
 std::string InMessageLanguage(const std::string& japanese_line) {
   if (current_language == Language::kJapanese) return japanese_line;
-  if (std::optional<std::string> reason = EnglishReason(japanese_line)) return *reason;
   for (const CatalogueEntry& entry : kCatalogue) {
     if (const std::optional<std::vector<std::string>> values = Match(entry.japanese, japanese_line)) {
       const std::vector<std::string>& v = *values;
       return FillIn(entry.english, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
     }
   }
-  return japanese_line;
+  return EnglishReason(japanese_line).value_or(japanese_line);
 }
 
 FormatFileNote FormatFileNoteOf(const NamedFormats& formats, const std::string& ini_file) {

@@ -79,6 +79,8 @@ TEST(StandardStreams, AppendedOutputKeepsTheFile) {
 }
 
 TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   // A number in record 1: no note on headings comes before the failures.
   const std::string source = dir.Write("in.csv", "a,1\r\n");
@@ -135,6 +137,8 @@ TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
 // A FIFO at a name is refused at once: opening it would wait for a writer
 // or a reader that never comes.
 TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string source = dir.Write("in.csv", "a,b\r\n");
   const std::string fifo = dir.File("fifo");
@@ -161,6 +165,8 @@ TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
 // With a stream, a message names it as the user knows it, never by the
 // name of the program's own pipe.
 TEST(StandardStreams, MessagesNameTheStreams) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string err = dir.File("err");
   const std::string big = dir.File("big.csv");

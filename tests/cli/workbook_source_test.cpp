@@ -117,6 +117,8 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
 
   const std::string dest = dir.Write("out.mrs", "old");
+  // The reader's refusal, in the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const testing::CommandRun missing = RunCommand({"--sheet", "3", book, dest});
   EXPECT_EQ(missing.status, kExitNotWritten);
   EXPECT_EQ(missing.err, "mirn-convert: " + book + ": " +
@@ -141,6 +143,8 @@ TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
 }
 
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const std::string book = AddressBook();
   struct Case {
     const char* name;

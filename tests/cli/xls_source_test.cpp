@@ -21,6 +21,8 @@ namespace {
 using namespace mirn::testing;  // the record makers
 
 TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const std::string cells =
       LabelCell(0, 0, "氏名") + LabelCell(0, 1, "郵便番号") + FormulaCell(1, 0, MarkedResult(0)) +
       Biff(0x0207, XlString("山田 太郎")) + FormulaCell(1, 1, MarkedResult(0)) +
@@ -47,6 +49,8 @@ TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
 // read out of bounds: sector chains that turn back or run past the file, a sheet name longer than
 // its record. Refused with the reason, the destination untouched.
 TEST(XlsSource, HostileFilesWriteNothing) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   std::string many;
   for (std::uint32_t r = 0; r < 400; ++r) many += NumberCell(r, 0, r);
   std::string looped = XlsBytes({{"S", many}});
