@@ -177,6 +177,8 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kLimitUndefinedBytes, "values with bytes Shift-JIS does not define (they become unreadable "
                            "characters): ",
      "シフトJIS にないバイトを含む値 (読めない文字になります): "},
+    // A reason of the system we have no Japanese words for: its own.
+    {Msg::kSystemReason, "{1}", "ファイルの操作に失敗しました（{1}）。"},
 }};
 
 // The table is in the order of Msg, so that an id is its index.

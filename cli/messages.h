@@ -131,6 +131,7 @@ enum class Msg {
   kLimitNameUnsplit,
   kLimitPostalNotSeven,
   kLimitUndefinedBytes,
+  kSystemReason,
   kCount,  // not a message
 };
 
