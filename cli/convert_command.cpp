@@ -507,11 +507,15 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   data.DstKind = options.to.value_or(DestKind::kMrs);
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  // The streams are named as the user knows them.
+  // The streams are named as the user knows them, in the message language.
+  const std::string input_shown = Say(Msg::kStandardInput);
+  const std::string output_shown = Say(Msg::kStandardOutput);
   desktop.setFiles({{data.SrcFileName, streams.Shown(data.SrcFileName)},
                     {data.DstFileName, streams.Shown(data.DstFileName)},
-                    {kStandardInputShown, Say(Msg::kStandardInput)},
-                    {kStandardOutputShown, Say(Msg::kStandardOutput)}});
+                    {kStandardInputShown, input_shown},
+                    {kStandardOutputShown, output_shown},
+                    {input_shown, input_shown},
+                    {output_shown, output_shown}});
   file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
