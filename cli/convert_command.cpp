@@ -224,7 +224,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->columns = std::move(list->columns);
       options->recipes = std::move(list->recipes);
     } else if (wrong_step) {
-      *error = Say(Msg::kNotAStep, {wrong});
+      *error = Say(Msg::kNotAStep, {wrong, AllStepNames()});
       return false;
     }
     // Without headings (a --header, or those contact cards always have) a

@@ -26,7 +26,8 @@ constexpr std::array kOptions{
                   "inner run of spaces to its first one), kana (half-width katakana to full width, "
                   "voiced marks combined), narrow (full-width letters, digits and signs to half "
                   "width; the full-width comma and double quote stay), postal (seven digits in any "
-                  "width, with or without 〒 and a hyphen, written 123-4567), phone (digits to half "
+                  "width, with or without 〒 and a hyphen, written 123-4567), postal7 (the same seven "
+                  "digits written 1234567, without the hyphen), phone (digits to half "
                   "width, the dash forms ー − ‐ ― to -). For example '2+1,5:postal,3:kana:trim,-'. "
                   "With --header, C may be a heading name."},
     CommandOption{"--join-sep", "", "TEXT", kNothing, "",

@@ -45,7 +45,12 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
       values[j] = MadeValue(fields, plan, j, &missing, &first_missing);
       const StepSet steps = plan.recipes[j].steps;
       if (values[j].empty()) continue;
-      if ((steps & kStepPostal) && !IsPostalCode(values[j])) check.bad_postal.Add({r, j + 1});
+      // The last postal step decides the form the value must have.
+      if ((steps & kStepPostal7) && !IsPostalDigits(values[j])) {
+        check.bad_postal7.Add({r, j + 1});
+      } else if ((steps & kStepPostal) && !(steps & kStepPostal7) && !IsPostalCode(values[j])) {
+        check.bad_postal.Add({r, j + 1});
+      }
       if (steps & kStepPhone) {
         const std::size_t digits = CountDigits(values[j]);
         if (digits < 10 || digits > 11) check.bad_phone.Add({r, j + 1});

@@ -67,7 +67,7 @@ bool SourceCheck::Clean() const {
 }
 
 bool SourceCheck::MadeValuesClean() const {
-  return bad_postal.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
+  return bad_postal.count == 0 && bad_postal7.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
          repeated.count == 0;
 }
 
@@ -272,6 +272,7 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
     AddPlaces(places, column_word, lines);
   };
   add(check.bad_postal, "郵便番号 (123-4567) にならない値: ", " 番目の項目");
+  add(check.bad_postal7, "郵便番号 (1234567) にならない値: ", " 番目の項目");
   add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
   add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
   add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");

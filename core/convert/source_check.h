@@ -72,6 +72,7 @@ struct SourceCheck {
   // column = the item's position (1-based), or for repeated records the
   // record repeated.
   RecordPlaces bad_postal;   // a postal-code item that is not "123-4567"
+  RecordPlaces bad_postal7;  // a postal7 item that is not "1234567"
   RecordPlaces bad_phone;    // a phone item of fewer than 10 or more than 11 digits
   RecordPlaces empty_name;   // the item named 氏名 is empty
   RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record

@@ -54,13 +54,14 @@ void FindItem(const TextList& items, TextList& fields) {
   }
 }
 
-void SelectItem(TextList& items, const TextList& fields) {
+std::optional<std::size_t> SelectItem(TextList& items, const TextList& fields) {
   const std::optional<std::size_t> i = FirstSelected(items);
-  if (!i || IsEndMarker(items, *i)) return;
+  if (!i || IsEndMarker(items, *i)) return std::nullopt;
   const std::optional<std::size_t> j = FirstSelected(fields);
-  if (!j) return;
+  if (!j) return std::nullopt;
   const std::string name(ItemName(items.Text(*i)));
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
+  return i;
 }
 
 std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,

@@ -50,9 +50,10 @@ void DeleteItem(TextList& items);
 void FindItem(const TextList& items, TextList& fields);
 
 // "選 択": assigns the selected source entry to the first selected item,
-// keeping its name. Nothing happens when either selection is missing or the
-// first selected entry is the end marker.
-void SelectItem(TextList& items, const TextList& fields);
+// keeping its name; returns that item's index. Nothing happens (nothing is
+// returned) when either selection is missing or the first selected entry is
+// the end marker.
+std::optional<std::size_t> SelectItem(TextList& items, const TextList& fields);
 
 // "確　定": refuses a destination that is the settings file (data.IniFileName),
 // its backup or lock, or the state file; asks "上書きしますか" before replacing an existing destination

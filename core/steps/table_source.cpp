@@ -28,6 +28,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   SourceReading found = reading;
   found.kind = kind;
   found.sheet_name.clear();
+  found.sheet_names.clear();
   found.found = SourceEncoding::kUtf8;
   // The records hold the cells TAB-joined for the program's own rules.
   found.rules_used = SourceRules::kMirn;
@@ -69,6 +70,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
       return TableOutcome::kRefused;
     }
     found.sheet_name = sheets.names[sheet];
+    found.sheet_names = sheets.names;
   }
 
   TableText text = std::move(table).Finish();

@@ -47,6 +47,8 @@ TEST(JoinedColumns, ItemsJoinAndCleanAsTheListSays) {
        Sjis("\"ヤマダ タロウ\"\r\n\"サトウ\"\r\n")},
       {"heading names with joins", {"--header", "--columns", "姓+名,〒:narrow:postal"},
        Sjis("\"山田　太郎\",\"123-4567\"\r\n\"佐藤\",\"1234\"\r\n")},
+      {"a postal code as seven digits", {"--columns", "4:postal7"},
+       Sjis("\"1234567\"\r\n\"1234\"\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,7 +144,8 @@ TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
     SCOPED_TRACE(value);
     ScratchDir dir;
     const std::string ini = dir.Write("Mirn.ini", head + "00=" + value + "\r\n");
-    const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
+    // --quiet: the line on record 1 looking like headings is not this test's.
+    const CommandRun run = Convert(dir, {"--quiet", "--format", "住所録", "--settings", ini});
     EXPECT_EQ(run.status, kExitNotWritten);
     // The refusal is the last line (a note on record 1's headings may lead).
     const std::string refusal = "mirn-convert: " + ini +
@@ -175,6 +178,17 @@ TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
                            "氏名と住所が前のレコードと同じレコード: 1\n  3 件目 1 件目と同じ\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
+
+  // postal7 wants seven digits.
+  const CommandRun digits = RunCommand({"--check", "--columns", "4:postal7", source});
+  EXPECT_EQ(digits.status, 1);
+  EXPECT_NE(digits.out.find("郵便番号 (1234567) にならない値: 1\n  2 件目 1 番目の項目\n"),
+            std::string::npos)
+      << digits.out;
+  const CommandRun wrong = RunCommand({"--columns", "4:postal8", source, dir.File("x.mrs")});
+  EXPECT_NE(wrong.err.find("is not a step (trim, kana, narrow, postal, postal7, phone)"),
+            std::string::npos)
+      << wrong.err;
 
   // A joined column beyond the records is one they lack, as any other.
   const CommandRun joined = RunCommand({"--check", "--columns", "1+9:trim", source});

@@ -243,7 +243,8 @@ TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
 
   EXPECT_TRUE(data.SrcOpenFailed);
-  EXPECT_EQ(desktop.MessageTexts(), (Calls{"ファイルが開けません．" + dir.File("missing.csv")}));
+  EXPECT_EQ(desktop.MessageTexts(),
+            (Calls{"ファイルが開けません．" + dir.File("missing.csv") + "\nファイルが見つかりません。"}));
 }
 
 TEST(ChooseDestFile, TakesTheResultEvenWhenCancelled) {

@@ -290,11 +290,12 @@ class WindowSafetyTest : public QObject {
   }
 
   // The edit field of the named formats dialog follows a keyboard move in
-  // its list as it follows a click, and OK acts on the name it shows.
+  // its list as it follows a click, and OK acts on the name it shows. The
+  // first Down chooses the entry the list stands on (F01), the second F02.
   void theNamedFormatsDialogByKeyboard_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("downs");
-    QTest::newRow("typed, then a move") << "X" << 1;
+    QTest::newRow("typed, then a move") << "X" << 2;
     QTest::newRow("keyboard only") << "" << 2;
   }
   void theNamedFormatsDialogByKeyboard() {
