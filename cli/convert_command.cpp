@@ -68,7 +68,11 @@ constexpr const char* kUsageTail =
     "values a --to kind cannot hold as they stand, written as they stood);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
-    "be written, which is then left untouched, or memory that ran out).\n";
+    "be written, which is then left untouched, or memory that ran out).\n"
+    "\n"
+    "The messages on standard error are Japanese when the first of LC_ALL,\n"
+    "LC_MESSAGES and LANG that is set starts with ja, English otherwise; this\n"
+    "help is English.\n";
 
 // What follows the one line of a wrong command line.
 std::string SeeHelp() { return Say(Msg::kSeeHelp) + "\n"; }

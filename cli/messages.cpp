@@ -179,6 +179,28 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "シフトJIS にないバイトを含む値 (読めない文字になります): "},
     // A reason of the system we have no Japanese words for: its own.
     {Msg::kSystemReason, "{1}", "ファイルの操作に失敗しました（{1}）。"},
+    // What the reader of a .xls workbook could not read, in the list of the
+    // places left out.
+    {Msg::kSheetCutShort, "  sheet \"{1}\" is cut short (the cells after the cut could not be read)",
+     "  シート「{1}」は途中で切れています（それより後のセルは読めませんでした）"},
+    {Msg::kCellOutsideTable,
+     "  sheet \"{1}\" row {2}: the cell of column {3} lies outside the table and was not read",
+     "  シート「{1}」 {2} 行: {3} 列目のセルは表の外にあるため読みませんでした"},
+    {Msg::kCellRecordDamaged, "  sheet \"{1}\": a damaged cell record could not be read",
+     "  シート「{1}」: 壊れたセルの記録を読めませんでした"},
+    {Msg::kFormulaRecordDamaged, "  sheet \"{1}\": a damaged formula record could not be read",
+     "  シート「{1}」: 壊れた数式の記録を読めませんでした"},
+    {Msg::kFormatNotInterpreted,
+     "  sheet \"{1}\" column {2}: the number format \"{3}\" cannot be interpreted; the number was "
+     "written as it stands",
+     "  シート「{1}」 {2} 列: 書式「{3}」を解釈できないため、数値をそのまま書きました"},
+    {Msg::kCellUnreadable,
+     "  sheet \"{1}\" row {2} column {3}: the cell's value cannot be read and was left empty",
+     "  シート「{1}」 {2} 行 {3} 列: セルの値を読めないため空にしました"},
+    {Msg::kCellTwice,
+     "  sheet \"{1}\" row {2} column {3}: the same cell is written twice (the first value was "
+     "used)",
+     "  シート「{1}」 {2} 行 {3} 列: 同じセルが二度書かれています（最初の値を使いました）"},
 }};
 
 // The table is in the order of Msg, so that an id is its index.

@@ -132,6 +132,13 @@ enum class Msg {
   kLimitPostalNotSeven,
   kLimitUndefinedBytes,
   kSystemReason,
+  kSheetCutShort,
+  kCellOutsideTable,
+  kCellRecordDamaged,
+  kFormulaRecordDamaged,
+  kFormatNotInterpreted,
+  kCellUnreadable,
+  kCellTwice,
   kCount,  // not a message
 };
 
