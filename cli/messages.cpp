@@ -106,15 +106,15 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kSplitAtTabs, "record 1 is split at TABs, so every record was split at its TABs",
      "1 行目が TAB で区切られているので、TAB で区切りました"},
     {Msg::kJoinedRecords,
-     "{1} records with line breaks in values were each made one line, the line breaks becoming "
-     "spaces",
+     "records with line breaks in values, each made one line, the line breaks becoming spaces: "
+     "{1}",
      "改行を含む値のあるレコード {1} 件を、改行を空白に置き換えて 1 行にしました"},
     {Msg::kLooksLikeHeadings, "record 1 looks like headings (give --header if it is)",
      kLooksLikeHeadingsHint},
     {Msg::kOddQuotesAdvice, "if values hold line breaks, give --rules sheet or --join-quoted-lines",
      kOddQuotesHint},
     {Msg::kOddQuotes,
-     "warning: {1} records hold an odd number of double quotes (\") (the first is record {2}). {3}",
+     "warning: records with an odd number of double quotes (\"): {1} (the first is record {2}); {3}",
      "警告: 引用符 (\") の数が奇数のレコードが {1} 件あります（最初は {2} 件目）。{3}"},
     {Msg::kWarning, "warning: {1}", "警告: {1}"},
     {Msg::kKindLimit, "warning: {1}{2} (the first is item {4} of record {3})",
@@ -165,7 +165,7 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "変換先ファイルは置き換えませんでした（元のままです）。"},
     {Msg::kDestNotMade, "the destination file was not made", "変換先ファイルは作成しませんでした。"},
     {Msg::kMissingColumns,
-     "{1} records are short of a column (the first is column {3} of line {2}); the values were "
+     "records short of a column: {1} (the first is column {3} of line {2}); the values were "
      "written empty",
      "{1} 件のレコードで列が不足しています（最初は {2} 行目の {3} 列目）。空の値を書き込みました。"},
     {Msg::kLimitNameUnsplit, "names without a space between family and given name (vCard's N holds "

@@ -68,7 +68,7 @@ TEST(BatchMessageLines, InEnglishEveryLineIsTheCataloguesEnglish) {
            "not a regular file\n"},
       {"numbers put in their places",
        "2 件のレコードで列が不足しています（最初は 5 行目の 3 列目）。空の値を書き込みました。", "",
-       "mirn-convert: standard input: 2 records are short of a column (the first is column 3 of "
+       "mirn-convert: standard input: records short of a column: 2 (the first is column 3 of "
        "line 5); the values were written empty\n"},
       {"a list keeps its values",
        "変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"

@@ -123,7 +123,7 @@ TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
   }
   // The values stand where the English puts them.
   EXPECT_EQ(InMessageLanguage(MissingColumnsMessage(12, {3, 4})),
-            "12 records are short of a column (the first is column 4 of line 3); the values were "
+            "records short of a column: 12 (the first is column 4 of line 3); the values were "
             "written empty");
   EXPECT_EQ(InMessageLanguage(FileErrorOf(ENOSPC).Japanese()), FileErrorOf(ENOSPC).English());
   // A line of no window text (a value, a file name) is left as it is.

@@ -93,7 +93,7 @@ TEST(ProgressOption, TheBatchCommandWithAndWithoutIt) {
   // The writer's own message comes on a line of its own after the progress.
   run = RunCommand({"--progress", "--columns", "1,3", source, dest});
   EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n" + hint + "mirn-convert: " + source +
-                     ": 1 records are short of a column (the first is column 3 of line 3); "
+                     ": records short of a column: 1 (the first is column 3 of line 3); "
                      "the values were written empty\n");
   EXPECT_NE(RunCommand({"--help"}).out.find("--progress"), std::string::npos);
 }
