@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/first_record_fields.h"
+#include "cli/messages.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
 #include "cli/reading_notes.h"
@@ -68,10 +69,14 @@ constexpr const char* kUsageTail =
     "places of a damaged workbook or card file that could not be read);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
-    "be written, which is then left untouched, or memory that ran out).\n";
+    "be written, which is then left untouched, or memory that ran out).\n"
+    "\n"
+    "The messages on standard error are Japanese when the first of LC_ALL,\n"
+    "LC_MESSAGES and LANG that is set starts with ja, English otherwise; this\n"
+    "help is English.\n";
 
 // What follows the one line of a wrong command line.
-constexpr const char* kSeeHelp = "詳しくは mirn-convert --help\n";
+std::string SeeHelp() { return Say(Msg::kSeeHelp) + "\n"; }
 
 struct Options {
   bool tab = false;
@@ -98,7 +103,7 @@ std::string JoinSeparator(const Options& options) {
 bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::string* value,
                  std::string* error) {
   if (*i + 1 >= args.size()) {
-    *error = args[*i] + " needs a value";
+    *error = Say(Msg::kNeedsValue, {args[*i]});
     return false;
   }
   *value = args[++*i];
@@ -115,12 +120,12 @@ bool ParseNames(const std::string& list, std::vector<std::string>* names, std::s
     const std::string utf8 = list.substr(start, comma - start);
     const std::optional<std::string> name = Cp932FromUtf8(utf8);
     if (!name) {
-      *error = "--names: not a name CP932 can hold: " + utf8;
+      *error = Say(Msg::kNamesNotCp932, {utf8});
       return false;
     }
     const std::string_view trimmed = TrimmedItemName(*name);
     if (trimmed.size() > kItemNameWidth) {
-      *error = "--names: longer than 10 bytes of CP932: " + utf8;
+      *error = Say(Msg::kNamesTooLong, {utf8});
       return false;
     }
     names->emplace_back(trimmed);
@@ -134,7 +139,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() > 1 && arg[0] == '-' && !FindCommandOption(arg)) {
-      *error = "unknown option: " + arg;
+      *error = Say(Msg::kUnknownOption, {arg});
       return false;
     }
     if (arg == "--help" || arg == "-h") {
@@ -148,7 +153,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->tab = true;
     } else if (arg == "--columns") {
       if (i + 1 >= args.size()) {
-        *error = "--columns needs a list";
+        *error = Say(Msg::kColumnsNeedsList);
         return false;
       }
       options->columns_list = args[++i];
@@ -157,11 +162,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!OptionValue(args, &i, &value, error)) return false;
       options->join_sep = Cp932FromUtf8(value);
       if (!options->join_sep) {
-        *error = "--join-sep: not a text CP932 can hold: " + value;
+        *error = Say(Msg::kJoinSepNotCp932, {value});
         return false;
       }
       if (!IsJoinSeparator(*options->join_sep)) {
-        *error = "--join-sep: a line break or NUL cannot separate values";
+        *error = Say(Msg::kJoinSepLineBreak);
         return false;
       }
     } else if (arg == "--format" || arg == "--settings") {
@@ -173,7 +178,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!OptionValue(args, &i, &value, error)) return false;
       const std::optional<DestKind> kind = DestKindOfWord(value);
       if (!kind) {
-        *error = "--to: \"" + value + "\" is not mrs, vcard, vcard21 or csv-utf8";
+        *error = Say(Msg::kToNotAKind, {value});
         return false;
       }
       options->to = *kind;
@@ -198,7 +203,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   if (options->source.list_sheets) {
     if (options->files.size() != 1 || options->list_formats || options->source.check ||
         options->format || options->columns_list || !options->source.reading.sheet.empty()) {
-      *error = "--list-sheets takes a SOURCE only";
+      *error = Say(Msg::kListSheetsAlone);
       return false;
     }
     return true;
@@ -206,13 +211,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   if (options->source.list_columns) {
     if (options->files.size() != 1 || options->list_formats || options->source.check ||
         options->format || options->columns_list || options->join_sep || options->settings) {
-      *error = "--list-columns takes a SOURCE and the options of reading only";
+      *error = Say(Msg::kListColumnsAlone);
       return false;
     }
     return true;
   }
   if (options->join_sep && !options->columns_list) {
-    *error = "--join-sep is for --columns";
+    *error = Say(Msg::kJoinSepIsForColumns);
     return false;
   }
   if (options->columns_list) {
@@ -224,7 +229,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->columns = std::move(list->columns);
       options->recipes = std::move(list->recipes);
     } else if (wrong_step) {
-      *error = "--columns: \"" + wrong + "\" is not a step (" + AllStepNames() + ")";
+      *error = Say(Msg::kNotAStep, {wrong, AllStepNames()});
       return false;
     }
     // Without headings (a --header, or those contact cards always have) a
@@ -237,21 +242,21 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
         reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
-      *error = "--list-formats takes only --settings";
+      *error = Say(Msg::kListFormatsAlone);
       return false;
     }
     return true;
   }
   if (options->format && options->columns_list) {
-    *error = "give either --columns or --format";
+    *error = Say(Msg::kColumnsOrFormat);
     return false;
   }
   if (options->settings && !options->format) {
-    *error = "--settings is for --format or --list-formats";
+    *error = Say(Msg::kSettingsIsForFormat);
     return false;
   }
   if (options->source.check ? options->files.size() != 1 : options->files.size() != 2) {
-    *error = options->source.check ? "--check takes a SOURCE only" : "give a SOURCE and a DEST";
+    *error = Say(options->source.check ? Msg::kCheckOneSource : Msg::kSourceAndDest);
     return false;
   }
   return true;
@@ -260,9 +265,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
 // More names than items: told, nothing written.
 bool TooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
   if (options.names.size() <= item_count) return false;
-  err << "mirn-convert: --names: " << options.names.size() << " names for " << item_count
-      << " items\n"
-      << kSeeHelp;
+  err << "mirn-convert: "
+      << Say(Msg::kTooManyNames, {std::to_string(options.names.size()), std::to_string(item_count)})
+      << "\n"
+      << SeeHelp();
   return true;
 }
 
@@ -299,7 +305,7 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
   data.IniFileName =
       options.settings ? *options.settings : IniFileNameForReading(ProgramDirectory(files), files);
   ReadFormats(data, names, files);
-  const FormatFileNote note = BatchFormatFileNote(data.Formats, data.IniFileName);
+  const FormatFileNote note = FormatFileNoteOf(data.Formats, data.IniFileName);
   if (!note.line.empty()) err << "mirn-convert: " << note.line << "\n";
   return note.usable;
 }
@@ -324,7 +330,7 @@ bool StartsAsCards(const std::string& name, FileStore& files) {
 
 // The message when --sheet names a sheet of a source without sheets.
 void TellNotAWorkbook(const std::string& name, std::ostream& err) {
-  err << "mirn-convert: --sheet: " << name << " is not a workbook (.xlsx, .ods, .xls)\n";
+  err << "mirn-convert: " << Say(Msg::kSheetOfNoWorkbook, {name}) << "\n";
 }
 
 // --list-sheets: the sheet names of the workbook `source`, one a line.
@@ -335,20 +341,22 @@ int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
   const std::string name = streams.Shown(streams.SourceName());
   if (!file.ok()) {
     err << "mirn-convert: " << name << ": "
-        << (file.error.Is(ENOMEM) ? kOutOfMemoryMessage
-                                 : file.opened ? kCannotReadMessage : kCannotOpenMessage)
+        << Say(file.error.Is(ENOMEM) ? Msg::kOutOfMemory
+               : file.opened         ? Msg::kCannotRead
+                                     : Msg::kCannotOpen)
         << "\n";
     return kExitNotWritten;
   }
   const std::string_view bytes(file.bytes.data(), file.bytes.size());
   const SourceKind kind = WorkbookKind(bytes, SourceKindOf(bytes));
   if (!IsWorkbook(kind)) {
-    err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
+    err << "mirn-convert: " << name << ": " << Say(Msg::kNotAWorkbook) << "\n";
     return kExitNotWritten;
   }
   const SheetNames sheets = WorkbookSheetNames(bytes, kind);
   if (sheets.error != WorkbookError::kNone) {
-    err << "mirn-convert: " << name << ": " << WorkbookErrorMessage(sheets.error) << "\n";
+    err << "mirn-convert: " << name << ": " << InMessageLanguage(WorkbookErrorMessage(sheets.error))
+        << "\n";
     return kExitNotWritten;
   }
   for (const std::string& sheet : sheets.names) out << sheet << '\n';
@@ -379,8 +387,7 @@ bool RefusedOntoSource(const std::string& source, const std::string& dest, std::
       !IsSameFile(files, source_file, dest)) {
     return false;
   }
-  err << "mirn-convert: " << dest << ": the destination is the source file itself; "
-      << "nothing was written\n";
+  err << "mirn-convert: " << dest << ": " << Say(Msg::kOntoSource) << "\n";
   return true;
 }
 
@@ -394,8 +401,7 @@ bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string
   if (settings) settings_files.insert(settings_files.begin(), *settings);
   const OwnFile own = OwnFileAt(files, dest, settings_files, StateFileName());
   if (own == OwnFile::kNone) return false;
-  err << "mirn-convert: " << dest << ": the destination is " << OwnFileEnglish(own)
-      << "; nothing was written\n";
+  err << "mirn-convert: " << dest << ": " << Say(Msg::kOntoOwnFile, {OwnFileShown(own)}) << "\n";
   return true;
 }
 
@@ -412,11 +418,12 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                       FileStore& files) {
+  SetMessageLanguage(LanguageOfEnvironment());
   std::string file;
   try {
     return RunConvert(args, out, err, files, file);
   } catch (const std::bad_alloc&) {
-    err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
+    err << "mirn-convert: " << file << ": " << Say(Msg::kOutOfMemory) << "\n";
     return kExitNotWritten;
   }
 }
@@ -432,7 +439,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       out << Usage();
       return kExitOk;
     }
-    err << "mirn-convert: " << error << "\n" << kSeeHelp;
+    err << "mirn-convert: " << error << "\n" << SeeHelp();
     return kExitUsage;
   }
   if (options.version) {
@@ -454,9 +461,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // have) a --columns list holds numbers and "-" only.
   if (options.columns_list && !options.columns && !options.source.reading.heading &&
       !StartsAsCards(options.files[0], files)) {
-    err << "mirn-convert: --columns: not a list of columns 1-99 or -, each with +C and :STEP: "
-        << *options.columns_list << "\n"
-        << kSeeHelp;
+    err << "mirn-convert: " << Say(Msg::kColumnsNotNumbers, {*options.columns_list}) << "\n"
+        << SeeHelp();
     return kExitUsage;
   }
 
@@ -472,9 +478,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!ReadStore(options, data, names, err, files)) return kExitNotWritten;
     format = FindName(names, *options.format);
     if (!format) {
-      err << "mirn-convert: " << data.IniFileName << ": no format named \"" << *options.format
-          << "\"\nstored formats:";
-      if (names.Count() == 0) err << " none";
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kNoFormatNamed, {*options.format}) << "\n"
+          << Say(Msg::kStoredFormats);
+      if (names.Count() == 0) err << Say(Msg::kNoneListed);
       err << '\n';
       for (std::size_t i = 0; i < names.Count(); ++i) {
         err << "  " << Utf8FromCp932(names.Text(i)) << '\n';
@@ -484,9 +491,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (const std::size_t stored = *FormatOfEntry(data, *format);
         !data.Formats.HasStoredItems(stored)) {
       // Without its key the format has no items: it would write lines of "".
-      err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
-          << "\" has no items (its key " << FormatTwoDigits(static_cast<std::int64_t>(stored))
-          << " is missing); nothing was written\n";
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kFormatWithoutItems,
+                 {*options.format, FormatTwoDigits(static_cast<std::int64_t>(stored))})
+          << "\n";
       return kExitNotWritten;
     }
   }
@@ -504,11 +512,15 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   data.DstKind = options.to.value_or(DestKind::kMrs);
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  // The streams are named as the user knows them.
+  // The streams are named as the user knows them, in the message language.
+  const std::string input_shown = Say(Msg::kStandardInput);
+  const std::string output_shown = Say(Msg::kStandardOutput);
   desktop.setFiles({{data.SrcFileName, streams.Shown(data.SrcFileName)},
                     {data.DstFileName, streams.Shown(data.DstFileName)},
-                    {kStandardInputShown, kStandardInputShown},
-                    {kStandardOutputShown, kStandardOutputShown}});
+                    {kStandardInputShown, input_shown},
+                    {kStandardOutputShown, output_shown},
+                    {input_shown, input_shown},
+                    {output_shown, output_shown}});
   file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
@@ -578,8 +590,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::optional<ColumnList> list = ParseColumnList(*options.columns_list, JoinSeparator(options),
                                                      column_of, &unknown, &wrong_step);
     if (!list) {
-      err << "mirn-convert: --columns: \"" << unknown << "\" is not a column number, - or a "
-          << "heading\n";
+      err << "mirn-convert: " << Say(Msg::kColumnsNotAColumn, {unknown}) << "\n";
       ListHeadings(headings, err);
       return kExitUsage;
     }
@@ -597,10 +608,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::size_t first_record_fields = ListFirstRecordFields(data, fields);
   if (!format && !options.columns && first_record_fields > kMaxListedFields) {
     // No marker holds a column past 99: the items stop there, and say so.
-    err << "mirn-convert: warning: record 1 has " << first_record_fields
-        << " fields; the items stop at column " << kMaxListedFields << ", "
-        << first_record_fields - kMaxListedFields << " fields are left out (give --columns "
-        << "to choose others)\n";
+    err << "mirn-convert: "
+        << Say(Msg::kWideRecordOne, {std::to_string(first_record_fields),
+                                     std::to_string(kMaxListedFields),
+                                     std::to_string(first_record_fields - kMaxListedFields)})
+        << "\n";
   }
   if (format) {
     const std::size_t stored = *FormatOfEntry(data, *format);
@@ -609,10 +621,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
     if (!recipes) {
       // Without them its items would be written unjoined and uncleaned.
-      err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
-          << "\" has joins and steps that cannot be read (its key "
-          << FormatTwoDigits(static_cast<std::int64_t>(stored)) << " of [" << kItemsSection
-          << "]); nothing was written\n";
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kFormatRecipesUnreadable,
+                 {*options.format, FormatTwoDigits(static_cast<std::int64_t>(stored)),
+                  kItemsSection})
+          << "\n";
       return kExitNotWritten;
     }
     data.Recipes = *recipes;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "cli/messages.h"
 #include "core/platform/stream_names.h"
 
 namespace mirn {
@@ -12,9 +13,9 @@ namespace {
 // How a message names descriptor `fd`, given on the command line as `given`.
 std::string ShownName(int fd, const std::string& given) {
   switch (fd) {
-    case STDIN_FILENO: return kStandardInputShown;
-    case STDOUT_FILENO: return kStandardOutputShown;
-    case STDERR_FILENO: return "標準エラー出力";
+    case STDIN_FILENO: return Say(Msg::kStandardInput);
+    case STDOUT_FILENO: return Say(Msg::kStandardOutput);
+    case STDERR_FILENO: return Say(Msg::kStandardError);
     default: return given;
   }
 }

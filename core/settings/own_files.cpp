@@ -18,17 +18,6 @@ OwnFile OwnFileAt(FileStore& files, const std::string& dest,
   return OwnFile::kNone;
 }
 
-const char* OwnFileEnglish(OwnFile file) {
-  switch (file) {
-    case OwnFile::kSettings: return "the settings file";
-    case OwnFile::kSettingsBackup: return "the settings file's backup";
-    case OwnFile::kSettingsLock: return "the settings file's lock";
-    case OwnFile::kState: return "the state file";
-    case OwnFile::kNone: break;
-  }
-  return "";
-}
-
 const char* OwnFileJapanese(OwnFile file) {
   switch (file) {
     case OwnFile::kSettings: return "設定ファイル";

@@ -21,9 +21,7 @@ enum class OwnFile { kNone, kSettings, kSettingsBackup, kSettingsLock, kState };
 OwnFile OwnFileAt(FileStore& files, const std::string& dest,
                   const std::vector<std::string>& settings_files, const std::string& state_file);
 
-// "the settings file", "the settings file's backup", ... for the batch
-// command's messages; "設定ファイル", "設定ファイルの控え", ... for the window's.
-const char* OwnFileEnglish(OwnFile file);
+// "設定ファイル", "設定ファイルの控え", ... for the window's messages.
 const char* OwnFileJapanese(OwnFile file);
 
 }  // namespace mirn

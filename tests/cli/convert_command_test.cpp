@@ -84,11 +84,11 @@ TEST(ConvertCommand, WrongCommandLines) {
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("mirn-convert: ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nsee mirn-convert --help\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
   EXPECT_EQ(RunCommand({"--bogus", "a", "b"}).err,
-            "mirn-convert: unknown option: --bogus\n詳しくは mirn-convert --help\n");
+            "mirn-convert: unknown option: --bogus\nsee mirn-convert --help\n");
   const CommandRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: mirn-convert")) << help.out;
@@ -98,6 +98,8 @@ TEST(ConvertCommand, WrongCommandLines) {
 // Each message names the program and the file, then why; the status tells
 // whether the destination was written.
 TEST(ConvertCommand, MessagesNameTheFileAndStatusesTellWhatWasWritten) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   struct Case {
     const char* name;
@@ -231,9 +233,14 @@ TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
   }
   // A device read and written at once holds nothing to lose: it is not taken
   // for the source itself, though as a source it is no regular file.
-  const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
-  EXPECT_EQ(device.status, kExitNotWritten) << device.err;
-  EXPECT_EQ(device.err, "mirn-convert: /dev/null: ファイルが開けません．通常のファイルではありません。\n");
+  for (const auto& [locale, said] :
+       {std::pair{"C", "cannot open the file: not a regular file"},
+        std::pair{testing::kJapaneseLocale, "ファイルが開けません．通常のファイルではありません。"}}) {
+    const testing::ScopedLocale in_locale(locale);
+    const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
+    EXPECT_EQ(device.status, kExitNotWritten) << device.err;
+    EXPECT_EQ(device.err, std::string("mirn-convert: /dev/null: ") + said + "\n");
+  }
   // Another file of the same bytes is no source: it is replaced.
   ScratchDir dir;
   const std::string file = dir.Write("in.csv", "a,b\r\n");
@@ -311,6 +318,8 @@ TEST(ConvertCommand, OntoTheProgramsOwnFilesIsRefused) {
 // source read whole that fails, once; a read that fails only once is
 // read again and converted.
 TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   std::string source_bytes = Sjis("東京,大阪\r\n");
   for (int i = 0; i < 200000; ++i) source_bytes += std::to_string(i) + Sjis(",\"名, 前\"\r\n");
   ScratchDir dir;
@@ -369,6 +378,8 @@ TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
 }
 
 TEST(ConvertCommand, MemoryRunningOutWritesNothingWithAMessage) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // Reading the source asks for more memory than there is.
   struct Huge : testing::FaultyFileStore {

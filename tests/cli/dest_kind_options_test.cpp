@@ -23,6 +23,8 @@ using testing::Sjis;
 const std::string kSource = Sjis("山田 太郎,154-0001,\"東京, 世田谷\"\r\n鈴木花子,1234,大阪\r\n");
 
 TEST(DestKindOptions, EachKindFromTheItemNames) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   struct Case {
     std::vector<std::string> options;
     std::string expected;
@@ -111,7 +113,7 @@ TEST(DestKindOptions, WrongValuesWriteNothing) {
     }
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.err + "詳しくは mirn-convert --help\n");
+    EXPECT_EQ(run.err, c.err + "see mirn-convert --help\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
   }
 }

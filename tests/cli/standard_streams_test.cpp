@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/message_locale.h"
 #include "tests/support/command_run.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
@@ -81,6 +82,8 @@ TEST(StandardStreams, AppendedOutputKeepsTheFile) {
 }
 
 TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   // A number in record 1: no note on headings comes before the failures.
   const std::string source = dir.Write("in.csv", "a,1\r\n");
@@ -159,6 +162,7 @@ TEST(StandardStreams, StandardOutputIsWrittenWhereItStands) {
 // A reader that goes away halfway (head, a closed pager) is reported once,
 // as a failed write; the program is not ended by the signal of a closed pipe.
 TEST(StandardStreams, AReaderThatGoesAwayIsReportedOnce) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the words of the windows
   ScratchDir dir;
   const std::string source = ManyRecords(dir, 100000);
   const std::string err = dir.File("err");
@@ -252,6 +256,8 @@ TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
 // A FIFO at a name is refused at once: opening it would wait for a writer
 // or a reader that never comes.
 TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string source = dir.Write("in.csv", "a,b\r\n");
   const std::string fifo = dir.File("fifo");
@@ -278,6 +284,8 @@ TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
 // With a stream, a message names it as the user knows it, never by the
 // name of the program's own pipe.
 TEST(StandardStreams, MessagesNameTheStreams) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string err = dir.File("err");
   const std::string big = dir.File("big.csv");

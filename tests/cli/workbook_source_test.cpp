@@ -8,6 +8,7 @@
 #include "cli/convert_command.h"
 #include "core/platform/file_store.h"
 #include "core/sheets/workbook.h"
+#include "tests/support/message_locale.h"
 #include "tests/support/command_run.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
@@ -117,6 +118,8 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
 
   const std::string dest = dir.Write("out.mrs", "old");
+  // The reader's refusal, in the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const testing::CommandRun missing = RunCommand({"--sheet", "3", book, dest});
   EXPECT_EQ(missing.status, kExitNotWritten);
   EXPECT_EQ(missing.err, "mirn-convert: " + book + ": " +
@@ -141,6 +144,7 @@ TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
 }
 
 TEST(WorkbookSource, CellsThatCannotBePlacedAreNamedAndTheRunSaysSo) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the readers' notes are Japanese
   // Rows out of order are placed; a shared string that is not there and a
   // cell past XFD are left out, named, and the run ends with status 1.
   const std::string rows =
@@ -170,6 +174,8 @@ TEST(WorkbookSource, CellsThatCannotBePlacedAreNamedAndTheRunSaysSo) {
 }
 
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const std::string book = AddressBook();
   struct Case {
     const char* name;
@@ -253,6 +259,7 @@ TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
 }
 
 TEST(ContactsSource, DamagedCardsAreWrittenWithWarningsAndExit1) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the readers' notes are Japanese
   // The second card has no END before the third, the third none at all; the
   // first, in quoted-printable Shift_JIS, ends with a soft break before END.
   const std::string cards =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 using namespace mirn::testing;  // the record makers
 
 TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
+  // Its messages are matched in Japanese, the windows' words, and in English.
+  std::optional<testing::ScopedLocale> japanese(testing::kJapaneseLocale);
   const std::string cells =
       LabelCell(0, 0, "氏名") + LabelCell(0, 1, "郵便番号") + FormulaCell(1, 0, MarkedResult(0)) +
       Biff(0x0207, XlString("山田 太郎")) + FormulaCell(1, 1, MarkedResult(0)) +
@@ -41,12 +44,19 @@ TEST(XlsSource, FormulaResultsAreWrittenAndWhatCannotBeReadIsSaid) {
   const CommandRun check = RunCommand({"--check", source});
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("シート「名簿」 3 行 A 列"), std::string::npos) << check.out;
+  japanese.reset();
+  EXPECT_NE(RunCommand({source, dest}).err.find(
+                "mirn-convert: " + source + ": warning:   sheet \"名簿\" row 3 column A: the "
+                "cell's value cannot be read and was left empty\n"),
+            std::string::npos);
 }
 
 // A Workbook stream of 7 KB, in sectors of its own. The crafted kind that once made the library
 // read out of bounds: sector chains that turn back or run past the file, a sheet name longer than
 // its record. Refused with the reason, the destination untouched.
 TEST(XlsSource, HostileFilesWriteNothing) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   std::string many;
   for (std::uint32_t r = 0; r < 400; ++r) many += NumberCell(r, 0, r);
   std::string looped = XlsBytes({{"S", many}});

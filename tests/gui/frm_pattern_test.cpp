@@ -317,6 +317,8 @@ class FrmPatternTest : public QObject {
     args.push_back(source_file);
     args.push_back(out.File("batch.mrs"));
     std::ostringstream ignored_out, err;
+    // In a Japanese locale the command says what the window says.
+    const testing::ScopedLocale japanese(testing::kJapaneseLocale);
     const int status = RunConvertCommand(args, ignored_out, err);
 
     // The empty last record lacks column 3 (in comma mode, with no field at
