@@ -599,7 +599,7 @@ class SheetReader {
       case CellKind::kShared: {
         const std::uint32_t index = U32(stream_, cell.at);
         if (index >= globals_.strings.size()) return std::nullopt;
-        return std::string(globals_.strings[index]);
+        return ShownText(cell, std::string(globals_.strings[index]));
       }
       case CellKind::kLabel:
       case CellKind::kFormulaString: {
@@ -610,7 +610,7 @@ class SheetReader {
             cell.kind == CellKind::kLabel ? Pieces(record.data.substr(6)) : Pieces(stream_, record);
         std::string text;
         if (!UnicodeString(in, false, &text)) return std::nullopt;
-        return text;
+        return ShownText(cell, std::move(text));
       }
       case CellKind::kError: {
         std::string text = ErrorText(cell.value);
@@ -620,6 +620,16 @@ class SheetReader {
       case CellKind::kUnreadable: return std::nullopt;
     }
     return std::nullopt;
+  }
+
+  // A text as its cell's format shows it: the text section puts words
+  // around it ("TEL "@); a format without one leaves it as it is.
+  std::string ShownText(const CellAt& cell, std::string text) {
+    std::string_view code;
+    if (!globals_.FormatCode(cell.xf, &code)) return text;
+    auto format = text_formats_.find(cell.xf);
+    if (format == text_formats_.end()) format = text_formats_.emplace(cell.xf, NumberFormat(code)).first;
+    return format->second.changes_text() ? format->second.ShowText(text) : text;
   }
 
   std::string Number(const CellAt& cell, double value) {
@@ -668,6 +678,7 @@ class SheetReader {
   std::vector<CellAt> cells_;  // gathered, when out of order
   bool too_large_ = false;
   bool format_noted_[kColumnCount] = {};
+  std::map<std::uint16_t, NumberFormat> text_formats_;  // by XF, for text cells
 };
 
 }  // namespace

@@ -320,12 +320,18 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
   const std::set<std::string> known = {
       "1.xlsx C6", "1.xlsx C8", "1.xlsx C13", "1.xlsx C18", "1.xlsx C23", "2.xlsx B3",
       "2.xlsx B4", "2.xlsx B18", "3.xlsx M6", "3.xlsx M9", "3.xlsx M11", "3.xlsx M12",
-      "3.xlsx M14", "3.xlsx M17", "3.xlsx M21", "3.ods M13", "3.styles.ods M13"};
+      "3.xlsx M14", "3.xlsx M17", "3.xlsx M21", "3.xls M9", "3.ods M13", "3.styles.ods M13"};
+  // An error value kept in an .xls as such (#DIV/0! in its record, as Excel
+  // shows it) LibreOffice shows as #N/A, whatever error the record holds.
+  const auto libreoffice_error = [](const std::string& kind, const std::string& want,
+                                    const std::string& got) {
+    return kind == "xls" && want == "#N/A" && got.size() > 1 && got[0] == '#';
+  };
   std::size_t equal = 0, cells = 0, known_seen = 0;
   for (const char* seed : {"1", "2", "3"}) {
     // The .ods as LibreOffice wrote it, and without the text of its cells
     // (shown through their data styles alone); both as the .ods shows them.
-    for (const char* kind : {"xlsx", "ods", "styles.ods"}) {
+    for (const char* kind : {"xlsx", "xls", "ods", "styles.ods"}) {
       const std::string kind_name = kind;
       const std::string name = std::string("shown_values_") + seed +
                                (kind_name == "styles.ods" ? "_" : ".") + kind;
@@ -335,7 +341,8 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
       const SheetCells read = ReadCells(bytes);
       EXPECT_TRUE(read.left_out.empty());
       std::istringstream shown(DataFile(std::string("shown_values_") + seed + "_" +
-                                        (kind_name == "xlsx" ? "xlsx" : "ods") + "_shown.txt"));
+                                        (kind_name == "styles.ods" ? "ods" : kind_name) +
+                                        "_shown.txt"));
       std::string line;
       for (std::size_t row = 0; std::getline(shown, line); ++row) {
         const std::vector<std::string> expected = testing::LineValues(line, '\t');
@@ -348,7 +355,7 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
           ++cells;
           if (got == want) {
             ++equal;
-          } else if (known.count(place) != 0) {
+          } else if (known.count(place) != 0 || libreoffice_error(kind_name, want, got)) {
             ++known_seen;
           } else {
             ADD_FAILURE() << place << ": LibreOffice shows \"" << want << "\", read \"" << got
@@ -358,7 +365,7 @@ TEST(ShownValues, EveryCellAsLibreOfficeShowsItsOwnWorkbooks) {
       }
     }
   }
-  EXPECT_EQ(cells, 3u * 3u * 25u * 20u);
+  EXPECT_EQ(cells, 3u * 4u * 25u * 20u);
   EXPECT_EQ(equal + known_seen, cells);
 }
 
