@@ -12,16 +12,6 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr std::size_t kHeaderDifatCount = 109;
 constexpr std::size_t kEntrySize = 128;
 
-std::uint16_t U16(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-std::uint32_t U32(std::string_view bytes, std::size_t at) {
-  const std::uint32_t low = U16(bytes, at), high = U16(bytes, at + 2);
-  return low | high << 16;
-}
-
 void AppendTable(std::string_view sector, std::vector<std::uint32_t>* table) {
   for (std::size_t at = 0; at + 4 <= sector.size(); at += 4) table->push_back(U32(sector, at));
 }
@@ -39,9 +29,9 @@ WorkbookError CompoundFile::ReadHeader() {
   if (bytes_.size() < 512 || bytes_.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") != 0) {
     return WorkbookError::kDamaged;
   }
-  const std::uint16_t major = compound::U16(bytes_, 26);
-  const std::uint16_t shift = compound::U16(bytes_, 30);
-  if (compound::U16(bytes_, 28) != 0xFFFE || compound::U16(bytes_, 32) != 6 ||
+  const std::uint16_t major = U16(bytes_, 26);
+  const std::uint16_t shift = U16(bytes_, 30);
+  if (U16(bytes_, 28) != 0xFFFE || U16(bytes_, 32) != 6 ||
       !((major == 3 && shift == 9) || (major == 4 && shift == 12))) {
     return WorkbookError::kUnsupported;
   }
@@ -50,17 +40,17 @@ WorkbookError CompoundFile::ReadHeader() {
   // A last sector cut short is not counted: nothing may be read from it.
   sector_count_ = static_cast<std::uint32_t>(
       std::min<std::size_t>(bytes_.size() / sector_size_ - 1, compound::kFreeSector - 16));
-  mini_cutoff_ = compound::U32(bytes_, 56);
+  mini_cutoff_ = U32(bytes_, 56);
 
   // The sectors of the allocation table: 109 listed in the header, the rest
   // in a chain of sectors of the same lists.
-  const std::uint32_t fat_sectors = compound::U32(bytes_, 44);
+  const std::uint32_t fat_sectors = U32(bytes_, 44);
   if (fat_sectors > sector_count_) return WorkbookError::kDamaged;
   std::vector<std::uint32_t> fat_list;
   for (std::size_t i = 0; i < compound::kHeaderDifatCount && fat_list.size() < fat_sectors; ++i) {
-    fat_list.push_back(compound::U32(bytes_, 76 + 4 * i));
+    fat_list.push_back(U32(bytes_, 76 + 4 * i));
   }
-  std::uint32_t difat = compound::U32(bytes_, 68);
+  std::uint32_t difat = U32(bytes_, 68);
   std::vector<bool> seen(sector_count_);
   while (fat_list.size() < fat_sectors) {
     if (difat >= sector_count_ || seen[difat]) return WorkbookError::kDamaged;
@@ -68,9 +58,9 @@ WorkbookError CompoundFile::ReadHeader() {
     const std::string_view sector = Sector(difat);
     const std::size_t last = sector_size_ - 4;
     for (std::size_t at = 0; at < last && fat_list.size() < fat_sectors; at += 4) {
-      fat_list.push_back(compound::U32(sector, at));
+      fat_list.push_back(U32(sector, at));
     }
-    difat = compound::U32(sector, last);
+    difat = U32(sector, last);
   }
   fat_.reserve(fat_list.size() * (sector_size_ / 4));
   for (const std::uint32_t sector : fat_list) {
@@ -81,7 +71,7 @@ WorkbookError CompoundFile::ReadHeader() {
   const std::string_view sectors = bytes_.substr(sector_size_);
   std::string directory;
   if (const WorkbookError error =
-          ReadChain(fat_, sectors, sector_size_, compound::U32(bytes_, 48), 0, true, &directory);
+          ReadChain(fat_, sectors, sector_size_, U32(bytes_, 48), 0, true, &directory);
       error != WorkbookError::kNone) {
     return error;
   }
@@ -89,23 +79,23 @@ WorkbookError CompoundFile::ReadHeader() {
        at += compound::kEntrySize) {
     const std::string_view raw = std::string_view(directory).substr(at, compound::kEntrySize);
     Entry entry;
-    const std::uint16_t name_bytes = compound::U16(raw, 64);
+    const std::uint16_t name_bytes = U16(raw, 64);
     if (name_bytes > 64 || name_bytes % 2 != 0) return WorkbookError::kDamaged;
-    for (std::size_t i = 0; i + 2 < name_bytes; i += 2) entry.name.push_back(compound::U16(raw, i));
+    for (std::size_t i = 0; i + 2 < name_bytes; i += 2) entry.name.push_back(U16(raw, i));
     entry.type = static_cast<std::uint8_t>(raw[66]);
-    entry.left = compound::U32(raw, 68);
-    entry.right = compound::U32(raw, 72);
-    entry.child = compound::U32(raw, 76);
-    entry.start = compound::U32(raw, 116);
+    entry.left = U32(raw, 68);
+    entry.right = U32(raw, 72);
+    entry.child = U32(raw, 76);
+    entry.start = U32(raw, 116);
     // Version 3 keeps 32 bits of size; writers leave anything in the rest.
-    entry.size = major == 3 ? compound::U32(raw, 120)
-                            : compound::U32(raw, 120) |
-                                  static_cast<std::uint64_t>(compound::U32(raw, 124)) << 32;
+    entry.size = major == 3 ? U32(raw, 120)
+                            : U32(raw, 120) |
+                                  static_cast<std::uint64_t>(U32(raw, 124)) << 32;
     entries_.push_back(std::move(entry));
   }
   if (entries_.empty() || entries_[0].type != 5) return WorkbookError::kDamaged;
 
-  const std::uint32_t mini_fat_start = compound::U32(bytes_, 60);
+  const std::uint32_t mini_fat_start = U32(bytes_, 60);
   if (mini_fat_start != compound::kEndOfChain && mini_fat_start != compound::kFreeSector) {
     std::string table;
     if (const WorkbookError error =

@@ -15,6 +15,18 @@
 
 namespace mirn {
 
+// The little-endian numbers of the compound file and of the records kept in
+// it; the caller has made sure the bytes are there.
+inline std::uint16_t U16(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+inline std::uint32_t U32(std::string_view bytes, std::size_t at) {
+  const std::uint32_t low = U16(bytes, at), high = U16(bytes, at + 2);
+  return low | high << 16;
+}
+
 class CompoundFile {
  public:
   explicit CompoundFile(std::string_view bytes);

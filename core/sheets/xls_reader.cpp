@@ -11,6 +11,7 @@
 
 #include "core/sheets/compound_file.h"
 #include "core/sheets/number_format.h"
+#include "core/sheets/shared_strings.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/text/cp932.h"
 
@@ -45,16 +46,6 @@ enum RecordType : std::uint16_t {
 constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kWorksheetBof = 0x0010;
 constexpr std::size_t kColumnCount = 256;  // A to IV
-
-std::uint16_t U16(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-std::uint32_t U32(std::string_view bytes, std::size_t at) {
-  const std::uint32_t low = U16(bytes, at), high = U16(bytes, at + 2);
-  return low | high << 16;
-}
 
 double F64(std::string_view bytes, std::size_t at) {
   std::uint64_t bits = 0;
@@ -182,7 +173,7 @@ class Pieces {
         high_surrogate = 0;
       } else {
         if (piece.size() - at_ < 2) return false;
-        const char16_t unit = biff::U16(piece, at_);
+        const char16_t unit = mirn::U16(piece, at_);
         at_ += 2;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
           if (high_surrogate != 0) AppendUtf8(U'\uFFFD', *out);
@@ -241,43 +232,30 @@ bool UnicodeString(Pieces& in, bool short_length, std::string* out) {
   return in.Chars(count, (flags & 1) != 0, out);
 }
 
-// The shared strings in one buffer (a sheet may hold a million), each read
+// The shared strings of the SST record and its continuations, each read
 // with its rich-text runs and phonetic block passed over.
-class SharedStrings {
- public:
-  void Read(std::string_view stream, const Record& sst) {
-    Pieces in(stream, sst);
-    std::uint32_t total = 0, unique = 0;
-    if (!in.U32(&total) || !in.U32(&unique)) return;
-    // The count is a claim: as many as the record holds are taken, no more.
-    while (ends_.size() < unique && !in.AtEnd()) {
-      std::uint16_t count = 0;
-      std::uint8_t flags = 0;
-      std::uint16_t runs = 0;
-      std::uint32_t phonetic = 0;
-      if (!in.U16(&count) || !in.U8(&flags)) return;
-      if ((flags & 0x08) != 0 && !in.U16(&runs)) return;
-      if ((flags & 0x04) != 0 && !in.U32(&phonetic)) return;
-      const std::size_t before = text_.size();
-      if (!in.Chars(count, (flags & 1) != 0, &text_) || !in.Skip(std::uint64_t{runs} * 4) ||
-          !in.Skip(phonetic)) {
-        text_.resize(before);
-        return;
-      }
-      ends_.push_back(text_.size());
+void ReadSharedStrings(std::string_view stream, const Record& sst, SharedStrings* strings) {
+  Pieces in(stream, sst);
+  std::uint32_t total = 0, unique = 0;
+  if (!in.U32(&total) || !in.U32(&unique)) return;
+  // The count is a claim: as many as the record holds are taken, no more.
+  std::string text;
+  while (strings->size() < unique && !in.AtEnd()) {
+    std::uint16_t count = 0;
+    std::uint8_t flags = 0;
+    std::uint16_t runs = 0;
+    std::uint32_t phonetic = 0;
+    if (!in.U16(&count) || !in.U8(&flags)) return;
+    if ((flags & 0x08) != 0 && !in.U16(&runs)) return;
+    if ((flags & 0x04) != 0 && !in.U32(&phonetic)) return;
+    text.clear();
+    if (!in.Chars(count, (flags & 1) != 0, &text) || !in.Skip(std::uint64_t{runs} * 4) ||
+        !in.Skip(phonetic)) {
+      return;
     }
+    strings->Add(text);
   }
-  std::size_t size() const { return ends_.size(); }
-  std::size_t bytes() const { return text_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
-  }
-
- private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
-};
+}
 
 struct SheetEntry {
   std::string name;          // UTF-8
@@ -373,7 +351,7 @@ void ReadGlobals(std::string_view bytes, Globals& globals) {
         if (static_cast<unsigned char>(data[5]) == 0) globals.sheets.push_back(std::move(sheet));
         break;
       }
-      case kSst: globals.strings.Read(stream, record); break;
+      case kSst: ReadSharedStrings(stream, record, &globals.strings); break;
       default: break;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "core/sheets/cell_values.h"
 #include "core/sheets/number_format.h"
+#include "core/sheets/shared_strings.h"
 #include "core/sheets/sheet_places.h"
 #include "core/text/cp932.h"
 #include "core/sheets/workbook_readers.h"
@@ -146,26 +147,6 @@ class StylesHandler : public XmlHandler {
  private:
   std::map<int, std::string> custom_;
   bool in_cell_xfs_ = false;
-};
-
-// The shared strings of a workbook in one buffer: a sheet of a million rows
-// may have as many, and one allocation each would double what they take.
-class SharedStrings {
- public:
-  void Add(std::string_view text) {
-    text_.append(text);
-    ends_.push_back(text_.size());
-  }
-  std::size_t size() const { return ends_.size(); }
-  std::size_t bytes() const { return text_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
-  }
-
- private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
 };
 
 // The texts of <si> entries: runs joined, phonetic readings (<rPh>) left out.
