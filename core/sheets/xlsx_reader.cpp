@@ -544,14 +544,16 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   if (!archive.Has(sheet_path)) return WorkbookError::kDamaged;
 
   SheetSources sources;
-  sources.sheet = XmlEntry(archive, sheet_path);
+  // Each part inflates on a thread of its own while it is parsed (one part
+  // after the other: the archive is read by one thread at a time).
+  sources.sheet = ReadAhead(XmlEntry(archive, sheet_path));
   sources.sheet_bytes = archive.DeclaredSize(sheet_path);
   // The workbook's part of a type, where it has one.
   const auto part = [&](const char* type) -> XmlSource {
     const auto target = parts.relations.by_type.find(type);
     if (target == parts.relations.by_type.end()) return {};
     const std::string path = PartPath(parts.folder, target->second);
-    return archive.Has(path) ? XmlEntry(archive, path) : XmlSource();
+    return archive.Has(path) ? ReadAhead(XmlEntry(archive, path)) : XmlSource();
   };
   sources.styles = part("styles");
   sources.shared_strings = part("sharedStrings");

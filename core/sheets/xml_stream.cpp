@@ -2,8 +2,15 @@
 
 #include <expat.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/sheets/zip_entries.h"
 
@@ -26,7 +33,10 @@ void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attribut
   // local names everywhere; namespace declarations are no attributes.
   const XML_Char** kept = attributes;
   for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-    if (std::strncmp(*a, "xmlns", 5) == 0 && ((*a)[5] == '\0' || (*a)[5] == ':')) continue;
+    if ((*a)[0] == 'x' && std::strncmp(*a, "xmlns", 5) == 0 &&
+        ((*a)[5] == '\0' || (*a)[5] == ':')) {
+      continue;
+    }
     const char* colon = std::strchr(*a, kPrefixSeparator);
     kept[0] = colon != nullptr ? colon + 1 : *a;
     kept[1] = a[1];
@@ -51,8 +61,10 @@ void XMLCALL OnText(void* user, const XML_Char* text, int length) {
 }  // namespace
 
 const char* XmlAttribute(const char** attributes, std::string_view name) {
+  // Compared in place: most names differ at their first byte, and
+  // measuring each (strlen) took a twentieth of a sheet's reading.
   for (const char** a = attributes; *a != nullptr; a += 2) {
-    if (name == *a) return a[1];
+    if (std::strncmp(*a, name.data(), name.size()) == 0 && (*a)[name.size()] == '\0') return a[1];
   }
   return nullptr;
 }
@@ -75,6 +87,86 @@ XmlSource XmlText(std::string_view text, std::size_t piece_bytes) {
 XmlSource XmlEntry(const ZipEntries& archive, std::string entry) {
   return [&archive, entry = std::move(entry)](const std::function<bool(std::string_view)>& piece) {
     return archive.Read(entry, piece);
+  };
+}
+
+XmlSource ReadAhead(XmlSource source, std::size_t pieces_ahead) {
+  if (pieces_ahead == 0) pieces_ahead = 1;
+  return [source = std::move(source),
+          pieces_ahead](const std::function<bool(std::string_view)>& piece) {
+    // The pieces read and not yet handed on, in order; their buffers are
+    // used again once handed on.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> ready;
+    std::vector<std::string> spare;
+    bool stopped = false;  // the reader wants no more
+    bool ended = false;    // the source has given all it will
+    WorkbookError ending = WorkbookError::kNone;
+    std::exception_ptr failure;
+    std::thread reading([&] {
+      WorkbookError error = WorkbookError::kNone;
+      std::exception_ptr thrown;
+      try {
+        error = source([&](std::string_view bytes) {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return stopped || ready.size() < pieces_ahead; });
+          if (stopped) return false;
+          std::string buffer;
+          if (!spare.empty()) {
+            buffer = std::move(spare.back());
+            spare.pop_back();
+          }
+          lock.unlock();
+          buffer.assign(bytes);
+          lock.lock();
+          ready.push_back(std::move(buffer));
+          changed.notify_all();
+          return !stopped;
+        });
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      ended = true;
+      ending = error;
+      failure = thrown;
+      changed.notify_all();
+    });
+    const auto stop = [&] {
+      {
+        const std::lock_guard lock(mutex);
+        stopped = true;
+        changed.notify_all();
+      }
+      reading.join();
+    };
+    std::string current;
+    while (true) {
+      {
+        std::unique_lock lock(mutex);
+        if (current.capacity() > 0) spare.push_back(std::move(current));
+        changed.wait(lock, [&] { return ended || !ready.empty(); });
+        if (ready.empty()) break;
+        current = std::move(ready.front());
+        ready.pop_front();
+        changed.notify_all();
+      }
+      bool more = false;
+      try {
+        more = piece(current);
+      } catch (...) {
+        stop();
+        throw;
+      }
+      if (!more) {
+        stop();
+        return WorkbookError::kNone;
+      }
+    }
+    reading.join();
+    if (failure) std::rethrow_exception(failure);
+    return ending;
   };
 }
 
