@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "widgets/window_bounds.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"

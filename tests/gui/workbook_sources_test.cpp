@@ -13,7 +13,7 @@
 
 #include "app/mirn_wnd.h"
 #include "assign/frm_mirn.h"
-#include "core/steps/table_source.h"
+#include "core/commands/table_source.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
