@@ -142,7 +142,8 @@ TEST(ItemRecipes, AJoinedColumnBeyondTheRecordIsReported) {
   EXPECT_EQ(report.first_missing.record, 2u);
   EXPECT_EQ(report.first_missing.column, 4u);
   const PreviewLine preview = BuildPreviewLine("a", ',', plan);
-  EXPECT_TRUE(preview.HasMissing());
+  ASSERT_EQ(preview.values.size(), 1u);
+  EXPECT_TRUE(preview.values[0].missing);
   EXPECT_EQ(PreviewNote(preview), "このレコードには 4 列目がありません（空の値になります）");
   // A plain plan keeps no recipes: the converter's fast path.
   EXPECT_TRUE(PlanFromColumns({1, 2}, {ItemRecipe(), ItemRecipe()}).recipes.empty());

@@ -116,8 +116,9 @@ TEST(ItemSteps, JoinSkipsEmptyParts) {
       {"one part", {"a"}, space, "a"},
   };
   for (const JoinCase& c : cases) {
-    const std::vector<std::string_view> parts(c.parts.begin(), c.parts.end());
-    EXPECT_EQ(JoinParts(parts, c.separator), c.out) << c.what;
+    std::string joined;
+    for (const std::string& part : c.parts) AppendPart(joined, part, c.separator);
+    EXPECT_EQ(joined, c.out) << c.what;
   }
 }
 

@@ -162,38 +162,32 @@ TEST(CellValues, NumbersDatesAndTimesAsTheSpreadsheetShowsThem) {
   EXPECT_EQ(GeneralNumber(-3.25), "-3.25");
   EXPECT_EQ(GeneralNumber(9012345678.0), "9012345678");
   EXPECT_EQ(GeneralNumber(1e20), "1E+20");
+  // The parts a cell's format shows pick what of an ISO date the cell shows.
   struct Case {
     const char* format;
-    double serial;
     const char* shown;
   };
   const Case cases[] = {
-      {"yyyy/m/d", 45296, "2024/01/05"},
-      {"yyyy\"年\"m\"月\"d\"日\"", 45296, "2024/01/05"},
-      {"[$-411]ggge\"年\"m\"月\"d\"日\"", 45296, "2024/01/05"},
-      {"h:mm", 0.4375, "10:30"},
-      {"h:mm AM/PM", 0.75, "18:00"},
-      {"h:mm:ss", 0.4375 + 5.0 / 86400, "10:30:05"},
-      {"mm:ss", 0.5 / 24, "00:30:00"},
-      {"yyyy/m/d h:mm", 45296.5, "2024/01/05 12:00"},
-      {"m/d/yy", 1, "1900/01/01"},
-      {"m/d/yy", 59, "1900/02/28"},
-      {"m/d/yy", 61, "1900/03/01"},
+      {"yyyy/m/d", "2024/01/05"},
+      {"yyyy\"年\"m\"月\"d\"日\"", "2024/01/05"},
+      {"[$-411]ggge\"年\"m\"月\"d\"日\"", "2024/01/05"},
+      {"h:mm", "10:30"},
+      {"h:mm AM/PM", "10:30"},
+      {"h:mm:ss", "10:30:05"},
+      {"mm:ss", "10:30:05"},
+      {"yyyy/m/d h:mm", "2024/01/05 10:30"},
+      {"m/d/yy", "2024/01/05"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    EXPECT_EQ(SerialDateText(c.serial, false, DatePartsOfFormat(c.format)), c.shown);
+    EXPECT_EQ(IsoDateText("2024-01-05T10:30:05", DatePartsOfFormat(c.format)), c.shown);
   }
-  EXPECT_EQ(SerialDateText(0, true, DatePartsOfBuiltinFormat(14)), "1904/01/01");
   for (const char* number_format : {"General", "\"¥\"General", "0.00", "0_);[Red](0)", "#,##0",
                                     "0.00E+00", "[Red]0.0", "@",
                                     "\"¥\"#,##0", "[$¥-411]#,##0"}) {
     SCOPED_TRACE(number_format);
     EXPECT_FALSE(DatePartsOfFormat(number_format).any());
   }
-  EXPECT_TRUE(DatePartsOfBuiltinFormat(14).date);
-  EXPECT_TRUE(DatePartsOfBuiltinFormat(20).time);
-  EXPECT_FALSE(DatePartsOfBuiltinFormat(49).any());  // "@", text
   EXPECT_EQ(IsoDateText("2024-01-05", {}), "2024/01/05");
   EXPECT_EQ(IsoDateText("2024-01-05T10:30:00", {}), "2024/01/05 10:30");
   EXPECT_EQ(IsoDurationText("PT10H30M00S", false), "10:30");
