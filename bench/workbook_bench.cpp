@@ -208,6 +208,24 @@ int main(int argc, char** argv) {
   const auto add = [&](const char* name, const std::string& text) {
     zip_file_add(archive, name, zip_source_buffer(archive, text.data(), text.size(), 0), 0);
   };
+  // The package's own parts, without which LibreOffice (the comparison)
+  // opens nothing.
+  const std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+      "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+      "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType="
+      "\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName="
+      "\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-"
+      "officedocument.spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+"
+      "xml\"/></Types>";
+  const std::string package_relations =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+      "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" "
+      "Target=\"xl/workbook.xml\"/></Relationships>";
+  add("[Content_Types].xml", types);
+  add("_rels/.rels", package_relations);
   add("xl/workbook.xml", workbook);
   add("xl/_rels/workbook.xml.rels", relations);
   add("xl/sharedStrings.xml", strings);
