@@ -513,7 +513,8 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   const std::uint64_t guess = sources.sheet_bytes + strings.strings.bytes();
   table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
   SheetHandler handler(table, strings.strings, styles.styles, date1904, most_bytes, sheet_name);
-  const WorkbookError error = ParseXml(sources.sheet, handler);
+  // The rows are parsed on threads of their own, and handed on in order.
+  const WorkbookError error = ParseXmlRows(sources.sheet, handler);
   if (error != WorkbookError::kNone) return error;
   return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
 }

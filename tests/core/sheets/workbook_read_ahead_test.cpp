@@ -199,5 +199,107 @@ TEST(ReadAhead, AnArchivesSheetReadsAsItsXmlReadInLineAtAnyPieceSize) {
   }
 }
 
+
+// Every event a parse hands on, written out (texts joined, as the pieces
+// of a document may split them anywhere); done after `most_events`.
+class EventLog : public XmlHandler {
+ public:
+  explicit EventLog(std::size_t most_events) : most_events_(most_events) {}
+  void Start(std::string_view name, const char** attributes) override {
+    log += "<" + std::string(name);
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+      log += " " + std::string(a[0]) + "=" + a[1];
+    }
+    log += ">";
+    ++events_;
+  }
+  void End(std::string_view name) override {
+    log += "</" + std::string(name) + ">";
+    ++events_;
+  }
+  void Text(std::string_view text) override { log.append(text); }
+  bool Done() const override { return events_ >= most_events_; }
+  std::string log;
+
+ private:
+  std::size_t most_events_;
+  std::size_t events_ = 0;
+};
+
+// Sheets whose rows may hold what a cut at a row end could fall inside.
+std::string RandomDocument(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kOdd[] = {
+      "<!-- </row> -->", "<![CDATA[</row><row>]]>", "<?pi </row>?>", "<row><row></row>",
+      "</sheetData>", "<x:row r=\"9\"></x:row>", "<row/>", "<row >a</row >", "&amp;&#x41;",
+      "<c r=\"A1\"><v>1</c>", "<", "</row>"};
+  std::string xml = pick(3) == 0 ? "\xEF\xBB\xBF" : "";
+  xml += "<?xml version=\"1.0\"?>";
+  if (pick(8) == 0) xml += "<!DOCTYPE w [<!ENTITY e \"ee\">]>";
+  if (pick(8) == 0) xml += "<!-- head <row> -->";
+  xml += "<worksheet xmlns:x=\"n\"><dimension ref=\"A1\"/>\n<sheetData>";
+  const std::size_t rows = pick(4) == 0 ? 3000 : pick(60);
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (pick(60) == 0) xml += kOdd[pick(std::size(kOdd))];
+    if (pick(40) == 0 && xml.find("<!DOCTYPE") != std::string::npos) xml += "&e;";
+    xml += pick(5) == 0 ? "<x:row r=\"" + std::to_string(r + 1) + "\">" : "<row>";
+    for (std::size_t c = pick(5); c > 0; --c) {
+      xml += "<c r=\"B" + std::to_string(r + 1) + "\" t=\"s\"><v>" + std::to_string(pick(9)) +
+             "</v></c>\n";
+    }
+    xml += xml.rfind("<x:row") > xml.rfind("<row") && xml.rfind("<x:row") != std::string::npos
+               ? "</x:row>"
+               : "</row>";
+  }
+  xml += "</sheetData></worksheet>";
+  if (pick(10) == 0) xml.resize(pick(xml.size() + 1));
+  return xml;
+}
+
+TEST(ParseXmlRows, HandsOnTheEventsAndErrorOfTheParseInLineAtAnyRunSize) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    const std::string xml = RandomDocument(random);
+    const std::size_t most_events = random() % 3 == 0 ? random() % 5000 : std::size_t(-1);
+    for (const std::size_t piece_bytes : {std::size_t{7}, std::size_t{4096}}) {
+      EventLog in_line(most_events);
+      const WorkbookError error = ParseXml(XmlText(xml, piece_bytes), in_line);
+      for (const std::size_t run_bytes : {1, 10, 100, 1000, 256 << 10}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " +
+                     std::to_string(piece_bytes) + ", runs of " + std::to_string(run_bytes));
+        EventLog in_runs(most_events);
+        EXPECT_EQ(ParseXmlRows(XmlText(xml, piece_bytes), in_runs, run_bytes), error);
+        EXPECT_EQ(in_runs.log, in_line.log);
+      }
+    }
+  }
+}
+
+// A source's own error counts once the rows before it are handed on, as
+// it does in line: a fault or a handler done before it comes first.
+TEST(ParseXmlRows, ASourcesErrorComesAfterWhatTheRowsBeforeItMet) {
+  std::string rows;
+  for (int r = 0; r < 2000; ++r) rows += "<row><c><v>" + std::to_string(r) + "</v></c></row>";
+  const std::string xml = "<?xml version=\"1.0\"?><worksheet><sheetData>" + rows;
+  for (const std::string& broken : {std::string(), std::string("<c></row>")}) {
+    for (const std::size_t most_events : {std::size_t(-1), std::size_t{50}, std::size_t{7000}}) {
+      const std::string text = xml + broken + rows;
+      const XmlSource failing = [&](const std::function<bool(std::string_view)>& piece) {
+        for (std::size_t at = 0; at < text.size(); at += 1000) {
+          if (!piece(std::string_view(text).substr(at, 1000))) return WorkbookError::kNone;
+        }
+        return WorkbookError::kTooLarge;
+      };
+      EventLog in_line(most_events);
+      const WorkbookError error = ParseXml(failing, in_line);
+      for (const std::size_t run_bytes : {100, 5000}) {
+        EventLog in_runs(most_events);
+        EXPECT_EQ(ParseXmlRows(failing, in_runs, run_bytes), error);
+        EXPECT_EQ(in_runs.log, in_line.log);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirn
