@@ -503,7 +503,7 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   }
   SharedStringsHandler strings;
   if (sources.shared_strings) {
-    if (const WorkbookError error = ParseXml(sources.shared_strings, strings);
+    if (const WorkbookError error = ParseXmlInRuns(sources.shared_strings, strings, "si");
         error != WorkbookError::kNone) {
       return error;
     }
@@ -514,7 +514,7 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
   SheetHandler handler(table, strings.strings, styles.styles, date1904, most_bytes, sheet_name);
   // The rows are parsed on threads of their own, and handed on in order.
-  const WorkbookError error = ParseXmlRows(sources.sheet, handler);
+  const WorkbookError error = ParseXmlInRuns(sources.sheet, handler, "row");
   if (error != WorkbookError::kNone) return error;
   return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
 }

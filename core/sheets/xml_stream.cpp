@@ -331,13 +331,15 @@ std::size_t TagBegin(std::string_view text, std::size_t at) {
   return text[p] == '<' ? p : std::string_view::npos;
 }
 
-// Where the first row starts ("<row" or "<x:row" and a space, "/" or ">").
-std::size_t FirstRowStart(std::string_view text) {
-  for (std::size_t at = text.find("row"); at != std::string_view::npos;
-       at = text.find("row", at + 1)) {
+// Where the first element `name` starts ("<name" or "<x:name" and a space,
+// "/" or ">").
+std::size_t FirstStart(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
     const std::size_t begin = TagBegin(text, at);
-    if (begin == std::string_view::npos || text[begin + 1] == '/' || at + 3 >= text.size()) continue;
-    const char next = text[at + 3];
+    const std::size_t after = at + name.size();
+    if (begin == std::string_view::npos || text[begin + 1] == '/' || after >= text.size()) continue;
+    const char next = text[after];
     if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n') {
       return begin;
     }
@@ -345,12 +347,13 @@ std::size_t FirstRowStart(std::string_view text) {
   return std::string_view::npos;
 }
 
-// Just past the last "</row>" (or "</x:row>"), or npos.
-std::size_t LastRowEnd(std::string_view text) {
-  for (std::size_t at = text.rfind("row>"); at != std::string_view::npos && at > 0;
-       at = text.rfind("row>", at - 1)) {
+// Just past the last "</name>" (or "</x:name>"), or npos.
+std::size_t LastEnd(std::string_view text, std::string_view name) {
+  const std::string end = std::string(name) + ">";
+  for (std::size_t at = text.rfind(end); at != std::string_view::npos && at > 0;
+       at = text.rfind(end, at - 1)) {
     const std::size_t begin = TagBegin(text, at);
-    if (begin != std::string_view::npos && text[begin + 1] == '/') return at + 4;
+    if (begin != std::string_view::npos && text[begin + 1] == '/') return at + end.size();
   }
   return std::string_view::npos;
 }
@@ -371,12 +374,13 @@ WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler) {
   return WorkbookError::kNone;
 }
 
-WorkbookError ParseXmlRows(const XmlSource& source, XmlHandler& handler, std::size_t run_bytes) {
+WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
+                             std::string_view element, std::size_t run_bytes) {
   if (run_bytes == 0) run_bytes = 1;
   const std::size_t most_pending = 4 * run_bytes;
   const std::size_t in_flight =
       std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
-  // The prolog (all before the first row) and whatever the runs cannot
+  // The prolog (all before the first element) and whatever the runs cannot
   // be sure of go to the parse in line; the runs between are parsed on
   // threads of their own, each after the prolog, and handed on in order.
   InLine in_line(handler);
@@ -424,7 +428,7 @@ WorkbookError ParseXmlRows(const XmlSource& source, XmlHandler& handler, std::si
       }
       pending.append(piece);
       if (!prolog_read) {
-        const std::size_t row = FirstRowStart(pending);
+        const std::size_t row = FirstStart(pending, element);
         if (row == std::string::npos) {
           if (pending.size() > most_pending) go_in_line();
           return !stopped;
@@ -447,7 +451,7 @@ WorkbookError ParseXmlRows(const XmlSource& source, XmlHandler& handler, std::si
         if (stopped) return false;
       }
       if (pending.size() < run_bytes) return !stopped;
-      const std::size_t end = LastRowEnd(pending);
+      const std::size_t end = LastEnd(pending, element);
       if (end == std::string::npos) {
         if (pending.size() > most_pending) go_in_line();
         return !stopped;

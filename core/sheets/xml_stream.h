@@ -57,12 +57,13 @@ XmlSource ReadAhead(XmlSource source, std::size_t pieces_ahead = 8);
 WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler);
 
 // Parses `source` into `handler` as ParseXml does, the same events in the
-// same order and the same error, with the rows cut into runs of about
-// `run_bytes` at their ends ("</row>") and parsed on threads of their own.
-// What a cut could fall inside (a comment, a CDATA section, a document type)
-// or a run not parsed as the document in line parses it is read in line.
-WorkbookError ParseXmlRows(const XmlSource& source, XmlHandler& handler,
-                           std::size_t run_bytes = 256 << 10);
+// same order and the same error, with the elements `element` (a sheet's
+// rows, the shared strings) cut into runs of about `run_bytes` at their
+// ends and parsed on threads of their own. What a cut could fall inside (a
+// comment, a CDATA section, a document type) or a run not parsed as the
+// document in line parses it is read in line.
+WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
+                             std::string_view element, std::size_t run_bytes = 256 << 10);
 
 // Parses entry `entry` of `archive` into `handler`. kDamaged for XML that is
 // not well formed (or an entry that is missing).

@@ -256,7 +256,7 @@ std::string RandomDocument(std::mt19937& random) {
   return xml;
 }
 
-TEST(ParseXmlRows, HandsOnTheEventsAndErrorOfTheParseInLineAtAnyRunSize) {
+TEST(ParseXmlInRuns, HandsOnTheEventsAndErrorOfTheParseInLineAtAnyRunSize) {
   std::mt19937 random(3);
   for (int round = 0; round < 300; ++round) {
     const std::string xml = RandomDocument(random);
@@ -264,12 +264,17 @@ TEST(ParseXmlRows, HandsOnTheEventsAndErrorOfTheParseInLineAtAnyRunSize) {
     for (const std::size_t piece_bytes : {std::size_t{7}, std::size_t{4096}}) {
       EventLog in_line(most_events);
       const WorkbookError error = ParseXml(XmlText(xml, piece_bytes), in_line);
-      for (const std::size_t run_bytes : {1, 10, 100, 1000, 256 << 10}) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " +
-                     std::to_string(piece_bytes) + ", runs of " + std::to_string(run_bytes));
-        EventLog in_runs(most_events);
-        EXPECT_EQ(ParseXmlRows(XmlText(xml, piece_bytes), in_runs, run_bytes), error);
-        EXPECT_EQ(in_runs.log, in_line.log);
+      // Cut at the rows, or at the cells inside them (most runs then end
+      // in another row than they start in, and are read in line).
+      for (const char* element : {"row", "c"}) {
+        for (const std::size_t run_bytes : {1, 10, 100, 1000, 256 << 10}) {
+          SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " +
+                       std::to_string(piece_bytes) + ", runs of " + std::to_string(run_bytes) +
+                       " cut at " + element);
+          EventLog in_runs(most_events);
+          EXPECT_EQ(ParseXmlInRuns(XmlText(xml, piece_bytes), in_runs, element, run_bytes), error);
+          EXPECT_EQ(in_runs.log, in_line.log);
+        }
       }
     }
   }
@@ -277,7 +282,7 @@ TEST(ParseXmlRows, HandsOnTheEventsAndErrorOfTheParseInLineAtAnyRunSize) {
 
 // A source's own error counts once the rows before it are handed on, as
 // it does in line: a fault or a handler done before it comes first.
-TEST(ParseXmlRows, ASourcesErrorComesAfterWhatTheRowsBeforeItMet) {
+TEST(ParseXmlInRuns, ASourcesErrorComesAfterWhatTheRowsBeforeItMet) {
   std::string rows;
   for (int r = 0; r < 2000; ++r) rows += "<row><c><v>" + std::to_string(r) + "</v></c></row>";
   const std::string xml = "<?xml version=\"1.0\"?><worksheet><sheetData>" + rows;
@@ -294,7 +299,7 @@ TEST(ParseXmlRows, ASourcesErrorComesAfterWhatTheRowsBeforeItMet) {
       const WorkbookError error = ParseXml(failing, in_line);
       for (const std::size_t run_bytes : {100, 5000}) {
         EventLog in_runs(most_events);
-        EXPECT_EQ(ParseXmlRows(failing, in_runs, run_bytes), error);
+        EXPECT_EQ(ParseXmlInRuns(failing, in_runs, "row", run_bytes), error);
         EXPECT_EQ(in_runs.log, in_line.log);
       }
     }
