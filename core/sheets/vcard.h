@@ -41,6 +41,14 @@ struct CardsRead {
 // escapes. A card that lacks its END, a line outside the cards, a value that
 // cannot be read as it stands (a NUL, bytes of no character) is kept as far
 // as it can be read and named with its line in `table`'s notes.
-CardsRead ReadVcards(std::string_view bytes, TableBuilder& table);
+//
+// The file is read in blocks, each begun at a BEGIN:VCARD line that comes
+// right after an END:VCARD one, on every usable core; the blocks change
+// nothing of what is read.
+struct CardBlocks {
+  std::size_t block_bytes = std::size_t{1} << 20;  // about
+  std::size_t threads = 0;                         // 0: every usable core
+};
+CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks = {});
 
 }  // namespace mirn
