@@ -498,40 +498,100 @@ struct CardBlock {
   std::vector<CharsetUse> uses;  // in the order the block first met them
 };
 
-// The end of a card among the cells of a block.
+// What a block holds for each card: a row, its cells TAB-joined as the
+// table writes them (a byte kRow, the row's fields and bytes as two
+// uint32), or, where a cell holds a character CP932 lacks, each cell for the
+// table to set (its column, 0 for UTF-8 or 1 for CP932, its bytes as a
+// uint32, the bytes) and kCardEnd.
+constexpr unsigned char kRow = 0xFE;
 constexpr unsigned char kCardEnd = 0xFF;
-// Each cell of a block: its column, its form, its length, then its bytes.
+constexpr std::size_t kRowHead = 1 + 2 * sizeof(std::uint32_t);
 constexpr std::size_t kCellHead = 2 + sizeof(std::uint32_t);
 
-// Writes a cell of a card to the block's `cells` from `used` on: UTF-8 made
-// CP932 here, on the block's thread, unless a character of it has no CP932
-// form (or is no UTF-8), whose count and place the table keeps.
-void PutCell(std::size_t column, std::string_view text, CellText form, ByteBuffer& cells,
-             std::size_t& used) {
-  const std::size_t room = kCellHead + DecodedRoom(text.size()) + unicode_detail::kBlockReadsAhead;
-  if (cells.size() < used + room) cells.resize(std::max(2 * cells.size(), used + room));
-  char* head = cells.data() + used;
-  char* out = head + kCellHead;
-  std::size_t written = text.size();
-  bool converted = false;
+// Writes `text` at `out` as the table writes a cell: CP932, every CR LF, CR,
+// LF and TAB one space; false (and *written undefined) when a character of
+// it has no CP932 form or is no UTF-8, which the table itself counts. `out`
+// has room for DecodedRoom(text.size()) + kBlockReadsAhead bytes.
+bool PutCp932(std::string_view text, CellText form, char* out, std::size_t* written) {
+  *written = text.size();
   if (form == CellText::kUtf8 && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = begin + text.size();
     DecodeMarks marks;
-    const unsigned char* stop = DecodeUtf8Text(begin, end, end, true, out, 0, marks, &written);
-    converted = stop == end && !marks.not_utf8 && marks.count == 0;
-  }
-  if (converted) {
-    form = CellText::kCp932;
+    const unsigned char* stop = DecodeUtf8Text(begin, end, end, true, out, 0, marks, written);
+    if (stop != end || marks.not_utf8 || marks.count != 0) return false;
   } else {
-    written = text.size();
     std::memcpy(out, text.data(), text.size());
   }
-  head[0] = static_cast<char>(column);
-  head[1] = static_cast<char>(form == CellText::kCp932 ? 1 : 0);
-  const auto size = static_cast<std::uint32_t>(written);
-  std::memcpy(head + 2, &size, sizeof size);
-  used += kCellHead + written;
+  // (CR, LF and TAB are never the second byte of a CP932 character.)
+  bool breaks = false;
+  for (std::size_t i = 0; i < *written; ++i) {
+    breaks |= out[i] == '\r' || out[i] == '\n' || out[i] == '\t';
+  }
+  if (!breaks) return true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < *written; ++i) {
+    const char c = out[i];
+    if (c != '\r' && c != '\n' && c != '\t') {
+      out[kept++] = c;
+      continue;
+    }
+    out[kept++] = ' ';
+    if (c == '\r' && i + 1 < *written && out[i + 1] == '\n') ++i;
+  }
+  *written = kept;
+  return true;
+}
+
+// Writes a card's cells to the block's `cells` from `used` on, made CP932
+// here, on the block's thread.
+void PutCard(const std::array<Text, kColumnCount>& card, ByteBuffer& cells, std::size_t& used) {
+  std::size_t room = kRowHead + 1;
+  std::size_t width = 0;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    const std::size_t size = card[c].bytes.size();
+    room += kCellHead + 1 + DecodedRoom(size) + unicode_detail::kBlockReadsAhead;
+    if (size > 0) width = c + 1;
+  }
+  if (cells.size() < used + room) cells.resize(std::max(2 * cells.size(), used + room));
+  const std::size_t start = used;
+  std::size_t at = start + kRowHead;
+  bool row = true;
+  for (std::size_t c = 0; c < width && row; ++c) {
+    if (c > 0) cells[at++] = '\t';
+    std::size_t written = 0;
+    row = PutCp932(card[c].bytes, card[c].form, cells.data() + at, &written);
+    at += written;
+  }
+  if (row) {
+    const auto fields = static_cast<std::uint32_t>(width);
+    const auto size = static_cast<std::uint32_t>(at - start - kRowHead);
+    cells[start] = static_cast<char>(kRow);
+    std::memcpy(cells.data() + start + 1, &fields, sizeof fields);
+    std::memcpy(cells.data() + start + 1 + sizeof fields, &size, sizeof size);
+    used = at;
+    return;
+  }
+  at = start;
+  for (std::size_t c = 0; c < width; ++c) {
+    const Text& cell = card[c];
+    if (cell.bytes.empty()) continue;
+    char* head = cells.data() + at;
+    std::size_t written = 0;
+    CellText form = CellText::kCp932;
+    if (!PutCp932(cell.bytes, cell.form, head + kCellHead, &written)) {
+      form = cell.form;
+      written = cell.bytes.size();
+      std::memcpy(head + kCellHead, cell.bytes.data(), written);
+    }
+    head[0] = static_cast<char>(c);
+    head[1] = static_cast<char>(form == CellText::kCp932 ? 1 : 0);
+    const auto size = static_cast<std::uint32_t>(written);
+    std::memcpy(head + 2, &size, sizeof size);
+    at += kCellHead + written;
+  }
+  cells[at++] = static_cast<char>(kCardEnd);
+  used = at;
 }
 
 class CardReader {
@@ -939,11 +999,7 @@ class CardReader {
       cells[column] = Joined(values_[column].texts(), kCardValueSeparator);
     }
     ++cards_;
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-      if (!cells[c].bytes.empty()) PutCell(c, cells[c].bytes, cells[c].form, cells_, used_);
-    }
-    if (cells_.size() == used_) cells_.resize(2 * used_ + 64);
-    cells_[used_++] = static_cast<char>(kCardEnd);
+    PutCard(cells, cells_, used_);
   }
 
   SourceEncoding file_encoding_;
@@ -1110,7 +1166,7 @@ std::vector<std::size_t> BlockStarts(std::string_view text, std::size_t block_by
     }
     if (r == 0) {
       starts[r].push_back(0);
-      from = std::min(stop, begin + block_bytes);
+      from = begin + std::min(block_bytes, static_cast<std::size_t>(stop - begin));
     }
     while (from < stop) {
       const char* cut = NextCut(begin, end, from, stop);
@@ -1236,6 +1292,9 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
   std::size_t delivered = 0, lines = 0, cards = 0;
   FillingThreads filling;
   filling.count = std::min(threads, starts.size());
+  // A few blocks a thread: the cells in flight, not the file, are what
+  // the reading holds.
+  filling.blocks_per_thread = 3;
   FillBlocksInOrder(
       starts.size(), filling,
       [&] { return std::make_unique<CardBlockFiller>(text, starts, read); },
@@ -1244,6 +1303,14 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
         std::size_t row = cards + 1;
         for (std::size_t at = 0; at < block.used;) {
           const auto column = static_cast<unsigned char>(block.bytes[at]);
+          if (column == kRow) {
+            std::uint32_t fields = 0, size = 0;
+            std::memcpy(&fields, block.bytes.data() + at + 1, sizeof fields);
+            std::memcpy(&size, block.bytes.data() + at + 1 + sizeof fields, sizeof size);
+            table.SetRow(row++, std::string_view(block.bytes.data() + at + kRowHead, size), fields);
+            at += kRowHead + size;
+            continue;
+          }
           if (column == kCardEnd) {
             ++row;
             ++at;
@@ -1263,7 +1330,9 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
         done = CardBlock();
         return true;
       });
-  return ResultOf(cards, text.encoding, uses);
+  CardsRead result = ResultOf(cards, text.encoding, uses);
+  result.blocks = starts.size();
+  return result;
 }
 
 }  // namespace mirn
