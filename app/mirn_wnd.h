@@ -13,7 +13,7 @@
 
 #include "core/platform/desktop.h"
 #include "core/convert/shared_data.h"
-#include "core/steps/source_answers.h"
+#include "core/commands/source_answers.h"
 
 class QAction;
 class QMenu;

@@ -18,7 +18,7 @@
 #include "assign/heading_bar.h"
 #include "assign/preview_panel.h"
 #include "assign/rules_bar.h"
-#include "core/assign/assignment_history.h"
+#include "core/assignment/assignment_history.h"
 #include "core/platform/desktop.h"
 #include "core/formats/format_store.h"
 #include "core/convert/shared_data.h"

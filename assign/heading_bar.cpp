@@ -2,7 +2,7 @@
 
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
-#include "core/assign/item_lists.h"
+#include "core/assignment/item_lists.h"
 #include "dialogs/heading_check_box.h"
 
 namespace mirn {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/assign/item_lists.h"
+#include "core/assignment/item_lists.h"
 #include "core/convert/shared_data.h"
 
 int main(int argc, char** argv) {

@@ -10,10 +10,10 @@
 
 #include "bench/bench_support.h"
 #include "core/convert/column_plan.h"
-#include "core/assign/item_lists.h"
+#include "core/assignment/item_lists.h"
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "core/read/read_whole_file.h"
 #include "core/platform/replace_file.h"
 #include "core/convert/shared_data.h"
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 
 namespace {
 

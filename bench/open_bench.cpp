@@ -27,8 +27,8 @@
 #include "assign/frm_mirn.h"
 #include "bench/bench_support.h"
 #include "bench/address_list.h"
-#include "core/steps/read_source_file.h"
-#include "core/steps/reading_settings.h"
+#include "core/commands/read_source_file.h"
+#include "core/commands/reading_settings.h"
 #include "core/settings/state_file.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "bench/address_list.h"
 #include "bench/bench_support.h"
-#include "core/steps/read_source_file.h"
+#include "core/commands/read_source_file.h"
 #include "core/read/join_quoted_lines.h"
 #include "core/read/read_whole_file.h"
 #include "core/read/source_decode.h"

@@ -9,7 +9,7 @@
 #include "cli/reading_notes.h"
 #include "core/convert/source_check.h"
 #include "core/platform/file_error.h"
-#include "core/steps/read_source_file.h"
+#include "core/commands/read_source_file.h"
 
 namespace mirn {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 
 namespace mirn {
 

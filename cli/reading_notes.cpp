@@ -1,7 +1,7 @@
 #include "cli/reading_notes.h"
 
 #include "cli/messages.h"
-#include "core/assign/heading_choice.h"
+#include "core/assignment/heading_choice.h"
 #include "core/convert/source_check.h"
 #include "core/convert/split_record.h"
 #include "core/read/source_kind.h"

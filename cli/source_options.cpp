@@ -2,8 +2,8 @@
 
 #include "cli/messages.h"
 #include "cli/reading_notes.h"
-#include "core/assign/heading_choice.h"
-#include "core/assign/heading_names.h"
+#include "core/assignment/heading_choice.h"
+#include "core/assignment/heading_names.h"
 #include "core/text/cp932.h"
 #include "core/convert/source_check.h"
 

@@ -10,7 +10,7 @@
 #include "cli/batch_message.h"
 #include "core/platform/desktop.h"
 #include "core/platform/file_error.h"
-#include "core/steps/read_source_file.h"
+#include "core/commands/read_source_file.h"
 
 namespace mirn {
 

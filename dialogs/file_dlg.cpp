@@ -24,7 +24,7 @@
 #include "core/choose/file_name_check.h"
 #include "core/platform/file_store.h"
 #include "core/choose/file_types.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "dialogs/heading_check_box.h"
 #include "dialogs/rules_choice.h"
 

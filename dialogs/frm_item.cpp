@@ -12,7 +12,7 @@
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
 #include "widgets/window_bounds.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/command_memory.h"

@@ -14,7 +14,7 @@
 #include "widgets/no_cancel_dialog.h"
 #include "widgets/panel3d.h"
 #include "core/platform/desktop.h"
-#include "core/assign/item_names.h"
+#include "core/items/item_names.h"
 #include "core/convert/shared_data.h"
 #include "core/items/text_list.h"
 

@@ -14,7 +14,7 @@
 #include <array>
 #include <string>
 
-#include "core/assign/item_making.h"
+#include "core/assignment/item_making.h"
 #include "core/fields/split_line.h"
 #include "core/items/text_list.h"
 

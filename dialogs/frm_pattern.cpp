@@ -8,7 +8,7 @@
 #include "widgets/cp932_text.h"
 #include "widgets/focus_frame.h"
 #include "widgets/twips.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "core/formats/format_commands.h"
 #include "core/platform/command_memory.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/choose/file_types.h"
-#include "core/steps/reading_settings.h"
+#include "core/commands/reading_settings.h"
 #include "dialogs/file_dlg.h"
 #include "widgets/twips.h"
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 
 namespace mirn {
 namespace {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 
 namespace mirn {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "widgets/twips.h"
-#include "core/platform/center_form.h"
+#include "core/windows/center_form.h"
 #include "core/platform/desktop.h"
 
 namespace mirn {

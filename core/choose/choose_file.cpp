@@ -1,7 +1,7 @@
 #include "core/choose/choose_file.h"
 
 #include "core/choose/file_types.h"
-#include "core/steps/read_source_file.h"
+#include "core/commands/read_source_file.h"
 
 namespace mirn {
 

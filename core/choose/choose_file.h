@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/platform/center_form.h"
+#include "core/windows/center_form.h"
 #include "core/platform/desktop.h"
 #include "core/choose/file_chooser.h"
 #include "core/convert/shared_data.h"

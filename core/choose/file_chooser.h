@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/choose/file_types.h"
-#include "core/platform/center_form.h"
+#include "core/windows/center_form.h"
 
 namespace mirn {
 

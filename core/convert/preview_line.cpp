@@ -7,13 +7,6 @@
 
 namespace mirn {
 
-bool PreviewLine::HasMissing() const {
-  for (const PreviewValue& value : values) {
-    if (value.missing) return true;
-  }
-  return false;
-}
-
 PreviewLine BuildPreviewLine(std::string_view record, char separator,
                              const std::vector<std::size_t>& columns, SourceRules rules) {
   FieldList fields;

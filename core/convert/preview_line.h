@@ -28,8 +28,6 @@ struct PreviewValue {
 struct PreviewLine {
   std::string line;  // CP932, as written
   std::vector<PreviewValue> values;
-
-  bool HasMissing() const;
 };
 
 // The line the writer makes of `record` split under `separator` (',' or

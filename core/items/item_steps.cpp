@@ -76,12 +76,6 @@ std::optional<ItemStep> StepOfName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string JoinParts(const std::vector<std::string_view>& parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string_view part : parts) AppendPart(joined, part, separator);
-  return joined;
-}
-
 std::string TrimSpaces(std::string_view value) {
   std::string out;
   std::string_view pending;  // the first space of a run, written once a character follows

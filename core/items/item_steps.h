@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace mirn {
 
@@ -52,9 +51,8 @@ std::optional<ItemStep> StepOfName(std::string_view name);
 // The full-width space, the separator a join takes unless told otherwise.
 inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
 
-// The parts joined in order by `separator`; an empty part adds no separator.
-std::string JoinParts(const std::vector<std::string_view>& parts, std::string_view separator);
-// One part more of such a join.
+// One part more of a join: `part` after `separator`, the first part without
+// one; an empty part adds no separator.
 inline void AppendPart(std::string& joined, std::string_view part, std::string_view separator) {
   if (part.empty()) return;
   if (!joined.empty()) joined.append(separator);

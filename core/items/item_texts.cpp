@@ -1,5 +1,6 @@
 #include "core/items/item_texts.h"
 
+#include "core/text/cp932.h"
 #include "core/text/fixed_texts.h"
 #include "core/text/number_forms.h"
 
@@ -45,6 +46,12 @@ std::string_view ItemName(std::string_view dest_item_text) {
 std::string_view ItemMarker(std::string_view dest_item_text) {
   if (dest_item_text.size() <= kItemNameWidth + 3) return {};
   return dest_item_text.substr(kItemNameWidth + 3, 2);
+}
+
+std::string ItemNameForNote(std::string_view dest_item_text) {
+  std::string_view name = ItemName(dest_item_text);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return Utf8FromCp932(name);
 }
 
 int ItemSourceColumn(std::string_view dest_item_text, std::size_t field_entry_count) {

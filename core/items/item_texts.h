@@ -54,6 +54,10 @@ std::string_view ItemMarker(std::string_view dest_item_text);
 // An item name without the blanks that pad it to 10 bytes.
 std::string_view TrimmedItemName(std::string_view name);
 
+// The item's name as the window's notes say it: UTF-8, without the blanks
+// that pad it («項目05»).
+std::string ItemNameForNote(std::string_view dest_item_text);
+
 // The source column of a destination item text: "--" gives
 // `field_entry_count`, the entry count of the source fields list (the column
 // just past the fields shown), anything else its numeric value (not a number

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/platform/installed_program.h"
-#include "core/platform/program_name.h"
+#include "core/settings/program_name.h"
 
 namespace mirn {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/text/number_forms.h"
 #include "core/settings/profile_string.h"
 #include "core/settings/settings_file.h"
-#include "core/platform/program_name.h"
+#include "core/settings/program_name.h"
 
 namespace mirn {
 namespace {

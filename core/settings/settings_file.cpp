@@ -9,7 +9,7 @@
 #include "core/settings/profile_string.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/replace_file.h"
-#include "core/platform/program_name.h"
+#include "core/settings/program_name.h"
 
 namespace mirn {
 

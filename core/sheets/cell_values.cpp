@@ -92,19 +92,6 @@ DateParts DatePartsOfFormat(std::string_view code) {
   return parts;
 }
 
-DateParts DatePartsOfBuiltinFormat(int id) {
-  DateParts parts;
-  if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
-      (id >= 50 && id <= 58) || id == 22) {
-    parts.date = true;
-  }
-  if ((id >= 18 && id <= 22) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47)) {
-    parts.time = true;
-    parts.seconds = id == 19 || id == 21 || id == 45 || id == 46 || id == 47 || id == 33;
-  }
-  return parts;
-}
-
 std::string GeneralNumber(double value) {
   if (!std::isfinite(value)) return "#NUM!";
   char text[40];
@@ -117,10 +104,6 @@ std::string GeneralNumber(double value) {
   }
   return shown;
 }
-
-namespace {
-
-}  // namespace
 
 void CivilFromDays(long long days, long long* year, int* month, int* day) {
   days += 719468;
@@ -157,31 +140,6 @@ std::string Joined(int year, int month, int day, int hour, int minute, int secon
 }
 
 }  // namespace
-
-std::string SerialDateText(double serial, bool date1904, DateParts parts) {
-  if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return GeneralNumber(serial);
-  // Rounded to the second, as the spreadsheet shows it.
-  const long long seconds_total = std::llround(serial * 86400.0);
-  long long days = seconds_total / 86400;
-  const long long second_of_day = seconds_total % 86400;
-  long long year = 1900;
-  int month = 1, day = 0;
-  if (!date1904 && days < 60) {
-    // Before 1900-03-01 the serials count the day 1900-02-29 that never was.
-    if (days == 0) {
-      year = 1900, month = 1, day = 0;
-    } else {
-      CivilFromDays(days - 25568, &year, &month, &day);
-    }
-  } else {
-    const long long from_1970 = date1904 ? days - 24107 : days - 25569;
-    CivilFromDays(from_1970, &year, &month, &day);
-  }
-  if (!parts.any()) parts.date = true;
-  return Joined(static_cast<int>(year), month, day, static_cast<int>(second_of_day / 3600),
-                static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60),
-                parts);
-}
 
 bool IsoDateSerial(std::string_view iso, double* serial) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;

@@ -21,9 +21,6 @@ struct DateParts {
 // counts as a time.
 DateParts DatePartsOfFormat(std::string_view code);
 
-// The parts of the built-in number format `id` of Office Open XML.
-DateParts DatePartsOfBuiltinFormat(int id);
-
 // The civil date of a day count since 1970-01-01 (the algorithm of
 // H. Hinnant's date library).
 void CivilFromDays(long long days, long long* year, int* month, int* day);
@@ -37,11 +34,6 @@ bool IsoDurationDays(std::string_view duration, double* days);
 // A number as the general format shows it: up to 15 significant digits, no
 // trailing zeros after the point and no point after the last digit.
 std::string GeneralNumber(double value);
-
-// The serial number `serial` (days since 1899-12-30, or since 1904-01-01
-// when `date1904`) as yyyy/mm/dd, hh:mm (hh:mm:ss with seconds), or both
-// joined by a space.
-std::string SerialDateText(double serial, bool date1904, DateParts parts);
 
 // An ISO 8601 date or date-time ("2024-01-05", "2024-01-05T10:30:00") in the
 // same form; the text as it stands when it is neither.

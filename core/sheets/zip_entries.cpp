@@ -91,12 +91,4 @@ WorkbookError ZipEntries::Read(const std::string& name,
   }
 }
 
-WorkbookError ZipEntries::ReadWhole(const std::string& name, std::string* text) const {
-  text->clear();
-  return Read(name, [&](std::string_view piece) {
-    text->append(piece);
-    return true;
-  });
-}
-
 }  // namespace mirn

@@ -35,9 +35,6 @@ class ZipEntries {
   WorkbookError Read(const std::string& name,
                      const std::function<bool(std::string_view)>& piece) const;
 
-  // The whole entry, for the small ones (a manifest, the relationships).
-  WorkbookError ReadWhole(const std::string& name, std::string* text) const;
-
  private:
   zip* archive_ = nullptr;
   WorkbookLimits limits_;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/assign/item_lists.h"
+#include "core/assignment/item_lists.h"
 #include "core/convert/split_record.h"
 #include "core/items/item_texts.h"
 #include "core/write/csv_utf8_layout.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/assign/item_names.h"
+#include "core/items/item_names.h"
 #include "core/items/item_steps.h"
 #include "core/write/csv_utf8_layout.h"
 #include "core/text/cp932.h"

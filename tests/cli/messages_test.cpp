@@ -9,8 +9,8 @@
 #include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
 #include "core/sheets/workbook.h"
-#include "core/steps/take_source_bytes.h"
-#include "core/steps/write_dest_file.h"
+#include "core/commands/take_source_bytes.h"
+#include "core/commands/write_dest_file.h"
 #include "tests/support/japanese_text.h"
 #include "tests/support/message_locale.h"
 

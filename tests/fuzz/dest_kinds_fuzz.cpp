@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/assign/item_names.h"
+#include "core/items/item_names.h"
 #include "core/items/item_texts.h"
 #include "core/sheets/vcard.h"
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 #include "core/text/cp932.h"
 #include "core/text/fixed_texts.h"
 #include "core/text/utf8_runs.h"

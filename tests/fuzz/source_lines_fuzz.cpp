@@ -25,7 +25,7 @@
 
 #include "core/convert/shared_data.h"
 #include "core/read/source_kind.h"
-#include "core/steps/read_source_file.h"
+#include "core/commands/read_source_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/convert/shared_data.h"
 #include "core/fields/split_line.h"
-#include "core/steps/table_source.h"
+#include "core/commands/table_source.h"
 #include "core/sheets/vcard.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"

@@ -14,7 +14,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
 #include "core/fields/split_line.h"
-#include "core/steps/write_dest_file.h"
+#include "core/commands/write_dest_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/recording_desktop.h"
 

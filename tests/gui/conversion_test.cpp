@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "app/mirn_wnd.h"
@@ -22,11 +21,11 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
 
-namespace fs = std::filesystem;
 using namespace testing;  // the fakes and the widget actions
 
 class ConversionTest : public QObject {
@@ -48,20 +47,12 @@ class ConversionTest : public QObject {
 
  private slots:
   void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    KeepStateIn(*scratch_);
+    EnterWindowFolder(scratch_, data_, desktop_);
     for (const char* name : {"meibo.csv", "meibo.txt"}) {
       scratch_->Write(name, ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
     }
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();  // the settings file goes there
-    desktop_ = RecordingDesktop();
   }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void fromTheMenuToTheFile_data() {
     QTest::addColumn<QString>("menu_item");

@@ -19,6 +19,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
@@ -63,18 +64,8 @@ class DropAndRecentTest : public QObject {
   }
 
  private slots:
-  void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    std::filesystem::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();
-    state_file_ = KeepStateIn(*scratch_);
-    desktop_ = RecordingDesktop();
-  }
-  void cleanup() {
-    std::filesystem::current_path("/");
-    scratch_.reset();
-  }
+  void init() { state_file_ = EnterWindowFolder(scratch_, data_, desktop_); }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void aDroppedFileSkipsTheSourceChooser() {
     const std::string source = scratch_->Write("list.txt", "a\tb\r\nc\td\r\n");

@@ -16,7 +16,7 @@
 #include "widgets/twips.h"
 #include "core/choose/choose_file.h"
 #include "core/choose/file_types.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"

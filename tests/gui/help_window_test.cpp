@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {

@@ -12,12 +12,13 @@
 #include <filesystem>
 
 #include "widgets/window_bounds.h"
-#include "core/platform/help_requests.h"
+#include "core/windows/help_requests.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
@@ -62,20 +63,13 @@ class MirnWndTest : public QObject {
 
  private slots:
   void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    KeepStateIn(*scratch_);
+    EnterWindowFolder(scratch_, data_, desktop_);
     for (const char* name : {"meibo.csv", "meibo.txt"}) {
       scratch_->Write(name, testing::ReadBytes(std::string(MIRN_TEST_DATA_DIR "/") + name));
     }
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
     data_.AppDir = "/opt/mirn";
-    desktop_ = RecordingDesktop();
   }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void conversionChoosesSourceAndDestination_data() {
     QTest::addColumn<QString>("item");

@@ -24,6 +24,7 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
@@ -51,18 +52,8 @@ class SecondStartTest : public QObject {
   }
 
  private slots:
-  void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    KeepStateIn(*scratch_);
-    std::filesystem::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();
-    desktop_ = RecordingDesktop();
-  }
-  void cleanup() {
-    std::filesystem::current_path("/");
-    scratch_.reset();
-  }
+  void init() { EnterWindowFolder(scratch_, data_, desktop_); }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   // The running window takes the files of a second start: the first is
   // converted at once, the next once its assignment window has closed.

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "app/mirn_wnd.h"
@@ -18,12 +17,12 @@
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/support/workbook_files.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
 
-namespace fs = std::filesystem;
 using namespace testing;  // the fakes and the widget actions
 
 class SourceKindTest : public QObject {
@@ -54,18 +53,8 @@ class SourceKindTest : public QObject {
   }
 
  private slots:
-  void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    KeepStateIn(*scratch_);
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();
-    desktop_ = RecordingDesktop();
-  }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  void init() { EnterWindowFolder(scratch_, data_, desktop_); }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void eachSourceShowsItsOwnKind() {
     scratch_->Write("book.xlsx",

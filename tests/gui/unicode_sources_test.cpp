@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "app/mirn_wnd.h"
@@ -21,11 +20,11 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
 
-namespace fs = std::filesystem;
 using namespace testing;  // the fakes and the widget actions
 
 namespace {
@@ -87,19 +86,11 @@ class UnicodeSourcesTest : public QObject {
 
  private slots:
   void init() {
-    scratch_ = std::make_unique<ScratchDir>();
+    state_file_ = EnterWindowFolder(scratch_, data_, desktop_);
     scratch_->Write("contacts_utf8.csv",
                     ReadBytes(std::string(MIRN_TEST_DATA_DIR "/contacts_utf8.csv")));
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();  // the settings file goes there
-    state_file_ = KeepStateIn(*scratch_);
-    desktop_ = RecordingDesktop();
   }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void aUtf8ExportWithHeadingsFromTheMenuToTheFile() {
     MirnWnd main_window(data_, desktop_);

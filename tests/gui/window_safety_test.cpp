@@ -25,9 +25,9 @@
 #include "assign/frm_mirn.h"
 #include "assign/heading_bar.h"
 #include "core/platform/build_info.h"
-#include "core/steps/item_commands.h"
-#include "core/assign/item_lists.h"
-#include "core/steps/reading_settings.h"
+#include "core/commands/item_commands.h"
+#include "core/assignment/item_lists.h"
+#include "core/commands/reading_settings.h"
 #include "dialogs/file_dlg.h"
 #include "tests/support/assignment_window.h"
 #include "tests/support/modal_steps.h"
@@ -35,6 +35,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
@@ -117,18 +118,8 @@ class WindowSafetyTest : public QObject {
   }
 
  private slots:
-  void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    state_file_ = KeepStateIn(*scratch_);
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();
-    desktop_ = RecordingDesktop();
-  }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  void init() { state_file_ = EnterWindowFolder(scratch_, data_, desktop_); }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   // A remembered choice applied on a path without the source chooser is
   // shown in the window, and undone there in one step.

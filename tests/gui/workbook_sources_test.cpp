@@ -8,23 +8,22 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "app/mirn_wnd.h"
 #include "assign/frm_mirn.h"
-#include "core/steps/table_source.h"
+#include "core/commands/table_source.h"
 #include "tests/support/modal_steps.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_folder.h"
 #include "tests/support/workbook_files.h"
 #include "tests/gui/window_test.h"
 
 namespace mirn {
 
-namespace fs = std::filesystem;
 using namespace testing;  // the fakes and the widget actions
 
 class WorkbookSourcesTest : public QObject {
@@ -35,18 +34,9 @@ class WorkbookSourcesTest : public QObject {
   RecordingDesktop desktop_;
 
  private slots:
-  void init() {
-    scratch_ = std::make_unique<ScratchDir>();
-    KeepStateIn(*scratch_);  // the recent sources these conversions add stay here
-    fs::current_path(scratch_->path());
-    data_ = SharedData();
-    data_.AppDir = scratch_->path().string();
-    desktop_ = RecordingDesktop();
-  }
-  void cleanup() {
-    fs::current_path("/");
-    scratch_.reset();
-  }
+  // The recent sources these conversions add stay in the test's folder.
+  void init() { EnterWindowFolder(scratch_, data_, desktop_); }
+  void cleanup() { LeaveWindowFolder(scratch_); }
 
   void theSheetPickedFromTheListIsConverted() {
     scratch_->Write("book.xlsx",

@@ -1,0 +1,369 @@
+#include "core/commands/write_dest_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "core/convert/convert_source_file.h"
+#include "core/platform/file_error.h"
+#include "core/commands/take_source_bytes.h"
+#include "core/read/read_range.h"
+#include "core/commands/read_source_file.h"
+#include "core/platform/destination.h"
+#include "core/platform/stream_names.h"
+#include "core/read/source_as_read.h"
+#include "core/convert/split_record.h"
+#include "core/write/dest_layouts.h"
+
+namespace mirn {
+namespace {
+
+// The converted blocks go to the destination (a new file, or the stream);
+// the first failure stops every later write (a file with a block missing is
+// no file). Only a block and a piece of the next are held at once. Whatever
+// the blocks' sizes, the file is written in pieces that end on a multiple of
+// kWritePiece bytes: the system takes whole, aligned pieces of a file faster
+// than ragged ones. What is left over waits for the next block, or Flush.
+class DestFile : public ByteSink {
+ public:
+  DestFile(FileStore& files, const std::string& file_name)
+      : out_(OpenDestination(files, file_name)) {}
+
+  void Append(std::string_view bytes) override {
+    if (!carry_.empty()) {
+      const std::size_t take = std::min(bytes.size(), kWritePiece - carry_.size());
+      carry_.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (carry_.size() < kWritePiece) return;
+      out_->Append(carry_);
+      carry_.clear();
+    }
+    const std::size_t whole = bytes.size() / kWritePiece * kWritePiece;
+    if (whole > 0) out_->Append(bytes.substr(0, whole));
+    carry_.assign(bytes.substr(whole));
+  }
+
+  // Writes what is left over; before Commit.
+  void Flush() {
+    if (!carry_.empty()) out_->Append(carry_);
+    carry_.clear();
+  }
+
+  Destination& out() { return *out_; }
+
+ private:
+  static constexpr std::size_t kWritePiece = std::size_t{128} << 10;
+  std::unique_ptr<Destination> out_;
+  std::string carry_;
+};
+
+// What a failed file left: the headline of its message.
+const char* FailedHeadline(const Destination& out) {
+  if (out.direct()) return "変換先に最後まで書き込めませんでした。";
+  if (out.replaces_existing()) return "変換先ファイルは置き換えませんでした（元のままです）。";
+  return "変換先ファイルは作成しませんでした。";
+}
+
+}  // namespace
+
+std::string StreamFailedMessage(const FileError& error) {
+  return error.Japanese() + "\n" + error.file;
+}
+
+std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first) {
+  return std::to_string(short_records) + " 件のレコードで列が不足しています（最初は " +
+         std::to_string(first.record) + " 行目の " + std::to_string(first.column) +
+         " 列目）。空の値を書き込みました。";
+}
+
+WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
+                          Desktop& desktop, const WriteProgress& progress, FileStore& files) {
+  return WriteDestFile(data, PlanFromItems(items, data.Recipes), file_name, desktop, progress,
+                       files);
+}
+
+namespace {
+
+// Runs `convert` into `file`, and writes what it left over; memory that
+// runs out abandons the new file.
+template <typename Convert>
+auto ConvertInto(DestFile& file, FileError& file_error, Convert convert) -> decltype(convert()) {
+  try {
+    auto converted = convert();
+    file.Flush();
+    return converted;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  file.out().Abandon();
+  file_error = OutOfMemoryError();
+  return {};
+}
+
+// Replaces the old file with the new one, or keeps the old one, and tells
+// what happened (shown by the caller once the hourglass is gone).
+WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError file_error,
+                     const std::string& file_name) {
+  Destination& out = file.out();
+  WriteReport report;
+  report.file_error = std::move(file_error);
+  report.odd_quote_records = converted.odd_quote_records;
+  report.first_odd_quote = converted.first_odd_quote;
+  report.kind_limits = converted.kind_limits;
+  if (converted.stopped && report.file_error.ok()) {
+    // Stopped by the user: the new file goes, the old one stays.
+    out.Abandon();
+    report.stopped = true;
+    return report;
+  }
+  if (report.file_error.ok()) {
+    FileError committed = out.Commit();
+    if (out.stream() && !committed.ok()) {
+      // What reached the stream stays, and the records were converted to
+      // their end: the report is as on any destination, the stream's
+      // failure told besides.
+      committed.file = file_name;
+      report.stream_error = std::move(committed);
+    } else {
+      report.file_error = std::move(committed);
+    }
+  }
+  // A file that was not written is the one error: the values it would have
+  // held do not matter.
+  if (!report.file_error.ok()) {
+    report.file_error.file = file_name;
+    report.error_count = 1;
+    report.last_error = FileFailedMessage(FailedHeadline(out), report.file_error);
+  } else if (converted.short_records > 0) {
+    report.error_count = converted.missing_values;
+    report.short_records = converted.short_records;
+    report.first_missing = converted.first_missing;
+    report.last_error = MissingColumnsMessage(converted.short_records, converted.first_missing);
+  }
+  return report;
+}
+
+// Leaves the last record written split in data.SrcFields. The file is
+// written by then: memory that runs out here leaves the fields empty and
+// changes nothing of what is reported.
+void SplitLastRecord(SharedData& data, std::string_view line) {
+  try {
+    SplitRecord(data, line);
+  } catch (const std::bad_alloc&) {
+    FieldList gone;
+    std::swap(data.SrcFields, gone);
+  } catch (const std::length_error&) {
+    FieldList gone;
+    std::swap(data.SrcFields, gone);
+  }
+}
+
+void ShowReport(const WriteReport& report, Desktop& desktop) {
+  if (!report.ok()) {
+    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
+  }
+}
+
+// The start of a source, enough to tell how it is read.
+constexpr std::size_t kHeadBytes = std::size_t{256} << 10;
+
+// The source file, open for reading, closed at the end of the scope.
+class OpenSource {
+ public:
+  OpenSource(FileStore& files, const std::string& name) : files_(files) {
+    open_ = files.OpenForReading(name, true, &file_) == 0;
+  }
+  ~OpenSource() {
+    if (open_) files_.Close(file_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  bool open() const { return open_; }
+  FileHandle file() const { return file_; }
+
+ private:
+  FileStore& files_;
+  FileHandle file_ = -1;
+  bool open_ = false;
+};
+
+}  // namespace
+
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
+                          const std::string& file_name, Desktop& desktop,
+                          const WriteProgress& progress, FileStore& files) {
+  WriteReport report;
+  if (file_name.empty()) {
+    report.error_count = 1;
+    report.file_error = FileErrorOf(ENOENT);
+    report.last_error = "ファイル名が指定されていません。\n";
+    desktop.ShowMessage(report.last_error, MessageIcon::kExclamation, MessageButtons::kOk);
+    return report;
+  }
+  {
+    BusyPointer busy(desktop);
+    DestFile file(files, file_name);
+    Destination& out = file.out();
+    ConvertOptions options;
+    const Splitting splitting = SplittingOf(data);
+    options.rules = splitting.rules;
+    if (progress) {
+      const std::size_t record_count = data.SrcLineCount();
+      options.progress = [&progress, record_count](std::size_t records_done) {
+        return progress(records_done, record_count);
+      };
+    }
+    FileError file_error;
+    ConvertReport converted;
+    // A stream that failed still sees the records converted to their end.
+    if (out.error().ok() || out.stream()) {
+      converted = ConvertInto(file, file_error, [&] {
+        const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+        if (plan.layout) file.Append(plan.layout->Head());
+        return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
+      });
+      // Records whose file lost pages since it was read are no conversion
+      // of it.
+      if (file_error.ok() && data.SrcLines.source_changed()) {
+        out.Abandon();
+        file_error = OwnFileError(FileErrorCode::kSourceChanged);
+      }
+    }
+    report = Conclude(file, converted, std::move(file_error), file_name);
+    if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
+  }
+  ShowReport(report, desktop);
+  return report;
+}
+
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
+                                                   const ColumnPlan& items_plan,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress,
+                                                   FileStore& files,
+                                                   const std::function<void()>& read) {
+  // A stream is read where it stands, once: never by its name from the
+  // start. A destination written where it stands (a stream, a pipe, a
+  // terminal) cannot be taken back if the source fails halfway, so it is
+  // written after the source was read.
+  if (file_name.empty() || IsStreamName(data.SrcFileName) || IsStreamName(file_name)) {
+    return std::nullopt;
+  }
+  OpenSource source(files, data.SrcFileName);
+  FileStatus status;
+  if (!source.open() || files.Status(data.SrcFileName, &status) != 0 ||
+      status.kind != FileKind::kRegular) {
+    return std::nullopt;
+  }
+  const std::size_t head_size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(status.size, kHeadBytes));
+  std::string head(head_size, '\0');
+  if (const RangeRead read =
+          ReadRange(files, source.file(), ReadWay::kAtOffsets, 0, head_size, head.data());
+      read.error != 0 || read.end != head_size) {
+    return std::nullopt;
+  }
+  const bool whole = head_size == status.size;
+  // The rules the file is read by follow from its encoding, which the start
+  // tells; under the spreadsheet rules the converter finds the records.
+  SourceReading by_lines = data.SrcReading;
+  by_lines.rules = RulesChoice::kMirn;
+  by_lines.join_quoted_lines = ReadingAnswer::kNo;
+  const std::optional<SourceText> text = StreamedText(by_lines, head, whole);
+  if (!text) return std::nullopt;
+  const RulesChoice rules_choice = data.SrcReading.rules;
+  const SourceRules rules = rules_choice == RulesChoice::kAuto ? AutomaticRules(text->encoding)
+                            : rules_choice == RulesChoice::kSheet ? SourceRules::kSheet
+                                                                  : SourceRules::kMirn;
+  char separator = Separator(data.ConvMode);
+  if (rules == SourceRules::kMirn) {
+    if (data.SrcReading.join_quoted_lines != ReadingAnswer::kNo) return std::nullopt;
+  } else if (data.ConvMode == kCommaMode) {
+    const std::optional<char> found = SheetCommaSeparatorAtStart(head, whole, *text);
+    if (!found) return std::nullopt;
+    separator = *found;
+  } else {
+    separator = '\t';
+  }
+  head = std::string();
+  // Only a regular file or none is written here.
+  FileStatus dest_status;
+  const int dest_error = files.Status(file_name, &dest_status);
+  if (dest_error == 0 ? dest_status.kind != FileKind::kRegular : dest_error != ENOENT) {
+    return std::nullopt;
+  }
+
+  WriteReport report;
+  {
+    BusyPointer busy(desktop);
+    DestFile file(files, file_name);
+    Destination& out = file.out();
+    // A destination that cannot be begun is told as the usual way tells it.
+    if (!out.error().ok()) return std::nullopt;
+    FileConvertOptions options;
+    options.text = *text;
+    options.rules = rules;
+    options.progress = progress;
+    FileError file_error;
+    const FileConvertReport converted = ConvertInto(file, file_error, [&] {
+      const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+      if (plan.layout) file.Append(plan.layout->Head());
+      return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
+                               options);
+    });
+    if (!converted.read_error.ok() && out.direct()) {
+      // Became a pipe since it was looked at: what reached it stays, and the
+      // source's failure is told as reading it whole tells it.
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.error_count = 1;
+      report.file_error = converted.read_error;
+      report.file_error.file = data.SrcFileName;
+      report.last_error = kCannotReadMessage + data.SrcFileName;
+      desktop.ShowMessage(report.last_error, MessageIcon::kNone, MessageButtons::kOk);
+      return report;
+    }
+    if (!converted.read_error.ok()) {
+      // The file is not as it stood (or not UTF-8 after all): reading it
+      // whole tells what failed, or how it is read.
+      out.Abandon();
+      return std::nullopt;
+    }
+    SourceReading& reading = data.SrcReading;
+    reading.found = text->encoding;
+    reading.found_name.clear();
+    reading.rules_used = rules;
+    if (rules == SourceRules::kSheet) reading.sheet_separator = separator;
+    reading.bare_utf8_answer = ReadingAnswer::kAsk;
+    reading.join_answer = ReadingAnswer::kAsk;
+    reading.has_heading = false;
+    reading.heading_line.clear();
+    reading.first_record = converted.first_record;
+    reading.joined_records = converted.joined_records;
+    reading.unmapped_count = converted.unmapped_count;
+    reading.unmapped = converted.unmapped;
+    reading.left_out.clear();
+    reading.left_out_count = 0;
+    // What CP932 could not hold is told as reading the file whole tells it,
+    // before the destination is replaced; キャンセル keeps the old one.
+    if (reading.unmapped_count > 0 && reading.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(reading), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.stopped = true;
+      return report;
+    }
+    report = Conclude(file, converted.converted, std::move(file_error), file_name);
+    if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
+  }
+  if (read) read();
+  ShowReport(report, desktop);
+  return report;
+}
+
+}  // namespace mirn

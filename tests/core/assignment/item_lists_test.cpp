@@ -1,0 +1,72 @@
+#include "core/assignment/item_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "core/items/item_texts.h"
+#include "core/convert/split_record.h"
+#include "core/text/fixed_texts.h"
+
+namespace mirn {
+namespace {
+
+SharedData ThreeRecords() {
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b\r\nc,d,e,f\r\ng\r\n");
+  return data;
+}
+
+TEST(SplitShownRecordAgain, TheFieldsAreTheShownRecordsAfterAnotherWasSplit) {
+  SharedData data = ThreeRecords();
+  // The writer goes through every record and leaves the last one split.
+  SplitRecord(data, data.SrcLines[3]);
+  ASSERT_EQ(data.SrcFieldCount(), 1u);
+
+  SplitShownRecordAgain(data, 2);
+
+  ASSERT_EQ(data.SrcFieldCount(), 4u);
+  EXPECT_EQ(data.SrcFields[1], "c");
+  EXPECT_EQ(data.SrcFields[4], "f");
+}
+
+TEST(SplitShownRecordAgain, ARecordOutsideTheSourceLeavesTheFieldsAlone) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{4}}) {
+    SharedData data = ThreeRecords();
+    SplitRecord(data, data.SrcLines[1]);
+    SplitShownRecordAgain(data, n);
+    EXPECT_EQ(data.SrcFieldCount(), 2u) << "record " << n;
+  }
+  SharedData empty;
+  SplitShownRecordAgain(empty, 1);
+  EXPECT_EQ(empty.SrcFieldCount(), 0u);
+}
+
+// The items of a column list as the window would hold them: the batch
+// command writes and checks these.
+TEST(FillItemListFromColumns, ItemsInTheListsOrder) {
+  SharedData data = ThreeRecords();
+  VectorTextList fields(VectorTextList::Selection::kSingle);
+  ShowRecord(data, 2, fields);
+  VectorTextList items;
+  items.Append("old item");
+  FillItemListFromColumns({4, std::nullopt, 1, 7}, fields, items);
+  EXPECT_EQ(items.Texts(), (std::vector<std::string>{
+                               "\x8D\x80\x96\xDA" "01    : [ 4] : f",
+                               UnassignedItemText(InitialItemName(2)),
+                               "\x8D\x80\x96\xDA" "03    : [ 1] : c",
+                               "\x8D\x80\x96\xDA" "04    : [ 7] : ",  // a column the record lacks
+                               std::string(kEndMarker)}));
+  FillItemListFromColumns({}, fields, items);
+  EXPECT_EQ(items.Texts(), std::vector<std::string>{std::string(kEndMarker)});
+}
+
+TEST(WideRecordNote, OnlyARecordWiderThanTheListsSaysSo) {
+  EXPECT_EQ(WideRecordNote(0), "");
+  EXPECT_EQ(WideRecordNote(kMaxListedFields), "");
+  EXPECT_EQ(WideRecordNote(kMaxListedFields + 1),
+            "このレコードは 100 列あります。割り付けできるのは 99 列目までです。");
+  EXPECT_EQ(WideRecordNote(120),
+            "このレコードは 120 列あります。割り付けできるのは 99 列目までです。");
+}
+
+}  // namespace
+}  // namespace mirn
