@@ -500,13 +500,13 @@ struct CardBlock {
 
 // What a block holds for each card: a row, its cells TAB-joined as the
 // table writes them (a byte kRow, the row's fields and bytes as two
-// uint32), or, where a cell holds a character CP932 lacks, each cell for the
+// uint64), or, where a cell holds a character CP932 lacks, each cell for the
 // table to set (its column, 0 for UTF-8 or 1 for CP932, its bytes as a
-// uint32, the bytes) and kCardEnd.
+// uint64, the bytes) and kCardEnd.
 constexpr unsigned char kRow = 0xFE;
 constexpr unsigned char kCardEnd = 0xFF;
-constexpr std::size_t kRowHead = 1 + 2 * sizeof(std::uint32_t);
-constexpr std::size_t kCellHead = 2 + sizeof(std::uint32_t);
+constexpr std::size_t kRowHead = 1 + 2 * sizeof(std::uint64_t);
+constexpr std::size_t kCellHead = 2 + sizeof(std::uint64_t);
 
 // Writes `text` at `out` as the table writes a cell: CP932, every CR LF, CR,
 // LF and TAB one space; false (and *written undefined) when a character of
@@ -564,8 +564,8 @@ void PutCard(const std::array<Text, kColumnCount>& card, ByteBuffer& cells, std:
     at += written;
   }
   if (row) {
-    const auto fields = static_cast<std::uint32_t>(width);
-    const auto size = static_cast<std::uint32_t>(at - start - kRowHead);
+    const auto fields = static_cast<std::uint64_t>(width);
+    const auto size = static_cast<std::uint64_t>(at - start - kRowHead);
     cells[start] = static_cast<char>(kRow);
     std::memcpy(cells.data() + start + 1, &fields, sizeof fields);
     std::memcpy(cells.data() + start + 1 + sizeof fields, &size, sizeof size);
@@ -586,7 +586,7 @@ void PutCard(const std::array<Text, kColumnCount>& card, ByteBuffer& cells, std:
     }
     head[0] = static_cast<char>(c);
     head[1] = static_cast<char>(form == CellText::kCp932 ? 1 : 0);
-    const auto size = static_cast<std::uint32_t>(written);
+    const auto size = static_cast<std::uint64_t>(written);
     std::memcpy(head + 2, &size, sizeof size);
     at += kCellHead + written;
   }
@@ -1304,7 +1304,7 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
         for (std::size_t at = 0; at < block.used;) {
           const auto column = static_cast<unsigned char>(block.bytes[at]);
           if (column == kRow) {
-            std::uint32_t fields = 0, size = 0;
+            std::uint64_t fields = 0, size = 0;
             std::memcpy(&fields, block.bytes.data() + at + 1, sizeof fields);
             std::memcpy(&size, block.bytes.data() + at + 1 + sizeof fields, sizeof size);
             table.SetRow(row++, std::string_view(block.bytes.data() + at + kRowHead, size), fields);
@@ -1316,7 +1316,7 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
             ++at;
             continue;
           }
-          std::uint32_t size = 0;
+          std::uint64_t size = 0;
           std::memcpy(&size, block.bytes.data() + at + 2, sizeof size);
           const CellText form = block.bytes[at + 1] != 0 ? CellText::kCp932 : CellText::kUtf8;
           table.SetCell(row, column, std::string_view(block.bytes.data() + at + kCellHead, size),

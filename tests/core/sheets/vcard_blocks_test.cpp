@@ -198,5 +198,42 @@ TEST(VcardBlocks, Utf16FilesReadAsTheWholeFileReads) {
   EXPECT_GT(ExpectSameAtEveryBlockSize(utf16), 1u);
 }
 
+// The rows the card reader sets at once are the rows of their cells set in
+// turn: the fields between, the rows skipped, the widest row, one column.
+TEST(TableBuilderRows, ARowSetAtOnceIsItsCellsSetInTurn) {
+  using Cells = std::vector<std::pair<std::size_t, std::string>>;  // column, text
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::size_t, Cells>> rows;
+  } cases[] = {
+      {"rows of cells with gaps", {{0, {{0, "a"}, {2, "c"}}}, {1, {{1, "\x95\x5c"}}}, {4, {{5, "f"}}}}},
+      {"an empty row between", {{1, {{0, "a"}}}, {2, {}}, {3, {{3, "d"}}}}},
+      {"one column", {{0, {{0, "a"}}}, {2, {{0, "b\",c"}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool comma_mode : {true, false}) {
+      TableBuilder by_cells(comma_mode), by_rows(comma_mode);
+      for (const auto& [row, cells] : c.rows) {
+        std::string fields;
+        std::size_t width = 0;
+        for (const auto& [column, text] : cells) {
+          by_cells.SetCell(row, column, text, CellText::kCp932);
+          for (; width < column; ++width) fields += width > 0 ? "\t" : "";
+          fields += (width > 0 ? "\t" : "") + text;
+          width = column + 1;
+        }
+        by_rows.SetRow(row, fields, width);
+      }
+      const TableText cells = std::move(by_cells).Finish();
+      const TableText rows = std::move(by_rows).Finish();
+      EXPECT_EQ(std::string(rows.bytes.data(), rows.bytes.size()),
+                std::string(cells.bytes.data(), cells.bytes.size()));
+      EXPECT_EQ(rows.rows, cells.rows);
+      EXPECT_EQ(rows.columns, cells.columns);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirn
