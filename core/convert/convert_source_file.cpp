@@ -93,7 +93,7 @@ class FileFiller : public BlockFiller {
     return {};
   }
 
-  // The records the first pass found beginning in block `index`, joined as
+  // The records the scans found beginning in block `index`, joined as
   // the text held whole is joined: they hold every quote that decides their
   // joins, since a joined value closes in its own record.
   FileError ConvertSheet(std::size_t index, ConvertedBlock& block, SheetStarts::Block* starts) {
