@@ -3,6 +3,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,15 @@ int main(int argc, char** argv) {
     std::fputs(mirn::VersionText("mirn").c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  // No display to show the window on: one line, not Qt's abort.
+  if (const std::optional<std::string> line = mirn::NoDisplayLine(args, std::getenv)) {
+    std::fprintf(stderr, "%s\n", line->c_str());
+    return 1;
+  }
+  mirn::EndWithoutDisplayInsteadOfAborting();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mirn");
-  QGuiApplication::setDesktopFileName(mirn::kMirnAppId);  // the menu entry's icon and name
+  QGuiApplication::setDesktopFileName(mirn::kMirnDesktopId);  // the menu entry's icon and name
 
   // Japanese captions for Qt's standard buttons (キャンセル).
   QTranslator qt_japanese;

@@ -115,7 +115,7 @@ void MirnWnd::createMenus() {
           WithinMemory(desktop_, [this] { mnuFConvertClick(kCommaMode); }));
   connect(convert_tab, &QAction::triggered, this,
           WithinMemory(desktop_, [this] { mnuFConvertClick(kTabMode); }));
-  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(exit, &QAction::triggered, this, &MirnWnd::mnuFExitClick);
   connect(contents, &QAction::triggered, this, &MirnWnd::mnuHContentsClick);
   connect(howto, &QAction::triggered, this, &MirnWnd::mnuHHowtoClick);
   connect(about, &QAction::triggered, this, &MirnWnd::mnuHAboutClick);
@@ -151,7 +151,15 @@ void MirnWnd::mnuFConvertClick(ConvMode mode) {
   openAssignmentWindow();
 }
 
+void MirnWnd::mnuFExitClick() {
+  if (closeAssignmentWindow(kExitWithOpenConversionQuestion)) close();
+}
+
 bool MirnWnd::closeAssignmentWindowForNew() {
+  return closeAssignmentWindow(kCloseOpenConversionQuestion);
+}
+
+bool MirnWnd::closeAssignmentWindow(const char* question) {
   if (!assignment_window_) return true;
   FrmMirn* window = assignment_window_;
   // Brought back to the user even from the task bar, with the question.
@@ -165,7 +173,7 @@ bool MirnWnd::closeAssignmentWindowForNew() {
     return false;
   }
   const MessageOwner owner(window);
-  if (desktop_.ShowMessage(kCloseOpenConversionQuestion, MessageIcon::kQuestion,
+  if (desktop_.ShowMessage(question, MessageIcon::kQuestion,
                            MessageButtons::kYesNo) != MessageAnswer::kOk) {
     return false;
   }
@@ -287,6 +295,8 @@ void MirnWnd::dropEvent(QDropEvent* event) {
 void MirnWnd::receiveFiles(const std::vector<std::string>& files) {
   received_.insert(received_.end(), files.begin(), files.end());
   BringToFront(*this);
+  // A start without files: the running windows come forward.
+  if (files.empty() && assignment_window_) BringToFront(*assignment_window_);
   // The choosers are modal: they open once the caller (a socket's signal) is done.
   QTimer::singleShot(0, this, &MirnWnd::convertNextReceived);
 }
@@ -296,7 +306,9 @@ void MirnWnd::convertNextReceived() {
   // One conversion at a time: the files wait, unasked, for the open
   // assignment window to close.
   if (assignment_window_) {
+    assignment_window_->showWaitingFiles(received_);
     BringToFront(*assignment_window_);
+    waited_ = true;
     return;
   }
   // A dialog of ours is open: the file waits until it has closed.
@@ -306,8 +318,25 @@ void MirnWnd::convertNextReceived() {
   }
   const std::string name = received_.front();
   received_.erase(received_.begin());
+  // A file that waited while the user worked starts only when the user says so.
+  if (waited_) {
+    const MessageOwner owner(this);
+    if (desktop_.ShowMessage(kStartWaitingFileQuestion + FromFileName(name).toStdString(),
+                             MessageIcon::kQuestion,
+                             MessageButtons::kYesNo) != MessageAnswer::kOk) {
+      waited_ = !received_.empty();
+      convertNextReceived();
+      return;
+    }
+  }
+  waited_ = false;
   convertSource(name, ModeForSourceName(name));
-  if (!assignment_window_) convertNextReceived();
+  if (!assignment_window_) {
+    convertNextReceived();
+  } else if (!received_.empty()) {
+    // The files named with this one follow it; the window says which.
+    assignment_window_->showWaitingFiles(received_);
+  }
 }
 
 void MirnWnd::listenForFiles(const QString& name) {

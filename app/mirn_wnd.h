@@ -28,6 +28,15 @@ inline constexpr const char* kCloseOpenConversionQuestion =
     "変換中の項目割り付けを閉じて、新しい変換を始めますか？\n"
     "書式に登録していない割り付けは残りません。";
 
+// Asked when the exit command (Ctrl+Q) runs while the assignment window is open.
+inline constexpr const char* kExitWithOpenConversionQuestion =
+    "変換中の項目割り付けを閉じて、Mirn を終了しますか？\n"
+    "書式に登録していない割り付けは残りません。";
+
+// Asked before a file handed over by a later start is converted, once the
+// assignment window it waited for has closed; followed by the file's name.
+inline constexpr const char* kStartWaitingFileQuestion = "待っていたファイルの変換を始めますか？\n";
+
 inline constexpr const char* kMainWindowCaption = "ファイル変換";
 inline constexpr int kMainWindowWidthTwips = 9435;
 inline constexpr int kMainWindowHeightTwips = 5220;
@@ -80,6 +89,8 @@ class MirnWnd : public QMainWindow {
   // brought to the front and the user is asked whether to close it for a new
   // conversion. True when none is open any more (closed at はい, or none was).
   bool closeAssignmentWindowForNew();
+  // The same before the exit command ends the program: `question` is asked.
+  bool closeAssignmentWindow(const char* question);
   // Tells the user that the source read holds no records; false when it holds some.
   bool reportNoRecords();
   // The recent sources after the file menu's own items.
@@ -89,6 +100,8 @@ class MirnWnd : public QMainWindow {
 
   // Menu commands.
   void mnuFConvertClick(ConvMode mode);
+  // "Mirnの終了(&X)" and Ctrl+Q: an open assignment is not dropped unasked.
+  void mnuFExitClick();
   void mnuHContentsClick();
   void mnuHHowtoClick();
   void mnuHAboutClick();
@@ -102,6 +115,7 @@ class MirnWnd : public QMainWindow {
   QMenu* file_menu_ = nullptr;  // mnuFile: "ﾌｧｲﾙ(&F)", the recent sources at its end
   QList<QAction*> recent_actions_;  // a separator and one item per recent source
   std::vector<std::string> received_;  // files of `mirn FILE...` still to convert
+  bool waited_ = false;  // the files received waited for an assignment window
 };
 
 }  // namespace mirn

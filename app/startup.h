@@ -3,7 +3,9 @@
 // the program may write there (else the directory it was started in stays).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -23,6 +25,17 @@ std::unique_ptr<MirnWnd> StartMirn(SharedData& data, Desktop& desktop, InstanceL
                                    FileStore& files = SystemFileStore(),
                                    const std::vector<std::string>& sources = {},
                                    bool* handed_off = nullptr);
+
+// The one line `mirn` ends with, status 1, when the window system it would
+// use has no display named: "mirn: 画面に接続できません (DISPLAY)" (or
+// WAYLAND_DISPLAY); nothing when one is named or a platform that needs none
+// (offscreen, ...) is chosen. `args` are the program's arguments after its
+// name; `env` reads the environment.
+std::optional<std::string> NoDisplayLine(const std::vector<std::string>& args,
+                                         const std::function<const char*(const char*)>& env);
+// The same line for a display that is named but cannot be reached: told
+// instead of Qt's abort when its platform plugin cannot start.
+void EndWithoutDisplayInsteadOfAborting();
 
 // `mirn FILE...`: once the event loop runs, the conversion of each file in
 // turn (see MirnWnd::receiveFiles); nothing without files.

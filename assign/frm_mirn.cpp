@@ -18,6 +18,7 @@
 #include "core/convert/column_plan.h"
 #include "core/text/fixed_texts.h"
 #include "core/platform/help_requests.h"
+#include "core/convert/source_check.h"
 #include "core/read/source_kind.h"
 #include "core/steps/item_commands.h"
 #include "core/assign/heading_choice.h"
@@ -35,6 +36,7 @@
 #include "core/steps/reading_settings.h"
 #include "core/steps/source_answers.h"
 #include "core/convert/split_record.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -45,6 +47,8 @@ constexpr int kPreviewHeightTwips = 960;
 constexpr int kHeadingBarHeightTwips = 630;
 // The encoding and the rules, under the heading choice.
 constexpr int kRulesBarHeightTwips = 420;
+// The window's note on what the last command did, at the bottom.
+constexpr int kNoteHeightTwips = 330;
 
 }  // namespace
 
@@ -60,7 +64,8 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   // below them; larger, the lists grow and the controls beside and below
   // them move with their edges.
   resize(TwipsSize(
-      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips));
+      9300, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips +
+                kNoteHeightTwips));
   setMinimumSize(size());
   buildControls();
   for (Stretch& stretch : stretches_) stretch.base = stretch.widget->geometry();
@@ -74,12 +79,6 @@ FrmMirn::FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent)
   cmd_read_button_->setEnabled(LoadCommandEnabled(data_.Formats.PatternTitles));
 
   source_name_panel_->setCaption(FromFileName(data_.SrcFileName));
-  // A text source shows nothing here, as the window always showed.
-  const QString kind = QString::fromStdString(
-      SourceKindText(data_.SrcReading.kind, data_.SrcReading.sheet_name));
-  source_kind_->setText(kind);
-  source_kind_->setToolTip(kind);
-  source_kind_->setVisible(!kind.isEmpty());
   dest_name_panel_->setCaption(FromFileName(data_.DstFileName));
 
   showRecords(1);
@@ -117,20 +116,30 @@ void FrmMirn::showRecords(std::size_t n) {
 
 void FrmMirn::showHeadingChoice() {
   const bool heading = data_.SrcReading.has_heading;
-  heading_bar_->showChoice(heading, !heading && LooksLikeHeadings(FirstRecordFields(data_)));
+  // Contact cards' heading row is the program's own: never a record.
+  const bool fixed = data_.SrcReading.kind == SourceKind::kVcard;
+  heading_bar_->showChoice(heading, !heading && LooksLikeHeadings(FirstRecordFields(data_)),
+                           heading && !fixed && LooksLikeData(Headings(data_)), fixed);
 }
 
 AssignmentState FrmMirn::captureState() const {
-  return StateWithRules(SplittingOf(data_).rules,
-                        StateWithHeading(data_.SrcReading.has_heading, CaptureItems(items_)));
+  return StateWithRules(
+      SplittingOf(data_).rules,
+      StateWithJoin(joined(),
+                    StateWithSheet(sheetShown(), StateWithHeading(data_.SrcReading.has_heading,
+                                                                  CaptureItems(items_)))));
 }
 
 void FrmMirn::showReading() {
-  rules_bar_->showReading(data_.SrcReading.found, SplittingOf(data_).rules,
+  rules_bar_->showReading(ReadingEncodingName(data_.SrcReading), SplittingOf(data_).rules,
                           SheetRulesSplitAtTabs(data_));
+  rules_bar_->showJoin(data_.SrcReading.quoted_line_breaks &&
+                           SplittingOf(data_).rules == SourceRules::kMirn,
+                       data_.SrcReading.joined_records > 0);
   // The cells of a workbook or of contact cards are fields already: no
-  // splitting rules act on them.
-  rules_bar_->setEnabled(data_.SrcReading.kind == SourceKind::kText);
+  // splitting rules act on them; the bar says what they are instead.
+  rules_bar_->showKind(data_.SrcReading.kind, data_.SrcReading.sheet_name,
+                       data_.SrcReading.sheet_names, ReadingEncodingName(data_.SrcReading));
 }
 
 void FrmMirn::buildInitialItems(TextList& items) const {
@@ -169,6 +178,46 @@ void FrmMirn::takeRules(SourceRules rules) {
   sizeLists();
 }
 
+bool FrmMirn::joined() const { return data_.SrcReading.joined_records > 0; }
+
+void FrmMirn::takeJoin(bool join) {
+  if (join == joined() || !data_.SrcReading.quoted_line_breaks) return;
+  // As with the rules: an assignment as built follows the new records.
+  const bool as_built = itemsAsBuilt();
+  const std::size_t shown = currentRecord();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainJoined(data_, join, desktop_)) {
+    if (as_built) buildInitialItems(items_);
+    showRecords(shown);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
+std::size_t FrmMirn::sheetShown() const {
+  const std::vector<std::string>& names = data_.SrcReading.sheet_names;
+  const auto at = std::find(names.begin(), names.end(), data_.SrcReading.sheet_name);
+  return at == names.end() ? 0 : static_cast<std::size_t>(at - names.begin());
+}
+
+void FrmMirn::takeSheet(std::size_t sheet) {
+  if (!IsWorkbook(data_.SrcReading.kind) || sheet == sheetShown()) return;
+  // As with the rules: an assignment still as the window built it is built
+  // again from the new sheet's fields; otherwise the items keep theirs.
+  const bool as_built = itemsAsBuilt();
+  const MessageOwner owner(this);
+  if (ReadSourceAgainOnSheet(data_, sheet, desktop_)) {
+    if (as_built) buildInitialItems(items_);
+    showRecords(1);
+    RefreshItemValues(items_, fields_);
+  }
+  showHeadingChoice();
+  showReading();
+  sizeLists();
+}
+
 void FrmMirn::rulesChosen(SourceRules rules) {
   runStep([this, rules] { takeRules(rules); });
 }
@@ -197,6 +246,16 @@ void FrmMirn::takeHeading(bool heading) {
   if (taken) RefreshItemValues(items_, fields_);
   showHeadingChoice();
   sizeLists();
+}
+
+void FrmMirn::showWaitingFiles(const std::vector<std::string>& files) {
+  QString caption = QString::fromUtf8(kAssignmentCaption);
+  if (!files.empty()) {
+    QStringList names;
+    for (const std::string& file : files) names << FromFileName(file);
+    caption += QString::fromUtf8(" — 閉じると変換を始めるファイル: ") + names.join(QString::fromUtf8("、"));
+  }
+  setWindowTitle(caption);
 }
 
 std::size_t FrmMirn::currentRecord() const { return static_cast<std::size_t>(hscroll1_->value()); }
@@ -243,10 +302,6 @@ void FrmMirn::buildControls() {
   auto* label2 = new QLabel(QString::fromUtf8("変換元ﾌｧｲﾙ"), panel5);
   label2->setObjectName("Label2");
   label2->setGeometry(TwipsRect(180, 120, 1455, 255));
-  source_kind_ = new QLabel(panel5);
-  source_kind_->setObjectName("LblSourceKind");
-  source_kind_->setGeometry(TwipsRect(1200, 120, 1600, 255));
-  source_kind_->setFont(MsGothic(9));
   source_name_panel_ = new Panel3D(panel5, "PnlHenkanMoto", QRect(120, 420, 2595, 360));
   source_name_panel_->setCaptionFont(MsGothic(12));
   source_name_panel_->setCaptionElidedAtStart(true);
@@ -313,6 +368,19 @@ void FrmMirn::buildControls() {
   connect(rules_bar_, &RulesBar::rulesChosen, this, [this](SourceRules rules) {
     RunWithinMemory(desktop_, [&] { rulesChosen(rules); });
   });
+  connect(rules_bar_, &RulesBar::joinChosen, this, [this](bool join) {
+    RunWithinMemory(desktop_, [&] { runStep([this, join] { takeJoin(join); }); });
+  });
+  connect(rules_bar_, &RulesBar::sheetChosen, this, [this](std::size_t sheet) {
+    RunWithinMemory(desktop_, [&] { runStep([this, sheet] { takeSheet(sheet); }); });
+  });
+  note_ = new QLabel(this);
+  note_->setObjectName("LblNote");
+  note_->setGeometry(TwipsRect(
+      120, 5325 + kPreviewHeightTwips + kHeadingBarHeightTwips + kRulesBarHeightTwips, 9060,
+      kNoteHeightTwips - 15));
+  note_->setTextFormat(Qt::PlainText);
+  stretch(note_, 0, 1, 1, 0);
   stretch(preview_, 0, 1, 1, 0);
   stretch(heading_bar_, 0, 1, 1, 0);
   stretch(rules_bar_, 0, 1, 1, 0);
@@ -338,7 +406,8 @@ void FrmMirn::buildControls() {
     button->setEnabled(false);
   }
   for (QPushButton* button :
-       {ok, cancel, help, cmd_read_button_, write, pattern, cmd_undo_button_, cmd_redo_button_}) {
+       {ok, cancel, help, cmd_read_button_, write, pattern, cmd_undo_button_, cmd_redo_button_,
+        making}) {
     stretch(button, 1, 0, 0, 0);
   }
   cmd_undo_button_->setToolTip(QString::fromUtf8("元に戻す (Ctrl+Z)"));
@@ -438,6 +507,7 @@ void FrmMirn::hScroll1Change(int value) {
 }
 
 void FrmMirn::updatePreview() {
+  preview_->showKind(data_.DstKind);
   // A made item says how it is made where it stands in the list.
   for (std::size_t j = 0; j + 1 < items_.Count(); ++j) {
     list1_->item(static_cast<int>(j))->setToolTip(
@@ -449,14 +519,20 @@ void FrmMirn::updatePreview() {
   }
   const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
-  preview_->showLine(BuildPreviewLine(data_.SrcLines[currentRecord()], splitting.separator,
-                                      plan, splitting.rules));
+  preview_->showLine(BuildKindPreview(data_.SrcLines[currentRecord()], splitting.separator,
+                                      plan, splitting.rules, data_.DstKind));
 }
 
 AssignmentStep FrmMirn::currentStep() const { return {captureState(), data_.Recipes}; }
 
+void FrmMirn::showNote(const std::string& note) {
+  note_->setText(QString::fromStdString(note));
+  note_->setToolTip(note_->text());
+}
+
 template <typename Command>
 void FrmMirn::runStep(Command command) {
+  showNote({});  // a note speaks of the command before
   AssignmentStep before = currentStep();
   command();
   history_.Record(std::move(before), currentStep());
@@ -467,9 +543,14 @@ void FrmMirn::runStep(Command command) {
 
 void FrmMirn::restoreStep(std::optional<AssignmentStep> state) {
   if (state) {
+    showNote({});
     AssignmentState items = std::move(state->items);
     takeRules(RulesOfState(items));
     items = StateWithoutRules(std::move(items));
+    takeJoin(JoinOfState(items));
+    items = StateWithoutJoin(std::move(items));
+    takeSheet(SheetOfState(items));
+    items = StateWithoutSheet(std::move(items));
     takeHeading(HeadingOfState(items));
     RestoreItems(ItemsOfState(std::move(items)), fields_, items_);
     data_.Recipes = std::move(state->recipes);
@@ -484,6 +565,7 @@ void FrmMirn::undo() { restoreStep(history_.Undo(currentStep())); }
 void FrmMirn::redo() { restoreStep(history_.Redo(currentStep())); }
 
 void FrmMirn::headingChosen(bool heading) {
+  if (data_.SrcReading.kind == SourceKind::kVcard) return;  // its headings are the program's
   runStep([this, heading] { takeHeading(heading); });
   // The choice is remembered for the next source; a state file that cannot
   // be written costs only that convenience.
@@ -541,7 +623,11 @@ void FrmMirn::openMaking(std::size_t index) {
 void FrmMirn::cmdFindButtonClick() { FindItem(items_, fields_); }
 
 void FrmMirn::cmdSelectButtonClick() {
-  runStep([this] { SelectItem(items_, fields_); });
+  runStep([this] {
+    // A column chosen for an item is that column alone.
+    const std::optional<std::size_t> at = SelectItem(items_, fields_);
+    if (at && MakePlain(data_.Recipes, *at)) showNote(MadePlainNote(items_.Text(*at)));
+  });
 }
 
 void FrmMirn::cmdOkButtonClick() {
@@ -550,8 +636,11 @@ void FrmMirn::cmdOkButtonClick() {
   const std::optional<WriteReport> report = ConfirmWrite(
       data_, items_, desktop_, progress.callback(), SystemFileStore(), progress.checkCallback());
   if (report) {
-    emit written(QString::fromStdString(WrittenStatusText(
-        *report, data_.SrcLineCount(), FromFileName(data_.DstFileName).toStdString())));
+    // Said here too: the main window's status bar is under this window.
+    const std::string line = WrittenStatusText(*report, data_.SrcLineCount(),
+                                               FromFileName(data_.DstFileName).toStdString());
+    showNote(line);
+    emit written(QString::fromStdString(line));
   }
   // The writer leaves the last record written split; the window's rules
   // (the item name editor's) want the record shown.
@@ -586,6 +675,12 @@ void FrmMirn::openItemNameEditor() {
   runStep([this] {
     FrmItem editor(data_, desktop_, items_, fields_, this);
     ExecModal(editor);
+    // An item that took another column takes none of its old recipe with it.
+    std::vector<std::size_t> plain_again;
+    for (const ColumnChange& change : editor.columnChanges()) {
+      if (MakePlain(data_.Recipes, change.index)) plain_again.push_back(change.index);
+    }
+    showNote(ColumnChangesNote(editor.columnChanges(), items_, plain_again));
   });
 }
 

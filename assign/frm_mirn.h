@@ -36,6 +36,9 @@ class FrmMirn : public QWidget {
   FrmMirn(SharedData& data, Desktop& desktop, QWidget* parent = nullptr);
 
   std::size_t currentRecord() const;
+  // The files of later starts that wait for this window to close, said in
+  // its caption (UTF-8 names); none gives the design's caption.
+  void showWaitingFiles(const std::vector<std::string>& files);
   // How long 確定 writes before its progress shows (half a second).
   void setProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
 
@@ -67,10 +70,20 @@ class FrmMirn : public QWidget {
   void showReading();
   // The source read again under `rules`, the lists following.
   void takeRules(SourceRules rules);
+  // The source read again with its quoted line breaks joined or not.
+  void takeJoin(bool join);
+  bool joined() const;
+  // The workbook read again on sheet `sheet` (from 0), the lists following.
+  void takeSheet(std::size_t sheet);
+  // The place of the sheet read among the workbook's sheets (0 for a text).
+  std::size_t sheetShown() const;
   // The window's undo state: the rules, the heading choice and the items.
   AssignmentState captureState() const;
   // The destination line of the record shown, after every change of either list.
   void updatePreview();
+  // The note at the bottom (UTF-8): what the last command did that the lists
+  // alone do not show; "" clears it.
+  void showNote(const std::string& note);
   // Runs a command that may change the assignment as one step of the history.
   template <typename Command>
   void runStep(Command command);
@@ -120,7 +133,7 @@ class FrmMirn : public QWidget {
   // PnlHenkanMoto (変換元, "converted from"): shows the source file name.
   Panel3D* source_name_panel_ = nullptr;
   QLabel* lbl_rec_cnt_ = nullptr;       // LblRecCnt: the record counter "No.   n/count"
-  QLabel* source_kind_ = nullptr;       // LblSourceKind: a workbook's kind and sheet, or cards'
+  QLabel* note_ = nullptr;              // LblNote: what the last command did
   QScrollBar* hscroll1_ = nullptr;      // HScroll1: browses the source records
   QListWidget* list1_ = nullptr;        // List1: the destination items, then the end marker
   QListWidget* list2_ = nullptr;        // List2: the fields of the record shown, then "[--]"

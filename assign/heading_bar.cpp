@@ -30,11 +30,16 @@ HeadingBar::HeadingBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "P
   connect(check_, &QCheckBox::clicked, this, &HeadingBar::headingChosen);
 }
 
-void HeadingBar::showChoice(bool heading, bool looks_like_headings) {
+void HeadingBar::showChoice(bool heading, bool looks_like_headings, bool looks_like_data,
+                            bool fixed) {
   check_->setChecked(heading);
-  if (heading) {
+  check_->setEnabled(!fixed);
+  if (fixed) {
     note_->setStyleSheet(QString());
-    note_->setText(QString::fromUtf8(kHeadingTakenNote));
+    note_->setText(QString::fromUtf8(kOwnHeadingsNote));
+  } else if (heading) {
+    note_->setStyleSheet(looks_like_data ? "color: #c00000;" : QString());
+    note_->setText(QString::fromUtf8(looks_like_data ? kLooksLikeDataNote : kHeadingTakenNote));
   } else {
     note_->setStyleSheet("color: #c00000;");
     note_->setText(looks_like_headings ? QString::fromUtf8(kLooksLikeHeadingsNote) : QString());

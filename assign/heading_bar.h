@@ -15,6 +15,10 @@ namespace mirn {
 inline constexpr const char* kLooksLikeHeadingsNote =
     "1 行目は見出しのようです。見出しなら「先頭行は見出し」を選んでください。";
 inline constexpr const char* kHeadingTakenNote = "1 行目は見出しとして読み、書き込みません。";
+inline constexpr const char* kLooksLikeDataNote =
+    "見出しにした 1 行目はデータのようです (数字・郵便番号・電話番号)。"
+    "データなら「先頭行は見出し」を外してください。";
+inline constexpr const char* kOwnHeadingsNote = "連絡先の項目名を見出しにしています。";
 
 class HeadingBar : public Panel3D {
   Q_OBJECT
@@ -24,7 +28,10 @@ class HeadingBar : public Panel3D {
   HeadingBar(QWidget* parent, const QRect& twips);
 
   // Shows the choice without telling it as a change.
-  void showChoice(bool heading, bool looks_like_headings);
+  // `looks_like_data`: the heading line taken looks like a record.
+  // `fixed`: the headings are the program's own (contact cards) and stay.
+  void showChoice(bool heading, bool looks_like_headings, bool looks_like_data = false,
+                  bool fixed = false);
   // The note on the record shown: `field_count` fields.
   void showFieldCount(std::size_t field_count);
 

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "widgets/cp932_text.h"
 #include "widgets/fonts.h"
@@ -11,9 +12,9 @@ namespace mirn {
 
 PreviewPanel::PreviewPanel(QWidget* parent, const QRect& twips)
     : Panel3D(parent, "PnlPreview", twips) {
-  auto* title = new QLabel(QString::fromUtf8("書き込まれる行:"), this);
-  title->setObjectName("LblPreviewTitle");
-  title->setGeometry(TwipsRect(120, 45, 1800, 255));
+  title_ = new QLabel(QString::fromUtf8("書き込まれる行:"), this);
+  title_->setObjectName("LblPreviewTitle");
+  title_->setGeometry(TwipsRect(120, 45, 1800, 255));
   note_ = new QLabel(this);
   note_->setObjectName("LblPreviewNote");
   note_->setGeometry(TwipsRect(1920, 45, twips.width() - 2040, 255));
@@ -37,6 +38,27 @@ void PreviewPanel::resizeEvent(QResizeEvent* event) {
   note_->resize(width() - note_->x() - margin_right_, note_->height());
 }
 
+void PreviewPanel::showKind(DestKind kind) {
+  QString title = QString::fromUtf8("書き込まれる行:");
+  if (kind == DestKind::kVcard30 || kind == DestKind::kVcard21) {
+    title = QString::fromUtf8("書き込まれるカード (%1):")
+                .arg(QString::fromUtf8(DestKindName(kind).data(),
+                                       static_cast<int>(DestKindName(kind).size())));
+  } else if (kind != DestKind::kMrs) {
+    title = QString::fromUtf8("書き込まれる行 (%1):")
+                .arg(QString::fromUtf8(DestKindName(kind).data(),
+                                       static_cast<int>(DestKindName(kind).size())));
+  }
+  if (title == title_->text()) return;
+  title_->setText(title);
+  // A longer title moves the note along.
+  const int width = std::max(Px(1800), title_->sizeHint().width());
+  title_->resize(width, title_->height());
+  const int note_x = title_->x() + width + Px(120);
+  note_->setGeometry(note_x, note_->y(), std::max(0, this->width() - note_x - margin_right_),
+                     note_->height());
+}
+
 void PreviewPanel::showLine(const PreviewLine& preview) {
   line_->clear();
   QTextCursor cursor(line_->document());
@@ -47,7 +69,8 @@ void PreviewPanel::showLine(const PreviewLine& preview) {
   const std::string_view line = preview.line;
   std::size_t at = 0;
   for (const PreviewValue& value : preview.values) {
-    if (!value.missing) continue;
+    // A card's values have no place of their own: the note names them.
+    if (!value.missing || value.begin == kNoPlace) continue;
     // The missing value's two quotes are marked.
     const std::size_t open = value.begin - 1;
     cursor.insertText(FromCp932(line.substr(at, open - at)), plain);

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "widgets/panel3d.h"
+#include "core/convert/dest_kind.h"
 #include "core/convert/preview_line.h"
 
 namespace mirn {
@@ -20,6 +21,9 @@ class PreviewPanel : public Panel3D {
   PreviewPanel(QWidget* parent, const QRect& twips);
 
   void showLine(const PreviewLine& preview);
+  // The title names the destination kind beyond the design's layout:
+  // "書き込まれるカード (vCard 3.0):", "書き込まれる行 (CSV UTF-8):".
+  void showKind(DestKind kind);
 
   // The marked background of a missing value.
   static QColor missingColor() { return QColor(255, 200, 200); }
@@ -29,6 +33,7 @@ class PreviewPanel : public Panel3D {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QLabel* title_ = nullptr;    // LblPreviewTitle
   QTextEdit* line_ = nullptr;  // TxtPreview
   QLabel* note_ = nullptr;     // LblPreviewNote
   int margin_right_ = 0;       // pixels right of the line, kept when the panel grows

@@ -1,6 +1,7 @@
 // Makes the same address list as a CP932 CSV and as an .xlsx (shared
 // strings, as a spreadsheet program writes them), to compare the batch
-// command's time and memory on both (/usr/bin/time -v mirn-convert ...).
+// command's time and memory on both (/usr/bin/time -v mirn-convert ...),
+// and its first 65536 rows (all an .xls holds) as an .xls.
 // Prints the sizes, the unpacked XML's among them.
 //
 //   build/bench/workbook_bench [--rows N] DIR   (default 1000000 rows)
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/text/cp932.h"
+#include "tests/support/xls_files.h"
 
 namespace {
 
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
   std::vector<const std::string*> shared_order;
   std::vector<std::string> values(9);
   std::string line, xml;
+  const std::size_t xls_rows = rows < 65536 ? rows : 65536;
+  std::string xls_cells;  // the .xls sheet's records
   for (std::size_t r = 0; r < rows; ++r) {
     values[0] = pick(surnames) + " " + pick(given);
     values[1] = digits(3) + "-" + digits(4);
@@ -97,12 +101,17 @@ int main(int argc, char** argv) {
       line += values[c];
       if (values[c].empty()) continue;
       const std::string ref = ColumnName(c) + std::to_string(r + 1);
+      const auto row = static_cast<std::uint32_t>(r), column = static_cast<std::uint32_t>(c);
       if (c == 7) {
         xml += "<c r=\"" + ref + "\"><v>" + std::to_string(std::stoul(values[c])) + "</v></c>";
+        if (r < xls_rows) xls_cells += mirn::testing::NumberCell(row, column, std::stod(values[c]));
         continue;
       }
       auto [it, added] = shared.emplace(values[c], shared.size());
       if (added) shared_order.push_back(&it->first);
+      if (r < xls_rows) {
+        xls_cells += mirn::testing::SharedCell(row, column, static_cast<std::uint32_t>(it->second));
+      }
       xml += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(it->second) + "</v></c>";
     }
     xml += "</row>";
@@ -147,11 +156,22 @@ int main(int argc, char** argv) {
   zip_file_add(archive, "xl/worksheets/sheet1.xml",
                zip_source_file(archive, (dir + "/sheet1.xml").c_str(), 0, -1), 0);
   if (zip_close(archive) != 0) return 1;
+  {
+    std::vector<std::string> xls_strings;
+    for (const std::string* text : shared_order) xls_strings.push_back(*text);
+    const std::string xls = mirn::testing::XlsBytes(
+        {{"名簿", xls_cells}},
+        mirn::testing::Sst(xls_strings, static_cast<std::uint32_t>(xls_strings.size())));
+    std::FILE* out = std::fopen((dir + "/list.xls").c_str(), "wb");
+    if (out == nullptr || std::fwrite(xls.data(), 1, xls.size(), out) != xls.size()) return 1;
+    std::fclose(out);
+  }
   const auto size = [&](const std::string& name) { return fs::file_size(dir + "/" + name); };
-  std::printf("rows %zu\nlist.csv %ju bytes\nlist.xlsx %ju bytes\nunpacked XML %ju bytes "
-              "(sheet %ju, shared strings %zu)\n",
+  std::printf("rows %zu\nlist.csv %ju bytes\nlist.xlsx %ju bytes\nlist.xls %ju bytes (%zu rows)\n"
+              "unpacked XML %ju bytes (sheet %ju, shared strings %zu)\n",
               rows, static_cast<std::uintmax_t>(size("list.csv")),
               static_cast<std::uintmax_t>(size("list.xlsx")),
+              static_cast<std::uintmax_t>(size("list.xls")), xls_rows,
               static_cast<std::uintmax_t>(size("sheet1.xml") + strings.size() + workbook.size() +
                                           relations.size()),
               static_cast<std::uintmax_t>(size("sheet1.xml")), strings.size());

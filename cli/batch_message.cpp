@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "cli/messages.h"
+
 namespace mirn {
 namespace {
 
@@ -45,17 +47,22 @@ std::string BatchMessageLines(const std::string& text, const std::vector<NamedFi
       break;
     }
   }
+  // Japanese sentences end with their own stop; English ones are joined.
+  const std::string joint = MessageLanguage() == Language::kJapanese ? "" : ": ";
+  const std::string reason_shown = reason.empty() ? reason : joint + InMessageLanguage(reason);
   std::string head = "mirn-convert: " + file + ": ";
   std::string rest;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 0 || (rest.empty() && EndsWith(lines[i], kSentenceEnd))) {
-      head += lines[i];
+    const std::string line = InMessageLanguage(lines[i]);
+    if (i == 0) {
+      head += line + reason_shown;
+    } else if (rest.empty() && EndsWith(lines[i], kSentenceEnd)) {
+      head += joint + line;
     } else {
-      rest += lines[i] + '\n';
+      rest += line + '\n';
     }
-    if (i == 0) head += reason;
   }
-  if (lines.empty()) head += reason;
+  if (lines.empty()) head += InMessageLanguage(reason);
   return head + '\n' + rest;
 }
 

@@ -1,5 +1,6 @@
 // The batch command's form of a message box: "mirn-convert: FILE: reason",
-// the reason in the box's own Japanese words, its sentences on one line.
+// its sentences on one line, in the message language (cli/messages.h): the
+// box's own Japanese words, or their English.
 #pragma once
 
 #include <string>

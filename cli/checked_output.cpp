@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "cli/convert_command.h"
+#include "cli/messages.h"
 #include "cli/standard_streams.h"
 #include "core/platform/file_error.h"
 
@@ -14,8 +15,10 @@ int FinishOutput(int status, std::ostream& out, std::ostream& err) {
   const int out_errno = errno;
   const bool out_failed = out.fail();
   if (out_failed) {
-    err << "mirn-convert: " << kStandardOutputShown << ": "
-        << (out_errno != 0 ? FileErrorOf(out_errno).Japanese() : "書き込めませんでした。") << '\n';
+    err << "mirn-convert: " << Say(Msg::kStandardOutput) << ": "
+        << (out_errno != 0 ? InMessageLanguage(FileErrorOf(out_errno).Japanese())
+                           : Say(Msg::kNotWritten))
+        << '\n';
   }
   err.flush();
   if (out_failed) return kExitNotWritten;

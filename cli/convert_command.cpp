@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/first_record_fields.h"
+#include "cli/messages.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
 #include "cli/reading_notes.h"
@@ -21,9 +22,12 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/heading_names.h"
 #include "core/settings/ini_file_name.h"
+#include "core/settings/own_files.h"
+#include "core/settings/state_file.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
+#include "core/formats/format_kind.h"
 #include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
@@ -37,6 +41,7 @@
 #include "core/about/version_text.h"
 #include "core/sheets/workbook.h"
 #include "core/steps/write_dest_file.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -47,8 +52,10 @@ constexpr const char* kHelpDescription =
     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
     "by the file's content) into DEST, one line per record, every value in\n"
-    "double quotes, separated by commas, CR LF line ends.\n"
-    "DEST is replaced without a question; a DEST that is SOURCE itself is refused.\n"
+    "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
+    "contact cards or a UTF-8 CSV).\n"
+    "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
+    "settings file, its .bak or .lock, or the state file is refused.\n"
     "\n";
 
 constexpr const char* kUsageTail =
@@ -57,13 +64,19 @@ constexpr const char* kUsageTail =
     "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
     "\n"
     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
-    "written empty for records short of a column, characters written as 〓);\n"
+    "written empty for records short of a column, characters written as 〓,\n"
+    "values a --to kind cannot hold as they stand, written as they stood,\n"
+    "places of a damaged workbook or card file that could not be read);\n"
     "2 nothing written (a wrong command line, a format name that is not stored,\n"
     "a source or settings file that cannot be read, a destination that cannot\n"
-    "be written, which is then left untouched, or memory that ran out).\n";
+    "be written, which is then left untouched, or memory that ran out).\n"
+    "\n"
+    "The messages on standard error are Japanese when the first of LC_ALL,\n"
+    "LC_MESSAGES and LANG that is set starts with ja, English otherwise; this\n"
+    "help is English.\n";
 
 // What follows the one line of a wrong command line.
-constexpr const char* kSeeHelp = "詳しくは mirn-convert --help\n";
+std::string SeeHelp() { return Say(Msg::kSeeHelp) + "\n"; }
 
 struct Options {
   bool tab = false;
@@ -77,6 +90,8 @@ struct Options {
   bool list_formats = false;
   bool version = false;
   ProgressMode progress = ProgressMode::kAuto;
+  std::optional<DestKind> to;  // --to; without it the design's layout, or a --format's kind
+  std::vector<std::string> names;  // CP932, one per item from the first; "" keeps an item's name
   std::vector<std::string> files;
 };
 
@@ -88,11 +103,35 @@ std::string JoinSeparator(const Options& options) {
 bool OptionValue(const std::vector<std::string>& args, std::size_t* i, std::string* value,
                  std::string* error) {
   if (*i + 1 >= args.size()) {
-    *error = args[*i] + " needs a value";
+    *error = Say(Msg::kNeedsValue, {args[*i]});
     return false;
   }
   *value = args[++*i];
   return true;
+}
+
+// The names of --names: comma-separated, each one CP932 can hold in at most
+// 10 bytes (the item name editor's limits), blanks at its end left out.
+bool ParseNames(const std::string& list, std::vector<std::string>* names, std::string* error) {
+  names->clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string utf8 = list.substr(start, comma - start);
+    const std::optional<std::string> name = Cp932FromUtf8(utf8);
+    if (!name) {
+      *error = Say(Msg::kNamesNotCp932, {utf8});
+      return false;
+    }
+    const std::string_view trimmed = TrimmedItemName(*name);
+    if (trimmed.size() > kItemNameWidth) {
+      *error = Say(Msg::kNamesTooLong, {utf8});
+      return false;
+    }
+    names->emplace_back(trimmed);
+    if (comma == list.size()) return true;
+    start = comma + 1;
+  }
 }
 
 // Returns false (with a reason in *error, empty for --help) on a wrong command line.
@@ -100,7 +139,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() > 1 && arg[0] == '-' && !FindCommandOption(arg)) {
-      *error = "unknown option: " + arg;
+      *error = Say(Msg::kUnknownOption, {arg});
       return false;
     }
     if (arg == "--help" || arg == "-h") {
@@ -114,7 +153,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->tab = true;
     } else if (arg == "--columns") {
       if (i + 1 >= args.size()) {
-        *error = "--columns needs a list";
+        *error = Say(Msg::kColumnsNeedsList);
         return false;
       }
       options->columns_list = args[++i];
@@ -123,13 +162,30 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!OptionValue(args, &i, &value, error)) return false;
       options->join_sep = Cp932FromUtf8(value);
       if (!options->join_sep) {
-        *error = "--join-sep: not a text CP932 can hold: " + value;
+        *error = Say(Msg::kJoinSepNotCp932, {value});
+        return false;
+      }
+      if (!IsJoinSeparator(*options->join_sep)) {
+        *error = Say(Msg::kJoinSepLineBreak);
         return false;
       }
     } else if (arg == "--format" || arg == "--settings") {
       std::string value;
       if (!OptionValue(args, &i, &value, error)) return false;
       (arg == "--format" ? options->format : options->settings) = value;
+    } else if (arg == "--to") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      const std::optional<DestKind> kind = DestKindOfWord(value);
+      if (!kind) {
+        *error = Say(Msg::kToNotAKind, {value});
+        return false;
+      }
+      options->to = *kind;
+    } else if (arg == "--names") {
+      std::string value;
+      if (!OptionValue(args, &i, &value, error)) return false;
+      if (!ParseNames(value, &options->names, error)) return false;
     } else if (arg == "--list-formats") {
       options->list_formats = true;
     } else if (TakeProgressOption(arg, &options->progress)) {
@@ -147,7 +203,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   if (options->source.list_sheets) {
     if (options->files.size() != 1 || options->list_formats || options->source.check ||
         options->format || options->columns_list || !options->source.reading.sheet.empty()) {
-      *error = "--list-sheets takes a SOURCE only";
+      *error = Say(Msg::kListSheetsAlone);
       return false;
     }
     return true;
@@ -155,13 +211,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   if (options->source.list_columns) {
     if (options->files.size() != 1 || options->list_formats || options->source.check ||
         options->format || options->columns_list || options->join_sep || options->settings) {
-      *error = "--list-columns takes a SOURCE and the options of reading only";
+      *error = Say(Msg::kListColumnsAlone);
       return false;
     }
     return true;
   }
   if (options->join_sep && !options->columns_list) {
-    *error = "--join-sep is for --columns";
+    *error = Say(Msg::kJoinSepIsForColumns);
     return false;
   }
   if (options->columns_list) {
@@ -173,7 +229,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->columns = std::move(list->columns);
       options->recipes = std::move(list->recipes);
     } else if (wrong_step) {
-      *error = "--columns: \"" + wrong + "\" is not a step (trim, kana, narrow, postal, phone)";
+      *error = Say(Msg::kNotAStep, {wrong, AllStepNames()});
       return false;
     }
     // Without headings (a --header, or those contact cards always have) a
@@ -186,24 +242,55 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         options->source.check || reading.heading || reading.encoding != EncodingChoice::kAuto ||
         reading.rules != RulesChoice::kAuto ||
         reading.join_quoted_lines != ReadingAnswer::kNo) {
-      *error = "--list-formats takes only --settings";
+      *error = Say(Msg::kListFormatsAlone);
       return false;
     }
     return true;
   }
   if (options->format && options->columns_list) {
-    *error = "give either --columns or --format";
+    *error = Say(Msg::kColumnsOrFormat);
     return false;
   }
   if (options->settings && !options->format) {
-    *error = "--settings is for --format or --list-formats";
+    *error = Say(Msg::kSettingsIsForFormat);
     return false;
   }
   if (options->source.check ? options->files.size() != 1 : options->files.size() != 2) {
-    *error = options->source.check ? "--check takes a SOURCE only" : "give a SOURCE and a DEST";
+    *error = Say(options->source.check ? Msg::kCheckOneSource : Msg::kSourceAndDest);
     return false;
   }
   return true;
+}
+
+// More names than items: told, nothing written.
+bool TooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
+  if (options.names.size() <= item_count) return false;
+  err << "mirn-convert: "
+      << Say(Msg::kTooManyNames, {std::to_string(options.names.size()), std::to_string(item_count)})
+      << "\n"
+      << SeeHelp();
+  return true;
+}
+
+// The items of `items` renamed by --names (an empty name keeps its item's).
+void RenameItems(const std::vector<std::string>& names, TextList& items) {
+  for (std::size_t i = 0; i < names.size() && i + 1 < items.Count(); ++i) {
+    if (names[i].empty()) continue;
+    const std::string text = items.Text(i);
+    items.Replace(i, PadItemName(names[i]) + text.substr(std::min(text.size(), kItemNameWidth)));
+  }
+}
+
+// The plan of a --columns list, its items named as the window first names
+// them, then by --names.
+ColumnPlan NamedColumnPlan(const Options& options) {
+  ColumnPlan plan = PlanFromColumns(*options.columns, options.recipes);
+  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
+    plan.names.emplace_back(j < options.names.size() && !options.names[j].empty()
+                                ? options.names[j]
+                                : std::string(TrimmedItemName(InitialItemName(j + 1))));
+  }
+  return plan;
 }
 
 std::string Usage() {
@@ -218,7 +305,7 @@ bool ReadStore(const Options& options, SharedData& data, TextList& names, std::o
   data.IniFileName =
       options.settings ? *options.settings : IniFileNameForReading(ProgramDirectory(files), files);
   ReadFormats(data, names, files);
-  const FormatFileNote note = BatchFormatFileNote(data.Formats, data.IniFileName);
+  const FormatFileNote note = FormatFileNoteOf(data.Formats, data.IniFileName);
   if (!note.line.empty()) err << "mirn-convert: " << note.line << "\n";
   return note.usable;
 }
@@ -243,7 +330,7 @@ bool StartsAsCards(const std::string& name, FileStore& files) {
 
 // The message when --sheet names a sheet of a source without sheets.
 void TellNotAWorkbook(const std::string& name, std::ostream& err) {
-  err << "mirn-convert: --sheet: " << name << " is not a workbook (.xlsx, .ods, .xls)\n";
+  err << "mirn-convert: " << Say(Msg::kSheetOfNoWorkbook, {name}) << "\n";
 }
 
 // --list-sheets: the sheet names of the workbook `source`, one a line.
@@ -254,20 +341,22 @@ int ListSheets(const std::string& source, std::ostream& out, std::ostream& err,
   const std::string name = streams.Shown(streams.SourceName());
   if (!file.ok()) {
     err << "mirn-convert: " << name << ": "
-        << (file.error.Is(ENOMEM) ? kOutOfMemoryMessage
-                                 : file.opened ? kCannotReadMessage : kCannotOpenMessage)
+        << Say(file.error.Is(ENOMEM) ? Msg::kOutOfMemory
+               : file.opened         ? Msg::kCannotRead
+                                     : Msg::kCannotOpen)
         << "\n";
     return kExitNotWritten;
   }
   const std::string_view bytes(file.bytes.data(), file.bytes.size());
   const SourceKind kind = WorkbookKind(bytes, SourceKindOf(bytes));
   if (!IsWorkbook(kind)) {
-    err << "mirn-convert: " << name << ": not a workbook (.xlsx, .ods, .xls)\n";
+    err << "mirn-convert: " << name << ": " << Say(Msg::kNotAWorkbook) << "\n";
     return kExitNotWritten;
   }
   const SheetNames sheets = WorkbookSheetNames(bytes, kind);
   if (sheets.error != WorkbookError::kNone) {
-    err << "mirn-convert: " << name << ": " << WorkbookErrorMessage(sheets.error) << "\n";
+    err << "mirn-convert: " << name << ": " << InMessageLanguage(WorkbookErrorMessage(sheets.error))
+        << "\n";
     return kExitNotWritten;
   }
   for (const std::string& sheet : sheets.names) out << sheet << '\n';
@@ -298,8 +387,21 @@ bool RefusedOntoSource(const std::string& source, const std::string& dest, std::
       !IsSameFile(files, source_file, dest)) {
     return false;
   }
-  err << "mirn-convert: " << dest << ": the destination is the source file itself; "
-      << "nothing was written\n";
+  err << "mirn-convert: " << dest << ": " << Say(Msg::kOntoSource) << "\n";
+  return true;
+}
+
+// True, with the message written, when `dest` is one of the program's own
+// files: a settings file the command may use (the one --settings names, or
+// either place of the program's own), its backup or lock, or the state file.
+bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string>& settings,
+                        std::ostream& err, FileStore& files) {
+  if (dest == kStandardStreamName) return false;
+  std::vector<std::string> settings_files = SettingsFilePlaces(ProgramDirectory(files));
+  if (settings) settings_files.insert(settings_files.begin(), *settings);
+  const OwnFile own = OwnFileAt(files, dest, settings_files, StateFileName());
+  if (own == OwnFile::kNone) return false;
+  err << "mirn-convert: " << dest << ": " << Say(Msg::kOntoOwnFile, {OwnFileShown(own)}) << "\n";
   return true;
 }
 
@@ -316,11 +418,12 @@ int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
 
 int RunConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                       FileStore& files) {
+  SetMessageLanguage(LanguageOfEnvironment());
   std::string file;
   try {
     return RunConvert(args, out, err, files, file);
   } catch (const std::bad_alloc&) {
-    err << "mirn-convert: " << file << ": " << kOutOfMemoryMessage << "\n";
+    err << "mirn-convert: " << file << ": " << Say(Msg::kOutOfMemory) << "\n";
     return kExitNotWritten;
   }
 }
@@ -336,7 +439,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       out << Usage();
       return kExitOk;
     }
-    err << "mirn-convert: " << error << "\n" << kSeeHelp;
+    err << "mirn-convert: " << error << "\n" << SeeHelp();
     return kExitUsage;
   }
   if (options.version) {
@@ -358,9 +461,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   // have) a --columns list holds numbers and "-" only.
   if (options.columns_list && !options.columns && !options.source.reading.heading &&
       !StartsAsCards(options.files[0], files)) {
-    err << "mirn-convert: --columns: not a list of columns 1-99 or -, each with +C and :STEP: "
-        << *options.columns_list << "\n"
-        << kSeeHelp;
+    err << "mirn-convert: " << Say(Msg::kColumnsNotNumbers, {*options.columns_list}) << "\n"
+        << SeeHelp();
     return kExitUsage;
   }
 
@@ -376,9 +478,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!ReadStore(options, data, names, err, files)) return kExitNotWritten;
     format = FindName(names, *options.format);
     if (!format) {
-      err << "mirn-convert: " << data.IniFileName << ": no format named \"" << *options.format
-          << "\"\nstored formats:";
-      if (names.Count() == 0) err << " none";
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kNoFormatNamed, {*options.format}) << "\n"
+          << Say(Msg::kStoredFormats);
+      if (names.Count() == 0) err << Say(Msg::kNoneListed);
       err << '\n';
       for (std::size_t i = 0; i < names.Count(); ++i) {
         err << "  " << Utf8FromCp932(names.Text(i)) << '\n';
@@ -388,14 +491,17 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (const std::size_t stored = *FormatOfEntry(data, *format);
         !data.Formats.HasStoredItems(stored)) {
       // Without its key the format has no items: it would write lines of "".
-      err << "mirn-convert: " << data.IniFileName << ": the format \"" << *options.format
-          << "\" has no items (its key " << FormatTwoDigits(static_cast<std::int64_t>(stored))
-          << " is missing); nothing was written\n";
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kFormatWithoutItems,
+                 {*options.format, FormatTwoDigits(static_cast<std::int64_t>(stored))})
+          << "\n";
       return kExitNotWritten;
     }
   }
 
-  if (options.files.size() > 1 && RefusedOntoSource(options.files[0], options.files[1], err, files)) {
+  if (options.files.size() > 1 &&
+      (RefusedOntoSource(options.files[0], options.files[1], err, files) ||
+       RefusedOntoOwnFile(options.files[1], options.settings, err, files))) {
     return kExitUsage;
   }
   StandardStreams streams(options.files[0],
@@ -403,13 +509,18 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   StreamDesktop desktop(err, data.SrcOpenError);
   TerminalProgress progress(err);
   data.ConvMode = options.tab ? kTabMode : kCommaMode;
+  data.DstKind = options.to.value_or(DestKind::kMrs);
   data.SrcFileName = streams.SourceName();
   data.DstFileName = streams.DestName();
-  // The streams are named as the user knows them.
+  // The streams are named as the user knows them, in the message language.
+  const std::string input_shown = Say(Msg::kStandardInput);
+  const std::string output_shown = Say(Msg::kStandardOutput);
   desktop.setFiles({{data.SrcFileName, streams.Shown(data.SrcFileName)},
                     {data.DstFileName, streams.Shown(data.DstFileName)},
-                    {kStandardInputShown, kStandardInputShown},
-                    {kStandardOutputShown, kStandardOutputShown}});
+                    {kStandardInputShown, input_shown},
+                    {kStandardOutputShown, output_shown},
+                    {input_shown, input_shown},
+                    {output_shown, output_shown}});
   file = data.SrcFileName;
   data.SrcReading = options.source.reading;
   data.SrcReading.report_unmapped = !options.source.check;
@@ -422,18 +533,26 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << streams.Shown(warning) << '\n';
     }
     for (const std::string& line : LeftOutWarnings(data)) err << streams.Shown(line) << '\n';
-    const bool dest_complete = streams.FinishDest(desktop);
-    if (!report.file_error.ok() || !dest_complete) return kExitNotWritten;
+    // What a --to kind could not hold: the values are written as they stood.
+    const std::vector<std::string> limits = KindLimitWarnings(data, report.kind_limits);
+    for (const std::string& line : limits) err << streams.Shown(line) << '\n';
+    // Standard output that did not take every byte, told after the notes.
+    if (!report.stream_error.ok()) {
+      desktop.ShowMessage(StreamFailedMessage(report.stream_error), MessageIcon::kExclamation,
+                          MessageButtons::kOk);
+    }
+    if (!report.written()) return kExitNotWritten;
     return report.ok() && data.SrcReading.unmapped_count == 0 &&
-                   data.SrcReading.left_out_count == 0
+                   data.SrcReading.left_out_count == 0 && limits.empty()
                ? kExitOk
                : kExitWarnings;
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, PlanFromColumns(*options.columns, options.recipes), data.DstFileName, desktop,
+            data, NamedColumnPlan(options), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files, [&] {
               // Told as for the file read whole, once it was read.
               if (options.progress == ProgressMode::kQuiet) return;
@@ -471,8 +590,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::optional<ColumnList> list = ParseColumnList(*options.columns_list, JoinSeparator(options),
                                                      column_of, &unknown, &wrong_step);
     if (!list) {
-      err << "mirn-convert: --columns: \"" << unknown << "\" is not a column number, - or a "
-          << "heading\n";
+      err << "mirn-convert: " << Say(Msg::kColumnsNotAColumn, {unknown}) << "\n";
       ListHeadings(headings, err);
       return kExitUsage;
     }
@@ -480,9 +598,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     options.recipes = std::move(list->recipes);
   }
 
+  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
   if (options.columns && !options.source.check) {
-    return finish(WriteDestFile(data, PlanFromColumns(*options.columns, options.recipes),
-                                data.DstFileName, desktop,
+    return finish(WriteDestFile(data, NamedColumnPlan(options), data.DstFileName, desktop,
                                 ProgressFor(options.progress, progress), files));
   }
   VectorTextList fields(VectorTextList::Selection::kSingle);
@@ -490,16 +608,33 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::size_t first_record_fields = ListFirstRecordFields(data, fields);
   if (!format && !options.columns && first_record_fields > kMaxListedFields) {
     // No marker holds a column past 99: the items stop there, and say so.
-    err << "mirn-convert: warning: record 1 has " << first_record_fields
-        << " fields; the items stop at column " << kMaxListedFields << ", "
-        << first_record_fields - kMaxListedFields << " fields are left out (give --columns "
-        << "to choose others)\n";
+    err << "mirn-convert: "
+        << Say(Msg::kWideRecordOne, {std::to_string(first_record_fields),
+                                     std::to_string(kMaxListedFields),
+                                     std::to_string(first_record_fields - kMaxListedFields)})
+        << "\n";
   }
   if (format) {
     const std::size_t stored = *FormatOfEntry(data, *format);
     LoadFormat(data.Formats.PatternItems[stored], fields, items);
-    data.Recipes =
+    const std::optional<ItemRecipes> recipes =
         StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
+    if (!recipes) {
+      // Without them its items would be written unjoined and uncleaned.
+      err << "mirn-convert: " << data.IniFileName << ": "
+          << Say(Msg::kFormatRecipesUnreadable,
+                 {*options.format, FormatTwoDigits(static_cast<std::int64_t>(stored)),
+                  kItemsSection})
+          << "\n";
+      return kExitNotWritten;
+    }
+    data.Recipes = *recipes;
+    // The kind the format keeps, unless --to says another.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, stored, names.Text(*format));
+        kind && !options.to) {
+      data.DstKind = *kind;
+    }
   } else {
     // The destination items as the field assignment window holds them.
     if (options.columns) {
@@ -510,12 +645,18 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.Recipes = options.recipes;
     if (!options.columns) NameItemsFromHeadings(data, items);
   }
+  if (TooManyNames(options, items.Count() - 1, err)) return kExitUsage;
+  RenameItems(options.names, items);
   if (options.source.check) {
-    const int status =
-        !format && !options.columns
-            ? RunSourceCheck(data, {}, out)
-            : PrintSourceCheck(CheckAssignment(data, items, PlanFromItems(items, data.Recipes)),
-                               out);
+    int status = 0;
+    if (!format && !options.columns && data.DstKind == DestKind::kMrs) {
+      status = RunSourceCheck(data, {}, out);
+    } else {
+      const ColumnPlan plan = PlanFromItems(items, data.Recipes);
+      SourceCheck check = CheckAssignment(data, items, plan);
+      CheckKindValues(data, plan, data.DstKind, check);
+      status = PrintSourceCheck(check, out);
+    }
     // Advice, not a fault: record 1 is converted as the command asks.
     if (RecordOneLooksLikeHeadings(data)) out << kLooksLikeHeadingsHint << '\n';
     return status;

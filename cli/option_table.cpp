@@ -26,12 +26,13 @@ constexpr std::array kOptions{
                   "inner run of spaces to its first one), kana (half-width katakana to full width, "
                   "voiced marks combined), narrow (full-width letters, digits and signs to half "
                   "width; the full-width comma and double quote stay), postal (seven digits in any "
-                  "width, with or without 〒 and a hyphen, written 123-4567), phone (digits to half "
+                  "width, with or without 〒 and a hyphen, written 123-4567), postal7 (the same seven "
+                  "digits written 1234567, without the hyphen), phone (digits to half "
                   "width, the dash forms ー − ‐ ― to -). For example '2+1,5:postal,3:kana:trim,-'. "
                   "With --header, C may be a heading name."},
     CommandOption{"--join-sep", "", "TEXT", kNothing, "",
                   "What joins the columns of an item: one full-width space when not given, '' for "
-                  "none.",
+                  "none. A line break or a NUL is refused.",
                   kWithPrevious},
     CommandOption{"--format", "", "NAME", kFormatName, "",
                   "The destination items of the named format NAME, exactly as the field "
@@ -44,6 +45,26 @@ constexpr std::array kOptions{
                   "Mirn.ini in the program's directory or, when that directory cannot be "
                   "written, $XDG_CONFIG_HOME/mirn/Mirn.ini (~/.config/mirn/Mirn.ini).",
                   kWithPrevious},
+    CommandOption{"--to", "", "KIND", kWords, "mrs vcard vcard21 csv-utf8",
+                  "What DEST is: mrs (the default, unless the --format keeps a kind of its own: "
+                  "the address book's layout, every value in double quotes, CP932), vcard "
+                  "(contact cards, vCard 3.0 in UTF-8), vcard21 "
+                  "(vCard 2.1 in Shift-JIS, quoted-printable where a value needs it, as older "
+                  "phones read them) or csv-utf8 (UTF-8 with a byte-order mark, a heading line of "
+                  "the item names, every value in double quotes with its quotes doubled). A card "
+                  "takes its properties from the item names (see --names): 氏名 FN and N, ﾌﾘｶﾞﾅ "
+                  "the phonetic names, 敬称 N's suffix, 〒 住所１ 住所２ ADR, Tel. and Fax. TEL, "
+                  "会社名 部署名 ORG, 役職名 TITLE, 分類 CATEGORIES, 備考１ 備考２ NOTE, 更新日 REV "
+                  "when it is a date; every other item is a NOTE line \"name: value\". What a kind "
+                  "cannot hold as a value stands (a 氏名 with no space between the names, a 〒 "
+                  "that is not seven digits, bytes CP932 does not define) is written as it stands "
+                  "and warned of on standard error (status 1); --check lists it beforehand."},
+    CommandOption{"--names", "", "LIST", kNothing, "",
+                  "The names of the destination items in order, comma-separated, as the item "
+                  "name editor names them (at most 10 bytes of CP932 each; an empty name keeps "
+                  "the item's own), for example 氏名,〒,住所１,,Tel.; the items otherwise are "
+                  "named 項目01, 項目02, ... (or by the headings with --header). Only the other "
+                  "kinds of --to write them."},
     CommandOption{"--list-formats", "", "", kNothing, "",
                   "Print the names of the stored formats, one a line, in UTF-8.",
                   kCommand, "[--settings FILE]"},

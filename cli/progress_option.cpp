@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "cli/messages.h"
 #include "core/text/number_forms.h"
 
 namespace mirn {
@@ -32,14 +33,14 @@ bool ShowsProgress(ProgressMode mode, bool err_is_terminal) {
 
 std::string TerminalProgress::LineText(std::size_t done, std::size_t total) {
   const std::size_t percent = total == 0 ? 100 : done * 100 / total;
-  return "mirn-convert: " + Grouped(done) + " / " + Grouped(total) + " records (" +
-         std::to_string(percent) + "%)";
+  return "mirn-convert: " +
+         Say(Msg::kProgressOfTotal, {Grouped(done), Grouped(total), std::to_string(percent)});
 }
 
 std::string TerminalProgress::SourceLineText(std::size_t done, std::uint64_t bytes_done,
                                              std::uint64_t bytes_total) {
   const std::uint64_t percent = bytes_total == 0 ? 100 : bytes_done * 100 / bytes_total;
-  return "mirn-convert: " + Grouped(done) + " records (" + std::to_string(percent) + "%)";
+  return "mirn-convert: " + Say(Msg::kProgressSoFar, {Grouped(done), std::to_string(percent)});
 }
 
 WriteProgress TerminalProgress::Callback() {

@@ -1,5 +1,6 @@
 #include "cli/reading_notes.h"
 
+#include "cli/messages.h"
 #include "core/assign/heading_choice.h"
 #include "core/convert/source_check.h"
 #include "core/convert/split_record.h"
@@ -10,26 +11,34 @@ namespace {
 
 std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
 
+// The name of `encoding` in the message language.
+std::string EncodingShown(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kCp932: return Say(Msg::kEncodingCp932);
+    case SourceEncoding::kUtf8Bom: return Say(Msg::kEncodingUtf8Bom);
+    default: return EncodingName(encoding);
+  }
+}
+
+std::string RulesShown(SourceRules rules) {
+  return Say(rules == SourceRules::kSheet ? Msg::kSheetRules : Msg::kMirnRules);
+}
+
 // The choices made for a text source.
 std::vector<std::string> TextNotes(const SharedData& data, const SourceReading& asked) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> notes;
   if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
-    notes.push_back(Prefix(data) + "文字コード " + EncodingName(found.found) +
-                    " として読みました（--encoding で変えられます）");
+    notes.push_back(Prefix(data) + Say(Msg::kReadAsEncoding, {EncodingShown(found.found)}));
   }
   const bool sheet = found.rules_used == SourceRules::kSheet;
   if (asked.rules == RulesChoice::kAuto && sheet) {
-    notes.push_back(Prefix(data) + RulesName(found.rules_used) +
-                    " で読みました（--rules mirn で Mirn の規則）");
+    notes.push_back(Prefix(data) + Say(Msg::kReadByRules, {RulesShown(found.rules_used)}));
   }
-  if (SheetRulesSplitAtTabs(data)) {
-    notes.push_back(Prefix(data) + "1 行目が TAB で区切られているので、TAB で区切りました");
-  }
+  if (SheetRulesSplitAtTabs(data)) notes.push_back(Prefix(data) + Say(Msg::kSplitAtTabs));
   if (found.joined_records > 0) {
-    notes.push_back(Prefix(data) + "改行を含む値のあるレコード " +
-                    std::to_string(found.joined_records) +
-                    " 件を、改行を空白に置き換えて 1 行にしました");
+    notes.push_back(Prefix(data) +
+                    Say(Msg::kJoinedRecords, {std::to_string(found.joined_records)}));
   }
   return notes;
 }
@@ -45,7 +54,7 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
   // encoding nor splitting rules were chosen for them.
   std::vector<std::string> notes;
   if (data.SrcReading.kind == SourceKind::kText) notes = TextNotes(data, asked);
-  if (RecordOneLooksLikeHeadings(data)) notes.push_back(Prefix(data) + kLooksLikeHeadingsHint);
+  if (RecordOneLooksLikeHeadings(data)) notes.push_back(Prefix(data) + Say(Msg::kLooksLikeHeadings));
   return notes;
 }
 
@@ -53,7 +62,22 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> lines;
   for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out)) {
-    lines.push_back(Prefix(data) + "警告: " + line);
+    lines.push_back(Prefix(data) + Say(Msg::kWarning, {InMessageLanguage(line)}));
+  }
+  return lines;
+}
+
+std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits) {
+  std::vector<std::string> lines;
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    const LimitPlaces& places = limits[limit];
+    if (places.count == 0) continue;
+    lines.push_back(
+        Prefix(data) +
+        Say(Msg::kKindLimit,
+            {InMessageLanguage(KindLimitHeadline(static_cast<LayoutLimit>(limit))),
+             std::to_string(places.count), std::to_string(places.first.record),
+             std::to_string(places.first.column)}));
   }
   return lines;
 }
@@ -61,9 +85,8 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data) {
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
   // Quotes in a cell are data, whatever their number.
   if (count == 0 || data.SrcReading.kind != SourceKind::kText) return {};
-  return Prefix(data) + "警告: 引用符 (\") の数が奇数のレコードが " + std::to_string(count) +
-         " 件あります（最初は " + std::to_string(first) +
-         " 件目）。" + kOddQuotesHint;
+  return Prefix(data) + Say(Msg::kOddQuotes, {std::to_string(count), std::to_string(first),
+                                             Say(Msg::kOddQuotesAdvice)});
 }
 
 }  // namespace mirn

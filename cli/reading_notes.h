@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/record_converter.h"
 #include "core/convert/shared_data.h"
 
 namespace mirn {
@@ -39,5 +40,9 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data);
 // that hold an odd number of double quotes (a quoted value with a line break
 // cut into two records), the first being record `first`; empty for none.
 std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first);
+
+// The warnings about what the destination kind of --to could not hold as
+// the values stand (written as they stood), one line per limit met.
+std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits);
 
 }  // namespace mirn

@@ -1,5 +1,6 @@
 #include "cli/source_options.h"
 
+#include "cli/messages.h"
 #include "cli/reading_notes.h"
 #include "core/assign/heading_choice.h"
 #include "core/assign/heading_names.h"
@@ -19,7 +20,7 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->check = true;
   } else if (arg == "--rules") {
     if (*i + 1 >= args.size()) {
-      *error = "--rules needs a value";
+      *error = Say(Msg::kNeedsValue, {arg});
       return OptionTaken::kWrong;
     }
     const std::string& value = args[++*i];
@@ -31,12 +32,12 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     } else if (value == "sheet") {
       choice = RulesChoice::kSheet;
     } else {
-      *error = "--rules: not mirn, sheet or auto: " + value;
+      *error = Say(Msg::kRulesNotARule, {value});
       return OptionTaken::kWrong;
     }
   } else if (arg == "--sheet") {
     if (*i + 1 >= args.size() || args[*i + 1].empty()) {
-      *error = "--sheet needs a sheet name or number";
+      *error = Say(Msg::kSheetNeedsName);
       return OptionTaken::kWrong;
     }
     options->reading.sheet = args[++*i];
@@ -46,7 +47,7 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     options->list_columns = true;
   } else if (arg == "--encoding") {
     if (*i + 1 >= args.size()) {
-      *error = "--encoding needs a value";
+      *error = Say(Msg::kNeedsValue, {arg});
       return OptionTaken::kWrong;
     }
     const std::string& value = args[++*i];
@@ -62,7 +63,7 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
     } else if (value == "utf-16be") {
       choice = EncodingChoice::kUtf16Be;
     } else {
-      *error = "--encoding: not auto, cp932, utf-8, utf-16le or utf-16be: " + value;
+      *error = Say(Msg::kEncodingNotAnEncoding, {value});
       return OptionTaken::kWrong;
     }
   } else {
@@ -72,8 +73,8 @@ OptionTaken TakeSourceOption(const std::vector<std::string>& args, std::size_t* 
 }
 
 void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
-  err << "headings of the source:";
-  if (headings.empty()) err << " none";
+  err << Say(Msg::kHeadingsOfSource);
+  if (headings.empty()) err << Say(Msg::kNoneListed);
   err << '\n';
   for (std::size_t i = 0; i < headings.size(); ++i) {
     err << "  " << (i + 1) << ": " << Utf8FromCp932(headings[i]) << '\n';

@@ -26,7 +26,9 @@ class StreamDesktop : public Desktop {
 
   MessageAnswer ShowMessage(const std::string& text, MessageIcon, MessageButtons,
                             const std::string& = kAppTitle) override {
-    const bool cannot_open = text.starts_with(kCannotOpenMessage);
+    // The reader names why on a line of its own; a message without it is told why here.
+    const bool cannot_open =
+        text.starts_with(kCannotOpenMessage) && text.find('\n') == std::string::npos;
     err_ << BatchMessageLines(text, files_, files_.empty() ? std::string() : files_[0].shown,
                               cannot_open ? open_error_.JapaneseForOpening() : std::string());
     return MessageAnswer::kOk;

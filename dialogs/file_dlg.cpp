@@ -209,6 +209,8 @@ void FileDlg::clearFileTypes() { comb_filetype_->clear(); }
 
 void FileDlg::addFileType(const QString& text) { comb_filetype_->addItem(text); }
 
+int FileDlg::selectedFileType() const { return comb_filetype_->currentIndex(); }
+
 void FileDlg::selectFileType(int index) {
   comb_filetype_->setCurrentIndex(index);
   applyFileType(index);
@@ -371,6 +373,11 @@ void FileDlgChooser::AddFileType(const std::string& text) {
 
 void FileDlgChooser::SelectFileType(std::size_t index) {
   dialog().selectFileType(static_cast<int>(index));
+}
+
+std::size_t FileDlgChooser::SelectedFileType() const {
+  const int index = dialog().selectedFileType();
+  return index < 0 ? 0 : static_cast<std::size_t>(index);
 }
 
 void FileDlgChooser::SetFileName(const std::string& name) { dialog().setFileNameBytes(name); }

@@ -52,6 +52,7 @@ class FileDlg : public QDialog {
   void clearFileTypes();
   void addFileType(const QString& text);
   void selectFileType(int index);
+  int selectedFileType() const;
   void setFileName(const QString& name);
   QString fileName() const;
   // The name box in the file system's bytes. A name the program put there (a
@@ -121,6 +122,7 @@ class FileDlgChooser : public FileChooser {
   void ClearFileTypes() override;
   void AddFileType(const std::string& text) override;
   void SelectFileType(std::size_t index) override;
+  std::size_t SelectedFileType() const override;
   void SetFileName(const std::string& name) override;
   std::string FileName() const override;
   WindowRect Bounds() const override;

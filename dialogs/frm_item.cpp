@@ -37,6 +37,7 @@ namespace {
 constexpr int kCaptionWidth = 1035, kCaptionHeight = 315;
 constexpr int kPanelWidth = 1815, kPanelHeight = 375;
 constexpr int kRowsPerColumn = 11;
+constexpr int kOkNoteHeight = 600;
 
 // The caret of insert mode, in pixels.
 constexpr int kInsertCaretWidth = 2;
@@ -56,7 +57,8 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
   setObjectName("frmItem");
   MakeModalToOwner(*this);
   setWindowTitle(QString::fromUtf8("書式"));
-  resize(TwipsSize(7395, 5115));
+  // The design's 5115 twips and, under the rows, what OK will do.
+  resize(TwipsSize(7395, 5115 + kOkNoteHeight));
   setAutoFillBackground(true);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, kPanelGrey);
@@ -85,6 +87,14 @@ FrmItem::FrmItem(SharedData& data, Desktop& desktop, TextList& items, const Text
   connect(standard, &QPushButton::clicked, this,
           WithinMemory(desktop_, [this] { cmdDefSetButtonClick(); }));
   connect(help, &QPushButton::clicked, this, &FrmItem::cmdHelpButtonClick);
+
+  // OK gives every named row's item the column of its number: the dialog
+  // says so, and which items that moves, before it is pressed.
+  auto* ok_note = new QLabel(QString::fromStdString(ItemNamesOkNote(items_, fields_)), this);
+  ok_note->setObjectName("LblOkNote");
+  ok_note->setWordWrap(true);
+  ok_note->setTextFormat(Qt::PlainText);
+  ok_note->setGeometry(TwipsRect(180, 5115, 7035, kOkNoteHeight - 60));
 
   // Opening.
   CenterWindowOnScreen(*this, desktop_);
@@ -211,7 +221,7 @@ void FrmItem::cmdOkButtonClick() {
     rows.push_back(text == FromCp932(original_names_[i]) ? RowText(original_names_[i])
                                                          : ToCp932(text));
   }
-  ConfirmItemNames(rows, items_, fields_, desktop_);
+  column_changes_ = ConfirmItemNames(rows, items_, fields_, desktop_);
   accept();
 }
 

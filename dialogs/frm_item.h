@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <vector>
 
 #include "widgets/no_cancel_dialog.h"
 #include "widgets/panel3d.h"
@@ -36,6 +37,8 @@ class FrmItem : public NoCancelDialog {
   // The caret width the mode gives: an average character in overwrite
   // mode, a thin bar in insert mode.
   int caretWidth() const;
+  // The items whose column OK changed (OK gives row i column i).
+  const std::vector<ColumnChange>& columnChanges() const { return column_changes_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -72,6 +75,7 @@ class FrmItem : public NoCancelDialog {
   // txtItemName: each row's name box.
   std::array<ItemNameEdit*, kItemNameRows + 1> txt_item_name_{};
   std::array<std::string, kItemNameRows + 1> original_names_{};  // as the rows were filled
+  std::vector<ColumnChange> column_changes_;
 
   friend class ItemNameEdit;
 };

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "widgets/cp932_text.h"
@@ -11,14 +12,12 @@
 namespace mirn {
 namespace {
 
-// The captions of the steps, in the order they run.
-constexpr std::array<std::pair<const char*, const char*>, 5> kStepBoxes = {{
-    {"ChkTrim", "前後の空白を除き、続く空白を１つに(&T)"},
-    {"ChkKana", "半角カナを全角に(&K)"},
-    {"ChkNarrow", "全角の英字・数字・記号を半角に(&A)"},
-    {"ChkPostal", "郵便番号にする 123-4567 (&Z)"},
-    {"ChkPhone", "電話番号にする (半角数字と -) (&L)"},
-}};
+// A step's box is named after the step: "ChkPostal7" for postal7.
+QString StepBoxName(const char* step_name) {
+  QString name = QString::fromUtf8(step_name);
+  name[0] = name[0].toUpper();
+  return "Chk" + name;
+}
 
 }  // namespace
 
@@ -73,9 +72,9 @@ FrmMaking::FrmMaking(const ItemMaking& making, const std::string& name, const Te
   form->addRow(join_label, join_row);
   layout->addLayout(form);
 
-  for (std::size_t i = 0; i < kStepBoxes.size(); ++i) {
-    steps_[i] = new QCheckBox(QString::fromUtf8(kStepBoxes[i].second), this);
-    steps_[i]->setObjectName(kStepBoxes[i].first);
+  for (std::size_t i = 0; i < kStepCount; ++i) {
+    steps_[i] = new QCheckBox(QString::fromUtf8(kStepNames[i].caption), this);
+    steps_[i]->setObjectName(StepBoxName(kStepNames[i].name));
     steps_[i]->setChecked((making.steps & kStepNames[i].step) != 0);
     layout->addWidget(steps_[i]);
   }
@@ -105,6 +104,7 @@ FrmMaking::FrmMaking(const ItemMaking& making, const std::string& name, const Te
   connect(join_text_, &QLineEdit::textChanged, this, &FrmMaking::update);
   for (QCheckBox* box : steps_) connect(box, &QCheckBox::toggled, this, &FrmMaking::update);
   connect(fields_, &QListWidget::itemActivated, this, &FrmMaking::fieldChosen);
+  fields_->installEventFilter(this);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   update();
@@ -120,10 +120,22 @@ std::optional<ItemMaking> FrmMaking::making() const {
   ItemMaking making;
   making.columns = *columns;
   making.separator = SeparatorOfChoice(static_cast<SeparatorChoice>(join_->currentIndex()), *text);
+  if (!IsJoinSeparator(making.separator)) return std::nullopt;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     if (steps_[i]->isChecked()) making.steps |= kStepNames[i].step;
   }
   return making;
+}
+
+bool FrmMaking::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fields_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (QListWidgetItem* item = fields_->currentItem()) fieldChosen(item);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmMaking::fieldChosen(QListWidgetItem* item) {
@@ -137,8 +149,12 @@ void FrmMaking::update() {
   const std::optional<ItemMaking> made = making();
   ok_->setEnabled(made.has_value());
   if (!made) {
+    // A pasted text may bring a line break along.
+    const std::optional<std::string> separator = ToCp932(join_text_->text());
+    const bool breaks = join_text_->isEnabled() && separator && !IsJoinSeparator(*separator);
     error_->setText(QString::fromUtf8(
-        "列は 1 から 99 の番号を + でつないでください。区切りはシフトJIS の文字だけです。"));
+        breaks ? "区切りに改行は使えません。"
+               : "列は 1 から 99 の番号を + でつないでください。区切りはシフトJIS の文字だけです。"));
     result_->setText(QString::fromUtf8("結果:"));
     return;
   }

@@ -37,6 +37,12 @@ class FrmMaking : public QDialog {
 
  private:
   void fieldChosen(QListWidgetItem* item);
+
+ protected:
+  // Return in the column list adds the column; it does not press OK.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   void update();
 
   const std::string record_;
@@ -45,7 +51,7 @@ class FrmMaking : public QDialog {
   QListWidget* fields_ = nullptr;    // LstFields: the fields of the record shown
   QComboBox* join_ = nullptr;        // CmbSeparator: none, space, full-width space, a text
   QLineEdit* join_text_ = nullptr;   // TxtSeparator: the text of the user's
-  std::array<QCheckBox*, 5> steps_{};  // ChkTrim ... ChkPhone, in the steps' order
+  std::array<QCheckBox*, kStepCount> steps_{};  // ChkTrim ... ChkPhone, in the steps' order
   QLabel* result_ = nullptr;         // LblResult: the finished value of the record shown
   QLabel* error_ = nullptr;          // LblError: why OK cannot take the columns
   QPushButton* ok_ = nullptr;

@@ -57,6 +57,7 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, FormatMode mode,
   names_ = ListWidgetTextList(list_);
   for (const std::string& name : names) names_.Append(name);
   ShowFocusFrame(list_);
+  list_->installEventFilter(this);
 
   QPushButton* ok = AddCommandButton(panel1, "CmdOKButton", "OK", QRect(3780, 600, 1275, 435));
   QPushButton* cancel =
@@ -79,6 +80,21 @@ FrmPattern::FrmPattern(SharedData& data, Desktop& desktop, FormatMode mode,
   connect(remove, &QPushButton::clicked, this,
           WithinMemory(desktop_, [this] { cmdDeleteButtonClick(); }));
   edit_->setFocus();
+}
+
+bool FrmPattern::eventFilter(QObject* watched, QEvent* event) {
+  // With no entry chosen, Qt's first Down would step past the entry it
+  // stands on (and with one entry choose nothing): it chooses that entry.
+  if (watched == list_ && event->type() == QEvent::KeyPress && list_->count() > 0 &&
+      list_->selectedItems().isEmpty()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+      const int row = list_->currentRow() >= 0 ? list_->currentRow() : 0;
+      list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      return true;
+    }
+  }
+  return NoCancelDialog::eventFilter(watched, event);
 }
 
 void FrmPattern::entryClicked(QListWidgetItem* item) {
@@ -117,9 +133,18 @@ void FrmPattern::cmdOkButtonClick() {
   // field of a simple combo box does, so it is never registered twice.
   const QList<QListWidgetItem*> chosen = list_->selectedItems();
   if (chosen.isEmpty() || chosen.front()->text() != edit_->text()) {
+    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
+    // Registering under a typed name that is stored already replaces that
+    // format: only when the user says so; いいえ leaves the dialog as it was.
+    if (mode_ == FormatMode::kRegister && !edit_->text().isEmpty() && !named.isEmpty() &&
+        desktop_.ShowMessage(ReplaceFormatQuestion(edit_->text().toStdString()),
+                             MessageIcon::kQuestion,
+                             MessageButtons::kYesNo) == MessageAnswer::kCancel) {
+      edit_->setFocus();
+      return;
+    }
     const QSignalBlocker quiet(list_);
     list_->clearSelection();
-    const QList<QListWidgetItem*> named = list_->findItems(edit_->text(), Qt::MatchExactly);
     if (!edit_->text().isEmpty() && !named.isEmpty()) named.front()->setSelected(true);
   }
   FormatChoice choice;

@@ -37,6 +37,10 @@ class FrmPattern : public NoCancelDialog {
   // A format was registered and stored: "読込(&R)" has something to load.
   void formatRegistered();
 
+ protected:
+  // The first arrow key in the list chooses the entry it stands on.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void entryClicked(QListWidgetItem* item);
   void selectionMoved();

@@ -25,10 +25,13 @@ UTF-8・UTF-16)、ブック (Excel .xlsx、OpenDocument .ods、Excel 97-2003 .xl
 住所録を読み込みます。")
 set(MIRN_TEXT_WRITES
     "It writes the file an address book reads: one line per record, every value in double quotes, \
-separated by commas, with CR LF line ends, in Shift-JIS (CP932).")
+separated by commas, with CR LF line ends, in Shift-JIS (CP932). The same assignment can also be \
+written as vCard contact cards (3.0 in UTF-8, 2.1 in Shift-JIS) for phones and contact programs, or as \
+a UTF-8 CSV with a heading line for spreadsheets.")
 set(MIRN_TEXT_WRITES_JA
     "書き出すのは住所録用のファイル (1 件 1 行、すべての値をダブルクォートで囲みカンマで区切り、改行は \
-CR LF、文字コードはシフトJIS (CP932)) です。")
+CR LF、文字コードはシフトJIS (CP932)) です。同じ割り付けで、携帯電話や連絡先アプリ用の vCard 連絡先 \
+(3.0 は UTF-8、2.1 はシフトJIS) や、表計算ソフト用の見出し付き UTF-8 CSV も書き出せます。")
 set(MIRN_TEXT_HOW
     "You browse the records while you decide which source column goes into which destination item, \
 name the items (21 standard address-book names are offered) and keep the whole assignment as a \

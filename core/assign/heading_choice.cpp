@@ -121,6 +121,16 @@ bool LooksLikeHeadings(const std::vector<std::string>& fields) {
   return fields.size() >= 2 && text == fields.size();
 }
 
+bool LooksLikeData(const std::vector<std::string>& fields) {
+  bool number = false;
+  for (const std::string& field : fields) {
+    const std::string_view value = Trimmed(field);
+    if (IsHeadingWord(value)) return false;
+    if (IsNumberLike(value)) number = true;
+  }
+  return number;
+}
+
 std::vector<std::string> FirstRecordFields(const SharedData& data) {
   // A source converted straight from its file keeps record 1 alone.
   const std::string_view record = data.SrcLineCount() > 0 ? data.SrcLines[1]

@@ -27,6 +27,11 @@ void SetHeadingTaken(SharedData& data, bool heading);
 // text, none empty, a number, a postal code or a phone number.
 bool LooksLikeHeadings(const std::vector<std::string>& fields);
 
+// Whether the fields of a heading line look like a record instead: no
+// heading name among them, and one a number, a postal code or a phone
+// number.
+bool LooksLikeData(const std::vector<std::string>& fields);
+
 // The fields of record 1 under the conversion mode's splitting rules
 // (empty when there are no records), also of a source converted straight
 // from its file.

@@ -96,6 +96,26 @@ void SetItemMaking(TextList& items, const TextList& fields, ItemRecipes& recipes
   if (!HasRecipes(recipes)) recipes.clear();
 }
 
+bool MakePlain(ItemRecipes& recipes, std::size_t index) {
+  if (index >= recipes.size() || recipes[index].Plain()) return false;
+  recipes[index] = ItemRecipe();
+  if (!HasRecipes(recipes)) recipes.clear();
+  return true;
+}
+
+std::string ItemNameForNote(std::string_view dest_item_text) {
+  std::string_view name = ItemName(dest_item_text);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return Utf8FromCp932(name);
+}
+
+std::string MadePlainNote(std::string_view dest_item_text) {
+  if (ItemMarker(dest_item_text) == kNoSourceMarker) return {};
+  return ItemNameForNote(dest_item_text) + " は列 " +
+         std::to_string(ItemSourceColumn(dest_item_text, 0)) +
+         " だけになりました (つないだ列と整形は外しました)";
+}
+
 void InsertPlainRecipe(ItemRecipes& recipes, std::size_t index) {
   if (index < recipes.size()) recipes.insert(recipes.begin() + index, ItemRecipe());
 }

@@ -48,6 +48,19 @@ ItemMaking MakingOfItem(const TextList& items, const ItemRecipes& recipes, std::
 void SetItemMaking(TextList& items, const TextList& fields, ItemRecipes& recipes,
                    std::size_t index, const ItemMaking& making);
 
+// Item `index` made of its own column alone: its joins and steps go (an
+// item whose column is chosen anew never keeps another column's recipe).
+// Whether it had any.
+bool MakePlain(ItemRecipes& recipes, std::size_t index);
+
+// The item's name as the window's notes say it: UTF-8, without the blanks
+// that pad it («項目05»).
+std::string ItemNameForNote(std::string_view dest_item_text);
+// The window's note after 選 択 made a made item plain:
+// "項目05 は列 7 だけになりました (つないだ列と整形は外しました)"; "" for an
+// item without a column.
+std::string MadePlainNote(std::string_view dest_item_text);
+
 // Keeping the recipes beside the items when an item is inserted at or
 // removed from `index` (the add and delete commands).
 void InsertPlainRecipe(ItemRecipes& recipes, std::size_t index);

@@ -58,8 +58,29 @@ using RowText = std::optional<std::string>;
 // to 10 bytes, replaces the item, which takes the column of its own row
 // number and that source entry's value, or the unassigned form where the
 // source fields list has no entry for the row.
-void ConfirmItemNames(const std::vector<RowText>& row_texts, TextList& items,
-                      const TextList& fields, Desktop& desktop);
+// Returns the items whose column this changed, in order.
+struct ColumnChange {
+  std::size_t index;   // 0-based item
+  std::string before;  // the column marker before and after: " 9", "--"
+  std::string after;
+  bool operator==(const ColumnChange&) const = default;
+};
+std::vector<ColumnChange> ConfirmItemNames(const std::vector<RowText>& row_texts,
+                                           TextList& items, const TextList& fields,
+                                           Desktop& desktop);
+
+// The items whose column OK would change if their rows take a name: every
+// shown row whose item's column is not the row's own number.
+std::vector<ColumnChange> ColumnsNamesWouldChange(const TextList& items, const TextList& fields);
+
+// What the editor says above its buttons about OK (UTF-8): the rule, and the
+// items whose column it changes, by name ("電話 (9→8)、住所２ (--→9)").
+std::string ItemNamesOkNote(const TextList& items, const TextList& fields);
+// The field assignment window's note after OK changed columns (UTF-8):
+// "書式: 列が変わった項目: 電話 (9→8)"; "" when none changed. `plain_again`
+// are the changed items that lost their joins and steps with it.
+std::string ColumnChangesNote(const std::vector<ColumnChange>& changes, const TextList& items,
+                              const std::vector<std::size_t>& plain_again);
 
 // The row Enter in `row` moves the focus to: the next row while the record
 // shown has more fields than `row`, otherwise row 1; the same row when that

@@ -32,6 +32,7 @@ std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, Ch
     chooser.SelectFileType(0);
     chooser.AddFileType(SourceFileType(data.ConvMode));
     chooser.AddFileType(kAllFilesType);
+    for (const DestFileType& type : kExtraDestTypes) chooser.AddFileType(type.text);
     chooser.SetFileName(ProposedDestName(data.SrcFileName));
   }
   const WindowRect placed = CenterForm(main_window, chooser.Bounds(), desktop.Screen());
@@ -56,6 +57,7 @@ bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& ma
   const std::optional<std::string> chosen =
       ChooseFile(data, chooser, ChooserMode::kDest, main_window, desktop);
   data.DstFileName = chosen.value_or("");
+  if (chosen) data.DstKind = DestKindOfFileType(chooser.SelectedFileType());
   return chosen.has_value();
 }
 

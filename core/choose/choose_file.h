@@ -43,7 +43,8 @@ std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, Ch
 bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                       Desktop& desktop);
 
-// DstFileName = the destination chooser's result ("" when cancelled).
+// DstFileName = the destination chooser's result ("" when cancelled), and
+// DstKind the kind of the file type selected when it closed with OK.
 // Returns true when a destination was chosen.
 bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
                     Desktop& desktop);

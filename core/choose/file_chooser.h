@@ -30,6 +30,8 @@ class FileChooser {
   virtual void ClearFileTypes() = 0;
   virtual void AddFileType(const std::string& text) = 0;
   virtual void SelectFileType(std::size_t index) = 0;
+  // The entry selected when the chooser closed (0 when none is).
+  virtual std::size_t SelectedFileType() const = 0;
 
   // The file name box, in the file system's bytes.
   virtual void SetFileName(const std::string& name) = 0;

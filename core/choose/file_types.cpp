@@ -30,8 +30,15 @@ std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode
     case 0: return "*.mrs";
     case 1: return source_pattern;
     case 2: return "*.*";
-    default: return std::nullopt;
+    default:
+      if (index - 3 < std::size(kExtraDestTypes)) return kExtraDestTypes[index - 3].pattern;
+      return std::nullopt;
   }
+}
+
+DestKind DestKindOfFileType(std::size_t index) {
+  if (index < 3 || index - 3 >= std::size(kExtraDestTypes)) return DestKind::kMrs;
+  return kExtraDestTypes[index - 3].kind;
 }
 
 }  // namespace mirn

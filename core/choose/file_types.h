@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert/dest_kind.h"
 #include "core/fields/conv_mode.h"
 
 namespace mirn {
@@ -37,12 +38,30 @@ inline constexpr ExtraFileType kExtraSourceTypes[] = {
     {"vCard 連絡先(*.vcf)", "*.vcf"},
 };
 
+// The destination kinds beyond the design's layout, offered after the
+// destination chooser's three entries, each with its pattern; the entry
+// selected when the chooser closes is the kind written.
+struct DestFileType {
+  const char* text;
+  const char* pattern;
+  DestKind kind;
+};
+inline constexpr DestFileType kExtraDestTypes[] = {
+    {"vCard (*.vcf)", "*.vcf", DestKind::kVcard30},
+    {"vCard 2.1 Shift-JIS (*.vcf)", "*.vcf", DestKind::kVcard21},
+    {"CSV UTF-8 (*.csv)", "*.csv", DestKind::kCsvUtf8},
+};
+
+// The kind the destination chooser's entry `index` stands for: the design's
+// layout for its own three entries.
+DestKind DestKindOfFileType(std::size_t index);
+
 // "テキスト(*.csv)" for a comma source, "テキスト(*.txt)" for a TAB source.
 const char* SourceFileType(ConvMode conv_mode);
 
 // The pattern of type entry `index` for the chooser's `mode` and `conv_mode`:
 //   source:       "*.csv" / "*.txt", "*.*", then those of kExtraSourceTypes
-//   destination:  "*.mrs", "*.csv" / "*.txt", "*.*"
+//   destination:  "*.mrs", "*.csv" / "*.txt", "*.*", then those of kExtraDestTypes
 // Nothing for an index past those.
 std::optional<std::string> FileTypeWildcard(ChooserMode mode, ConvMode conv_mode,
                                            std::size_t index);

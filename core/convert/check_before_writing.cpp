@@ -13,14 +13,15 @@ std::string CheckBoxText(const SourceCheck& check) {
 }
 
 bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop,
-                        const CheckProgress& progress) {
+                        const CheckProgress& progress, const KindCheck& kind_check) {
   SourceCheck check;
   {
     BusyPointer busy(desktop);
     check = CheckAssignment(data, items, PlanFromItems(items, data.Recipes), progress);
+    if (!check.stopped && kind_check) kind_check(check);
   }
   if (check.stopped) return false;
-  if (check.Safe() && check.MadeValuesClean()) return true;
+  if (check.Safe() && check.MadeValuesClean() && check.KindValuesClean()) return true;
   return desktop.ShowMessage(CheckBoxText(check), MessageIcon::kExclamation,
                              MessageButtons::kContinueCancel) == MessageAnswer::kOk;
 }

@@ -5,6 +5,7 @@
 // clean file is written without the box.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/platform/desktop.h"
@@ -17,10 +18,14 @@ namespace mirn {
 // The box's text for a check that is not safe.
 std::string CheckBoxText(const SourceCheck& check);
 
+// What a destination kind adds to the check of the records (core/write/).
+using KindCheck = std::function<void(SourceCheck& check)>;
+
 // Checks the records for the destination items of `items` under the
-// hourglass, telling `progress` how far it got; true when the write may go
-// on (nothing to report, or 続行), false also when `progress` stopped it.
+// hourglass, telling `progress` how far it got, then what `kind_check` adds;
+// true when the write may go on (nothing to report, or 続行), false also
+// when `progress` stopped it.
 bool CheckBeforeWriting(const SharedData& data, const TextList& items, Desktop& desktop,
-                        const CheckProgress& progress = {});
+                        const CheckProgress& progress = {}, const KindCheck& kind_check = {});
 
 }  // namespace mirn

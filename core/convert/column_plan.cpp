@@ -26,13 +26,18 @@ ColumnPlan WithHighest(std::vector<std::size_t> columns, const ItemRecipes& reci
 ColumnPlan PlanFromItems(const TextList& items, const ItemRecipes& recipes) {
   const std::size_t k = items.Count() > 0 ? items.Count() - 1 : 0;
   std::vector<std::size_t> columns(k, 0);
+  std::vector<std::string> names;
+  names.reserve(k);
   for (std::size_t j = 0; j < k; ++j) {
     const std::string text = items.Text(j);
+    names.emplace_back(TrimmedItemName(ItemName(text)));
     if (ItemMarker(text) == kNoSourceMarker) continue;
     const int c = ItemSourceColumn(text, 0);
     columns[j] = c > 0 ? static_cast<std::size_t>(c) : 0;
   }
-  return WithHighest(std::move(columns), recipes);
+  ColumnPlan plan = WithHighest(std::move(columns), recipes);
+  plan.names = std::move(names);
+  return plan;
 }
 
 ColumnPlan PlanFromColumns(const std::vector<std::optional<std::size_t>>& columns,

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/convert/record_layout.h"
 #include "core/items/item_recipe.h"
 #include "core/items/text_list.h"
 
@@ -22,6 +25,13 @@ struct ColumnPlan {
   // Per destination item, what it joins and cleans beyond its column; empty
   // when every item is plain, so that a plain conversion takes its fast path.
   ItemRecipes recipes;
+  // Per destination item, its name (CP932, without the blanks that pad it),
+  // which the destination kinds beyond the design's write from; empty when
+  // the items have none (a list of columns).
+  std::vector<std::string> names;
+  // How each record is written when the destination is not the design's
+  // layout; none: the design's layout (core/write/ makes the others).
+  std::shared_ptr<const RecordLayout> layout;
 };
 
 // The plan of the destination items of `items`: every entry but the last
@@ -42,6 +52,13 @@ ColumnPlan PlanFromColumns(const std::vector<std::optional<std::size_t>>& column
 // and is counted in *missing, the first of them kept in *first_missing.
 template <typename Fields>
 std::string MadeValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
+                      std::size_t* missing, std::size_t* first_missing);
+
+// The value item `j` writes: a plain item's field as it stands (a column
+// beyond the one just past the last field gives nothing and is counted as
+// MadeValue counts it), a made item's MadeValue.
+template <typename Fields>
+std::string ItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
                       std::size_t* missing, std::size_t* first_missing);
 
 }  // namespace mirn
@@ -67,6 +84,21 @@ std::string MadeValue(const Fields& fields, const ColumnPlan& plan, std::size_t 
   take(plan.columns[j]);
   for (const std::size_t c : recipe.more_columns) take(c);
   return recipe.steps == 0 ? joined : ApplySteps(joined, recipe.steps);
+}
+
+template <typename Fields>
+std::string ItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
+                      std::size_t* missing, std::size_t* first_missing) {
+  if (!plan.recipes.empty() && !plan.recipes[j].Plain()) {
+    return MadeValue(fields, plan, j, missing, first_missing);
+  }
+  const std::size_t c = plan.columns[j];
+  if (c > fields.count() + 1) {
+    ++*missing;
+    if (*first_missing == 0) *first_missing = c;
+    return {};
+  }
+  return std::string(fields[c]);
 }
 
 }  // namespace mirn

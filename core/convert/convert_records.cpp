@@ -70,6 +70,14 @@ void MergeBlock(const ConvertedBlock& block, ConvertReport& report) {
     report.first_odd_quote = base + found.first_odd_quote;
   }
   report.odd_quote_records += found.odd_quote_records;
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    const LimitPlaces& block_places = found.kind_limits[limit];
+    LimitPlaces& places = report.kind_limits[limit];
+    if (places.count == 0 && block_places.count > 0) {
+      places.first = {base + block_places.first.record, block_places.first.column};
+    }
+    places.count += block_places.count;
+  }
   report.records_done += block.records;
 }
 

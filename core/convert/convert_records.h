@@ -32,6 +32,7 @@ struct ConvertReport {
   MissingColumn last_missing;      // the last one
   std::size_t odd_quote_records = 0;  // under Mirn's rules, records with odd quotes
   std::size_t first_odd_quote = 0;    // the first of them
+  KindLimitPlaces kind_limits;     // what the destination kind could not hold as it stands
   std::size_t threads = 1;         // threads that converted
   bool stopped = false;            // the progress callback asked to stop
 };

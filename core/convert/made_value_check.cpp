@@ -13,11 +13,6 @@ namespace {
 constexpr std::string_view kNameItem = "\x8E\x81\x96\xBC";        // 氏名
 constexpr std::string_view kAddressPrefix = "\x8F\x5A\x8F\x8A";  // 住所 (住所１, 住所２)
 
-std::string_view TrimmedName(std::string_view name) {
-  const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-}
-
 }  // namespace
 
 SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
@@ -34,7 +29,7 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
   std::vector<std::size_t> address_items;
   for (std::size_t j = 0; j < k && j < items.Count(); ++j) {
     const std::string text = items.Text(j);
-    const std::string_view name = TrimmedName(ItemName(text));
+    const std::string_view name = TrimmedItemName(ItemName(text));
     if (name == kNameItem && !name_item) name_item = j;
     if (name.substr(0, kAddressPrefix.size()) == kAddressPrefix) address_items.push_back(j);
   }
@@ -50,7 +45,12 @@ SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const
       values[j] = MadeValue(fields, plan, j, &missing, &first_missing);
       const StepSet steps = plan.recipes[j].steps;
       if (values[j].empty()) continue;
-      if ((steps & kStepPostal) && !IsPostalCode(values[j])) check.bad_postal.Add({r, j + 1});
+      // The last postal step decides the form the value must have.
+      if ((steps & kStepPostal7) && !IsPostalDigits(values[j])) {
+        check.bad_postal7.Add({r, j + 1});
+      } else if ((steps & kStepPostal) && !(steps & kStepPostal7) && !IsPostalCode(values[j])) {
+        check.bad_postal.Add({r, j + 1});
+      }
       if (steps & kStepPhone) {
         const std::size_t digits = CountDigits(values[j]);
         if (digits < 10 || digits > 11) check.bad_phone.Add({r, j + 1});

@@ -15,8 +15,11 @@
 
 namespace mirn {
 
+// A value that has no place of its own in the preview (a contact card's).
+inline constexpr std::size_t kNoPlace = std::string::npos;
+
 struct PreviewValue {
-  std::size_t begin = 0;    // the value's first byte in the line, after its opening quote
+  std::size_t begin = 0;    // the value's first byte in the line, after its opening quote; or kNoPlace
   std::size_t length = 0;   // its bytes, without the quotes
   std::size_t column = 0;   // the source column the item takes; 0 for an item without source
   bool missing = false;     // the column lies beyond the record's last field and the one after it

@@ -46,7 +46,7 @@ void RecordConverter::Start(ConvertedBlock& block) {
 }
 
 void RecordConverter::Add(std::string_view line) {
-  if (!plan_.recipes.empty()) {
+  if (!plan_.recipes.empty() || plan_.layout) {
     AddMade(line);
     return;
   }
@@ -95,43 +95,48 @@ void RecordConverter::NoteOddQuotes(std::size_t r) {
   if (fields_.odd_quotes() && report_.odd_quote_records++ == 0) report_.first_odd_quote = r;
 }
 
-void RecordConverter::AddMade(std::string_view line) {
-  // Items that join columns or clean their values: each value is made apart
-  // first. Only a plan with such items comes here.
+void RecordConverter::MakeValues(std::string_view line) {
+  // Each value is made apart first: items that join columns or clean their
+  // values, or a layout other than the design's.
   const std::size_t r = ++records_;
   fields_.Split(line, separator_, plan_.highest, rules_);
   const std::size_t k = plan_.columns.size();
-  std::string& out = made_line_;
-  out.clear();
+  values_.resize(k);
   bool short_record = false;
   for (std::size_t j = 0; j < k; ++j) {
-    if (j > 0) out += ',';
-    out += '"';
     std::size_t missing = 0, first_missing = 0;
-    const ItemRecipe& recipe = plan_.recipes[j];
-    if (recipe.Plain()) {
-      // A plain item beside made ones: its field as it stands.
-      const std::size_t c = plan_.columns[j];
-      if (c > fields_.count() + 1) {
-        missing = 1;
-        first_missing = c;
-      } else {
-        out += fields_[c];
-      }
-    } else {
-      out += MadeValue(fields_, plan_, j, &missing, &first_missing);
-    }
+    values_[j] = ItemValue(fields_, plan_, j, &missing, &first_missing);
     if (missing > 0) {
       report_.missing_values += missing;
       if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
       report_.last_missing = {r, first_missing};
       short_record = true;
     }
-    out += '"';
   }
-  out += "\r\n";
   if (short_record) ++report_.short_records;
   NoteOddQuotes(r);
+}
+
+void RecordConverter::AddMade(std::string_view line) {
+  MakeValues(line);
+  std::string& out = made_line_;
+  out.clear();
+  if (plan_.layout) {
+    const LayoutNotes notes = plan_.layout->AppendRecord(values_, out);
+    for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+      if (notes[limit] == 0) continue;
+      LimitPlaces& places = report_.kind_limits[limit];
+      if (places.count++ == 0) places.first = {records_, notes[limit]};
+    }
+  } else {
+    for (std::size_t j = 0; j < values_.size(); ++j) {
+      if (j > 0) out += ',';
+      out += '"';
+      out += values_[j];
+      out += '"';
+    }
+    out += "\r\n";
+  }
   if (bytes_.size() < used_ + out.size()) Grow(used_ + out.size());
   std::memcpy(bytes_.data() + used_, out.data(), out.size());
   used_ += out.size();

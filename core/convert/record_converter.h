@@ -3,6 +3,7 @@
 // by CR LF, and what could not be taken noted for the report.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
 #include "core/convert/column_plan.h"
+#include "core/convert/record_layout.h"
 #include "core/read/source_reading.h"
 #include "core/fields/split_line.h"
 
@@ -24,6 +26,14 @@ struct MissingColumn {
   std::size_t column = 0;
 };
 
+// Records whose values the destination kind could not hold as they stand
+// (one LayoutLimit): how many, and the first of them with its item.
+struct LimitPlaces {
+  std::size_t count = 0;
+  MissingColumn first;  // record and item (1-based); record 0 when there is none
+};
+using KindLimitPlaces = std::array<LimitPlaces, kLayoutLimitCount>;
+
 // What one block of records found; its record numbers count from the
 // block's first record (1).
 struct BlockReport {
@@ -35,6 +45,7 @@ struct BlockReport {
   // quoted value whose line break cut it in two), and the first of them.
   std::size_t odd_quote_records = 0;
   std::size_t first_odd_quote = 0;
+  KindLimitPlaces kind_limits;
 };
 
 // One block of converted records. Each block on a cache line of its own:
@@ -75,8 +86,12 @@ class RecordConverter {
 
  private:
   void Grow(std::size_t at_least);
-  // Add for a plan whose items join columns or clean their values.
+  // Add for a plan whose items join columns or clean their values, or whose
+  // layout is not the design's.
   void AddMade(std::string_view line);
+  // Splits the next record and makes every item's value into values_,
+  // counting what is missing.
+  void MakeValues(std::string_view line);
   // Counts record `r`, split last, when it holds an odd number of quotes
   // (Mirn's rules).
   void NoteOddQuotes(std::size_t r);
@@ -86,6 +101,7 @@ class RecordConverter {
   const ColumnPlan& plan_;
   FieldViews fields_;
   std::string made_line_;  // the line AddMade builds, kept for its storage
+  std::vector<std::string> values_;  // the values MakeValues made, kept likewise
   ByteBuffer bytes_;
   std::size_t used_ = 0;
   std::size_t largest_ = 0;  // the most bytes a block of this converter took

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/dest_kind.h"
 #include "core/fields/conv_mode.h"
 #include "core/items/item_recipe.h"
 #include "core/settings/named_formats.h"
@@ -24,6 +25,9 @@ struct SharedData {
   mirn::ConvMode ConvMode = kCommaMode;  // the type is named as the member is
   std::string SrcFileName;  // as the file chooser returned it
   std::string DstFileName;
+  // How the destination is written: the design's layout unless the user
+  // chose another kind (the destination chooser's file type, --to).
+  DestKind DstKind = DestKind::kMrs;
 
   SourceLines SrcLines;  // records 1..SrcLineCount()
   SourceReading SrcReading;  // how the source is read, and what reading it found

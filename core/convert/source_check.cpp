@@ -62,13 +62,32 @@ void RecordPlaces::Add(RecordPlace place) {
 }
 
 bool SourceCheck::Clean() const {
-  return Safe() && MadeValuesClean() && other_width.count == 0 &&
+  return Safe() && MadeValuesClean() && KindValuesClean() && other_width.count == 0 &&
          most_fields <= kMaxMarkerColumn;
 }
 
 bool SourceCheck::MadeValuesClean() const {
-  return bad_postal.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
+  return bad_postal.count == 0 && bad_postal7.count == 0 && bad_phone.count == 0 && empty_name.count == 0 &&
          repeated.count == 0;
+}
+
+bool SourceCheck::KindValuesClean() const {
+  for (const RecordPlaces& places : kind_limits) {
+    if (places.count > 0) return false;
+  }
+  return true;
+}
+
+const char* KindLimitHeadline(LayoutLimit limit) {
+  switch (limit) {
+    case LayoutLimit::kNameUnsplit:
+      return "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ";
+    case LayoutLimit::kPostalNotSeven:
+      return "7 桁でない郵便番号 (vCard にはこのまま書きます): ";
+    case LayoutLimit::kUndefinedBytes:
+      return "シフトJIS にないバイトを含む値 (読めない文字になります): ";
+  }
+  return "";
 }
 
 bool SourceCheck::Safe() const {
@@ -80,6 +99,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
+  check.encoding_name = ReadingEncodingName(data.SrcReading);
   check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
   check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
@@ -154,6 +174,10 @@ std::string EncodingName(SourceEncoding encoding) {
   return "";
 }
 
+std::string ReadingEncodingName(const SourceReading& reading) {
+  return reading.found_name.empty() ? EncodingName(reading.found) : reading.found_name;
+}
+
 std::string RulesName(SourceRules rules) {
   return rules == SourceRules::kSheet ? kSheetRulesName : kMirnRulesName;
 }
@@ -213,7 +237,9 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
   std::vector<std::string> lines;
   if (full) {
     if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
-    lines.push_back("文字コード: " + EncodingName(check.encoding));
+    lines.push_back("文字コード: " +
+                    (check.encoding_name.empty() ? EncodingName(check.encoding)
+                                                 : check.encoding_name));
     // A CP932 source under the program's own rules reads as it always did.
     if (check.rules == SourceRules::kSheet) {
       lines.push_back("区切りの規則: " + RulesName(check.rules));
@@ -253,9 +279,14 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
     AddPlaces(places, column_word, lines);
   };
   add(check.bad_postal, "郵便番号 (123-4567) にならない値: ", " 番目の項目");
+  add(check.bad_postal7, "郵便番号 (1234567) にならない値: ", " 番目の項目");
   add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
   add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
   add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    add(check.kind_limits[limit], KindLimitHeadline(static_cast<LayoutLimit>(limit)),
+        " 番目の項目");
+  }
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
                                                                check.unmapped);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());

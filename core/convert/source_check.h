@@ -3,12 +3,14 @@
 // before writing, with the columns the destination items take.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/convert/record_layout.h"
 #include "core/convert/shared_data.h"
 #include "core/read/source_reading.h"
 #include "core/items/text_list.h"
@@ -39,6 +41,7 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
+  std::string encoding_name;  // as the report names it (ReadingEncodingName)
   std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
   SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
@@ -70,9 +73,15 @@ struct SourceCheck {
   // column = the item's position (1-based), or for repeated records the
   // record repeated.
   RecordPlaces bad_postal;   // a postal-code item that is not "123-4567"
+  RecordPlaces bad_postal7;  // a postal7 item that is not "1234567"
   RecordPlaces bad_phone;    // a phone item of fewer than 10 or more than 11 digits
   RecordPlaces empty_name;   // the item named 氏名 is empty
   RecordPlaces repeated;     // the same 氏名 and 住所 as an earlier record
+
+  // What a destination kind other than the design's cannot hold as it
+  // stands, per LayoutLimit (core/write/dest_layouts.h); column = the item's
+  // position. The values are written as they are.
+  std::array<RecordPlaces, kLayoutLimitCount> kind_limits;
 
   // Characters of a Unicode source that CP932 cannot hold (they became "〓").
   std::size_t unmapped_count = 0;
@@ -90,6 +99,8 @@ struct SourceCheck {
   bool Safe() const;
   // None of the values the steps could not make right.
   bool MadeValuesClean() const;
+  // Nothing the destination kind cannot hold.
+  bool KindValuesClean() const;
 };
 
 // Told the records checked so far of all, now and then; returning false
@@ -116,8 +127,16 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 // how many, then the first of them as the reader worded them.
 std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<std::string>& first);
 
+// The headline of what a kind cannot hold, as the check reports it:
+// "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ".
+const char* KindLimitHeadline(LayoutLimit limit);
+
 // The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
 std::string EncodingName(SourceEncoding encoding);
+
+// The encoding a reading found, as the report and the window name it: the
+// reader's own words where it has them (contact cards), else EncodingName.
+std::string ReadingEncodingName(const SourceReading& reading);
 
 // The name of a set of source rules as the windows and reports show it.
 inline constexpr const char* kMirnRulesName = "Mirn の規則";

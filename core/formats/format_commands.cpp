@@ -1,8 +1,13 @@
+#include "core/formats/format_kind.h"
 #include "core/formats/format_commands.h"
 
 #include "core/formats/load_format.h"
 
 namespace mirn {
+
+std::string ReplaceFormatQuestion(std::string_view name_utf8) {
+  return "「" + std::string(name_utf8) + "」はすでに登録されています。置き換えますか？";
+}
 
 void DeleteSelectedFormat(SharedData& data, TextList& names) {
   const std::optional<std::size_t> entry = FirstSelected(names);
@@ -55,8 +60,21 @@ bool ConfirmFormats(SharedData& data, TextList& names, const FormatChoice& choic
       return true;
     }
     LoadFormat(data.Formats.PatternItems[*format], fields, items);
-    data.Recipes = StoredFormatRecipes(data.Formats, *format, names.Text(*selected),
-                                       items.Count() - 1);
+    const std::optional<ItemRecipes> recipes =
+        StoredFormatRecipes(data.Formats, *format, names.Text(*selected), items.Count() - 1);
+    data.Recipes = recipes.value_or(ItemRecipes());
+    if (!recipes) {
+      // The columns are loaded; what joined and cleaned them is not, and
+      // the user is told before any conversion goes without it.
+      desktop.ShowMessage(UnreadableRecipesMessage(names.Text(*selected)) + data.IniFileName,
+                          MessageIcon::kExclamation, MessageButtons::kOk);
+    }
+    // A format that keeps a destination kind writes it; one of the design's
+    // layout leaves the kind chosen with the destination.
+    if (const std::optional<DestKind> kind =
+            StoredFormatKind(data.Formats, *format, names.Text(*selected))) {
+      data.DstKind = *kind;
+    }
   }
   return true;
 }

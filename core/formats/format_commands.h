@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/platform/desktop.h"
 #include "core/formats/format_store.h"
@@ -19,6 +20,17 @@ namespace mirn {
 
 inline constexpr const char* kPatternNameNotCp932Message =
     "Shift-JISで表せない文字を含む書式名は登録できません。";
+
+// The question before a typed name that is a stored format's replaces that
+// format (UTF-8): "「A社」はすでに登録されています。置き換えますか？".
+std::string ReplaceFormatQuestion(std::string_view name_utf8);
+
+// The message when a loaded format's joins and steps ("[Mirn.Items]") cannot
+// be read: only its columns were loaded. The settings file's name follows.
+inline std::string UnreadableRecipesMessage(const std::string& name) {
+  return "書式「" + name +
+         "」の項目の作り方（列の連結と整形）が設定ファイルで読めないため、列だけを読み込みました。\n";
+}
 
 // Marks the format of the selected entry deleted and removes the entry.
 void DeleteSelectedFormat(SharedData& data, TextList& names);

@@ -42,32 +42,4 @@ std::optional<std::string> UnreadableFormatsText(const NamedFormats& formats,
   }
 }
 
-FormatFileNote BatchFormatFileNote(const NamedFormats& formats, const std::string& ini_file) {
-  const std::string& file = ini_file;
-  const std::string max = std::to_string(kMaxFormats);
-  switch (formats.FormatFile) {
-    case FormatFileState::kWhole:
-      if (formats.file_exists()) return {};
-      return {file + ": no settings file here (no formats stored)"};
-    case FormatFileState::kTooManyFormats:
-      return {file + ": warning: more than " + max + " formats are described; only the first " +
-              max + " are read"};
-    case FormatFileState::kDamaged:
-      return {file + ": warning: the list of formats is damaged; only the formats before the "
-                     "damage are read"};
-    case FormatFileState::kUnplacedLines:
-      return {file + ": warning: lines that are not in the layout of the formats are left out"};
-    case FormatFileState::kNotText:
-      return {"warning: " + file +
-              " is not Shift-JIS (CP932) text; the formats are read as far as they read"};
-    case FormatFileState::kNotRegular:
-      return {file + ": the settings file is not a regular file", false};
-    case FormatFileState::kOutOfMemory:
-      return {file + ": " + kOutOfMemoryMessage, false};
-    case FormatFileState::kUnreadable:
-      return {file + ": cannot read the settings file", false};
-  }
-  return {};
-}
-
 }  // namespace mirn

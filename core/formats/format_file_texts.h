@@ -1,6 +1,5 @@
 // What the settings file's state means for the named formats, worded here
-// once: in Japanese for the windows' messages, in English for the batch
-// command's lines on standard error.
+// once, in Japanese for the windows' messages.
 #pragma once
 
 #include <optional>
@@ -20,12 +19,11 @@ std::optional<std::string> RewriteRefusalText(FormatFileState state, const std::
 std::optional<std::string> UnreadableFormatsText(const NamedFormats& formats,
                                                  const std::string& ini_file);
 
-// The batch command's line about the store as read (after "mirn-convert: ",
-// without its line end): a warning, or why nothing can be done with it.
+// The batch command's line about the store as read (cli/messages.h words
+// it): a warning, or why nothing can be done with it.
 struct FormatFileNote {
   std::string line;     // empty: nothing to say
   bool usable = true;   // false: the formats could not be read; nothing is written
 };
-FormatFileNote BatchFormatFileNote(const NamedFormats& formats, const std::string& ini_file);
 
 }  // namespace mirn

@@ -4,6 +4,7 @@
 
 #include "core/formats/format_file_texts.h"
 #include "core/platform/file_error.h"
+#include "core/formats/format_kind.h"
 #include "core/items/item_recipe.h"
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
@@ -64,6 +65,7 @@ struct ChangeAsItStands {
   std::vector<std::string> names;
   std::vector<std::string> values;
   std::vector<std::string> recipes;
+  std::vector<std::string> kinds;
   std::vector<std::string> notices;  // changes that no longer apply
   bool changes_anything = false;
 };
@@ -73,7 +75,8 @@ ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now
                               std::optional<std::size_t> replaced,
                               const std::optional<std::string>& added_name,
                               const std::optional<std::string>& current,
-                              const std::string& current_recipes) {
+                              const std::string& current_recipes,
+                              const std::string& current_kind) {
   // Where each format as read stands now.
   std::vector<std::optional<std::size_t>> now_index(read_names.size());
   std::vector<bool> taken(now.names.size(), false);
@@ -111,11 +114,15 @@ ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now
     change.recipes.push_back(j == takes_current ? current_recipes
                              : j < now.recipes.size() ? now.recipes[j]
                                                       : std::string());
+    change.kinds.push_back(j == takes_current ? current_kind
+                           : j < now.kinds.size() ? now.kinds[j]
+                                                  : std::string());
   }
   if (added_name) {
     change.names.push_back(*added_name);
     change.values.push_back(*current);
     change.recipes.push_back(current_recipes);
+    change.kinds.push_back(current_kind);
     change.changes_anything = true;
   }
   return change;
@@ -197,6 +204,8 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
       takes_current ? RecipesValue(name_list[*takes_current], data.Recipes,
                                    items.Count() > 0 ? items.Count() - 1 : 0)
                     : std::string();
+  const std::string current_kind =
+      takes_current ? KindValue(name_list[*takes_current], data.DstKind) : std::string();
   // The edit's own reasons to write nothing: a refusal with its message, or
   // nothing left to change.
   std::optional<std::string> message;
@@ -215,6 +224,8 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
                                                         : data.Formats.StoredItems(kept[k]));
             rewrite.recipes.push_back(k == takes_current ? current_recipes
                                                          : data.Formats.StoredRecipes(kept[k]));
+            rewrite.kinds.push_back(k == takes_current ? current_kind
+                                                       : data.Formats.StoredKind(kept[k]));
           }
           return rewrite;
         }
@@ -223,7 +234,8 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
           return rewrite;
         }
         ChangeAsItStands change = ApplyToStore(data, now, data.Formats.StoredNames(), replaced,
-                                               added_name, current, current_recipes);
+                                               added_name, current, current_recipes,
+                                               current_kind);
         notices = change.notices;
         rewrite.titles = BuildTitlesValue(change.names);
         if ((message = LimitRefusal(change.names, rewrite.titles, current))) {
@@ -234,6 +246,7 @@ bool SavePatterns(SharedData& data, const TextList& names, FormatMode mode,
         rewrite.write = change.changes_anything;
         rewrite.values = std::move(change.values);
         rewrite.recipes = std::move(change.recipes);
+        rewrite.kinds = std::move(change.kinds);
         return rewrite;
       });
   for (const std::string& notice : notices) {

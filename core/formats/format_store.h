@@ -60,7 +60,9 @@ void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFi
 // and understood is refused before anything is written, with a message
 // naming the file. A refusal or a failed write is shown to the user, and the
 // settings file stays as it was. A kept format keeps its recipes (section
-// "[Mirn.Items]") under its new number. Returns true when the store was
+// "[Mirn.Items]") and its destination kind ("[Mirn.Kinds]") under its new
+// number; the format registered keeps data.DstKind unless that is the
+// design's layout. Returns true when the store was
 // rewritten.
 // PatternItems and PatternTitles are not updated: the next LoadPatterns
 // reads the file again.

@@ -30,11 +30,15 @@ void LoadFormat(std::string_view definition, const TextList& fields, TextList& i
   items.Append(std::string(kEndMarker));
 }
 
-ItemRecipes StoredFormatRecipes(const NamedFormats& store, std::size_t format,
-                                std::string_view name, std::size_t item_count) {
+std::optional<ItemRecipes> StoredFormatRecipes(const NamedFormats& store, std::size_t format,
+                                               std::string_view name, std::size_t item_count) {
   const std::string value = store.StoredRecipes(format);
-  if (value.empty()) return {};
-  return ParseRecipesValue(value, name, item_count).value_or(ItemRecipes());
+  if (value.empty()) return ItemRecipes();
+  if (std::optional<ItemRecipes> recipes = ParseRecipesValue(value, name, item_count)) {
+    return recipes;
+  }
+  if (RecipesOfAnotherFormat(value, name)) return ItemRecipes();
+  return std::nullopt;
 }
 
 }  // namespace mirn

@@ -3,6 +3,7 @@
 // command does the same for --format.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/items/item_recipe.h"
@@ -23,8 +24,10 @@ void LoadFormat(std::string_view definition, const TextList& fields, TextList& i
 
 // The recipes stored with format `format` of `store`, named `name`, for
 // its `item_count` items; plain (empty) when it has none, or when what is
-// stored under its number was kept for another format.
-ItemRecipes StoredFormatRecipes(const NamedFormats& store, std::size_t format,
-                                std::string_view name, std::size_t item_count);
+// stored under its number was kept for another format; nothing when its
+// value cannot be read (damaged, or made for another number of items), which
+// its callers tell the user, naming the format.
+std::optional<ItemRecipes> StoredFormatRecipes(const NamedFormats& store, std::size_t format,
+                                               std::string_view name, std::size_t item_count);
 
 }  // namespace mirn

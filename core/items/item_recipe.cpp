@@ -11,6 +11,8 @@ bool NeedsEscape(unsigned char byte) {
   return byte < 0x21 || byte == 0x7F || byte == '%' || byte == ';' || byte == '=';
 }
 
+}  // namespace
+
 void AppendEscaped(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
@@ -25,12 +27,16 @@ void AppendEscaped(std::string_view text, std::string& out) {
   }
 }
 
+namespace {
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+}  // namespace
 
 std::optional<std::string> Unescaped(std::string_view text) {
   std::string out;
@@ -47,6 +53,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::vector<std::string_view> SplitAt(std::string_view text, char delimiter) {
   std::vector<std::string_view> parts;
@@ -65,7 +73,7 @@ std::optional<ItemRecipe> ParseItem(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals != std::string_view::npos) {
     const std::optional<std::string> separator = Unescaped(text.substr(equals + 1));
-    if (!separator) return std::nullopt;
+    if (!separator || !IsJoinSeparator(*separator)) return std::nullopt;
     recipe.separator = *separator;
     text = text.substr(0, equals);
   }
@@ -90,6 +98,10 @@ std::optional<ItemRecipe> ParseItem(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsJoinSeparator(std::string_view separator) {
+  return separator.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 bool HasRecipes(const ItemRecipes& recipes) {
   return std::any_of(recipes.begin(), recipes.end(),
@@ -150,6 +162,11 @@ std::optional<ItemRecipes> ParseRecipesValue(std::string_view value, std::string
     recipes.push_back(*recipe);
   }
   return recipes;
+}
+
+bool RecipesOfAnotherFormat(std::string_view value, std::string_view name) {
+  const std::optional<std::string> stored_name = Unescaped(SplitAt(value, ';').front());
+  return stored_name && !stored_name->empty() && *stored_name != name;
 }
 
 }  // namespace mirn

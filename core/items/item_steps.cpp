@@ -142,7 +142,11 @@ std::string NarrowLetters(std::string_view value) {
   return out;
 }
 
-std::string FormatPostalCode(std::string_view value) {
+namespace {
+
+// The seven digits of a postal code in any width, with 〒, spaces and
+// dashes or not; nothing for any other value.
+std::optional<std::string> PostalDigits(std::string_view value) {
   std::string digits;
   bool only_code = true;
   ForEachChar(value, [&](std::string_view c) {
@@ -153,8 +157,20 @@ std::string FormatPostalCode(std::string_view value) {
       only_code = false;
     }
   });
-  if (!only_code || digits.size() != 7) return std::string(value);
-  return digits.substr(0, 3) + "-" + digits.substr(3);
+  if (!only_code || digits.size() != 7) return std::nullopt;
+  return digits;
+}
+
+}  // namespace
+
+std::string FormatPostalCode(std::string_view value) {
+  const std::optional<std::string> digits = PostalDigits(value);
+  if (!digits) return std::string(value);
+  return digits->substr(0, 3) + "-" + digits->substr(3);
+}
+
+std::string FormatPostalDigits(std::string_view value) {
+  return PostalDigits(value).value_or(std::string(value));
 }
 
 std::string FormatPhoneNumber(std::string_view value) {
@@ -179,6 +195,7 @@ std::string ApplySteps(std::string_view value, StepSet steps) {
   if (steps & kStepKana) out = WidenKana(out);
   if (steps & kStepNarrow) out = NarrowLetters(out);
   if (steps & kStepPostal) out = FormatPostalCode(out);
+  if (steps & kStepPostal7) out = FormatPostalDigits(out);
   if (steps & kStepPhone) out = FormatPhoneNumber(out);
   return out;
 }
@@ -189,6 +206,19 @@ std::size_t CountDigits(std::string_view value) {
     if (DigitValue(c) >= 0) ++count;
   });
   return count;
+}
+
+bool IsPostalDigits(std::string_view value) {
+  return value.size() == 7 && value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string AllStepNames() {
+  std::string names;
+  for (const StepName& step : kStepNames) {
+    if (!names.empty()) names += ", ";
+    names += step.name;
+  }
+  return names;
 }
 
 bool IsPostalCode(std::string_view value) {

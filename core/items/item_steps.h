@@ -1,11 +1,14 @@
 // How a destination item is made from its source columns: the columns joined
 // in order by a separator, then the clean-up steps, always in one fixed
-// order (trim, kana, narrow, postal, phone) whatever order they were given
-// in. Every step is a pure function of CP932 bytes.
+// order (trim, kana, narrow, postal, postal7, phone) whatever order they were
+// given in. Every step is a pure function of CP932 bytes. The steps are
+// defined here once: the batch command's names, the making dialog's boxes
+// and the check before writing all follow kStepNames.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,19 +23,30 @@ enum ItemStep : std::uint8_t {
   kStepNarrow = 1 << 2,  // full-width letters, digits and signs to half width
   kStepPostal = 1 << 3,  // seven digits in any width, 〒 and hyphen or not: "123-4567"
   kStepPhone = 1 << 4,   // digits to half width, the dash forms to "-"
+  kStepPostal7 = 1 << 5,  // the same seven digits without the hyphen: "1234567"
 };
 using StepSet = std::uint8_t;
 
 // The steps in the order they run, with the names the batch command and the
-// settings file use ("trim", "kana", "narrow", "postal", "phone").
+// settings file use ("trim", "kana", "narrow", "postal", "postal7", "phone"),
+// and the caption of the making dialog's box (UTF-8, with its access key).
 struct StepName {
   ItemStep step;
   const char* name;
+  const char* caption;
 };
 inline constexpr StepName kStepNames[] = {
-    {kStepTrim, "trim"},     {kStepKana, "kana"},   {kStepNarrow, "narrow"},
-    {kStepPostal, "postal"}, {kStepPhone, "phone"},
+    {kStepTrim, "trim", "前後の空白を除き、続く空白を１つに(&T)"},
+    {kStepKana, "kana", "半角カナを全角に(&K)"},
+    {kStepNarrow, "narrow", "全角の英字・数字・記号を半角に(&A)"},
+    {kStepPostal, "postal", "郵便番号にする 123-4567 (&Z)"},
+    {kStepPostal7, "postal7", "郵便番号を７桁の数字に 1234567 (&7)"},
+    {kStepPhone, "phone", "電話番号にする (半角数字と -) (&L)"},
 };
+inline constexpr std::size_t kStepCount = std::size(kStepNames);
+
+// The names of every step in their order, "trim, kana, ..." (for messages).
+std::string AllStepNames();
 std::optional<ItemStep> StepOfName(std::string_view name);
 
 // The full-width space, the separator a join takes unless told otherwise.
@@ -53,6 +67,8 @@ std::string NarrowLetters(std::string_view value);
 // A value that is not seven digits once 〒, spaces and dashes are left out
 // is kept as it is (the check before writing names it).
 std::string FormatPostalCode(std::string_view value);
+// The same value as seven half-width digits with no hyphen ("1234567").
+std::string FormatPostalDigits(std::string_view value);
 std::string FormatPhoneNumber(std::string_view value);
 
 // Every step of `steps`, in the fixed order.
@@ -63,5 +79,7 @@ std::string ApplySteps(std::string_view value, StepSet steps);
 std::size_t CountDigits(std::string_view value);
 // Exactly "123-4567" in half-width digits.
 bool IsPostalCode(std::string_view value);
+// Exactly seven half-width digits.
+bool IsPostalDigits(std::string_view value);
 
 }  // namespace mirn

@@ -58,4 +58,9 @@ std::string ListedValue(const TextList& fields, int column) {
   return std::string(SourceItemValue(fields.Text(static_cast<std::size_t>(column) - 1)));
 }
 
+std::string_view TrimmedItemName(std::string_view name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
 }  // namespace mirn

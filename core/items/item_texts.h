@@ -51,6 +51,9 @@ std::string UnassignedItemText(std::string_view name);  // "--" and "///新規�
 std::string_view ItemName(std::string_view dest_item_text);
 std::string_view ItemMarker(std::string_view dest_item_text);
 
+// An item name without the blanks that pad it to 10 bytes.
+std::string_view TrimmedItemName(std::string_view name);
+
 // The source column of a destination item text: "--" gives
 // `field_entry_count`, the entry count of the source fields list (the column
 // just past the fields shown), anything else its numeric value (not a number

@@ -55,6 +55,7 @@ std::string FileError::Japanese() const {
     case FileErrorCode::kNotUtf8: return "UTF-8 のテキストではありません。";
     case FileErrorCode::kNotAscii: return "ASCII のテキストではありません。";
     case FileErrorCode::kRecordsNotAsFound: return "レコードの区切りが読み直しで変わりました。";
+    case FileErrorCode::kNotOwnFolder: return "ほかのユーザーのフォルダーです。";
     case FileErrorCode::kReadSequentially: return "ファイルを先頭から順に読み直します。";
   }
   if (const char* text = JapaneseOfErrno(errnum)) return text;
@@ -81,6 +82,7 @@ std::string FileError::English() const {
     case FileErrorCode::kNotUtf8: return "not UTF-8 text";
     case FileErrorCode::kNotAscii: return "not ASCII text";
     case FileErrorCode::kRecordsNotAsFound: return "records not where a first pass found them";
+    case FileErrorCode::kNotOwnFolder: return "a folder of another user";
     case FileErrorCode::kReadSequentially: return "the file is read again from its start";
   }
   // The batch command keeps the C locale: the system's words are English.

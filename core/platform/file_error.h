@@ -24,6 +24,7 @@ enum class FileErrorCode {
   kNotUtf8,          // a text taken for UTF-8 from its start is not, further on
   kNotAscii,         // a text taken for ASCII from its start is not, further on
   kRecordsNotAsFound,  // a block's records are not where a first pass found them
+  kNotOwnFolder,     // another user's folder where one of the user's own was wanted
   // Not a failure: a file that cannot be read in parts is read from its start
   // to its end instead. Never shown to the user.
   kReadSequentially,

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "core/platform/lock_file.h"
 #include "core/platform/mapped_file.h"
 
 namespace mirn {
@@ -28,10 +31,41 @@ const std::int64_t kProgramStart = static_cast<std::int64_t>(::time(nullptr));
 // is opened: once the shell closed it (<&-), any file opened later may take
 // its number. -1 when it was closed.
 const int kStandardInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+// Standard output and standard error likewise, for writing.
+const int kStandardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+const int kStandardError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
 
-// How long Lock waits for another program, in steps of kLockStep.
+// One write, a closed pipe told as EPIPE rather than by the signal that would
+// end the program: SIGPIPE is held back in this thread while it writes, and
+// the one the write raised is taken away before it is let through again. A
+// pipe whose reader goes while a write waits raises it with the part that
+// was taken, so a short write is looked at too. A SIGPIPE comes to the
+// thread that wrote, at once where it is not held back: none is pending
+// beforehand unless it was held back already, and there it is left alone.
+ssize_t WriteWithoutPipeSignal(int fd, const char* bytes, std::size_t size) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before) != 0) return ::write(fd, bytes, size);
+  const ssize_t n = ::write(fd, bytes, size);
+  const int error = errno;
+  sigset_t pending;
+  if ((n < 0 ? error == EPIPE : static_cast<std::size_t>(n) < size) &&
+      !sigismember(&before, SIGPIPE) && ::sigpending(&pending) == 0 &&
+      sigismember(&pending, SIGPIPE)) {
+    const struct timespec now {0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
+
+// How long Lock waits for another program, in pauses of 50 ms.
 constexpr int kLockSteps = 100;
-constexpr long kLockStepNanoseconds = 50'000'000;
+constexpr long kLockPauseNanoseconds = 50'000'000;
 
 // What a sync that failed with `error` answers: a terminal or a pipe cannot
 // be synced, and need not be.
@@ -47,6 +81,44 @@ FileStatus StatusOf(const struct stat& st) {
   status.owner = static_cast<unsigned>(st.st_uid);
   return status;
 }
+
+// The system calls of taking a lock file (core/platform/lock_file.h).
+class PosixLockCalls : public LockCalls {
+ public:
+  int Open(const std::string& name, bool create, FileHandle* file) override {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    const int fd = ::open(name.c_str(), flags, 0644);
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+  int MakeReadable(FileHandle file) override { return ::fchmod(file, 0644) == 0 ? 0 : errno; }
+  int OpenStatus(FileHandle file, FileStatus* status) override {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) return errno;
+    *status = StatusOf(st);
+    return 0;
+  }
+  int NameStatus(const std::string& name, FileStatus* status) override {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return errno;
+    *status = StatusOf(st);
+    if (S_ISLNK(st.st_mode)) status->kind = FileKind::kLink;
+    return 0;
+  }
+  int TryLock(FileHandle file) override {
+    while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+  int Remove(const std::string& name) override { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
+  void Close(FileHandle file) override { ::close(file); }
+  void Pause() override {
+    const struct timespec pause {0, kLockPauseNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+};
 
 class PosixFileStore : public FileStore {
  public:
@@ -132,6 +204,18 @@ class PosixFileStore : public FileStore {
     return 0;
   }
 
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    const int from = descriptor == STDIN_FILENO    ? kStandardInput
+                     : descriptor == STDOUT_FILENO ? kStandardOutput
+                     : descriptor == STDERR_FILENO ? kStandardError
+                                                   : descriptor;
+    if (from < 0) return EBADF;
+    const int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return errno;
+    *file = fd;
+    return 0;
+  }
+
   int MapForReading(FileHandle file, std::unique_ptr<MappedFile>* mapping) override {
     struct stat st {};
     if (::fstat(file, &st) != 0) return errno;
@@ -160,7 +244,7 @@ class PosixFileStore : public FileStore {
 
   int WriteSome(FileHandle file, const char* bytes, std::size_t size,
                 std::size_t* written) override {
-    const ssize_t n = ::write(file, bytes, size);
+    const ssize_t n = WriteWithoutPipeSignal(file, bytes, size);
     if (n < 0) return errno;
     *written = static_cast<std::size_t>(n);
     return 0;
@@ -291,32 +375,8 @@ class PosixFileStore : public FileStore {
   }
 
   int Lock(const std::string& name, FileHandle* lock) override {
-    for (int step = 0;; ++step) {
-      const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) return errno;
-      struct stat held {};
-      int error = ::fstat(fd, &held) == 0 ? 0 : errno;
-      if (error == 0 && !S_ISREG(held.st_mode)) error = kNotRegularFile;
-      while (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR) error = errno;
-      }
-      if (error == 0) {
-        // The holder before may have removed the file while this waited:
-        // a lock of a file no longer at the name locks nothing.
-        struct stat now {};
-        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
-            now.st_ino == held.st_ino) {
-          *lock = fd;
-          return 0;
-        }
-        error = EWOULDBLOCK;
-      }
-      ::close(fd);
-      if (error != EWOULDBLOCK) return error;
-      if (step == kLockSteps) return kLockHeld;
-      const struct timespec pause {0, kLockStepNanoseconds};
-      ::nanosleep(&pause, nullptr);
-    }
+    static PosixLockCalls calls;
+    return TakeLockFile(calls, name, kLockSteps, lock);
   }
 
   void Unlock(const std::string& name, FileHandle lock) override {
@@ -324,11 +384,19 @@ class PosixFileStore : public FileStore {
     ::close(lock);
   }
 
+  int LockHandle(FileHandle file) override {
+    while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) return errno;
     ownership->user = st.st_uid;
     ownership->time = static_cast<std::int64_t>(st.st_mtime);
+    ownership->link = S_ISLNK(st.st_mode);
     return 0;
   }
 

@@ -49,6 +49,8 @@ inline constexpr int kNotRegularFile = StoreCodeOf(FileErrorCode::kNotRegularFil
 inline constexpr int kUntrustedLink = StoreCodeOf(FileErrorCode::kUntrustedLink);
 // Another program holds a lock, and still did after a wait.
 inline constexpr int kLockHeld = StoreCodeOf(FileErrorCode::kLockHeld);
+// Another user's folder where one of the user's own was wanted.
+inline constexpr int kNotOwnFolder = StoreCodeOf(FileErrorCode::kNotOwnFolder);
 
 struct DirectoryEntry {
   std::string name;
@@ -58,6 +60,7 @@ struct DirectoryEntry {
 struct Ownership {
   unsigned user = 0;
   std::int64_t time = 0;  // seconds since 1970
+  bool link = false;      // the name is a symbolic link
 };
 
 class FileStore {
@@ -91,6 +94,14 @@ class FileStore {
   // was closed when the program started reads as EBADF: a source that cannot
   // be read to its end, like a file whose read fails.
   virtual int OpenStream(int descriptor, FileHandle* file) = 0;
+  // The same stream for writing: a handle of its own, written with WriteSome
+  // where the stream stands (a file opened for appending keeps what it
+  // held, a file is never truncated), let go with Close, the stream itself
+  // left open. A write into a pipe whose reader has gone fails with EPIPE,
+  // it does not end the program. A stream that was closed when the program
+  // started gives EBADF here, and nothing of the program's own, opened
+  // since, is written in its place.
+  virtual int OpenOutputStream(int descriptor, FileHandle* file) = 0;
   // Maps the open regular file `file`, as large as it is now and not empty,
   // for reading (see core/mapped_file.h); the mapping outlives the handle.
   // ENOSYS from a store that cannot, whose callers then read the file.
@@ -153,13 +164,20 @@ class FileStore {
   virtual int ChangeDirectory(const std::string& directory) = 0;
 
   // Takes the advisory lock (flock) of the lock file `name`, created when
-  // missing, never through a symbolic link, held until Unlock. Another
+  // missing (readable by everyone), never through a symbolic link, never
+  // waiting on a FIFO (kNotRegularFile), held until Unlock. Another
   // program that holds it is waited for a few seconds at most: kLockHeld
-  // when it still holds it.
+  // when it still holds it (core/platform/lock_file.h).
   virtual int Lock(const std::string& name, FileHandle* lock) = 0;
   // Removes the lock file and lets the lock go; a program waiting on the
   // removed file sees it gone and makes a new one.
   virtual void Unlock(const std::string& name, FileHandle lock) = 0;
+
+  // Takes the advisory lock (flock) of the open file `file` without
+  // waiting: 0, or EWOULDBLOCK while another open of the file holds it (a
+  // run of the program still writing it). The lock goes with the handle. A
+  // store that cannot lock answers 0.
+  virtual int LockHandle(FileHandle) { return 0; }
 
   // Who owns `name` itself (a link is not followed) and when it was last
   // changed: a clean-up removes only files of the program's own making.

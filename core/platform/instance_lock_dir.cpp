@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/platform/file_error.h"
+#include "core/platform/private_dir.h"
 
 namespace mirn {
 namespace {
@@ -50,17 +51,14 @@ LockDirChoice ChooseInstanceLockDir(const LockDirEnvironment& env, FileStore& fi
   if (error != 0 && error != EEXIST) return Refused(cache, FileErrorOf(error).Japanese());
 
   const std::string dir = cache + "/mirn";
-  error = files.MakeDirectory(dir, 0700);
-  if (error != 0 && error != EEXIST) return Refused(dir, FileErrorOf(error).Japanese());
   // A symbolic link planted in place of the directory is told, not followed.
-  FileStatus status;
-  error = files.LinkStatus(dir, &status);
-  if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
-  if (status.kind != FileKind::kDirectory) return Refused(dir, "ディレクトリではありません。");
-  if (status.owner != env.uid) return Refused(dir, "ほかのユーザーのディレクトリです。");
-  if ((status.mode & kOthersBits) != 0) {
-    error = files.ChangeMode(dir, 0700);
-    if (error != 0) return Refused(dir, FileErrorOf(error).Japanese());
+  const PrivateDir made = MakePrivateDirectory(files, dir, env.uid);
+  switch (made.state) {
+    case PrivateDirState::kUsable: break;
+    case PrivateDirState::kNotDirectory: return Refused(dir, "ディレクトリではありません。");
+    case PrivateDirState::kOtherUsers: return Refused(dir, "ほかのユーザーのディレクトリです。");
+    case PrivateDirState::kMissing:
+    case PrivateDirState::kFailed: return Refused(dir, FileErrorOf(made.error).Japanese());
   }
   return {dir, ""};
 }

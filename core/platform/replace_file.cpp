@@ -113,6 +113,8 @@ void ReplaceFile::Begin(const std::string& target, LinkHandling links) {
     return Fail(error);
   }
   open_ = true;
+  // Held while it is written, so that another run's clean-up leaves it.
+  files_.LockHandle(file_);
   if (keeps_mode) {
     if (const int mode_error = files_.SetMode(file_, status.mode); mode_error != 0) {
       return Fail(mode_error);
@@ -124,14 +126,19 @@ void ReplaceFile::RemoveStaleScratchFiles(const std::string& directory) {
   // Only a help: a directory that cannot be listed keeps what it holds.
   std::vector<DirectoryEntry> entries;
   if (files_.ListDirectory(directory, &entries) != 0) return;
-  const std::string base = BaseNameOf(path_);
   const Ownership self = files_.Process();
   for (const DirectoryEntry& entry : entries) {
-    if (entry.kind != FileKind::kRegular || !IsScratchNameOf(entry.name, base)) continue;
+    if (entry.kind != FileKind::kRegular || !IsScratchName(entry.name)) continue;
     const std::string name = (directory == "/" ? directory : directory + "/") + entry.name;
     Ownership owner;
-    if (files_.OwnershipOf(name, &owner) != 0) continue;
-    if (owner.user == self.user && owner.time < self.time) files_.Remove(name);
+    if (files_.OwnershipOf(name, &owner) != 0 || owner.link) continue;
+    if (owner.user != self.user || owner.time >= self.time) continue;
+    // A run that still writes it holds its lock (one that was killed let it
+    // go); this run's own new files are younger than itself.
+    FileHandle file = -1;
+    if (files_.OpenForReading(name, true, &file) != 0) continue;
+    if (files_.LockHandle(file) == 0) files_.Remove(name);
+    files_.Close(file);
   }
 }
 
@@ -140,20 +147,9 @@ void ReplaceFile::Fail(int store_result) {
 }
 
 const FileError& ReplaceFile::Append(std::string_view bytes) {
-  // The program's one write loop: an interrupted or short write goes on
-  // with what is left.
-  while (error_.ok() && !bytes.empty()) {
-    std::size_t written = 0;
-    const int error = files_.WriteSome(file_, bytes.data(), bytes.size(), &written);
-    if (error == EINTR) continue;
-    if (error != 0) {
-      Fail(error);
-    } else if (written == 0) {
-      Fail(EIO);  // no progress and no reason given
-    } else {
-      bytes.remove_prefix(written);
-      written_ += written;
-    }
+  if (error_.ok() && !bytes.empty()) {
+    Fail(WriteWhole(files_, file_, bytes));
+    if (error_.ok()) written_ += bytes.size();
   }
   // A large file goes to the disk while it is still being written, so that
   // the sync before the rename finds little left to do.
@@ -225,6 +221,12 @@ bool IsScratchNameOf(std::string_view name, std::string_view base) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
   }
   return true;
+}
+
+bool IsScratchName(std::string_view name) {
+  const std::size_t fixed = 1 + 1 + kSuffixLength + 4;  // the dots, the letters, ".new"
+  if (name.size() <= fixed) return false;
+  return IsScratchNameOf(name, name.substr(1, name.size() - fixed));
 }
 
 }  // namespace mirn

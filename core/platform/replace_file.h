@@ -12,9 +12,10 @@
 // written directly. A FIFO or a socket is refused (kNotRegularFile), never
 // waited on, unless its name stands for a descriptor (core/stream_names.h).
 //
-// Before the new file is made, new files of this program's own pattern for
-// the same target that a killed run left behind (older than this process,
-// owned by the user) are removed.
+// The new file is locked (flock) while it is written. Before it is made, new
+// files of this program's own pattern in the same directory, for any target,
+// that killed runs left behind are removed: the user's, older than this
+// process, no link, and not locked by a run that still writes them.
 //
 //   ReplaceFile out(files, name);
 //   out.Append(bytes);            // as often as needed
@@ -31,6 +32,7 @@
 #include <string_view>
 
 #include "core/platform/background_writeback.h"
+#include "core/platform/destination.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
@@ -42,29 +44,29 @@ enum class LinkHandling {
   kReplaceName,   // the name itself: the link becomes the new file
 };
 
-class ReplaceFile {
+class ReplaceFile : public Destination {
  public:
   ReplaceFile(FileStore& files, const std::string& target,
               LinkHandling links = LinkHandling::kWriteThrough);
-  ~ReplaceFile();
+  ~ReplaceFile() override;
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
   // Writes `bytes` after those appended before, retrying an interrupted or
   // short write until all are written.
-  const FileError& Append(std::string_view bytes);
+  const FileError& Append(std::string_view bytes) override;
   // Flushes, closes and renames the new file over the target. On an error
   // the new file is removed and the target is as it was (a target written
   // directly keeps what reached it).
-  FileError Commit();
+  FileError Commit() override;
   // Closes and removes the new file; the target is as it was.
-  void Abandon();
+  void Abandon() override;
 
-  const FileError& error() const { return error_; }
+  const FileError& error() const override { return error_; }
   // The target is no regular file and is written directly.
-  bool direct() const { return direct_; }
+  bool direct() const override { return direct_; }
   // Whether a file stood (or may have stood) at the target when writing began.
-  bool replaces_existing() const { return existed_; }
+  bool replaces_existing() const override { return existed_; }
   // The file that is replaced: the target, or the end of its links.
   const std::string& path() const { return path_; }
   // The new file beside it (empty when written directly or not created).
@@ -101,5 +103,8 @@ FileError ReplaceFileWith(FileStore& files, const std::string& target, std::stri
 // ReplaceFile makes for the file `base`: "." + base + "." + 8 letters or
 // digits + ".new".
 bool IsScratchNameOf(std::string_view name, std::string_view base);
+
+// Whether `name` is such a new file for any file (a base of one byte or more).
+bool IsScratchName(std::string_view name);
 
 }  // namespace mirn

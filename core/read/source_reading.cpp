@@ -20,4 +20,10 @@ void SourceBytes::Release() {
   mapping_.reset();
 }
 
+std::string QuestionAboutFile(std::string_view question, std::string_view file_name) {
+  std::string text(question);
+  if (!file_name.empty()) text.append("\n").append(file_name);
+  return text;
+}
+
 }  // namespace mirn

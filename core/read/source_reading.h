@@ -85,6 +85,10 @@ struct SourceReading {
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
+  // The encoding as the reader names it where `found` does not say it all
+  // (contact cards: the charsets of their values, and quoted-printable or
+  // base64); empty: the name of `found`.
+  std::string found_name;
   SourceRules rules_used = SourceRules::kMirn;
   // The separator the spreadsheet rules split at (for the program's own
   // rules the conversion mode tells).
@@ -99,10 +103,14 @@ struct SourceReading {
   // file and its records are not held; empty otherwise.
   std::string first_record;
   std::size_t joined_records = 0;   // records made of more than one line
+  // The program's own rules met quoted values that go on past a line end
+  // (joined or not).
+  bool quoted_line_breaks = false;
   std::size_t unmapped_count = 0;   // characters that became "〓"
   std::vector<UnmappedCharacter> unmapped;  // the first kFirstShownCount of them
   SourceKind kind = SourceKind::kText;  // told by the file's content
   std::string sheet_name;               // UTF-8, of the sheet read from a workbook
+  std::vector<std::string> sheet_names;  // UTF-8, every sheet of that workbook, in order
   // What a workbook's or cards' reader could not keep as the file holds it
   // (UTF-8 lines naming the place, the first kMostLeftOutNotes of
   // left_out_count): the reading is not clean when there are any.
@@ -116,6 +124,11 @@ inline constexpr const char* kBareUtf8Question =
 inline constexpr const char* kJoinQuestion =
     "引用符 (\") で囲まれた値の中で改行している行があります。\n"
     "改行を空白に置き換えて、1 件のレコードとして読み込みますか？";
+
+// A question about the source `file_name` (as the user named it): the
+// question, then the file on a line of its own, so that a question asked
+// while another file waits says which file it is about.
+std::string QuestionAboutFile(std::string_view question, std::string_view file_name);
 
 // The bytes of a source as it was read: in a buffer of the program's own, or
 // left in the file, mapped into memory.

@@ -74,4 +74,11 @@ std::string IniFileNameForReading(const std::string& app_dir, FileStore& files) 
                                files);
 }
 
+std::vector<std::string> SettingsFilePlaces(const std::string& app_dir) {
+  std::vector<std::string> places{IniFileNameIn(app_dir)};
+  const std::string config_dir = UserConfigDir(Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+  if (!config_dir.empty()) places.push_back(IniFileNameIn(config_dir));
+  return places;
+}
+
 }  // namespace mirn

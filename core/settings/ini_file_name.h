@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/platform/file_store.h"
 
@@ -38,5 +39,10 @@ std::string IniFileName(const std::string& app_dir);
 std::string IniFileNameForReading(const std::string& app_dir, const std::string& xdg_config_home,
                                   const std::string& home, FileStore& files = SystemFileStore());
 std::string IniFileNameForReading(const std::string& app_dir, FileStore& files = SystemFileStore());
+
+// Both places the settings file of the program in `app_dir` may be, as
+// IniFileName chooses between them (the program's directory, then the
+// user's configuration directory when known); nothing is made.
+std::vector<std::string> SettingsFilePlaces(const std::string& app_dir);
 
 }  // namespace mirn

@@ -1,5 +1,6 @@
 #include "core/settings/named_formats.h"
 
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -48,10 +49,19 @@ struct StoreLines {
   std::optional<std::string_view> titles;
   std::map<std::size_t, std::string_view> items;  // by index, the first of each
   bool unplaced = false;
-  // The section "[Mirn.Items]": the recipes of format NN under key NN.
-  std::optional<std::size_t> recipes_header;
-  std::map<std::size_t, std::string_view> recipes;  // by index, the first of each
+  // The sections beside "[Mirn]" that keep a value per format under key NN:
+  // "[Mirn.Items]" (the recipes) and "[Mirn.Kinds]" (the destination kinds).
+  struct SideSection {
+    std::optional<std::size_t> header;
+    std::map<std::size_t, std::string_view> values;  // by index, the first of each
+  };
+  std::array<SideSection, 2> sides;
+  std::vector<unsigned char> side_of;  // per owned line: 0 for "[Mirn]", else 1 + its side
 };
+
+constexpr std::array<const char*, 2> kSideSections = {kItemsSection, kKindsSection};
+constexpr std::size_t kRecipesSide = 0;
+constexpr std::size_t kKindsSide = 1;
 
 std::size_t IndexOfKey(std::string_view name) {
   return static_cast<std::size_t>((name[0] - '0') * 10 + (name[1] - '0'));
@@ -62,19 +72,27 @@ StoreLines FindStoreLines(std::string_view bytes) {
   store.lines = SplitIniLines(bytes);
   const std::vector<IniLine>& lines = store.lines;
   store.owned.assign(lines.size(), false);
+  store.side_of.assign(lines.size(), 0);
   bool in_any_section = false;
-  bool in_recipes = false;
+  std::optional<std::size_t> in_side;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const IniLine& line = lines[i];
     if (line.kind == IniLine::Kind::kSection) {
-      // Only the first "[Mirn.Items]" is the recipes'; a second one is kept
-      // as any other section is.
-      in_recipes = !store.recipes_header && SameIniName(line.name, kItemsSection);
-      if (in_recipes) store.recipes_header = i;
+      // Only the first "[Mirn.Items]" is the recipes' (and the first
+      // "[Mirn.Kinds]" the kinds'); a second one is kept as any other
+      // section is.
+      in_side.reset();
+      for (std::size_t side = 0; side < kSideSections.size(); ++side) {
+        if (!store.sides[side].header && SameIniName(line.name, kSideSections[side])) {
+          store.sides[side].header = i;
+          in_side = side;
+        }
+      }
     }
-    if (in_recipes && line.kind == IniLine::Kind::kKey && IsIndexKey(line.name)) {
+    if (in_side && line.kind == IniLine::Kind::kKey && IsIndexKey(line.name)) {
       store.owned[i] = true;
-      store.recipes.emplace(IndexOfKey(line.name), line.value);
+      store.side_of[i] = static_cast<unsigned char>(1 + *in_side);
+      store.sides[*in_side].values.emplace(IndexOfKey(line.name), line.value);
       continue;
     }
     if (line.kind == IniLine::Kind::kSection) {
@@ -124,7 +142,8 @@ std::string OwnedText(const StoreLines& store) {
   std::string text = store.header ? "[section]\n" : "";
   for (std::size_t i = 0; i < store.lines.size(); ++i) {
     if (!store.owned[i]) continue;
-    if (store.recipes_header && i > *store.recipes_header) text += "+";
+    // A side's keys are told from "[Mirn]"'s of the same name.
+    text.append(store.side_of[i], '+');
     text.append(store.lines[i].content);
     text += '\n';
   }
@@ -139,19 +158,25 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
                               const std::vector<std::string>& values,
-                              const std::vector<std::string>& recipes) {
+                              const std::vector<std::string>& recipes,
+                              const std::vector<std::string>& kinds) {
   const StoreLines store = FindStoreLines(file);
   std::string own;
   AppendNewIniLine(own, std::string(kTitlesKey) + "=" + titles);
   for (std::size_t k = 0; k < values.size(); ++k) {
     AppendNewIniLine(own, FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + values[k]);
   }
-  // A format without recipes has no key of "[Mirn.Items]".
-  std::string own_recipes;
-  for (std::size_t k = 0; k < recipes.size() && k < values.size(); ++k) {
-    if (recipes[k].empty()) continue;
-    AppendNewIniLine(own_recipes,
-                     FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + recipes[k]);
+  // A format without recipes has no key of "[Mirn.Items]", one that writes
+  // the design's layout none of "[Mirn.Kinds]".
+  std::array<std::string, 2> own_sides;
+  const std::array<const std::vector<std::string>*, 2> side_values = {&recipes, &kinds};
+  for (std::size_t side = 0; side < own_sides.size(); ++side) {
+    const std::vector<std::string>& keys = *side_values[side];
+    for (std::size_t k = 0; k < keys.size() && k < values.size(); ++k) {
+      if (keys[k].empty()) continue;
+      AppendNewIniLine(own_sides[side],
+                       FormatTwoDigits(static_cast<std::int64_t>(k)) + "=" + keys[k]);
+    }
   }
 
   std::string out;
@@ -164,11 +189,15 @@ std::string ReplaceStoreLines(const std::string& file, const std::string& titles
       out += own;
       continue;
     }
-    if (store.recipes_header && i == *store.recipes_header) {
-      AppendKeptIniLine(out, lines[i]);
-      out += own_recipes;
-      continue;
+    bool side_header = false;
+    for (std::size_t side = 0; side < own_sides.size(); ++side) {
+      if (store.sides[side].header && i == *store.sides[side].header) {
+        AppendKeptIniLine(out, lines[i]);
+        out += own_sides[side];
+        side_header = true;
+      }
     }
+    if (side_header) continue;
     out.append(lines[i].whole);
   }
   const auto add_section = [&out](std::string_view name, const std::string& keys) {
@@ -179,7 +208,11 @@ std::string ReplaceStoreLines(const std::string& file, const std::string& titles
     out += keys;
   };
   if (!store.header) add_section(kIniSection, own);
-  if (!store.recipes_header && !own_recipes.empty()) add_section(kItemsSection, own_recipes);
+  for (std::size_t side = 0; side < own_sides.size(); ++side) {
+    if (!store.sides[side].header && !own_sides[side].empty()) {
+      add_section(kSideSections[side], own_sides[side]);
+    }
+  }
   return out;
 }
 
@@ -194,6 +227,7 @@ struct ParsedStore {
   std::vector<std::string> values;  // whole
   std::vector<bool> has_values;
   std::vector<std::string> recipes;  // "" for a format without
+  std::vector<std::string> kinds;    // "" for a format without
   std::string owned;
 };
 
@@ -221,9 +255,13 @@ ParsedStore ParseStore(std::string_view bytes) {
     const bool has = it != store.items.end();
     parsed.values.push_back(has ? std::string(it->second) : kMissingItems);
     parsed.has_values.push_back(has);
-    const auto recipes = store.recipes.find(i);
-    parsed.recipes.push_back(recipes == store.recipes.end() ? std::string()
-                                                            : std::string(recipes->second));
+    const auto side_value = [&store, i](std::size_t side) {
+      const auto& values = store.sides[side].values;
+      const auto it = values.find(i);
+      return it == values.end() ? std::string() : std::string(it->second);
+    };
+    parsed.recipes.push_back(side_value(kRecipesSide));
+    parsed.kinds.push_back(side_value(kKindsSide));
   }
   parsed.names = std::move(titles.names);
   return parsed;
@@ -243,6 +281,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
   stored_items_.clear();
   has_items_.clear();
   stored_recipes_.clear();
+  stored_kinds_.clear();
   owned_lines_.clear();
   file_exists_ = false;
   read_error_ = FileError();
@@ -270,6 +309,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     stored_items_ = std::move(store.values);
     has_items_ = std::move(store.has_values);
     stored_recipes_ = std::move(store.recipes);
+    stored_kinds_ = std::move(store.kinds);
     PatternCount = stored_names_.size();
   } catch (const std::bad_alloc&) {
     names.Clear();
@@ -278,6 +318,7 @@ void NamedFormats::Read(FileStore& files, const std::string& file_name, TextList
     stored_items_.clear();
     has_items_.clear();
     stored_recipes_.clear();
+    stored_kinds_.clear();
     PatternCount = 0;
     PatternTitles = kEmptyTitles;
     read_error_ = OutOfMemoryError(file_name);
@@ -293,19 +334,25 @@ std::string NamedFormats::StoredRecipes(std::size_t i) const {
   return i < stored_recipes_.size() ? stored_recipes_[i] : std::string();
 }
 
+std::string NamedFormats::StoredKind(std::size_t i) const {
+  return i < stored_kinds_.size() ? stored_kinds_[i] : std::string();
+}
+
 bool NamedFormats::HasStoredItems(std::size_t i) const {
   return i < has_items_.size() && has_items_[i];
 }
 
 FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
                                 const std::string& titles, const std::vector<std::string>& values,
-                                const std::vector<std::string>& recipes) {
+                                const std::vector<std::string>& recipes,
+                                const std::vector<std::string>& kinds) {
   return Rewrite(files, file_name, [&](const StoreAsItStands& now) {
     StoreRewrite rewrite;
     if (now.changed) rewrite.error = OwnFileError(FileErrorCode::kSettingsChanged, file_name);
     rewrite.titles = titles;
     rewrite.values = values;
     rewrite.recipes = recipes;
+    rewrite.kinds = kinds;
     return rewrite;
   });
 }
@@ -327,11 +374,13 @@ FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
           now.names = std::move(store.names);
           now.values = std::move(store.values);
           now.recipes = std::move(store.recipes);
+          now.kinds = std::move(store.kinds);
         } else {
           now.state = FormatFile;
           now.names = stored_names_;
           now.values = stored_items_;
           now.recipes = stored_recipes_;
+          now.kinds = stored_kinds_;
         }
         const StoreRewrite rewrite = edit(now);
         if (!rewrite.error.ok() || !rewrite.write) return rewrite.error;
@@ -343,8 +392,11 @@ FileError NamedFormats::Rewrite(FileStore& files, const std::string& file_name,
         for (const std::string& value : rewrite.recipes) {
           if (HoldsLineBreakOrNul(value)) return wrong;
         }
+        for (const std::string& value : rewrite.kinds) {
+          if (HoldsLineBreakOrNul(value)) return wrong;
+        }
         *bytes = ReplaceStoreLines(old_bytes.value_or(std::string()), rewrite.titles,
-                                   rewrite.values, rewrite.recipes);
+                                   rewrite.values, rewrite.recipes, rewrite.kinds);
         written = *bytes;
         return FileError();
       });

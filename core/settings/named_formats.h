@@ -11,7 +11,9 @@
 //
 // and section "[Mirn.Items]": key NN holds what the items of format NN join
 // and clean beyond their columns (core/item_recipe.h); a format with plain
-// items has no key there.
+// items has no key there. Section "[Mirn.Kinds]" likewise: key NN holds the
+// destination kind format NN writes (core/formats/format_kind.h); a format
+// that writes the design's layout has no key there.
 //
 // The file is read once, into memory, and parsed from those bytes; the store
 // knows whether the read was whole and whether it could place every line of
@@ -33,6 +35,9 @@
 #include "core/items/text_list.h"
 
 namespace mirn {
+
+// The section of the destination kinds the formats keep.
+inline constexpr const char* kKindsSection = "Mirn.Kinds";
 
 // The named formats kept in memory: at most this many.
 inline constexpr std::size_t kMaxFormats = 11;
@@ -61,6 +66,7 @@ struct StoreAsItStands {
   std::vector<std::string> names;
   std::vector<std::string> values;  // whole; "  " for a format whose key is missing
   std::vector<std::string> recipes;  // per format, its "[Mirn.Items]" value; "" for none
+  std::vector<std::string> kinds;    // per format, its "[Mirn.Kinds]" value; "" for none
 };
 
 // What a rewrite writes: the titles and the numbered keys' values; an error
@@ -72,6 +78,7 @@ struct StoreRewrite {
   std::string titles;
   std::vector<std::string> values;
   std::vector<std::string> recipes;
+  std::vector<std::string> kinds;
 };
 
 class NamedFormats {
@@ -107,11 +114,14 @@ class NamedFormats {
   // The value of format i's key in "[Mirn.Items]" (its items' recipes, see
   // core/item_recipe.h), whole; "" when it has none.
   std::string StoredRecipes(std::size_t i) const;
+  // The value of format i's key in "[Mirn.Kinds]", whole; "" when it has none.
+  std::string StoredKind(std::size_t i) const;
 
   // Rewrites the store's own lines: "titles" = `titles`, then the numbered
   // keys "00", "01", ... = `values`, in this order, in the place of the old
-  // ones, and key k of "[Mirn.Items]" = `recipes`[k] where that is not empty
-  // (the section is added at the end when the file has none), through a save that keeps the previous file as "Mirn.ini.bak" and
+  // ones, and key k of "[Mirn.Items]" = `recipes`[k] and of "[Mirn.Kinds]" =
+  // `kinds`[k] where that is not empty (a section is added at the end when
+  // the file has none), through a save that keeps the previous file as "Mirn.ini.bak" and
   // replaces the file only when all was written. The file is read again
   // first: if the store's lines there are not what Read found (another
   // program changed them), nothing is written (kSettingsChanged); a file
@@ -119,7 +129,8 @@ class NamedFormats {
   // failure; the file is as it was on any failure.
   FileError Rewrite(FileStore& files, const std::string& file_name, const std::string& titles,
                     const std::vector<std::string>& values,
-                    const std::vector<std::string>& recipes = {});
+                    const std::vector<std::string>& recipes = {},
+                    const std::vector<std::string>& kinds = {});
 
   // The same, with what to write decided under the settings file's lock
   // from the store as it stands then (`edit`): the formats Read found, or
@@ -135,6 +146,7 @@ class NamedFormats {
   std::vector<std::string> stored_items_;
   std::vector<bool> has_items_;
   std::vector<std::string> stored_recipes_;
+  std::vector<std::string> stored_kinds_;
   bool file_exists_ = false;
   FileError read_error_;
 };
@@ -142,7 +154,8 @@ class NamedFormats {
 // The bytes of `file` with the store's lines replaced as Rewrite does it.
 std::string ReplaceStoreLines(const std::string& file, const std::string& titles,
                               const std::vector<std::string>& values,
-                              const std::vector<std::string>& recipes = {});
+                              const std::vector<std::string>& recipes = {},
+                              const std::vector<std::string>& kinds = {});
 
 // The longest name a titles value can hold (its length entry is 2 + the
 // name's length, in two digits).

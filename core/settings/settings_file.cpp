@@ -52,7 +52,9 @@ FileError UpdateSettingsFile(FileStore& files, const std::string& settings_file,
   const std::string lock_name = SettingsLockName(settings_file);
   FileHandle lock = -1;
   if (const int error = files.Lock(lock_name, &lock); error != 0) {
-    return FileErrorOf(error, settings_file);
+    // A lock held names the file being rewritten; a lock file that cannot
+    // be used (a FIFO, a link, no access) names itself.
+    return FileErrorOf(error, error == kLockHeld ? settings_file : lock_name);
   }
   FileError error;
   try {

@@ -61,8 +61,9 @@ using SettingsChange = std::function<FileError(const std::optional<std::string>&
 
 // Under the lock: reads the file, hands it to `change` and saves what it
 // gives as SaveSettingsFile does. A file that exists and cannot be read, or
-// is no CP932 text, is not changed (its error, kNotSettingsText). Returns
-// ok() or the error; the file is as it was on any error.
+// is no CP932 text, is not changed (its error, kNotSettingsText). A lock
+// file that cannot be used (core/platform/lock_file.h) is an error about the
+// lock file. Returns ok() or the error; the file is as it was on any error.
 FileError UpdateSettingsFile(FileStore& files, const std::string& settings_file,
                              const SettingsChange& change);
 

@@ -6,6 +6,7 @@
 #include "core/settings/ini_lines.h"
 #include "core/settings/profile_string.h"
 #include "core/read/read_whole_file.h"
+#include "core/platform/private_dir.h"
 #include "core/platform/replace_file.h"
 
 namespace mirn {
@@ -40,6 +41,17 @@ StateFile StateFile::Read(FileStore& files, const std::string& file_name) {
   StateFile state;
   state.file_name_ = file_name;
   if (file_name.empty()) return state;
+  // Nothing another user keeps is read, nor ever saved over.
+  const std::string dir = DirectoryOf(file_name);
+  if (const PrivateDir found = CheckPrivateDirectory(files, dir, files.Process().user);
+      !found.usable() && found.state != PrivateDirState::kMissing) {
+    state.read_error_ = FileErrorOf(found.StoreResult(), dir);
+    return state;
+  }
+  // A link another user planted is not followed: the state is empty, and
+  // saving it replaces the link.
+  std::string target;
+  if (files.ResolveLinks(file_name, &target) == kUntrustedLink) return state;
   ReadFileResult file = ReadWholeFile(files, file_name, true);
   if (file.error.Is(ENOENT)) return state;
   state.read_error_ = file.error;
@@ -126,11 +138,18 @@ FileError StateFile::Save(FileStore& files) const {
   if (!read_error_.ok()) return read_error_;
   const std::string dir = DirectoryOf(file_name_);
   if (dir.front() == '/') {
-    if (const int error = MakeDirectories(files, dir, 0700); error != 0) {
-      return FileErrorOf(error, dir);
+    if (const int error = MakeDirectories(files, DirectoryOf(dir), 0700); error != 0) {
+      return FileErrorOf(error, DirectoryOf(dir));
     }
   }
-  return ReplaceFileWith(files, file_name_, bytes_);
+  // Its folder is the user's own and closed to others, so that no one else
+  // can plant anything there; a link at its name is replaced, never written
+  // through.
+  if (const PrivateDir made = MakePrivateDirectory(files, dir, files.Process().user);
+      !made.usable()) {
+    return FileErrorOf(made.StoreResult(), dir);
+  }
+  return ReplaceFileWith(files, file_name_, bytes_, LinkHandling::kReplaceName);
 }
 
 }  // namespace mirn

@@ -48,7 +48,11 @@ class StateFile {
  public:
   // The state kept in `file_name`. A missing file is an empty state; a file
   // that cannot be read is an empty state that is never saved over it (see
-  // Save), so that nothing in it is lost to a passing failure.
+  // Save), so that nothing in it is lost to a passing failure. Its folder
+  // must be a directory of the user's own (core/platform/private_dir.h):
+  // another user's folder, or a link in its place, is neither read nor
+  // saved into (kNotOwnFolder, ENOTDIR); a link at the file's name that
+  // another user may have planted is not followed (an empty state).
   static StateFile Read(FileStore& files, const std::string& file_name);
 
   const std::string& file_name() const { return file_name_; }
@@ -77,8 +81,10 @@ class StateFile {
   // cannot be kept.
   bool SetSection(std::string_view section, const StateEntries& entries);
 
-  // Writes the state to its file, making its directory (mode 0700) when
-  // missing. Returns ok() or the error of the failure; a state whose file
+  // Writes the state to its file (a new file of mode 0600 renamed over its
+  // name: a link there is replaced, never written through), making its
+  // directory (mode 0700) when missing and closing one of the user's own
+  // to others. Returns ok() or the error of the failure; a state whose file
   // could not be read, or that has no file name, is not saved (that error,
   // or ENOENT).
   FileError Save(FileStore& files) const;

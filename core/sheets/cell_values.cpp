@@ -120,9 +120,9 @@ std::string GeneralNumber(double value) {
 
 namespace {
 
-// The civil date of a day count since 1970-01-01 (the algorithm of
-// H. Hinnant's date library).
-void CivilFromDays(long long days, int* year, int* month, int* day) {
+}  // namespace
+
+void CivilFromDays(long long days, long long* year, int* month, int* day) {
   days += 719468;
   const long long era = (days >= 0 ? days : days - 146096) / 146097;
   const long long doe = days - era * 146097;
@@ -131,8 +131,10 @@ void CivilFromDays(long long days, int* year, int* month, int* day) {
   const long long mp = (5 * doy + 2) / 153;
   *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = static_cast<int>(yoe + era * 400 + (*month <= 2 ? 1 : 0));
+  *year = yoe + era * 400 + (*month <= 2 ? 1 : 0);
 }
+
+namespace {
 
 std::string Joined(int year, int month, int day, int hour, int minute, int second,
                    DateParts parts) {
@@ -162,7 +164,8 @@ std::string SerialDateText(double serial, bool date1904, DateParts parts) {
   const long long seconds_total = std::llround(serial * 86400.0);
   long long days = seconds_total / 86400;
   const long long second_of_day = seconds_total % 86400;
-  int year = 1900, month = 1, day = 0;
+  long long year = 1900;
+  int month = 1, day = 0;
   if (!date1904 && days < 60) {
     // Before 1900-03-01 the serials count the day 1900-02-29 that never was.
     if (days == 0) {
@@ -175,9 +178,40 @@ std::string SerialDateText(double serial, bool date1904, DateParts parts) {
     CivilFromDays(from_1970, &year, &month, &day);
   }
   if (!parts.any()) parts.date = true;
-  return Joined(year, month, day, static_cast<int>(second_of_day / 3600),
+  return Joined(static_cast<int>(year), month, day, static_cast<int>(second_of_day / 3600),
                 static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60),
                 parts);
+}
+
+bool IsoDateSerial(std::string_view iso, double* serial) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0;
+  const std::string text(iso);
+  const int got = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lf", &year, &month, &day, &hour,
+                              &minute, &second);
+  if (got < 3 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  // Days from 1970-01-01 of the civil date (H. Hinnant's algorithm).
+  const long long y = month <= 2 ? year - 1 : year;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + doe - 719468;
+  *serial = static_cast<double>(days + 25569) +
+            (got >= 5 ? (hour * 3600.0 + minute * 60.0 + (got >= 6 ? second : 0)) / 86400.0 : 0);
+  return true;
+}
+
+bool IsoDurationDays(std::string_view duration, double* days) {
+  const std::string text(duration);
+  const bool negative = !text.empty() && text[0] == '-';
+  double hour = 0, minute = 0, second = 0;
+  if (std::sscanf(text.c_str() + (negative ? 1 : 0), "PT%lfH%lfM%lfS", &hour, &minute,
+                  &second) < 2) {
+    return false;
+  }
+  *days = (negative ? -1 : 1) * (hour * 3600 + minute * 60 + second) / 86400;
+  return true;
 }
 
 std::string IsoDateText(std::string_view iso, DateParts parts) {

@@ -24,6 +24,16 @@ DateParts DatePartsOfFormat(std::string_view code);
 // The parts of the built-in number format `id` of Office Open XML.
 DateParts DatePartsOfBuiltinFormat(int id);
 
+// The civil date of a day count since 1970-01-01 (the algorithm of
+// H. Hinnant's date library).
+void CivilFromDays(long long days, long long* year, int* month, int* day);
+
+// The serial number (days since 1899-12-30) of an ISO 8601 date or
+// date-time, and the days of an ISO 8601 duration ("PT10H30M00S"); false for
+// a text of neither form.
+bool IsoDateSerial(std::string_view iso, double* serial);
+bool IsoDurationDays(std::string_view duration, double* days);
+
 // A number as the general format shows it: up to 15 significant digits, no
 // trailing zeros after the point and no point after the last digit.
 std::string GeneralNumber(double value);

@@ -1,11 +1,17 @@
 // OpenDocument spreadsheets: every sheet is a <table:table> of content.xml,
 // streamed row by row; repeated rows and cells are expanded only where they
 // hold something.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/number_format.h"
+#include "core/sheets/ods_data_styles.h"
+#include "core/sheets/sheet_places.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
 #include "core/sheets/zip_entries.h"
@@ -14,23 +20,26 @@ namespace mirn {
 namespace {
 
 constexpr const char* kContent = "content.xml";
+constexpr const char* kStyles = "styles.xml";
 constexpr const char* kManifest = "META-INF/manifest.xml";
 
-// Repeated rows or cells that hold something are written out, but never
-// more than a sheet can hold; and a few repeated cells that would make
-// billions (an archive small in every entry that still explodes) are
-// refused as an oversized workbook.
-constexpr std::size_t kMostRepeats = 1u << 20;
-constexpr std::size_t kMostColumns = 1u << 14;
+// Repeated rows or cells that hold something are written out, within the
+// sheet's bounds; a few repeated cells that would make billions (an archive
+// small in every entry that still explodes) are refused as an oversized
+// workbook.
 constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
 
-std::size_t Repeats(const char** attributes, std::string_view name) {
+// A place after a huge count of repeats stops at a number far past the
+// sheet's bounds, never wrapping.
+constexpr std::uint64_t kFarBeyond = std::uint64_t{1} << 62;
+constexpr std::uint64_t kNoColumn = ~std::uint64_t{0};
+
+// A count of repeats, from 1.
+std::uint64_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
   if (value == nullptr) return 1;
-  const long long n = std::atoll(value);
-  return n < 1 ? 1
-               : static_cast<std::size_t>(n > static_cast<long long>(kMostRepeats) ? kMostRepeats
-                                                                                   : n);
+  const long long n = std::strtoll(value, nullptr, 10);
+  return n < 1 ? 1 : static_cast<std::uint64_t>(n);
 }
 
 class ManifestHandler : public XmlHandler {
@@ -43,30 +52,33 @@ class ManifestHandler : public XmlHandler {
   bool encrypted = false;
 };
 
-class TableNamesHandler : public XmlHandler {
- public:
-  void Start(std::string_view name, const char** attributes) override {
-    if (name != "table" || depth_++ > 0) return;
-    const char* table_name = XmlAttribute(attributes, "name");
-    names.push_back(table_name != nullptr ? table_name : "");
-  }
-  void End(std::string_view name) override {
-    if (name == "table") --depth_;
-  }
-  void Text(std::string_view) override {}
-  std::vector<std::string> names;
-
- private:
-  int depth_ = 0;
-};
-
 class TableHandler : public XmlHandler {
  public:
-  TableHandler(TableBuilder& table, std::size_t wanted) : table_(table), wanted_(wanted) {}
+  // With `names`, the names of all the tables are listed as well, in the
+  // same pass: the rest of the document is parsed for them.
+  TableHandler(TableBuilder& table, std::size_t wanted, std::uint64_t most_bytes,
+               std::vector<std::string>* names, const OdsDataStyles& styles)
+      : table_(table), wanted_(wanted), most_bytes_(most_bytes), names_(names), styles_(styles) {}
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "table") {
+      if (table_depth_ == 0 && names_ != nullptr) {
+        const char* table_name = XmlAttribute(attributes, "name");
+        names_->push_back(table_name != nullptr ? table_name : "");
+      }
       if (table_depth_++ == 0) inside_ = tables_seen_++ == wanted_;
+      if (inside_ && table_depth_ == 1) {
+        const char* table_name = XmlAttribute(attributes, "name");
+        sheet_ = table_name != nullptr ? table_name : "";
+      }
+      return;
+    }
+    if (inside_ && table_depth_ == 1 && name == "table-column") {
+      const char* style = XmlAttribute(attributes, "default-cell-style-name");
+      const std::uint64_t repeats = Repeats(attributes, "number-columns-repeated");
+      for (std::uint64_t k = 0; k < repeats && column_styles_.size() < kSheetColumns; ++k) {
+        column_styles_.push_back(style != nullptr ? style : "");
+      }
       return;
     }
     // A table inside a cell (a sub-table) is no part of the sheet's rows.
@@ -75,6 +87,7 @@ class TableHandler : public XmlHandler {
       row_repeats_ = Repeats(attributes, "number-rows-repeated");
       column_ = 0;
       cells_.clear();
+      beyond_column_ = kNoColumn;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       cell_repeats_ = Repeats(attributes, "number-columns-repeated");
       const char* type = XmlAttribute(attributes, "value-type");
@@ -85,19 +98,37 @@ class TableHandler : public XmlHandler {
       };
       typed_.clear();
       has_typed_ = true;
+      has_number_ = true;
+      const char* style = XmlAttribute(attributes, "style-name");
+      cell_style_ = style != nullptr                 ? style
+                    : column_ < column_styles_.size() ? column_styles_[column_]
+                                                      : std::string();
+      // A logical formula's result is a truth value, whatever type it is
+      // stored as.
+      const std::string formula = attribute("formula");
+      logical_ = formula == "of:=TRUE()" || formula == "of:=FALSE()";
       if (value_type == "float" || value_type == "percentage" || value_type == "currency") {
-        typed_ = GeneralNumber(std::strtod(attribute("value").c_str(), nullptr));
+        number_ = std::strtod(attribute("value").c_str(), nullptr);
+        typed_ = GeneralNumber(number_);
+        if (logical_) typed_ = number_ != 0 ? "TRUE" : "FALSE";
       } else if (value_type == "date") {
         typed_ = IsoDateText(attribute("date-value"), DateParts{});
+        has_number_ = IsoDateSerial(attribute("date-value"), &number_);
       } else if (value_type == "time") {
         typed_ = IsoDurationText(attribute("time-value"), false);
+        has_number_ = IsoDurationDays(attribute("time-value"), &number_);
       } else if (value_type == "boolean") {
         const std::string value = attribute("boolean-value");
-        typed_ = value == "true" || value == "1" ? "TRUE" : "FALSE";
+        number_ = value == "true" || value == "1" ? 1 : 0;
+        typed_ = number_ != 0 ? "TRUE" : "FALSE";
       } else if (const char* string_value = XmlAttribute(attributes, "string-value")) {
         typed_ = string_value;
       } else {
         has_typed_ = false;  // a string, or an error: the text shown
+      }
+      if (value_type != "float" && value_type != "percentage" && value_type != "currency" &&
+          value_type != "date" && value_type != "time" && value_type != "boolean") {
+        has_number_ = false;
       }
       text_.clear();
       paragraphs_ = 0;
@@ -108,7 +139,13 @@ class TableHandler : public XmlHandler {
       if (name == "p") {
         if (paragraphs_++ > 0) text_.push_back('\n');
       } else if (name == "s") {
-        text_.append(Repeats(attributes, "c"), ' ');
+        // Spaces by the count: a few elements must not make gigabytes.
+        const std::uint64_t spaces = Repeats(attributes, "c");
+        if (text_.size() + spaces > most_bytes_) {
+          too_large_ = done_ = true;
+          return;
+        }
+        text_.append(static_cast<std::size_t>(spaces), ' ');
       } else if (name == "tab" || name == "line-break") {
         text_.push_back(' ');
       }
@@ -128,55 +165,137 @@ class TableHandler : public XmlHandler {
       --in_annotation_;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       in_cell_ = false;
-      const std::string& shown = has_typed_ ? typed_ : text_;
+      // A value shows as its data style shows it, which is what the
+      // spreadsheet shows on opening the file. The paragraphs are the text it
+      // showed when it wrote the file: they stand in for the general format
+      // (whose last digits are the writer's own), a style not understood and
+      // an error value; the plain value stands in where both are missing.
+      bool styled = false;
+      if (has_number_) styled = Formatted(paragraphs_ == 0);
+      const std::string& shown =
+          styled || (paragraphs_ == 0 && has_typed_) ? typed_ : text_;
       if (!shown.empty()) {
-        for (std::size_t k = 0; k < cell_repeats_ && column_ + k < kMostColumns; ++k) {
-          cells_.push_back({column_ + k, shown});
+        for (std::uint64_t k = 0; k < cell_repeats_ && column_ + k < kSheetColumns; ++k) {
+          cells_.push_back({static_cast<std::size_t>(column_ + k), shown});
+        }
+        if (column_ + cell_repeats_ > kSheetColumns && beyond_column_ == kNoColumn) {
+          beyond_column_ = std::max(column_, kSheetColumns);
         }
       }
-      column_ += cell_repeats_;
+      column_ = std::min(column_ + cell_repeats_, kFarBeyond);
     } else if (name == "table-row") {
-      if (!cells_.empty()) {
-        expanded_ += std::uint64_t{row_repeats_} * cells_.size();
-        if (expanded_ > kMostRepeatedCells) {
-          too_large_ = true;
-          done_ = true;
-          return;
-        }
-        for (std::size_t k = 0; k < row_repeats_; ++k) {
-          for (const Cell& cell : cells_) table_.SetCell(row_ + k, cell.column, cell.text);
-        }
-      }
-      row_ += row_repeats_;
+      EndRow();
+      row_ = std::min(row_ + row_repeats_, kFarBeyond);
     }
   }
 
   void Text(std::string_view text) override {
-    if (in_cell_ && in_annotation_ == 0 && paragraphs_ > 0) text_.append(text);
+    if (in_cell_ && in_annotation_ == 0 && paragraphs_ > 0 && table_depth_ == 1) {
+      text_.append(text);
+    }
   }
 
-  bool Done() const override { return done_; }
+  bool Done() const override { return too_large_ || (done_ && names_ == nullptr); }
   bool found() const { return tables_seen_ > wanted_; }
+
   bool too_large() const { return too_large_; }
 
  private:
+  // Puts in typed_ the value as its cell's data style shows it, and says
+  // whether it did; the general format and a style not understood leave the
+  // plain value, and a style not understood is noted for its column when
+  // there is no text to stand in (`no_text`).
+  bool Formatted(bool no_text) {
+    const std::string* code = styles_.CodeOf(cell_style_);
+    if (code == nullptr || *code == "General") return false;
+    if (code->empty()) {
+      if (no_text) NoteColumn(styles_.NameOf(cell_style_));
+      return false;
+    }
+    auto format = formats_.find(*code);
+    if (format == formats_.end()) format = formats_.emplace(*code, NumberFormat(*code)).first;
+    ShownNumber shown = format->second.Show(number_, false);
+    if (!shown.understood) {
+      if (no_text) NoteColumn(*code);
+      return false;
+    }
+    typed_ = std::move(shown.text);
+    return true;
+  }
+
+  void NoteColumn(const std::string& code) {
+    if (column_ >= kSheetColumns) return;  // the cell is noted as beyond the sheet
+    if (noted_columns_.size() <= column_) noted_columns_.resize(column_ + 1);
+    if (noted_columns_[column_]) return;
+    noted_columns_[column_] = true;
+    table_.NoteLeftOut(FormatNotShownNote(sheet_, static_cast<std::size_t>(column_), code));
+  }
+
+  // Writes the row's cells as often as it repeats, within the sheet's
+  // rows, and notes what lies beyond its rows or columns.
+  void EndRow() {
+    const bool holds = !cells_.empty() || beyond_column_ != kNoColumn;
+    if (!holds) return;
+    const std::uint64_t within =
+        row_ >= kSheetRows ? 0 : std::min(row_repeats_, kSheetRows - row_);
+    if (beyond_column_ != kNoColumn && within > 0) {
+      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(row_, beyond_column_),
+                                   kColumnsBeyondNote));
+    }
+    if (within < row_repeats_) {
+      const std::uint64_t column = cells_.empty() ? beyond_column_ : cells_.front().column;
+      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(std::max(row_, kSheetRows), column),
+                                   kRowsBeyondNote));
+    }
+    expanded_ += within * cells_.size();
+    if (expanded_ > kMostRepeatedCells) {
+      too_large_ = done_ = true;
+      return;
+    }
+    for (std::uint64_t k = 0; k < within; ++k) {
+      if (table_.WouldPass(static_cast<std::size_t>(row_ + k), most_bytes_)) {
+        too_large_ = done_ = true;
+        return;
+      }
+      for (const Cell& cell : cells_) {
+        table_.SetCell(static_cast<std::size_t>(row_ + k), cell.column, cell.text);
+      }
+      if (table_.FinishedBytes() > most_bytes_) {
+        too_large_ = done_ = true;
+        return;
+      }
+    }
+  }
+
   struct Cell {
     std::size_t column;
     std::string text;
   };
   TableBuilder& table_;
   std::size_t wanted_;
+  std::uint64_t most_bytes_;
+  std::vector<std::string>* names_;
+  const OdsDataStyles& styles_;
+  std::map<std::string, NumberFormat> formats_;  // by code
+  std::string sheet_;
+  std::vector<std::string> column_styles_;  // the default cell style of each column
+  std::vector<bool> noted_columns_;         // whose style not understood was noted
+  std::string cell_style_;
+  double number_ = 0;
+  bool has_number_ = false;
+  bool logical_ = false;  // the cell holds =TRUE() or =FALSE()
   std::size_t tables_seen_ = 0;
   int table_depth_ = 0;
   bool inside_ = false;
   bool done_ = false;
   bool too_large_ = false;
   std::uint64_t expanded_ = 0;  // cells written for rows repeated
-  std::size_t row_ = 0;
-  std::size_t row_repeats_ = 1;
-  std::size_t column_ = 0;
-  std::size_t cell_repeats_ = 1;
+  std::uint64_t row_ = 0;
+  std::uint64_t row_repeats_ = 1;
+  std::uint64_t column_ = 0;
+  std::uint64_t cell_repeats_ = 1;
   std::vector<Cell> cells_;
+  std::uint64_t beyond_column_ = kNoColumn;  // the first past XFD that holds something
   std::string typed_;
   bool has_typed_ = false;
   std::string text_;
@@ -198,15 +317,59 @@ WorkbookError CheckArchive(const ZipEntries& archive) {
   return archive.Has(kContent) ? WorkbookError::kNone : WorkbookError::kDamaged;
 }
 
+// Sheet `sheet` into `table` (none for a sheet past the last), and the
+// names of all of them into `names` when it is given.
+WorkbookError ReadTable(const XmlSource& content, std::size_t sheet, TableBuilder& table,
+                        std::uint64_t most_bytes, std::vector<std::string>* names,
+                        const OdsDataStyles& styles) {
+  TableHandler handler(table, sheet, most_bytes, names, styles);
+  const WorkbookError error = ParseXml(content, handler);
+  if (error != WorkbookError::kNone) return error;
+  if (handler.too_large()) return WorkbookError::kTooLarge;
+  return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
+}
+
+// The data styles the values show through: the common ones, then the
+// content's own. A damaged styles part leaves the styles read before the
+// damage, and the cells' written text, and is noted; damaged content is the
+// content's error.
+WorkbookError ReadDataStyles(const XmlSource& common, const XmlSource& content,
+                             OdsDataStyles& styles, TableBuilder& table) {
+  if (common) {
+    OdsDataStylesHandler handler(styles);
+    if (ParseXml(common, handler) != WorkbookError::kNone) {
+      table.NoteLeftOut("styles.xml: 表示形式の一部が読めないため、セルに書かれた文字を使いました");
+    }
+  }
+  OdsDataStylesHandler handler(styles);
+  return ParseXml(content, handler);
+}
+
 }  // namespace
 
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+  TableBuilder none(true);  // no table is read into it
+  return ReadOdsSheetAndNames(bytes, static_cast<std::size_t>(-1), none, limits);
+}
+
+SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                                const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   SheetNames names;
   if ((names.error = CheckArchive(archive)) != WorkbookError::kNone) return names;
-  TableNamesHandler handler;
-  names.error = ParseXmlEntry(archive, kContent, handler);
-  names.names = std::move(handler.names);
+  // A listing alone needs no styles.
+  OdsDataStyles styles;
+  if (sheet != static_cast<std::size_t>(-1)) {
+    const XmlSource common = archive.Has(kStyles) ? XmlEntry(archive, kStyles) : XmlSource();
+    names.error = ReadDataStyles(common, XmlEntry(archive, kContent), styles, table);
+    if (names.error != WorkbookError::kNone) return names;
+  }
+  names.error = ReadTable(XmlEntry(archive, kContent), sheet, table,
+                          MostRecordBytes(limits, bytes.size()), &names.names, styles);
+  // Only listed, none read.
+  if (sheet == static_cast<std::size_t>(-1) && names.error == WorkbookError::kNoSheet) {
+    names.error = WorkbookError::kNone;
+  }
   return names;
 }
 
@@ -216,11 +379,28 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
   if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
     return error;
   }
-  TableHandler handler(table, sheet);
-  const WorkbookError error = ParseXmlEntry(archive, kContent, handler);
-  if (error != WorkbookError::kNone) return error;
-  if (handler.too_large()) return WorkbookError::kTooLarge;
-  return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
+  OdsDataStyles styles;
+  const XmlSource common = archive.Has(kStyles) ? XmlEntry(archive, kStyles) : XmlSource();
+  if (const WorkbookError error =
+          ReadDataStyles(common, XmlEntry(archive, kContent), styles, table);
+      error != WorkbookError::kNone) {
+    return error;
+  }
+  return ReadTable(XmlEntry(archive, kContent), sheet, table,
+                   MostRecordBytes(limits, bytes.size()), nullptr, styles);
+}
+
+WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
+                                std::size_t piece_bytes, TableBuilder& table,
+                                const WorkbookLimits& limits) {
+  OdsDataStyles styles;
+  if (const WorkbookError error =
+          ReadDataStyles(XmlSource(), XmlText(content_xml, piece_bytes), styles, table);
+      error != WorkbookError::kNone) {
+    return error;
+  }
+  return ReadTable(XmlText(content_xml, piece_bytes), sheet, table,
+                   MostRecordBytes(limits, content_xml.size()), nullptr, styles);
 }
 
 }  // namespace mirn

@@ -1,5 +1,6 @@
 #include "core/sheets/table_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/text/cp932.h"
@@ -10,13 +11,20 @@ namespace mirn {
 void TableBuilder::CloseRow() {
   text_.push_back('\n');
   widths_.push_back(static_cast<std::uint32_t>(width_));
+  filled_ += width_ == 0 ? 1 : width_;
   width_ = 0;
 }
 
 void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view text,
                            CellText form) {
   if (text.empty()) return;
-  if (row_open_ && (row < row_ || (row == row_ && column < width_))) return;
+  if (column >= columns_) columns_ = column + 1;
+  if (row_open_ && (row < row_ || (row == row_ && column < width_))) {
+    const std::size_t begin = late_text_.size();
+    AppendText(text, form, late_text_, row, column);
+    late_.push_back({row, column, begin, late_text_.size() - begin});
+    return;
+  }
   if (!row_open_ || row > row_) {
     if (row_open_) CloseRow();
     // Rows without cells before this one stay as empty records.
@@ -30,21 +38,27 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   }
   if (width_ > 0) text_.push_back('\t');
   width_ = column + 1;
-  const std::size_t listed = first_unmapped_.size();
-  AppendText(text, form);
-  for (std::size_t i = listed; i < first_unmapped_.size(); ++i) {
-    first_unmapped_[i].row = row;
-    first_unmapped_[i].column = column;
-  }
-  if (width_ > columns_) columns_ = width_;
+  AppendText(text, form, text_, row, column);
 }
 
-void TableBuilder::AppendText(std::string_view text, CellText form) {
+std::uint64_t TableBuilder::FinishedBytes() const {
+  const std::uint64_t rows = widths_.size() + (row_open_ ? 1 : 0);
+  const std::uint64_t filled = filled_ + (row_open_ ? std::max<std::size_t>(width_, 1) : 0);
+  // A cell kept aside brings its text and a TAB; the TABs of the fields
+  // short rows lack, or the quotes of a single column, come on top.
+  const std::uint64_t written =
+      text_.size() + (row_open_ ? 1 : 0) + late_text_.size() + late_.size();
+  if (columns_ == 1 && comma_mode_) return written + 2 * rows;
+  return written + rows * std::max<std::size_t>(columns_, 1) - filled;
+}
+
+void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& to,
+                              std::size_t row, std::size_t column) {
   // Room for the worst case (a byte that is no UTF-8 becomes the two bytes
   // of the mark); the buffer is cut to what was written.
-  const std::size_t start = text_.size();
-  text_.resize(start + 2 * text.size());
-  char* out = text_.data() + start;
+  const std::size_t start = to.size();
+  to.resize(start + 2 * text.size());
+  char* out = to.data() + start;
   const std::uint16_t* cp932 = Cp932EncodingTable();
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -69,13 +83,75 @@ void TableBuilder::AppendText(std::string_view text, CellText form) {
     *out++ = kSubstituteMark[0];
     *out++ = kSubstituteMark[1];
     ++unmapped_count_;
-    if (first_unmapped_.size() < kFirstShownCount) first_unmapped_.push_back({0, 0, character});
+    if (first_unmapped_.size() < kFirstShownCount) first_unmapped_.push_back({row, column, character});
   }
-  text_.resize(static_cast<std::size_t>(out - text_.data()));
+  to.resize(static_cast<std::size_t>(out - to.data()));
+}
+
+void TableBuilder::PlaceLateCells() {
+  if (late_.empty()) return;
+  // In place order; of two at one place, the one set last comes last.
+  std::stable_sort(late_.begin(), late_.end(), [](const LateCell& a, const LateCell& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  ByteBuffer placed;
+  placed.reserve(text_.size() + late_text_.size() + late_.size());
+  std::vector<std::string_view> fields;
+  auto late = late_.cbegin();
+  std::size_t begin = 0;
+  filled_ = 0;
+  for (std::size_t r = 0; r < widths_.size(); ++r) {
+    const std::size_t end = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(text_.data() + begin, '\n', text_.size() - begin)) -
+        text_.data());
+    if (late == late_.cend() || late->row != r) {
+      placed.insert(placed.end(), text_.data() + begin, text_.data() + end + 1);
+    } else {
+      // A field never holds a TAB, so the row splits back into its cells.
+      fields.clear();
+      for (std::size_t at = begin; widths_[r] > 0;) {
+        const char* tab = static_cast<const char*>(std::memchr(text_.data() + at, '\t', end - at));
+        const std::size_t stop = tab != nullptr ? static_cast<std::size_t>(tab - text_.data()) : end;
+        fields.emplace_back(text_.data() + at, stop - at);
+        if (tab == nullptr) break;
+        at = stop + 1;
+      }
+      for (; late != late_.cend() && late->row == r; ++late) {
+        if (late->column >= fields.size()) {
+          fields.resize(late->column + 1);
+        } else if (!fields[late->column].empty()) {
+          NoteReplaced(r, late->column);
+        }
+        fields[late->column] = std::string_view(late_text_.data() + late->begin, late->size);
+      }
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) placed.push_back('\t');
+        placed.insert(placed.end(), fields[i].begin(), fields[i].end());
+      }
+      placed.push_back('\n');
+      widths_[r] = static_cast<std::uint32_t>(fields.size());
+    }
+    filled_ += widths_[r] == 0 ? 1 : widths_[r];
+    begin = end + 1;
+  }
+  text_ = std::move(placed);
+  late_ = {};
+  late_text_ = {};
+}
+
+void TableBuilder::NoteReplaced(std::size_t row, std::size_t column) {
+  if (left_out_.size() >= kMostLeftOutNotes) {
+    ++left_out_count_;
+    return;
+  }
+  NoteLeftOut(replaced_note_ ? replaced_note_(row, column)
+                             : std::to_string(row + 1) + " 行 " + std::to_string(column + 1) +
+                                   " 列: 同じ場所のセルがもう一つあります。後のものを読みました");
 }
 
 TableText TableBuilder::Finish() && {
   if (row_open_) CloseRow();
+  PlaceLateCells();
   TableText table;
   table.rows = widths_.size();
   table.columns = columns_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,13 +55,34 @@ class TableBuilder {
   // The bytes of the records so far.
   std::size_t bytes() const { return text_.size(); }
 
-  // Sets the cell at `row`, `column` (from 0). Rows come in ascending order,
-  // and the cells of a row in ascending columns; a cell out of that order is
-  // left out, and so is an empty text. A line break (CR LF, CR or LF) or a TAB
-  // in the text becomes one space. Rows without cells between others are
+  // Sets the cell at `row`, `column` (from 0); an empty text sets nothing. A
+  // line break (CR LF, CR or LF) or a TAB in the text becomes one space.
+  // Cells come in any order: those in ascending rows, and ascending columns
+  // within a row, are written as they come; one before a cell already set
+  // (an earlier row, or an earlier or the same column of the row) is kept
+  // aside and placed when the table is finished, so only such cells cost
+  // more than their text. A place set twice keeps the text set last, and
+  // the note of `OnReplaced` says so. Rows without cells between others are
   // empty records; rows after the last cell are none.
   void SetCell(std::size_t row, std::size_t column, std::string_view text,
                CellText form = CellText::kUtf8);
+
+  // The note for a place set twice (`row`, `column` from 0); the reader of
+  // a sheet names it as its program does.
+  using ReplacedNote = std::function<std::string(std::size_t row, std::size_t column)>;
+  void OnReplaced(ReplacedNote note) { replaced_note_ = std::move(note); }
+
+  // The bytes Finish gives at most: a reader refuses a table that would
+  // grow past its limit before the rows are padded to the widest.
+  std::uint64_t FinishedBytes() const;
+
+  // Whether a cell at `row` would take the records past `most` bytes at
+  // once, as every row it adds takes a byte at least: a reader refuses it
+  // before the rows between are written.
+  bool WouldPass(std::size_t row, std::uint64_t most) const {
+    const std::size_t rows = widths_.size() + (row_open_ ? 1 : 0);
+    return FinishedBytes() + (row >= rows ? row + 1 - rows : 0) > most;
+  }
 
   // The records; every row gets as many fields as the widest row has (the
   // columns after the last one that holds a cell are none). The short rows
@@ -73,12 +95,27 @@ class TableBuilder {
   void NoteLeftOut(std::string line);
 
  private:
+  // A cell kept aside: its text stands in late_text_.
+  struct LateCell {
+    std::size_t row;
+    std::size_t column;
+    std::size_t begin;
+    std::size_t size;
+  };
+
   void CloseRow();
-  void AppendText(std::string_view text, CellText form);
+  void AppendText(std::string_view text, CellText form, ByteBuffer& to, std::size_t row,
+                  std::size_t column);
+  void PlaceLateCells();
+  void NoteReplaced(std::size_t row, std::size_t column);
 
   bool comma_mode_;
   ByteBuffer text_;
   std::vector<std::uint32_t> widths_;  // fields of each row written
+  std::uint64_t filled_ = 0;  // the sum of the rows' widths (an empty row counts 1)
+  std::vector<LateCell> late_;
+  ByteBuffer late_text_;
+  ReplacedNote replaced_note_;
   bool row_open_ = false;
   std::size_t row_ = 0;       // the row open, when one is
   std::size_t width_ = 0;     // fields of the open row

@@ -1,11 +1,19 @@
 #include "core/sheets/vcard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "core/convert/source_check.h"
+#include "core/text/ascii_case.h"
+#include "core/text/byte_scan.h"
 #include "core/text/cp932.h"
+#include "core/text/iso_2022_jp.h"
+#include "core/text/named_charset.h"
 #include "core/text/utf8_runs.h"
 
 namespace mirn {
@@ -14,33 +22,127 @@ namespace {
 enum Column : std::size_t {
   kFamily, kGiven, kFamilyReading, kGivenReading, kDisplay, kPostal, kRegion, kLocality,
   kStreet, kBuilding, kCountry, kHomePhone, kMobilePhone, kWorkPhone, kFax, kEmail,
-  kCompany, kDepartment, kTitle, kBirthday, kNote, kColumnCount
+  kCompany, kDepartment, kTitle, kBirthday, kNote,
+  kHomePhone2, kMobilePhone2, kWorkPhone2, kFax2, kEmail2, kOtherAddresses, kColumnCount
 };
+static_assert(kColumnCount == kCardHeadings.size());
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+// Whether `text` is `lower` but for the case of its ASCII letters.
+bool SameWord(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (FoldAscii(text[i]) != lower[i]) return false;
+  }
+  return true;
 }
 
-// One property line, unfolded: its name, parameters and raw value.
-struct Property {
-  std::string name;                 // upper case, group dropped
-  std::vector<std::string> types;   // upper case: TYPE values and bare 2.1 words
-  std::string encoding;             // upper case
-  std::string charset;              // upper case
-  std::string sort_as;              // the SORT-AS parameter
-  bool pref = false;
-  std::string value;
+bool StartsWithWord(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() && SameWord(text.substr(0, lower.size()), lower);
+}
+
+bool HoldsWord(std::string_view text, std::string_view lower) {
+  for (std::size_t at = 0; at + lower.size() <= text.size(); ++at) {
+    if (SameWord(text.substr(at, lower.size()), lower)) return true;
+  }
+  return false;
+}
+
+std::string_view TrimmedEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// "BEGIN:VCARD" or "END:VCARD" (`word` is "begin" or "end").
+bool IsCardLine(std::string_view line, std::string_view word) {
+  line = TrimmedEnd(line);
+  return line.size() == word.size() + 6 && StartsWithWord(line, word) &&
+         SameWord(line.substr(word.size()), ":vcard");
+}
+
+// A line of spaces and control characters only (an end-of-file mark).
+bool IsBlank(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) > 0x20 && c != 0x7F) return false;
+  }
+  return true;
+}
+
+enum TypeBit : unsigned {
+  kHomeType = 1, kWorkType = 2, kCellType = 4, kFaxType = 8, kIrmcType = 16
 };
 
-// Splits "NAME;PARAM=V;PARAM:VALUE" (quoted parameter values may hold ":").
+// One property line, unfolded: its name, the parameters read here and its
+// value as the file holds it.
+struct Property {
+  std::string_view name;      // the group dropped; empty for a line without ":"
+  std::string_view encoding;  // ENCODING, or a bare QUOTED-PRINTABLE or BASE64 of 2.1
+  std::string_view charset;
+  std::string_view sort_as;
+  unsigned types = 0;         // TypeBit: TYPE values and bare 2.1 words
+  bool pref = false;
+  std::string_view value;
+};
+
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+void TakeType(std::string_view type, Property& property) {
+  if (SameWord(type, "pref")) {
+    property.pref = true;
+  } else if (SameWord(type, "home")) {
+    property.types |= kHomeType;
+  } else if (SameWord(type, "work")) {
+    property.types |= kWorkType;
+  } else if (SameWord(type, "cell")) {
+    property.types |= kCellType;
+  } else if (SameWord(type, "fax")) {
+    property.types |= kFaxType;
+  } else if (SameWord(type, "x-irmc-n")) {
+    property.types |= kIrmcType;
+  }
+}
+
+void TakeParameter(std::string_view part, Property& property) {
+  const std::size_t equals = part.find('=');
+  if (equals == std::string_view::npos) {
+    // vCard 2.1 writes bare words: TEL;HOME;VOICE, ADR;QUOTED-PRINTABLE.
+    if (SameWord(part, "quoted-printable") || SameWord(part, "base64")) {
+      property.encoding = part;
+    } else {
+      TakeType(part, property);
+    }
+    return;
+  }
+  const std::string_view key = part.substr(0, equals);
+  const std::string_view value = Unquoted(part.substr(equals + 1));
+  if (SameWord(key, "type")) {
+    for (std::size_t from = 0; from <= value.size();) {
+      const std::size_t comma = std::min(value.find(',', from), value.size());
+      TakeType(value.substr(from, comma - from), property);
+      from = comma + 1;
+    }
+  } else if (SameWord(key, "encoding")) {
+    property.encoding = value;
+  } else if (SameWord(key, "charset")) {
+    property.charset = value;
+  } else if (SameWord(key, "pref")) {
+    property.pref = true;
+  } else if (SameWord(key, "sort-as")) {
+    property.sort_as = value;
+  }
+}
+
+// Splits "GROUP.NAME;PARAM=V;PARAM:VALUE" (quoted parameter values may hold
+// ":" and ";").
 Property ParseProperty(std::string_view line) {
   Property property;
-  std::size_t i = 0;
   bool quoted = false;
   std::size_t colon = std::string_view::npos;
-  for (; i < line.size(); ++i) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
     if (!quoted && line[i] == ':') {
       colon = i;
@@ -49,66 +151,37 @@ Property ParseProperty(std::string_view line) {
   }
   if (colon == std::string_view::npos) return property;
   const std::string_view head = line.substr(0, colon);
-  property.value = std::string(line.substr(colon + 1));
-  std::vector<std::string_view> parts;
+  property.value = line.substr(colon + 1);
   std::size_t start = 0;
   quoted = false;
+  bool first = true;
   for (std::size_t k = 0; k <= head.size(); ++k) {
     if (k < head.size() && head[k] == '"') quoted = !quoted;
-    if (k == head.size() || (!quoted && head[k] == ';')) {
-      parts.push_back(head.substr(start, k - start));
-      start = k + 1;
-    }
-  }
-  std::string name = Upper(parts[0]);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
-  property.name = name;
-  for (std::size_t p = 1; p < parts.size(); ++p) {
-    const std::string_view part = parts[p];
-    const std::size_t equals = part.find('=');
-    const std::string key = Upper(part.substr(0, equals));
-    std::string value =
-        equals == std::string_view::npos ? std::string() : std::string(part.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    if (equals == std::string_view::npos) {
-      // vCard 2.1 writes bare words: TEL;HOME;VOICE, ADR;QUOTED-PRINTABLE.
-      if (key == "QUOTED-PRINTABLE" || key == "BASE64") {
-        property.encoding = key;
-      } else if (key == "PREF") {
-        property.pref = true;
-      } else {
-        property.types.push_back(key);
-      }
-    } else if (key == "TYPE") {
-      std::size_t from = 0;
-      const std::string upper = Upper(value);
-      while (from <= upper.size()) {
-        const std::size_t comma = std::min(upper.find(',', from), upper.size());
-        const std::string type = upper.substr(from, comma - from);
-        if (type == "PREF") property.pref = true;
-        property.types.push_back(type);
-        from = comma + 1;
-      }
-    } else if (key == "ENCODING") {
-      property.encoding = Upper(value);
-    } else if (key == "CHARSET") {
-      property.charset = Upper(value);
-    } else if (key == "PREF") {
-      property.pref = true;
-    } else if (key == "SORT-AS") {
-      property.sort_as = value;
+    if (k < head.size() && (quoted || head[k] != ';')) continue;
+    const std::string_view part = head.substr(start, k - start);
+    start = k + 1;
+    if (first) {
+      const std::size_t dot = part.rfind('.');
+      property.name = dot == std::string_view::npos ? part : part.substr(dot + 1);
+      first = false;
+    } else {
+      TakeParameter(part, property);
     }
   }
   return property;
 }
 
-bool HasType(const Property& property, std::string_view type) {
-  for (const std::string& t : property.types) {
-    if (t == type) return true;
+// Properties whose values are binary data: their lines are passed over
+// without being gathered.
+bool IsBinary(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ':' && line[end] != ';') ++end;
+  std::string_view name = line.substr(0, end);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+    name.remove_prefix(dot + 1);
   }
-  return false;
+  if (SameWord(name, "sound")) return !HoldsWord(line.substr(0, 40), "x-irmc-n");
+  return SameWord(name, "photo") || SameWord(name, "logo") || SameWord(name, "key");
 }
 
 int HexDigit(char c) {
@@ -120,8 +193,9 @@ int HexDigit(char c) {
 
 std::string QuotedPrintable(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '=' && i + 2 < text.size() + 0 && HexDigit(text[i + 1]) >= 0 &&
+    if (text[i] == '=' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
         HexDigit(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
       i += 2;
@@ -132,26 +206,146 @@ std::string QuotedPrintable(std::string_view text) {
   return out;
 }
 
-// The components of a structured value split at unescaped ";", each with
-// its escapes resolved (\n and \N a line break, \, \; \\ the character).
-std::vector<std::string> Components(std::string_view value) {
-  std::vector<std::string> components(1);
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == '\\' && i + 1 < value.size()) {
-      const char next = value[++i];
-      components.back().push_back(next == 'n' || next == 'N' ? '\n' : next);
-    } else if (c == ';') {
-      components.emplace_back();
-    } else {
-      components.back().push_back(c);
-    }
-  }
-  return components;
+int Base64Digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
 }
 
-std::string Component(const std::vector<std::string>& components, std::size_t i) {
-  return i < components.size() ? components[i] : std::string();
+// The bytes of a base64 text (white space passed over, "=" ends it); false
+// when a character of it is none of base64's, which is passed over too.
+bool Base64(std::string_view text, std::string& out) {
+  bool clean = true;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    const int digit = Base64Digit(c);
+    if (digit < 0) {
+      clean = false;
+      continue;
+    }
+    bits = (bits << 6) | static_cast<unsigned>(digit);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return clean;
+}
+
+// The UTF-8 text of UTF-16 units (no byte-order mark); a cut unit or a lone
+// surrogate is U+FFFD.
+std::string Utf8FromUtf16(std::string_view bytes, bool little_endian) {
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char32_t>(little_endian ? a | (b << 8) : (a << 8) | b);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(c, text);
+  }
+  if (bytes.size() % 2 != 0) AppendUtf8(0xFFFD, text);
+  return text;
+}
+
+enum class Transfer { kNone, kQuotedPrintable, kBase64 };
+
+Transfer TransferOf(std::string_view encoding) {
+  if (SameWord(encoding, "quoted-printable")) return Transfer::kQuotedPrintable;
+  if (SameWord(encoding, "base64") || SameWord(encoding, "b")) return Transfer::kBase64;
+  return Transfer::kNone;  // 7BIT, 8BIT, none
+}
+
+enum class Charset { kFile, kCp932, kUtf8, kIso2022Jp, kUtf16, kUtf16Be, kUtf16Le, kNamed };
+
+Charset CharsetOf(std::string_view name) {
+  if (name.empty()) return Charset::kFile;
+  for (const std::string_view cp932 : {"shift_jis", "shift-jis", "sjis", "x-sjis", "cp932",
+                                       "ms932", "windows-31j", "ms_kanji", "csshiftjis"}) {
+    if (SameWord(name, cp932)) return Charset::kCp932;
+  }
+  for (const std::string_view utf8 : {"utf-8", "utf8", "us-ascii", "ascii"}) {
+    if (SameWord(name, utf8)) return Charset::kUtf8;
+  }
+  if (StartsWithWord(name, "iso-2022-jp") || SameWord(name, "csiso2022jp")) {
+    return Charset::kIso2022Jp;
+  }
+  for (const std::string_view utf16 : {"utf-16", "ucs-2", "iso-10646-ucs-2", "csunicode"}) {
+    if (SameWord(name, utf16)) return Charset::kUtf16;
+  }
+  if (SameWord(name, "utf-16be") || SameWord(name, "ucs-2be")) return Charset::kUtf16Be;
+  if (SameWord(name, "utf-16le") || SameWord(name, "ucs-2le")) return Charset::kUtf16Le;
+  return Charset::kNamed;
+}
+
+// A value's text in its own bytes, CP932 or UTF-8.
+struct Text {
+  std::string bytes;
+  CellText form = CellText::kUtf8;
+  bool operator==(const Text&) const = default;
+};
+
+// The components of a structured value, split at each ";" that no backslash
+// escapes (a single value is not split and keeps its semicolons), with the
+// escapes undone: \n and \N a line break, a backslash before any other
+// character that character. A CP932 text is walked by characters: the
+// second byte of 表 or ソ is no backslash.
+std::vector<Text> Unescaped(const Text& text, bool split) {
+  std::vector<Text> parts(1, Text{std::string(), text.form});
+  const std::string& bytes = text.bytes;
+  const bool cp932 = text.form == CellText::kCp932;
+  const auto length_at = [&](std::size_t i) -> std::size_t {
+    return cp932 && IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()
+               ? 2
+               : 1;
+  };
+  // The bytes from `run` on are copied as they stand when a backslash, a
+  // split or the end comes.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\\' && i + 1 < bytes.size()) {
+      parts.back().bytes.append(bytes, run, i - run);
+      const char next = bytes[i + 1];
+      if (next == 'n' || next == 'N') {
+        parts.back().bytes.push_back('\n');
+        i += 2;
+      } else {
+        const std::size_t length = length_at(i + 1);
+        parts.back().bytes.append(bytes, i + 1, length);
+        i += 1 + length;
+      }
+      run = i;
+    } else if (c == ';' && split) {
+      parts.back().bytes.append(bytes, run, i - run);
+      parts.push_back(Text{std::string(), text.form});
+      run = ++i;
+    } else {
+      i += length_at(i);
+    }
+  }
+  parts.back().bytes.append(bytes, run, bytes.size() - run);
+  return parts;
+}
+
+Text Part(const std::vector<Text>& parts, std::size_t i) {
+  return i < parts.size() ? parts[i] : Text{};
 }
 
 // "1980-01-05", "19800105", "1980-01-05T..." and "--0105" as yyyy/mm/dd
@@ -175,292 +369,648 @@ std::string BirthdayText(const std::string& value) {
   return value;
 }
 
-class CardReader {
- public:
-  CardReader(TableBuilder& table, bool utf8_file) : table_(table), utf8_file_(utf8_file) {}
-
-  void Line(std::string_view line) {
-    Property property = ParseProperty(line);
-    if (property.name == "BEGIN" && Upper(property.value) == "VCARD") {
-      if (depth_++ == 0) Start();
-      return;
+// `texts` joined by `separator`; texts of both forms are joined as UTF-8.
+Text Joined(const std::vector<Text>& texts, std::string_view separator, std::size_t from = 0) {
+  Text joined;
+  if (from >= texts.size()) return joined;
+  bool mixed = false;
+  for (std::size_t i = from; i < texts.size(); ++i) mixed |= texts[i].form != texts[from].form;
+  joined.form = mixed ? CellText::kUtf8 : texts[from].form;
+  for (std::size_t i = from; i < texts.size(); ++i) {
+    if (i > from) joined.bytes += separator;
+    if (mixed && texts[i].form == CellText::kCp932) {
+      joined.bytes += Utf8FromCp932(texts[i].bytes);
+    } else {
+      joined.bytes += texts[i].bytes;
     }
-    if (property.name == "END" && Upper(property.value) == "VCARD") {
-      if (depth_ > 0 && --depth_ == 0) Finish();
-      return;
-    }
-    if (depth_ == 1) Take(std::move(property));
   }
+  return joined;
+}
 
-  std::size_t cards() const { return cards_; }
+// Texts in the order they came, each once, empty ones never. A few are
+// compared one by one; past them a set is kept, so that a card of a
+// hundred thousand numbers takes no quadratic time.
+class DistinctTexts {
+ public:
+  void Add(Text text) {
+    if (text.bytes.empty()) return;
+    if (texts_.size() < kFew) {
+      for (const Text& t : texts_) {
+        if (t == text) return;
+      }
+    } else {
+      if (keys_.empty()) {
+        for (const Text& t : texts_) keys_.insert(Key(t));
+      }
+      if (!keys_.insert(Key(text)).second) return;
+    }
+    texts_.push_back(std::move(text));
+  }
+  void Clear() {
+    texts_.clear();
+    keys_.clear();
+  }
+  bool empty() const { return texts_.empty(); }
+  const std::vector<Text>& texts() const { return texts_; }
+  // The order may change, not the texts.
+  std::vector<Text>& texts() { return texts_; }
 
  private:
-  struct Text {
-    std::string bytes;
-    CellText form = CellText::kUtf8;
-  };
-
-  void Start() {
-    for (Text& value : values_) value = Text{};
-    phones_.clear();
-    adr_.clear();
-    home_adr_ = false;
-    email_pref_ = false;
+  static constexpr std::size_t kFew = 8;
+  static std::string Key(const Text& text) {
+    return (text.form == CellText::kCp932 ? 'c' : 'u') + text.bytes;
   }
 
-  // The text of a value in its own bytes: quoted-printable decoded, and
-  // the charset it names or the file's.
-  Text Decoded(const Property& property, const std::string& value) const {
+  std::vector<Text> texts_;
+  std::unordered_set<std::string> keys_;
+};
+
+// The properties the columns take their values from.
+enum class Kind {
+  kName, kDisplayName, kPhoneticFamily, kPhoneticGiven, kSoundOfName, kSortString, kAddress,
+  kPhone, kEmail, kOrganization, kTitle, kBirthday, kNote, kAgent, kOther
+};
+
+Kind KindOf(const Property& property) {
+  constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"n", Kind::kName},
+      {"fn", Kind::kDisplayName},
+      {"x-phonetic-last-name", Kind::kPhoneticFamily},
+      {"x-phonetic-first-name", Kind::kPhoneticGiven},
+      {"sort-string", Kind::kSortString},
+      {"adr", Kind::kAddress},
+      {"tel", Kind::kPhone},
+      {"email", Kind::kEmail},
+      {"org", Kind::kOrganization},
+      {"title", Kind::kTitle},
+      {"bday", Kind::kBirthday},
+      {"note", Kind::kNote},
+      {"agent", Kind::kAgent}};
+  for (const auto& [name, kind] : kKinds) {
+    if (SameWord(property.name, name)) return kind;
+  }
+  // The sound of the name, as Japanese phones of 2.1 write the reading.
+  if (SameWord(property.name, "sound") && (property.types & kIrmcType)) return Kind::kSoundOfName;
+  return Kind::kOther;
+}
+
+// A name from the file, in 「」, as a note can show it: printable ASCII, not
+// too long; else nothing.
+std::string NamedInNote(std::string_view name) {
+  constexpr std::size_t kLongestShown = 40;
+  if (name.size() > kLongestShown) return std::string();
+  for (const char c : name) {
+    if (c < 0x20 || c > 0x7E) return std::string();
+  }
+  return "「" + std::string(name) + "」";
+}
+
+// How many values were written in a charset, and how many of them in
+// quoted-printable or base64.
+struct CharsetUse {
+  std::string name;
+  std::size_t values = 0;
+  std::size_t quoted_printable = 0;
+  std::size_t base64 = 0;
+};
+
+class CardReader {
+ public:
+  CardReader(TableBuilder& table, SourceEncoding file_encoding)
+      : table_(table), file_encoding_(file_encoding) {}
+
+  // A property line, unfolded, that began at line `line` of the file; a
+  // binary one's value is left out.
+  void Line(std::string_view text, std::size_t line, bool binary) {
+    const Property property = ParseProperty(text);
+    if (IsCardLine(text, "begin")) {
+      if (after_agent_) {
+        ++agent_depth_;  // a card of 2.1 inside its AGENT property
+        after_agent_ = false;
+        return;
+      }
+      if (open_) {
+        CardNote(card_line_, "から): " + std::to_string(line) +
+                                 " 行目の BEGIN:VCARD の前に END:VCARD がありません");
+        Finish();
+      }
+      Start(line);
+      return;
+    }
+    after_agent_ = false;
+    if (IsCardLine(text, "end")) {
+      if (agent_depth_ > 0) {
+        --agent_depth_;
+      } else if (open_) {
+        Finish();
+      }  // (an END without its card leaves nothing out)
+      return;
+    }
+    if (!open_) {
+      if (!IsBlank(text)) {
+        table_.NoteLeftOut(std::to_string(line) +
+                           " 行目: BEGIN:VCARD の外にある行を読みませんでした");
+      }
+      return;
+    }
+    if (agent_depth_ > 0 || binary) return;
+    if (property.name.empty()) {
+      if (!IsBlank(text)) Note(line, "「:」のない行を読みませんでした");
+      return;
+    }
+    Take(property, line);
+  }
+
+  // The quoted-printable value begun at `line` ended with a soft break, and
+  // no line of it followed.
+  void SoftBreakWithoutLine(std::size_t line) {
+    if (open_ && agent_depth_ == 0) {
+      Note(line, "quoted-printable の値が行末の「=」で終わっています");
+    }
+  }
+
+  void End() {
+    if (!open_) return;
+    CardNote(card_line_, "から): ファイルの終わりまでに END:VCARD がありません");
+    Finish();
+  }
+
+  CardsRead Result() const {
+    CardsRead read;
+    read.cards = cards_;
+    read.encoding = file_encoding_;
+    for (const CharsetUse& use : uses_) {
+      if (!read.encoding_name.empty()) read.encoding_name += "、";
+      read.encoding_name += use.name;
+      std::vector<std::string> transfers;
+      const auto add = [&](std::size_t count, const char* name) {
+        if (count == 0) return;
+        transfers.push_back((count < use.values ? std::string("一部 ") : std::string()) + name);
+      };
+      add(use.quoted_printable, "quoted-printable");
+      add(use.base64, "base64");
+      if (transfers.empty()) continue;
+      read.encoding_name += "（" + transfers[0];
+      for (std::size_t i = 1; i < transfers.size(); ++i) read.encoding_name += "、" + transfers[i];
+      read.encoding_name += "）";
+    }
+    if (read.encoding_name.empty()) read.encoding_name = EncodingName(file_encoding_);
+    return read;
+  }
+
+ private:
+  enum PhoneKind { kHomeKind, kMobileKind, kWorkKind, kFaxKind, kUntypedKind, kPhoneKinds };
+
+  void Start(std::size_t line) {
+    open_ = true;
+    card_line_ = line;
+    agent_depth_ = 0;
+    for (DistinctTexts& values : values_) values.Clear();
+    for (DistinctTexts& phones : phones_) phones.Clear();
+    reading_rank_ = {-1, -1};
+    preferred_email_.reset();
+    addresses_.clear();
+    home_address_.reset();
+  }
+
+  // "連絡先 3 件目 (12 行目" and `rest`.
+  void CardNote(std::size_t line, const std::string& rest) {
+    table_.NoteLeftOut("連絡先 " + std::to_string(cards_ + 1) + " 件目 (" + std::to_string(line) +
+                       " 行目" + rest);
+  }
+  void Note(std::size_t line, const char* what) { CardNote(line, std::string("): ") + what); }
+
+  bool Utf16File() const {
+    return file_encoding_ == SourceEncoding::kUtf16Le || file_encoding_ == SourceEncoding::kUtf16Be;
+  }
+
+  void CountUse(std::string_view name, Transfer transfer) {
+    CharsetUse* use = nullptr;
+    for (CharsetUse& u : uses_) {
+      if (u.name == name) use = &u;
+    }
+    if (use == nullptr) use = &uses_.emplace_back(CharsetUse{std::string(name)});
+    ++use->values;
+    if (transfer == Transfer::kQuotedPrintable) ++use->quoted_printable;
+    if (transfer == Transfer::kBase64) ++use->base64;
+  }
+
+  // CP932 bytes as they stand, each byte or pair that is no CP932 character
+  // made "〓".
+  std::string CheckedCp932(std::string bytes, std::size_t line) {
+    if (!HasByteBeyondAscii(bytes.data(), bytes.data() + bytes.size())) return bytes;
+    std::string checked;
+    checked.reserve(bytes.size());
+    bool unreadable = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+      std::size_t length = 0;
+      if (DecodeCp932(std::string_view(bytes).substr(i), &length)) {
+        checked.append(bytes, i, length);
+      } else {
+        checked += kSubstituteMark;
+        unreadable = true;
+      }
+      i += length;
+    }
+    if (unreadable) Note(line, "シフトJIS (CP932) にないバイトを 〓 にしました");
+    return checked;
+  }
+
+  // A value's text: its transfer encoding undone, read in its charset (CP932
+  // bytes stay as they are), NULs dropped. What could not be read is noted.
+  Text Decoded(const Property& property, std::size_t line) {
+    const Transfer transfer = TransferOf(property.encoding);
+    std::string bytes;
+    if (transfer == Transfer::kQuotedPrintable) {
+      bytes = QuotedPrintable(property.value);
+    } else if (transfer == Transfer::kBase64) {
+      if (!Base64(property.value, bytes)) Note(line, "base64 にない文字を読み飛ばしました");
+    } else {
+      bytes = std::string(property.value);
+    }
+    Charset charset = CharsetOf(property.charset);
+    if (charset == Charset::kFile && HoldsIso2022JpEscapes(bytes)) charset = Charset::kIso2022Jp;
+    // A UTF-16 file's values are characters already: a charset speaks of
+    // the bytes of an encoded value only (ISO-2022-JP is ASCII either way).
+    if (Utf16File() && transfer == Transfer::kNone && charset != Charset::kIso2022Jp) {
+      charset = Charset::kFile;
+    }
+    const bool counted =
+        HasByteBeyondAscii(bytes.data(), bytes.data() + bytes.size()) ||
+        bytes.find('\x1B') != std::string::npos ||
+        (!bytes.empty() && (charset == Charset::kUtf16 || charset == Charset::kUtf16Be ||
+                            charset == Charset::kUtf16Le));
     Text text;
-    text.bytes = property.encoding == "QUOTED-PRINTABLE" ? QuotedPrintable(value) : value;
-    const std::string& charset = property.charset;
-    if (charset == "SHIFT_JIS" || charset == "SHIFT-JIS" || charset == "SJIS" ||
-        charset == "CP932" || charset == "WINDOWS-31J" || charset == "MS_KANJI") {
-      text.form = CellText::kCp932;
-    } else if (charset.empty() && !utf8_file_) {
-      text.form = CellText::kCp932;
+    std::string name;
+    if (charset == Charset::kNamed) {
+      if (std::optional<Utf8Text> read = Utf8FromCharset(bytes, property.charset)) {
+        if (read->unreadable > 0) {
+          Note(line, "文字コードの表にないバイトを 〓 にしました");
+        }
+        text = {std::move(read->utf8), CellText::kUtf8};
+        name = property.charset;
+      } else {
+        CardNote(line, "): 文字コード" + NamedInNote(property.charset) + "を知らないので、" +
+                           EncodingName(file_encoding_) + " として読みました");
+        charset = Charset::kFile;
+      }
+    }
+    if (charset == Charset::kFile) {
+      charset = file_encoding_ == SourceEncoding::kCp932 ? Charset::kCp932 : Charset::kUtf8;
+      name = EncodingName(file_encoding_);
+    }
+    switch (charset) {
+      case Charset::kCp932:
+        if (name.empty()) name = EncodingName(SourceEncoding::kCp932);
+        text = {CheckedCp932(std::move(bytes), line), CellText::kCp932};
+        break;
+      case Charset::kUtf8:
+        if (name.empty()) name = EncodingName(SourceEncoding::kUtf8);
+        text = {std::move(bytes), CellText::kUtf8};
+        break;
+      case Charset::kIso2022Jp: {
+        name = "ISO-2022-JP";
+        Iso2022JpText read = Cp932FromIso2022Jp(bytes);
+        if (read.unreadable > 0) Note(line, "ISO-2022-JP として読めない文字を 〓 にしました");
+        text = {std::move(read.cp932), CellText::kCp932};
+        break;
+      }
+      case Charset::kUtf16:
+      case Charset::kUtf16Be:
+      case Charset::kUtf16Le: {
+        std::string_view units = bytes;
+        bool little_endian = charset == Charset::kUtf16Le;
+        if (units.starts_with("\xFF\xFE") && charset != Charset::kUtf16Be) {
+          little_endian = true;
+          units.remove_prefix(2);
+        } else if (units.starts_with("\xFE\xFF") && charset != Charset::kUtf16Le) {
+          little_endian = false;
+          units.remove_prefix(2);
+        }
+        name = charset == Charset::kUtf16 ? "UTF-16" : little_endian ? "UTF-16LE" : "UTF-16BE";
+        text = {Utf8FromUtf16(units, little_endian), CellText::kUtf8};
+        break;
+      }
+      case Charset::kFile:
+      case Charset::kNamed:
+        break;
+    }
+    if (counted) CountUse(name, transfer);
+    return WithoutNul(std::move(text), line);
+  }
+
+  // A NUL is never written: it ends a text for many a program.
+  Text WithoutNul(Text text, std::size_t line) {
+    if (text.bytes.find('\0') != std::string::npos) {
+      std::erase(text.bytes, '\0');
+      Note(line, "NUL 文字を除きました");
     }
     return text;
   }
 
-  void Set(Column column, Text text, bool replace = false) {
-    if (text.bytes.empty()) return;
-    if (!values_[column].bytes.empty() && !replace) return;
-    values_[column] = std::move(text);
+  // The highest-ranked source of a reading fills its column: the phonetic
+  // names (3), SOUND;X-IRMC-N (2), SORT-STRING (1), SORT-AS (0).
+  void TakeReading(Column column, int rank, Text text) {
+    int& held = reading_rank_[column == kFamilyReading ? 0 : 1];
+    if (text.bytes.empty() || rank < held) return;
+    if (rank > held) values_[column].Clear();
+    held = rank;
+    values_[column].Add(std::move(text));
   }
 
-  void Take(Property property) {
-    const std::string& name = property.name;
-    // The whole value, decoded, then split into its components.
-    const auto components = [&] {
-      std::vector<Text> parts;
-      const Text whole = Decoded(property, property.value);
-      for (std::string& part : Components(whole.bytes))
-        parts.push_back({std::move(part), whole.form});
-      return parts;
-    };
-    const auto single = [&] {
-      const std::vector<Text> parts = components();
-      // A single value keeps its semicolons.
-      Text joined{parts.empty() ? std::string() : parts[0].bytes,
-                  parts.empty() ? CellText::kUtf8 : parts[0].form};
-      for (std::size_t i = 1; i < parts.size(); ++i) joined.bytes += ";" + parts[i].bytes;
-      return joined;
-    };
-    const auto part = [](const std::vector<Text>& parts, std::size_t i) {
-      return i < parts.size() ? parts[i] : Text{};
-    };
-    if (name == "N") {
-      const std::vector<Text> parts = components();
-      Set(kFamily, part(parts, 0));
-      Set(kGiven, part(parts, 1));
-      if (!property.sort_as.empty()) {
-        const std::vector<std::string> sort = [&] {
-          std::vector<std::string> names(1);
-          for (const char c : property.sort_as) {
-            if (c == ',') names.emplace_back(); else names.back().push_back(c);
-          }
-          return names;
-        }();
-        sort_as_[0] = Component(sort, 0);
-        sort_as_[1] = Component(sort, 1);
-      }
-    } else if (name == "FN") {
-      Set(kDisplay, single());
-    } else if (name == "X-PHONETIC-LAST-NAME") {
-      Set(kFamilyReading, single(), true);
-    } else if (name == "X-PHONETIC-FIRST-NAME") {
-      Set(kGivenReading, single(), true);
-    } else if (name == "SOUND" && HasType(property, "X-IRMC-N")) {
-      const std::vector<Text> parts = components();
-      Set(kFamilyReading, part(parts, 0));
-      Set(kGivenReading, part(parts, 1));
-    } else if (name == "SORT-STRING") {
-      Set(kFamilyReading, single());
-    } else if (name == "ADR") {
-      const bool home = HasType(property, "HOME");
-      if (adr_.empty() || (home && !home_adr_)) {
-        adr_ = components();
-        home_adr_ = home;
-      }
-    } else if (name == "TEL") {
-      Text number = single();
-      if (number.bytes.rfind("tel:", 0) == 0) number.bytes.erase(0, 4);
-      phones_.push_back({std::move(property.types), std::move(number)});
-    } else if (name == "EMAIL") {
-      if (property.pref && !email_pref_) {
-        Set(kEmail, single(), true);
-        email_pref_ = true;
-      } else {
-        Set(kEmail, single());
-      }
-    } else if (name == "ORG") {
-      const std::vector<Text> parts = components();
-      Set(kCompany, part(parts, 0));
-      Text units;
-      for (std::size_t i = 1; i < parts.size(); ++i) {
-        if (parts[i].bytes.empty()) continue;
-        if (!units.bytes.empty()) units.bytes += ' ';
-        units.bytes += parts[i].bytes;
-        units.form = parts[i].form;
-      }
-      Set(kDepartment, std::move(units));
-    } else if (name == "TITLE") {
-      Set(kTitle, single());
-    } else if (name == "BDAY") {
-      Text day = single();
-      day.bytes = BirthdayText(day.bytes);
-      Set(kBirthday, std::move(day));
-    } else if (name == "NOTE") {
-      Set(kNote, single());
+  void Take(const Property& property, std::size_t line) {
+    const Kind kind = KindOf(property);
+    if (kind == Kind::kAgent) {
+      // 2.1 writes the agent's card on the lines after an empty value.
+      if (property.value.empty()) after_agent_ = true;
+      if (IsCardLine(property.value, "begin")) ++agent_depth_;
+      return;
     }
+    if (kind == Kind::kOther) return;  // no column holds it
+    const Text whole = Decoded(property, line);
+    const auto parts = [&whole] { return Unescaped(whole, true); };
+    const auto single = [&whole] { return std::move(Unescaped(whole, false)[0]); };
+    switch (kind) {
+      case Kind::kName: {
+        const std::vector<Text> n = parts();
+        values_[kFamily].Add(Part(n, 0));
+        values_[kGiven].Add(Part(n, 1));
+        if (!property.sort_as.empty()) {
+          const std::size_t comma = property.sort_as.find(',');
+          const std::string_view family = property.sort_as.substr(0, comma);
+          const std::string_view given = comma == std::string_view::npos
+                                             ? std::string_view()
+                                             : property.sort_as.substr(comma + 1);
+          TakeReading(kFamilyReading, 0, ParameterText(family, line));
+          TakeReading(kGivenReading, 0, ParameterText(given.substr(0, given.find(',')), line));
+        }
+        break;
+      }
+      case Kind::kDisplayName:
+        values_[kDisplay].Add(single());
+        break;
+      case Kind::kPhoneticFamily:
+        TakeReading(kFamilyReading, 3, single());
+        break;
+      case Kind::kPhoneticGiven:
+        TakeReading(kGivenReading, 3, single());
+        break;
+      case Kind::kSoundOfName: {
+        const std::vector<Text> sound = parts();
+        TakeReading(kFamilyReading, 2, Part(sound, 0));
+        TakeReading(kGivenReading, 2, Part(sound, 1));
+        break;
+      }
+      case Kind::kSortString:
+        TakeReading(kFamilyReading, 1, single());
+        break;
+      case Kind::kAddress:
+        if ((property.types & kHomeType) && !home_address_) home_address_ = addresses_.size();
+        addresses_.push_back(parts());
+        break;
+      case Kind::kPhone: {
+        Text number = single();
+        if (StartsWithWord(number.bytes, "tel:")) number.bytes.erase(0, 4);
+        // A fax or a mobile is that alone; a number without a place is a home
+        // one after those that say they are.
+        const unsigned types = property.types;
+        const PhoneKind phone = (types & kFaxType)    ? kFaxKind
+                                : (types & kCellType) ? kMobileKind
+                                : (types & kWorkType) ? kWorkKind
+                                : (types & kHomeType) ? kHomeKind
+                                                      : kUntypedKind;
+        phones_[phone].Add(std::move(number));
+        break;
+      }
+      case Kind::kEmail: {
+        Text address = single();
+        if (property.pref && !preferred_email_ && !address.bytes.empty()) {
+          const std::vector<Text>& emails = values_[kEmail].texts();
+          preferred_email_ = static_cast<std::size_t>(
+              std::find(emails.begin(), emails.end(), address) - emails.begin());
+        }
+        values_[kEmail].Add(std::move(address));
+        break;
+      }
+      case Kind::kOrganization: {
+        const std::vector<Text> org = parts();
+        values_[kCompany].Add(Part(org, 0));
+        std::vector<Text> units;
+        for (std::size_t i = 1; i < org.size(); ++i) {
+          if (!org[i].bytes.empty()) units.push_back(org[i]);
+        }
+        values_[kDepartment].Add(Joined(units, " "));
+        break;
+      }
+      case Kind::kTitle:
+        values_[kTitle].Add(single());
+        break;
+      case Kind::kBirthday: {
+        Text day = single();
+        day.bytes = BirthdayText(day.bytes);
+        values_[kBirthday].Add(std::move(day));
+        break;
+      }
+      case Kind::kNote:
+        values_[kNote].Add(single());
+        break;
+      case Kind::kAgent:
+      case Kind::kOther:
+        break;
+    }
+  }
+
+  // A parameter's value as text: in the file's own encoding.
+  Text ParameterText(std::string_view value, std::size_t line) {
+    if (file_encoding_ == SourceEncoding::kCp932) {
+      return WithoutNul({CheckedCp932(std::string(value), line), CellText::kCp932}, line);
+    }
+    return WithoutNul({std::string(value), CellText::kUtf8}, line);
+  }
+
+  // An address on one line: postal code, region, locality, street, extended
+  // address, post office box, country.
+  static Text AddressLine(const std::vector<Text>& adr) {
+    std::vector<Text> pieces;
+    for (const std::size_t i : {5, 4, 3, 2, 1, 0, 6}) {
+      if (i < adr.size() && !adr[i].bytes.empty()) pieces.push_back(adr[i]);
+    }
+    return Joined(pieces, " ");
   }
 
   void Finish() {
-    if (!sort_as_[0].empty()) Set(kFamilyReading, {sort_as_[0], CellText::kUtf8});
-    if (!sort_as_[1].empty()) Set(kGivenReading, {sort_as_[1], CellText::kUtf8});
-    sort_as_[0].clear();
-    sort_as_[1].clear();
-    if (!adr_.empty()) {
-      const auto adr = [&](std::size_t i) { return i < adr_.size() ? adr_[i] : Text{}; };
-      Set(kBuilding, adr(1));
-      Set(kStreet, adr(2));
-      Set(kLocality, adr(3));
-      Set(kRegion, adr(4));
-      Set(kPostal, adr(5));
-      Set(kCountry, adr(6));
+    open_ = false;
+    agent_depth_ = 0;
+    after_agent_ = false;
+    // The phones of each kind: the first in the design's column, the rest
+    // in the one after it. Untyped numbers are home ones after the others.
+    for (Text& number : phones_[kUntypedKind].texts()) phones_[kHomeKind].Add(std::move(number));
+    const std::pair<PhoneKind, std::pair<Column, Column>> phone_columns[] = {
+        {kHomeKind, {kHomePhone, kHomePhone2}},
+        {kMobileKind, {kMobilePhone, kMobilePhone2}},
+        {kWorkKind, {kWorkPhone, kWorkPhone2}},
+        {kFaxKind, {kFax, kFax2}}};
+    std::array<Text, kColumnCount> cells;
+    for (const auto& [kind, columns] : phone_columns) {
+      const std::vector<Text>& numbers = phones_[kind].texts();
+      if (numbers.empty()) continue;
+      cells[columns.first] = numbers[0];
+      cells[columns.second] = Joined(numbers, kCardValueSeparator, 1);
     }
-    // A fax or a mobile is that alone; a number without a place is the home one
-    // when no number says it is.
-    for (const Phone& phone : phones_) {
-      const auto has = [&](std::string_view type) {
-        for (const std::string& t : phone.types) {
-          if (t == type) return true;
-        }
-        return false;
-      };
-      if (has("FAX")) {
-        Set(kFax, phone.number);
-      } else if (has("CELL")) {
-        Set(kMobilePhone, phone.number);
-      } else if (has("WORK")) {
-        Set(kWorkPhone, phone.number);
-      } else if (has("HOME")) {
-        Set(kHomePhone, phone.number);
-      }
+    // The preferred e-mail address first.
+    std::vector<Text>& emails = values_[kEmail].texts();
+    if (preferred_email_ && *preferred_email_ < emails.size()) {
+      std::rotate(emails.begin(), emails.begin() + static_cast<std::ptrdiff_t>(*preferred_email_),
+                  emails.begin() + static_cast<std::ptrdiff_t>(*preferred_email_) + 1);
     }
-    for (const Phone& phone : phones_) {
-      bool placed = false;
-      for (const std::string& t : phone.types) {
-        placed = placed || t == "FAX" || t == "CELL" || t == "WORK" || t == "HOME";
+    if (!emails.empty()) {
+      cells[kEmail] = emails[0];
+      cells[kEmail2] = Joined(emails, kCardValueSeparator, 1);
+    }
+    // The first home address (else the first) in the address columns, the
+    // others each on one line.
+    if (!addresses_.empty()) {
+      const std::size_t main = home_address_.value_or(0);
+      const std::vector<Text>& adr = addresses_[main];
+      DistinctTexts building;
+      building.Add(Part(adr, 1));
+      building.Add(Part(adr, 0));
+      cells[kBuilding] = Joined(building.texts(), " ");
+      cells[kStreet] = Part(adr, 2);
+      cells[kLocality] = Part(adr, 3);
+      cells[kRegion] = Part(adr, 4);
+      cells[kPostal] = Part(adr, 5);
+      cells[kCountry] = Part(adr, 6);
+      DistinctTexts others;
+      for (std::size_t a = 0; a < addresses_.size(); ++a) {
+        if (a != main) others.Add(AddressLine(addresses_[a]));
       }
-      if (!placed) Set(kHomePhone, phone.number);
+      cells[kOtherAddresses] = Joined(others.texts(), kCardValueSeparator);
+    }
+    for (const Column column : {kFamily, kGiven, kFamilyReading, kGivenReading, kDisplay,
+                                kCompany, kDepartment, kTitle, kBirthday, kNote}) {
+      cells[column] = Joined(values_[column].texts(), kCardValueSeparator);
     }
     ++cards_;
     for (std::size_t c = 0; c < kColumnCount; ++c) {
-      table_.SetCell(cards_, c, values_[c].bytes, values_[c].form);
+      table_.SetCell(cards_, c, cells[c].bytes, cells[c].form);
     }
   }
-
-  struct Phone {
-    std::vector<std::string> types;
-    Text number;
-  };
 
   TableBuilder& table_;
-  bool utf8_file_;
-  int depth_ = 0;
+  SourceEncoding file_encoding_;
+  std::vector<CharsetUse> uses_;
   std::size_t cards_ = 0;
-  std::array<Text, kColumnCount> values_;
-  std::array<std::string, 2> sort_as_;
-  std::vector<Phone> phones_;
-  std::vector<Text> adr_;
-  bool home_adr_ = false;
-  bool email_pref_ = false;
+  bool open_ = false;           // a card has begun and not ended
+  std::size_t card_line_ = 0;   // where it began
+  bool after_agent_ = false;    // the line before was AGENT with an empty value
+  int agent_depth_ = 0;         // the agents' cards inside the card open
+
+  std::array<DistinctTexts, kColumnCount> values_;
+  std::array<int, 2> reading_rank_ = {-1, -1};
+  std::array<DistinctTexts, kPhoneKinds> phones_;
+  std::optional<std::size_t> preferred_email_;  // in values_[kEmail]
+  std::vector<std::vector<Text>> addresses_;    // each ADR's components
+  std::optional<std::size_t> home_address_;
 };
 
-// Properties whose values are binary data: their lines are passed over
-// without being gathered.
-bool IsBinary(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != ':' && line[end] != ';') ++end;
-  std::string name = Upper(line.substr(0, end));
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
-  if (name == "SOUND") return Upper(line.substr(0, 40)).find("X-IRMC-N") == std::string::npos;
-  return name == "PHOTO" || name == "LOGO" || name == "KEY";
+// A line of base64 alone: no property's (it holds no ":").
+bool IsBase64Line(std::string_view line) {
+  for (const char c : line) {
+    if (Base64Digit(c) < 0 && c != '=') return false;
+  }
+  return !line.empty();
 }
 
-// The UTF-8 text of a UTF-16 file after its byte-order mark.
-std::string Utf8FromUtf16(std::string_view bytes, bool little_endian) {
-  std::string text;
-  const auto unit = [&](std::size_t i) {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return static_cast<char32_t>(little_endian ? a | (b << 8) : (a << 8) | b);
-  };
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
-        unit(i + 2) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-      i += 2;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(c, text);
-  }
-  return text;
+// Whether the head of a property line (before its ":") says its value is
+// quoted-printable.
+bool SaysQuotedPrintable(std::string_view line) {
+  return HoldsWord(line.substr(0, line.find(':')), "quoted-printable");
 }
 
 }  // namespace
 
-std::size_t ReadVcards(std::string_view bytes, TableBuilder& table) {
+CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
   std::string utf8;
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-    utf8 = Utf8FromUtf16(bytes, bytes[0] == '\xFF');
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const bool little_endian = bytes[0] == '\xFF';
+    utf8 = Utf8FromUtf16(bytes.substr(2), little_endian);
     bytes = utf8;
+    encoding = little_endian ? SourceEncoding::kUtf16Le : SourceEncoding::kUtf16Be;
+  } else {
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked) bytes.remove_prefix(3);
+    encoding = !IsValidUtf8(bytes) ? SourceEncoding::kCp932
+               : marked            ? SourceEncoding::kUtf8Bom
+                                   : SourceEncoding::kUtf8;
   }
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   for (std::size_t c = 0; c < kCardHeadings.size(); ++c) {
     table.SetCell(0, c, kCardHeadings[c], CellText::kUtf8);
   }
-  CardReader reader(table, IsValidUtf8(bytes));
-  std::string logical;       // the property line being unfolded
-  bool skipping = false;     // a binary property's lines
-  bool soft_break = false;   // the line before ended with a quoted-printable "="
+  CardReader reader(table, encoding);
+  std::string logical;           // the property line being unfolded
+  std::size_t logical_line = 0;  // the line it began on (0: none)
+  bool binary = false;           // a binary property's: its lines are passed over
+  bool card_line = false;        // BEGIN:VCARD or END:VCARD, which nothing continues
+  bool quoted_printable = false;
+  bool soft_break = false;       // the line before ended with a quoted-printable "="
   const auto flush = [&] {
-    if (!skipping && !logical.empty()) reader.Line(logical);
+    if (logical_line != 0) reader.Line(logical, logical_line, binary);
     logical.clear();
+    logical_line = 0;
   };
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    const std::string_view line = bytes.substr(i, end - i);
-    i = end;
-    if (i < bytes.size() && bytes[i] == '\r') ++i;
-    if (i < bytes.size() && bytes[i] == '\n') ++i;
+  const auto take_soft_break = [&](std::string_view line) {
+    soft_break = quoted_printable && !line.empty() && line.back() == '=';
+    if (soft_break && !binary) logical.pop_back();
+  };
+  std::size_t number = 0;
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at < end;) {
+    const char* line_end = FindEither(at, end, '\r', '\n');
+    std::string_view line(at, static_cast<std::size_t>(line_end - at));
+    // Files joined into one keep their byte-order marks before their cards.
+    if (line.starts_with("\xEF\xBB\xBF") && encoding != SourceEncoding::kCp932) {
+      line.remove_prefix(3);
+    }
+    at = line_end;
+    if (at < end && *at == '\r') ++at;
+    if (at < end && *at == '\n') ++at;
+    ++number;
 
     if (soft_break) {
-      // Quoted-printable goes on after "=" at the end of a line.
-      if (!skipping) logical += line;
-    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      if (!skipping) logical += line.substr(1);
-    } else if (line.empty()) {
-      continue;  // a base64 value of 2.1 ends with an empty line
-    } else {
-      flush();
-      skipping = IsBinary(line);
-      if (!skipping) logical = line;
+      // Quoted-printable goes on after "=" at the end of a line, but never
+      // over the card's end or the next card's start.
+      soft_break = false;
+      if (!IsCardLine(line, "end") && !IsCardLine(line, "begin")) {
+        if (!binary) logical += line;
+        take_soft_break(line);
+        continue;
+      }
+      reader.SoftBreakWithoutLine(logical_line);
+    } else if (logical_line != 0 && !card_line && !line.empty() &&
+               (line[0] == ' ' || line[0] == '\t')) {
+      if (!binary) logical += line.substr(1);
+      take_soft_break(line);
+      continue;
+    } else if (binary && IsBase64Line(line)) {
+      continue;  // some writers of 2.1 do not fold a photo's lines
     }
-    const bool quoted_printable =
-        !skipping && Upper(logical.substr(0, logical.find(':'))).find("QUOTED-PRINTABLE") !=
-                         std::string::npos;
-    soft_break = quoted_printable && !logical.empty() && logical.back() == '=';
-    if (soft_break) logical.pop_back();
+    if (line.empty()) continue;  // a base64 value of 2.1 ends with an empty line
+    flush();
+    logical_line = number;
+    binary = IsBinary(line);
+    card_line = IsCardLine(line, "begin") || IsCardLine(line, "end");
+    // (Of a binary property only its name is kept, to be named where it
+    // stands outside a card.)
+    logical = binary ? line.substr(0, line.find_first_of(":;")) : line;
+    quoted_printable = SaysQuotedPrintable(line);
+    take_soft_break(line);
   }
+  if (soft_break) reader.SoftBreakWithoutLine(logical_line);
   flush();
-  return reader.cards();
+  reader.End();
+  return reader.Result();
 }
 
 }  // namespace mirn

@@ -1,5 +1,7 @@
 #include "core/sheets/workbook.h"
 
+#include <algorithm>
+
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/zip_entries.h"
 
@@ -33,9 +35,25 @@ WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::si
   switch (kind) {
     case SourceKind::kXlsx: return ReadXlsxSheet(bytes, sheet, table, limits);
     case SourceKind::kOds: return ReadOdsSheet(bytes, sheet, table, limits);
-    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table);
+    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table, limits);
     default: return WorkbookError::kDamaged;
   }
+}
+
+SheetNames ReadWorkbookSheetAndNames(std::string_view bytes, SourceKind kind, std::size_t sheet,
+                                     TableBuilder& table, const WorkbookLimits& limits) {
+  if (kind == SourceKind::kOds) return ReadOdsSheetAndNames(bytes, sheet, table, limits);
+  SheetNames names = WorkbookSheetNames(bytes, kind, limits);
+  if (names.error == WorkbookError::kNone) {
+    names.error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
+  }
+  return names;
+}
+
+std::uint64_t MostRecordBytes(const WorkbookLimits& limits, std::size_t file_bytes) {
+  const std::uint64_t by_ratio =
+      std::max(limits.ratio_floor_bytes, limits.max_ratio * std::uint64_t{file_bytes});
+  return std::min(limits.max_entry_bytes, by_ratio);
 }
 
 std::string WorkbookErrorMessage(WorkbookError error) {

@@ -51,6 +51,12 @@ SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
 WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::size_t sheet,
                                 TableBuilder& table, const WorkbookLimits& limits = {});
 
+// Reads sheet `sheet` as ReadWorkbookSheet does and lists the names of all
+// the sheets as WorkbookSheetNames does, reading the workbook once where its
+// format keeps both in one part (an .ods). The error is the first met.
+SheetNames ReadWorkbookSheetAndNames(std::string_view bytes, SourceKind kind, std::size_t sheet,
+                                     TableBuilder& table, const WorkbookLimits& limits = {});
+
 // The message of an error, in Japanese.
 std::string WorkbookErrorMessage(WorkbookError error);
 

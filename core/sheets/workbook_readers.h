@@ -2,6 +2,8 @@
 // ReadWorkbookSheet.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/sheets/workbook.h"
@@ -12,15 +14,34 @@ SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits);
 WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                             const WorkbookLimits& limits);
 
+// One sheet from its XML, with the workbook's shared strings and styles
+// (either empty for none) as the archive would hold them, parsed in pieces
+// of `piece_bytes`: what the fuzz target reads.
+WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
+                               std::string_view styles_xml, std::size_t piece_bytes,
+                               TableBuilder& table, const WorkbookLimits& limits);
+
 SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits);
 WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits);
+// Both in one pass over content.xml, which holds the names and the sheets.
+SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                                const WorkbookLimits& limits);
+
+// Sheet `sheet` from the XML of content.xml, parsed in pieces of
+// `piece_bytes`: what the fuzz target reads.
+WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
+                                std::size_t piece_bytes, TableBuilder& table,
+                                const WorkbookLimits& limits);
 
 SheetNames XlsSheetNames(std::string_view bytes);
-WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table);
+WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+                           const WorkbookLimits& limits);
 
-// The column (from 0) of a cell reference such as "AB12"; nothing without
-// letters. *row gets its row (from 0) when it has digits.
-bool CellReference(std::string_view reference, std::size_t* column, std::size_t* row);
+// The most bytes the records of a sheet may take, for a workbook of
+// `file_bytes`: as an entry of its archive may inflate (never past the
+// largest entry, and past the floor never more than the ratio times the
+// file), so that a few cells far apart cannot pad the rows to gigabytes.
+std::uint64_t MostRecordBytes(const WorkbookLimits& limits, std::size_t file_bytes);
 
 }  // namespace mirn

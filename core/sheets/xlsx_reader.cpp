@@ -8,33 +8,15 @@
 #include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/number_format.h"
+#include "core/sheets/shared_strings.h"
+#include "core/sheets/sheet_places.h"
 #include "core/text/cp932.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
 #include "core/sheets/zip_entries.h"
 
 namespace mirn {
-
-bool CellReference(std::string_view reference, std::size_t* column, std::size_t* row) {
-  std::size_t i = 0;
-  std::size_t col = 0;
-  while (i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z') {
-    col = col * 26 + static_cast<std::size_t>(reference[i] - 'A' + 1);
-    if (col > (1u << 20)) return false;
-    ++i;
-  }
-  if (i == 0) return false;
-  *column = col - 1;
-  std::size_t r = 0;
-  const std::size_t digits = i;
-  while (i < reference.size() && reference[i] >= '0' && reference[i] <= '9') {
-    r = r * 10 + static_cast<std::size_t>(reference[i] - '0');
-    if (r > (std::size_t{1} << 32)) return false;
-    ++i;
-  }
-  if (i > digits && r > 0 && row != nullptr) *row = r - 1;
-  return true;
-}
 
 namespace {
 
@@ -125,21 +107,34 @@ class WorkbookHandler : public XmlHandler {
   bool date1904 = false;
 };
 
+// The number format of every cell style (cellXfs), its code as the
+// workbook's numFmt elements or the built-in ids give it.
+struct CellStyle {
+  std::string code;
+  NumberFormat format;
+  DateParts parts;  // of a cell that holds an ISO date (t="d")
+};
+
 class StylesHandler : public XmlHandler {
  public:
   void Start(std::string_view name, const char** attributes) override {
     if (name == "numFmt") {
       const char* id = XmlAttribute(attributes, "numFmtId");
       const char* code = XmlAttribute(attributes, "formatCode");
-      if (id != nullptr && code != nullptr) custom_[std::atoi(id)] = DatePartsOfFormat(code);
+      if (id != nullptr && code != nullptr) custom_[std::atoi(id)] = code;
     } else if (name == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name == "xf" && in_cell_xfs_) {
       const char* id = XmlAttribute(attributes, "numFmtId");
       const int format = id != nullptr ? std::atoi(id) : 0;
       const auto custom = custom_.find(format);
-      xf_parts.push_back(custom != custom_.end() ? custom->second
-                                                 : DatePartsOfBuiltinFormat(format));
+      std::string code = custom != custom_.end() ? custom->second
+                                                 : std::string(BuiltinFormatCode(format));
+      // An id neither the workbook nor the built-in list names is shown in
+      // the general format, as the spreadsheet shows it.
+      NumberFormat number_format(code);
+      const DateParts parts = DatePartsOfFormat(code);
+      styles.push_back({std::move(code), std::move(number_format), parts});
     }
   }
   void End(std::string_view name) override {
@@ -147,31 +142,11 @@ class StylesHandler : public XmlHandler {
   }
   void Text(std::string_view) override {}
 
-  std::vector<DateParts> xf_parts;
+  std::vector<CellStyle> styles;
 
  private:
-  std::map<int, DateParts> custom_;
+  std::map<int, std::string> custom_;
   bool in_cell_xfs_ = false;
-};
-
-// The shared strings of a workbook in one buffer: a sheet of a million rows
-// may have as many, and one allocation each would double what they take.
-class SharedStrings {
- public:
-  void Add(std::string_view text) {
-    text_.append(text);
-    ends_.push_back(text_.size());
-  }
-  std::size_t size() const { return ends_.size(); }
-  std::size_t bytes() const { return text_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
-  }
-
- private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
 };
 
 // The texts of <si> entries: runs joined, phonetic readings (<rPh>) left out.
@@ -207,44 +182,72 @@ class SharedStringsHandler : public XmlHandler {
   bool in_text_ = false;
 };
 
+// The cells of a sheet, each placed by its reference (or, without one, after
+// the cell before it, in the row of its <row>), as Excel and LibreOffice
+// place them; what cannot be placed is noted, naming where.
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(TableBuilder& table, const SharedStrings& strings,
-               const std::vector<DateParts>& xf_parts, bool date1904, std::uint64_t most_bytes)
+               const std::vector<CellStyle>& styles, bool date1904, std::uint64_t most_bytes,
+               std::string_view sheet_name)
       : table_(table),
         strings_(strings),
-        xf_parts_(xf_parts),
+        styles_(styles),
         date1904_(date1904),
-        most_bytes_(most_bytes) {}
+        most_bytes_(most_bytes),
+        sheet_name_(sheet_name) {
+    // Noted once the table is finished, when the workbook is gone.
+    table_.OnReplaced([sheet = std::string(sheet_name)](std::size_t row, std::size_t column) {
+      return SheetNote(sheet, CellPlaceText(row, column), kReplacedNote);
+    });
+  }
 
-  // Small cells that name long strings again and again may make records
-  // beyond any measure: they are refused as an oversized workbook.
+  // Small cells that name long strings again and again, or a few cells far
+  // apart, may make records beyond any measure: they are refused as an
+  // oversized workbook.
   bool Done() const override { return too_large_; }
   bool too_large() const { return too_large_; }
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "row") {
       const char* r = XmlAttribute(attributes, "r");
-      row_ = r != nullptr && std::atoll(r) > 0 ? static_cast<std::size_t>(std::atoll(r) - 1)
-                                               : next_row_;
-      next_row_ = row_ + 1;
+      row_place_ = CellPlace::kWithin;
+      if (r == nullptr) {
+        row_ = next_row_;
+      } else if ((row_place_ = RowNumber(r, &row_)) == CellPlace::kUnreadable) {
+        row_ = next_row_;  // what follows counts on from the row before
+      }
+      if (row_place_ != CellPlace::kUnreadable) next_row_ = row_ + 1;
+      // Kept for a note only: most rows need none.
+      if (row_place_ != CellPlace::kWithin) row_number_ = r;
+      row_noted_ = false;
       next_column_ = 0;
     } else if (name == "c") {
       const char* r = XmlAttribute(attributes, "r");
-      std::size_t column = next_column_;
-      std::size_t row = row_;
-      if (r != nullptr) CellReference(r, &column, &row);
-      column_ = column;
-      next_column_ = column + 1;
+      has_reference_ = r != nullptr;
+      if (r != nullptr) {
+        place_ = CellReference(r, &cell_row_, &column_);
+      } else {
+        cell_row_ = row_;
+        column_ = next_column_;
+        place_ = row_place_ == CellPlace::kUnreadable ? CellPlace::kUnreadable
+                 : cell_row_ < kSheetRows && column_ < kSheetColumns ? CellPlace::kWithin
+                                                                     : CellPlace::kBeyond;
+      }
+      if (r == nullptr || place_ != CellPlace::kUnreadable) next_column_ = column_ + 1;
+      if (r != nullptr && place_ != CellPlace::kWithin) reference_ = r;
       type_ = TypeOf(XmlAttribute(attributes, "t"));
       const char* s = XmlAttribute(attributes, "s");
       const std::size_t style = s != nullptr ? static_cast<std::size_t>(std::atol(s)) : 0;
-      parts_ = style < xf_parts_.size() ? xf_parts_[style] : DateParts{};
+      style_ = style < styles_.size() ? &styles_[style] : nullptr;
+      if (style_ != nullptr && style_->format.general()) style_ = nullptr;
       value_.clear();
       inline_.clear();
+      has_value_ = false;
       in_cell_ = true;
     } else if (in_cell_ && name == "v") {
       in_value_ = true;
+      has_value_ = true;
     } else if (in_cell_ && name == "rPh") {
       ++in_phonetic_;
     } else if (in_cell_ && name == "t" && in_phonetic_ == 0) {
@@ -261,8 +264,20 @@ class SheetHandler : public XmlHandler {
       --in_phonetic_;
     } else if (name == "c" && in_cell_) {
       in_cell_ = false;
-      table_.SetCell(row_, column_, Shown());
-      too_large_ = table_.bytes() > most_bytes_;
+      missing_string_.clear();
+      const std::string_view shown = Shown();
+      if (shown.empty() && missing_string_.empty()) return;
+      if (place_ != CellPlace::kWithin) {
+        NotePlace();
+      } else if (!missing_string_.empty()) {
+        table_.NoteLeftOut(SheetNote(sheet_name_, CellPlaceText(cell_row_, column_), missing_string_));
+      } else if (table_.WouldPass(static_cast<std::size_t>(cell_row_), most_bytes_)) {
+        too_large_ = true;
+      } else {
+        table_.SetCell(static_cast<std::size_t>(cell_row_), static_cast<std::size_t>(column_),
+                       shown);
+        too_large_ = table_.FinishedBytes() > most_bytes_;
+      }
     }
   }
 
@@ -272,6 +287,58 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
+  // Why a cell that holds something has no place on the sheet.
+  void NotePlace() {
+    if (has_reference_) {
+      const std::string where = "セル" + QuotedForNote(reference_);
+      table_.NoteLeftOut(SheetNote(sheet_name_, where,
+                                   place_ == CellPlace::kUnreadable ? "セル番地が読めません"
+                                   : cell_row_ >= kSheetRows        ? kRowsBeyondNote
+                                                                    : kColumnsBeyondNote));
+    } else if (row_place_ == CellPlace::kUnreadable) {
+      // Once for the row: none of its cells without a reference has a place.
+      if (!row_noted_) {
+        table_.NoteLeftOut(SheetNote(sheet_name_, "行番号" + QuotedForNote(row_number_),
+                                     "行番号が読めないため、この行のセルは読み込めません"));
+      }
+      row_noted_ = true;
+    } else {
+      // A row number past any count is named as written.
+      const std::string where =
+          row_place_ == CellPlace::kBeyond && row_number_.size() > 18
+              ? row_number_.substr(0, 40) + " 行 " + ColumnLetters(column_) + " 列"
+              : CellPlaceText(cell_row_, column_);
+      table_.NoteLeftOut(SheetNote(sheet_name_, where,
+                                   cell_row_ >= kSheetRows ? kRowsBeyondNote
+                                                           : kColumnsBeyondNote));
+    }
+  }
+
+  // The shared string a cell names by its index, or nothing and the reason
+  // in missing_string_.
+  std::string_view SharedString() {
+    constexpr std::string_view kXmlSpace = " \t\r\n";
+    std::string_view index(value_);
+    index.remove_prefix(std::min(index.find_first_not_of(kXmlSpace), index.size()));
+    index.remove_suffix(index.size() - (index.find_last_not_of(kXmlSpace) + 1));
+    if (index.empty()) {
+      if (has_value_) missing_string_ = "共有文字列の番号がありません";
+      return {};
+    }
+    if (index.find_first_not_of("0123456789") != std::string_view::npos) {
+      missing_string_ = "共有文字列の番号" + QuotedForNote(index) + "が読めません";
+      return {};
+    }
+    std::size_t number = 0;
+    for (const char c : index) {
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+      if (number >= strings_.size()) break;  // more digits only take it further
+    }
+    if (number < strings_.size()) return strings_[number];
+    missing_string_ = "共有文字列 " + std::string(index.substr(0, 40)) + " がありません";
+    return {};
+  }
+
   enum class Type { kNumber, kShared, kInline, kFormulaText, kError, kBoolean, kDate };
 
   static Type TypeOf(const char* t) {
@@ -289,46 +356,77 @@ class SheetHandler : public XmlHandler {
   // The text shown, which may stand in shown_.
   std::string_view Shown() {
     switch (type_) {
-      case Type::kShared: {
-        const std::size_t index =
-            static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
-        return !value_.empty() && index < strings_.size() ? strings_[index] : std::string_view();
-      }
-      case Type::kInline: return shown_ = DecodedXstring(inline_);
-      case Type::kFormulaText: return shown_ = DecodedXstring(value_);
+      case Type::kShared: return ShownText(SharedString());
+      case Type::kInline: return ShownText(shown_ = DecodedXstring(inline_));
+      case Type::kFormulaText: return ShownText(shown_ = DecodedXstring(value_));
       case Type::kError: return value_;
       case Type::kBoolean:
-        return value_.empty() ? "" : value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
-      case Type::kDate: return shown_ = IsoDateText(value_, parts_);
+        if (value_.empty()) return {};
+        if (style_ != nullptr) return Formatted(value_ == "1" || value_ == "true" ? 1 : 0);
+        return value_ == "1" || value_ == "true" ? "TRUE" : "FALSE";
+      case Type::kDate:
+        return shown_ = IsoDateText(value_, style_ != nullptr ? style_->parts : DateParts{});
       case Type::kNumber: break;
     }
     if (value_.empty()) return {};
     char* end = nullptr;
     const double number = std::strtod(value_.c_str(), &end);
     if (end == value_.c_str()) return value_;
+    if (style_ != nullptr) return Formatted(number);
     // An integer as it stands needs no formatting.
     const std::size_t digits = value_[0] == '-' ? 1 : 0;
-    if (!parts_.any() && *end == '\0' && value_.size() < 16 && value_.size() > digits &&
-        value_[digits] != '0' &&
+    if (*end == '\0' && value_.size() < 16 && value_.size() > digits && value_[digits] != '0' &&
         value_.find_first_not_of("0123456789", digits) == std::string::npos) {
       return value_;
     }
-    return shown_ =
-               parts_.any() ? SerialDateText(number, date1904_, parts_) : GeneralNumber(number);
+    return shown_ = GeneralNumber(number);
+  }
+
+  // A number as its cell's format shows it; a format not understood gives
+  // the plain value, and a note for the column.
+  std::string_view Formatted(double number) {
+    ShownNumber shown = style_->format.Show(number, date1904_);
+    if (!shown.understood) {
+      if (noted_columns_.size() <= column_) noted_columns_.resize(column_ + 1);
+      if (!noted_columns_[column_]) {
+        noted_columns_[column_] = true;
+        table_.NoteLeftOut(FormatNotShownNote(sheet_name_, column_, style_->code));
+      }
+    }
+    return shown_ = std::move(shown.text);
+  }
+
+  // A text as its cell's format shows it ("\"TEL \"@"); `text` stays
+  // where it is when the format leaves it as it is.
+  std::string_view ShownText(std::string_view text) {
+    if (style_ == nullptr || !style_->format.changes_text()) return text;
+    std::string shown = style_->format.ShowText(text);
+    return shown_ = std::move(shown);
   }
 
   TableBuilder& table_;
   const SharedStrings& strings_;
-  const std::vector<DateParts>& xf_parts_;
+  const std::vector<CellStyle>& styles_;
   bool date1904_;
   std::uint64_t most_bytes_;
+  std::string_view sheet_name_;
+  std::vector<bool> noted_columns_;  // whose format not understood was noted
   bool too_large_ = false;
-  std::size_t row_ = 0;
-  std::size_t next_row_ = 0;
-  std::size_t column_ = 0;
-  std::size_t next_column_ = 0;
+  std::uint64_t row_ = 0;  // of the <row>, from 0
+  std::uint64_t next_row_ = 0;
+  CellPlace row_place_ = CellPlace::kWithin;
+  std::string row_number_;  // as written, when it is no row of the sheet
+  bool row_noted_ = false;
+  std::uint64_t cell_row_ = 0;
+  std::uint64_t column_ = 0;
+  std::uint64_t next_column_ = 0;
+  CellPlace place_ = CellPlace::kWithin;
+  bool has_reference_ = false;
+  std::string reference_;  // as written, of a cell not placed
+  bool has_value_ = false;
+  std::string missing_string_;
   Type type_ = Type::kNumber;
-  DateParts parts_;
+  const CellStyle* style_ = nullptr;  // none for the general format
   std::string shown_;
   std::string value_;
   std::string inline_;
@@ -385,6 +483,41 @@ WorkbookParts ReadWorkbookParts(const ZipEntries& archive) {
   return parts;
 }
 
+// What one sheet is read from: its XML and, where the workbook has them,
+// its shared strings and styles.
+struct SheetSources {
+  XmlSource sheet;
+  std::uint64_t sheet_bytes = 0;  // as declared
+  XmlSource shared_strings;
+  XmlSource styles;
+};
+
+WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name, bool date1904,
+                        TableBuilder& table, std::uint64_t most_bytes) {
+  StylesHandler styles;
+  if (sources.styles) {
+    if (const WorkbookError error = ParseXml(sources.styles, styles);
+        error != WorkbookError::kNone) {
+      return error;
+    }
+  }
+  SharedStringsHandler strings;
+  if (sources.shared_strings) {
+    if (const WorkbookError error = ParseXml(sources.shared_strings, strings);
+        error != WorkbookError::kNone) {
+      return error;
+    }
+  }
+  // The records take about as much as the sheet's XML and its strings (a
+  // guess: a short cell may name a long string, and markup outweighs text).
+  const std::uint64_t guess = sources.sheet_bytes + strings.strings.bytes();
+  table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
+  SheetHandler handler(table, strings.strings, styles.styles, date1904, most_bytes, sheet_name);
+  const WorkbookError error = ParseXml(sources.sheet, handler);
+  if (error != WorkbookError::kNone) return error;
+  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+}
+
 }  // namespace
 
 SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
@@ -410,37 +543,33 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
           : parts.folder + "worksheets/sheet" + std::to_string(sheet + 1) + ".xml";
   if (!archive.Has(sheet_path)) return WorkbookError::kDamaged;
 
-  StylesHandler styles;
-  const auto styles_target = parts.relations.by_type.find("styles");
-  if (styles_target != parts.relations.by_type.end()) {
-    const std::string path = PartPath(parts.folder, styles_target->second);
-    if (archive.Has(path)) {
-      if (const WorkbookError error = ParseXmlEntry(archive, path, styles);
-          error != WorkbookError::kNone) {
-        return error;
-      }
-    }
-  }
-  SharedStringsHandler strings;
-  const auto strings_target = parts.relations.by_type.find("sharedStrings");
-  if (strings_target != parts.relations.by_type.end()) {
-    const std::string path = PartPath(parts.folder, strings_target->second);
-    if (archive.Has(path)) {
-      if (const WorkbookError error = ParseXmlEntry(archive, path, strings);
-          error != WorkbookError::kNone) {
-        return error;
-      }
-    }
-  }
-  // The records take about as much as the sheet's XML and its strings (a
-  // guess: a short cell may name a long string, and markup outweighs text).
-  const std::uint64_t guess = archive.DeclaredSize(sheet_path) + strings.strings.bytes();
-  table.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess, std::uint64_t{1} << 32)));
-  SheetHandler handler(table, strings.strings, styles.xf_parts, parts.workbook.date1904,
-                       limits.max_entry_bytes);
-  const WorkbookError error = ParseXmlEntry(archive, sheet_path, handler);
-  if (error != WorkbookError::kNone) return error;
-  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+  SheetSources sources;
+  sources.sheet = XmlEntry(archive, sheet_path);
+  sources.sheet_bytes = archive.DeclaredSize(sheet_path);
+  // The workbook's part of a type, where it has one.
+  const auto part = [&](const char* type) -> XmlSource {
+    const auto target = parts.relations.by_type.find(type);
+    if (target == parts.relations.by_type.end()) return {};
+    const std::string path = PartPath(parts.folder, target->second);
+    return archive.Has(path) ? XmlEntry(archive, path) : XmlSource();
+  };
+  sources.styles = part("styles");
+  sources.shared_strings = part("sharedStrings");
+  return ReadSheet(sources, parts.workbook.sheets[sheet].name, parts.workbook.date1904, table,
+                   MostRecordBytes(limits, bytes.size()));
+}
+
+WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
+                               std::string_view styles_xml, std::size_t piece_bytes,
+                               TableBuilder& table, const WorkbookLimits& limits) {
+  SheetSources sources;
+  sources.sheet = XmlText(sheet_xml, piece_bytes);
+  sources.sheet_bytes = sheet_xml.size();
+  if (!shared_strings_xml.empty()) sources.shared_strings = XmlText(shared_strings_xml, piece_bytes);
+  if (!styles_xml.empty()) sources.styles = XmlText(styles_xml, piece_bytes);
+  return ReadSheet(sources, "Sheet1", false, table,
+                   MostRecordBytes(limits, sheet_xml.size() + shared_strings_xml.size() +
+                                               styles_xml.size()));
 }
 
 }  // namespace mirn

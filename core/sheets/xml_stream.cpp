@@ -62,8 +62,28 @@ std::string_view LocalName(const char* name) {
   return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
 }
 
+XmlSource XmlText(std::string_view text, std::size_t piece_bytes) {
+  if (piece_bytes == 0) piece_bytes = 1;
+  return [text, piece_bytes](const std::function<bool(std::string_view)>& piece) {
+    for (std::size_t at = 0; at < text.size(); at += piece_bytes) {
+      if (!piece(text.substr(at, piece_bytes))) break;
+    }
+    return WorkbookError::kNone;
+  };
+}
+
+XmlSource XmlEntry(const ZipEntries& archive, std::string entry) {
+  return [&archive, entry = std::move(entry)](const std::function<bool(std::string_view)>& piece) {
+    return archive.Read(entry, piece);
+  };
+}
+
 WorkbookError ParseXmlEntry(const ZipEntries& archive, const std::string& entry,
                             XmlHandler& handler) {
+  return ParseXml(XmlEntry(archive, entry), handler);
+}
+
+WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler) {
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
       XML_ParserCreate("UTF-8"), XML_ParserFree);
   if (!parser) throw std::bad_alloc();
@@ -72,7 +92,7 @@ WorkbookError ParseXmlEntry(const ZipEntries& archive, const std::string& entry,
   XML_SetElementHandler(parser.get(), OnStart, OnEnd);
   XML_SetCharacterDataHandler(parser.get(), OnText);
   bool broken = false;
-  const WorkbookError error = archive.Read(entry, [&](std::string_view piece) {
+  const WorkbookError error = source([&](std::string_view piece) {
     if (XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()), XML_FALSE) ==
         XML_STATUS_ERROR) {
       broken = XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED;

@@ -7,7 +7,10 @@
 #include "core/items/item_texts.h"
 #include "core/text/number_forms.h"
 #include "core/platform/same_file.h"
+#include "core/settings/own_files.h"
+#include "core/settings/state_file.h"
 #include "core/steps/write_dest_file.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
@@ -15,6 +18,11 @@ namespace {
 bool IsEndMarker(const TextList& items, std::size_t index) { return index + 1 == items.Count(); }
 
 }  // namespace
+
+std::string OwnFileRefusal(OwnFile own, const std::string& dest) {
+  return std::string("変換先ファイルは") + OwnFileJapanese(own) +
+         "と同じファイルです。\n変換先にはできません。\n" + dest;
+}
 
 std::string RecordCounterText(std::size_t n, std::size_t count) {
   return "No." + FormatAt4(static_cast<std::int64_t>(n)) + "/" +
@@ -46,18 +54,26 @@ void FindItem(const TextList& items, TextList& fields) {
   }
 }
 
-void SelectItem(TextList& items, const TextList& fields) {
+std::optional<std::size_t> SelectItem(TextList& items, const TextList& fields) {
   const std::optional<std::size_t> i = FirstSelected(items);
-  if (!i || IsEndMarker(items, *i)) return;
+  if (!i || IsEndMarker(items, *i)) return std::nullopt;
   const std::optional<std::size_t> j = FirstSelected(fields);
-  if (!j) return;
+  if (!j) return std::nullopt;
   const std::string name(ItemName(items.Text(*i)));
   items.Replace(*i, DestItemText(name, *j + 1, SourceItemValue(fields.Text(*j))));
+  return i;
 }
 
 std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items, Desktop& desktop,
                                         const WriteProgress& progress, FileStore& files,
                                         const CheckProgress& check_progress) {
+  // The formats, their backup or the remembered state would be lost.
+  if (const OwnFile own = OwnFileAt(files, data.DstFileName, {data.IniFileName}, StateFileName());
+      own != OwnFile::kNone) {
+    desktop.ShowMessage(OwnFileRefusal(own, data.DstFileName), MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+    return std::nullopt;
+  }
   FileStatus status;
   if (!data.DstFileName.empty() && files.Status(data.DstFileName, &status) != ENOENT) {
     const bool source = IsSameFile(files, data.DstFileName, data.SrcFileName);
@@ -67,9 +83,16 @@ std::optional<WriteReport> ConfirmWrite(SharedData& data, const TextList& items,
       return std::nullopt;
     }
   }
-  if (!CheckBeforeWriting(data, items, desktop, check_progress)) return std::nullopt;
+  const KindCheck kind_check = [&](SourceCheck& check) {
+    CheckKindValues(data, PlanFromItems(items, data.Recipes), data.DstKind, check);
+  };
+  if (!CheckBeforeWriting(data, items, desktop, check_progress, kind_check)) return std::nullopt;
   WriteReport report = WriteDestFile(data, items, data.DstFileName, desktop, progress, files);
   if (report.stopped) return std::nullopt;
+  if (!report.stream_error.ok()) {
+    desktop.ShowMessage(StreamFailedMessage(report.stream_error), MessageIcon::kExclamation,
+                        MessageButtons::kOk);
+  }
   return report;
 }
 

@@ -13,6 +13,7 @@
 #include "core/convert/shared_data.h"
 #include "core/convert/source_check.h"
 #include "core/items/text_list.h"
+#include "core/settings/own_files.h"
 #include "core/steps/write_dest_file.h"
 
 namespace mirn {
@@ -25,6 +26,11 @@ inline constexpr const char* kOverwriteQuestion = "上書きしますか";
 // The same question when the destination is the source file itself.
 inline constexpr const char* kOverwriteSourceQuestion =
     "変換先ファイルは変換元ファイルと同じファイルです。\n上書きしますか";
+
+// The refusal of a destination that is one of the program's own files
+// (core/settings/own_files.h): "変換先ファイルは設定ファイルと同じファイルです。"
+// and why, then the name.
+std::string OwnFileRefusal(OwnFile own, const std::string& dest);
 
 // "No." + n "@@@@" + "/" + count "@@@@", e.g. "No.   7/ 125".
 std::string RecordCounterText(std::size_t n, std::size_t count);
@@ -44,11 +50,13 @@ void DeleteItem(TextList& items);
 void FindItem(const TextList& items, TextList& fields);
 
 // "選 択": assigns the selected source entry to the first selected item,
-// keeping its name. Nothing happens when either selection is missing or the
-// first selected entry is the end marker.
-void SelectItem(TextList& items, const TextList& fields);
+// keeping its name; returns that item's index. Nothing happens (nothing is
+// returned) when either selection is missing or the first selected entry is
+// the end marker.
+std::optional<std::size_t> SelectItem(TextList& items, const TextList& fields);
 
-// "確　定": asks "上書きしますか" before replacing an existing destination
+// "確　定": refuses a destination that is the settings file (data.IniFileName),
+// its backup or lock, or the state file; asks "上書きしますか" before replacing an existing destination
 // (also when whether one exists cannot be learnt; naming the source when the
 // destination is the source file itself), checks every record
 // (CheckBeforeWriting, telling `check_progress` how far it got), then writes

@@ -43,7 +43,10 @@ bool Refuse(SharedData& data, FileError error, bool opened, Desktop& desktop) {
   } else if (opened) {
     message = kCannotReadMessage + file_name;
   } else {
+    // Why, on a line of its own, as the batch command says it.
     message = kCannotOpenMessage + file_name;
+    const std::string reason = error.JapaneseForOpening();
+    if (!reason.empty()) message += "\n" + reason;
   }
   data.SrcOpenFailed = true;
   data.SrcOpenError = std::move(error);

@@ -1,5 +1,9 @@
 #include "core/steps/source_answers.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
 #include "core/settings/state_file.h"
@@ -102,6 +106,8 @@ namespace {
 // bytes like an item's name, so a change of rules counts as a step.
 constexpr const char* kMirnRulesEntry = "rules:mirn";
 constexpr const char* kSheetRulesEntry = "rules:shee";
+constexpr const char* kJoinedEntry = "join:yes  ";
+constexpr const char* kNotJoinedEntry = "join:no   ";
 
 }  // namespace
 
@@ -120,15 +126,38 @@ AssignmentState StateWithoutRules(AssignmentState state) {
   return state;
 }
 
-bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
-                               FileStore& files) {
+AssignmentState StateWithSheet(std::size_t sheet, AssignmentState state) {
+  // "sheet" and five digits: ten bytes, compared like an item's name.
+  char entry[16];
+  std::snprintf(entry, sizeof entry, "sheet%05zu", sheet % 100000);
+  state.insert(state.begin(), entry);
+  return state;
+}
+
+std::size_t SheetOfState(const AssignmentState& state) {
+  if (state.empty() || !state.front().starts_with("sheet")) return 0;
+  return static_cast<std::size_t>(std::strtoul(state.front().c_str() + 5, nullptr, 10));
+}
+
+AssignmentState StateWithoutSheet(AssignmentState state) {
+  if (!state.empty() && state.front().starts_with("sheet")) state.erase(state.begin());
+  return state;
+}
+
+bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& desktop,
+                            FileStore& files) {
   const SourceReading before = data.SrcReading;
+  if (sheet >= before.sheet_names.size()) return false;
   const bool failed_before = data.SrcOpenFailed;
   SourceReading& reading = data.SrcReading;
-  reading.rules = rules == SourceRules::kSheet ? RulesChoice::kSheet : RulesChoice::kMirn;
-  reading.bare_utf8 =
-      before.found == SourceEncoding::kUtf8 ? ReadingAnswer::kYes : ReadingAnswer::kNo;
-  if (before.join_answer != ReadingAnswer::kAsk) reading.join_quoted_lines = before.join_answer;
+  // By its number (two sheets may share a name), unless a sheet is named
+  // with that number: then by its name.
+  const std::vector<std::string>& names = before.sheet_names;
+  reading.sheet = std::to_string(sheet + 1);
+  if (std::find(names.begin(), names.end(), reading.sheet) != names.end()) {
+    reading.sheet = names[sheet];
+  }
+  reading.ask_sheet = false;
   reading.heading = before.has_heading;
   reading.report_unmapped = false;
   if (!ReadSourceFileAsAsked(data, data.SrcFileName, desktop, files)) {
@@ -137,9 +166,41 @@ bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& des
     return false;
   }
   // What the next reading is asked stays as it was.
-  const ReadingAnswer join_answer = reading.join_answer;
+  reading.sheet = before.sheet;
+  reading.ask_sheet = before.ask_sheet;
+  reading.heading = before.heading;
+  reading.report_unmapped = before.report_unmapped;
+  return true;
+}
+
+namespace {
+
+// Reads data's source again under `rules`, its quoted line breaks joined or
+// not as `join` says (as answered before when it says nothing).
+bool ReadAgain(SharedData& data, SourceRules rules, std::optional<bool> join, Desktop& desktop,
+               FileStore& files) {
+  const SourceReading before = data.SrcReading;
+  const bool failed_before = data.SrcOpenFailed;
+  SourceReading& reading = data.SrcReading;
+  reading.rules = rules == SourceRules::kSheet ? RulesChoice::kSheet : RulesChoice::kMirn;
+  reading.bare_utf8 =
+      before.found == SourceEncoding::kUtf8 ? ReadingAnswer::kYes : ReadingAnswer::kNo;
+  if (before.join_answer != ReadingAnswer::kAsk) reading.join_quoted_lines = before.join_answer;
+  const std::optional<ReadingAnswer> join_told =
+      join ? std::optional(*join ? ReadingAnswer::kYes : ReadingAnswer::kNo) : std::nullopt;
+  if (join_told) reading.join_quoted_lines = *join_told;
+  reading.heading = before.has_heading;
+  reading.report_unmapped = false;
+  if (!ReadSourceFileAsAsked(data, data.SrcFileName, desktop, files)) {
+    data.SrcReading = before;
+    data.SrcOpenFailed = failed_before;
+    return false;
+  }
+  // What the next reading is asked stays as it was.
+  ReadingAnswer join_answer = reading.join_answer;
+  if (join_told) join_answer = *join_told;
   reading.bare_utf8 = before.bare_utf8;
-  reading.join_quoted_lines = before.join_quoted_lines;
+  reading.join_quoted_lines = join_told ? *join_told : before.join_quoted_lines;
   reading.rules = before.rules;
   reading.heading = before.heading;
   reading.report_unmapped = before.report_unmapped;
@@ -153,6 +214,33 @@ bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& des
     data.SrcAnswers->Keep(data.SrcFileName, answers);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
+                               FileStore& files) {
+  return ReadAgain(data, rules, std::nullopt, desktop, files);
+}
+
+bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop, FileStore& files) {
+  return ReadAgain(data, data.SrcReading.rules_used, join, desktop, files);
+}
+
+AssignmentState StateWithJoin(bool joined, AssignmentState state) {
+  state.insert(state.begin(), joined ? kJoinedEntry : kNotJoinedEntry);
+  return state;
+}
+
+bool JoinOfState(const AssignmentState& state) {
+  return !state.empty() && state.front() == kJoinedEntry;
+}
+
+AssignmentState StateWithoutJoin(AssignmentState state) {
+  if (!state.empty() && (state.front() == kJoinedEntry || state.front() == kNotJoinedEntry)) {
+    state.erase(state.begin());
+  }
+  return state;
 }
 
 }  // namespace mirn

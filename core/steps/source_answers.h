@@ -76,6 +76,17 @@ AssignmentState StateWithRules(SourceRules rules, AssignmentState state);
 SourceRules RulesOfState(const AssignmentState& state);
 AssignmentState StateWithoutRules(AssignmentState state);
 
+// The same with the sheet of a workbook read (its place from 0), so that one
+// step takes back a change of sheet.
+AssignmentState StateWithSheet(std::size_t sheet, AssignmentState state);
+std::size_t SheetOfState(const AssignmentState& state);
+AssignmentState StateWithoutSheet(AssignmentState state);
+
+// The same with whether quoted line breaks were joined.
+AssignmentState StateWithJoin(bool joined, AssignmentState state);
+bool JoinOfState(const AssignmentState& state);
+AssignmentState StateWithoutJoin(AssignmentState state);
+
 struct SharedData;
 class Desktop;
 
@@ -86,5 +97,17 @@ class Desktop;
 // again (the reader said why).
 bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
                                FileStore& files = SystemFileStore());
+
+// Reads data's source again under the rules it was read by, its quoted
+// line breaks joined (`join`) or not, remembered for the file as the
+// answer to the question about them.
+bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop,
+                           FileStore& files = SystemFileStore());
+
+// Reads data's workbook again on sheet `sheet` (its place from 0 in
+// data.SrcReading.sheet_names), the heading choice as it stands. False,
+// with data as it was, when it cannot be read (the reader said why).
+bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& desktop,
+                            FileStore& files = SystemFileStore());
 
 }  // namespace mirn

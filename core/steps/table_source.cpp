@@ -1,6 +1,5 @@
 #include "core/steps/table_source.h"
 
-#include "core/text/utf8_runs.h"
 #include "core/steps/take_source_bytes.h"
 #include "core/sheets/vcard.h"
 
@@ -28,18 +27,26 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   SourceReading found = reading;
   found.kind = kind;
   found.sheet_name.clear();
+  found.sheet_names.clear();
   found.found = SourceEncoding::kUtf8;
+  found.found_name.clear();
   // The records hold the cells TAB-joined for the program's own rules.
   found.rules_used = SourceRules::kMirn;
   found.bare_utf8_answer = ReadingAnswer::kAsk;
   found.join_answer = ReadingAnswer::kAsk;
   bool heading = reading.heading;
   if (kind == SourceKind::kVcard) {
-    ReadVcards(bytes, table);
+    const CardsRead cards = ReadVcards(bytes, table);
     heading = true;
-    if (!IsValidUtf8(bytes)) found.found = SourceEncoding::kCp932;
+    found.found = cards.encoding;
+    found.found_name = cards.encoding_name;
   } else {
-    const SheetNames sheets = WorkbookSheetNames(bytes, kind, limits);
+    // The first sheet, unless another is named or chosen: read as its
+    // names are listed, in one pass where the format allows.
+    const bool first_sheet = reading.sheet.empty() && !reading.ask_sheet;
+    const SheetNames sheets = first_sheet
+                                  ? ReadWorkbookSheetAndNames(bytes, kind, 0, table, limits)
+                                  : WorkbookSheetNames(bytes, kind, limits);
     WorkbookError error = sheets.error;
     if (error == WorkbookError::kNone && sheets.names.empty()) error = WorkbookError::kNoSheet;
     if (error != WorkbookError::kNone) {
@@ -63,12 +70,13 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
       if (!chosen || *chosen >= sheets.names.size()) return TableOutcome::kCancelled;
       sheet = *chosen;
     }
-    error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
+    if (!first_sheet) error = ReadWorkbookSheet(bytes, kind, sheet, table, limits);
     if (error != WorkbookError::kNone) {
       *message = WorkbookErrorMessage(error);
       return TableOutcome::kRefused;
     }
     found.sheet_name = sheets.names[sheet];
+    found.sheet_names = sheets.names;
   }
 
   TableText text = std::move(table).Finish();

@@ -16,7 +16,7 @@ std::size_t LineEndFrom(std::string_view bytes, std::size_t from) {
   return from;
 }
 
-bool Asked(Desktop& desktop, const char* question) {
+bool Asked(Desktop& desktop, const std::string& question) {
   return desktop.ShowMessage(question, MessageIcon::kQuestion, MessageButtons::kYesNo) ==
          MessageAnswer::kOk;
 }
@@ -92,8 +92,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   bool as_read = false;  // the bytes stand as they were read
   ReadingAnswer bare_utf8_answer = ReadingAnswer::kAsk;
   ReadingAnswer join_answer = ReadingAnswer::kAsk;
-  const auto ask = [&desktop](const char* question, ReadingAnswer& answer) {
-    const bool yes = Asked(desktop, question);
+  const auto ask = [&desktop, &data](const char* question, ReadingAnswer& answer) {
+    const bool yes = Asked(desktop, QuestionAboutFile(question, data.SrcFileName));
     answer = yes ? ReadingAnswer::kYes : ReadingAnswer::kNo;
     return yes;
   };
@@ -126,9 +126,16 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   bool join = !sheet && reading.join_quoted_lines == ReadingAnswer::kYes;
   const bool may_ask_join = !sheet && reading.join_quoted_lines == ReadingAnswer::kAsk;
   const bool has_heading = reading.heading && !text.empty();
+  bool breaks = false;  // quoted line breaks met (before any join)
   const auto found_here = [&](std::size_t joined) {
     SourceReading found = reading;
+    found.quoted_line_breaks = !sheet && (breaks || joined > 0);
+    // A text source, whatever the source before it was.
+    found.kind = SourceKind::kText;
+    found.sheet_name.clear();
+    found.sheet_names.clear();
     found.found = encoding;
+    found.found_name.clear();
     found.rules_used = rules;
     found.sheet_separator = sheet_separator;
     found.bare_utf8_answer = bare_utf8_answer;
@@ -155,7 +162,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
     ByteBuffer owned;  // the bytes to join
     if (!join && !sheet) {
       lines = std::move(bytes).Lines(scanned);
-      join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
+      breaks = lines.quoted_line_break();
+      join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
       if (join) owned = std::move(lines).TakeBytes();
     } else {
       owned = std::move(bytes).Owned();
@@ -186,7 +194,8 @@ bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, Line
   SourceLines lines;
   if (!join && !sheet) {
     lines = index();
-    join = may_ask_join && lines.quoted_line_break() && ask(kJoinQuestion, join_answer);
+    breaks = lines.quoted_line_break();
+    join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
     if (join) decoded.bytes = std::move(lines).TakeBytes();
   }
   std::size_t joined = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -11,22 +12,25 @@
 #include "core/steps/take_source_bytes.h"
 #include "core/read/read_range.h"
 #include "core/steps/read_source_file.h"
-#include "core/platform/replace_file.h"
+#include "core/platform/destination.h"
 #include "core/platform/stream_names.h"
 #include "core/read/source_as_read.h"
 #include "core/convert/split_record.h"
+#include "core/write/dest_layouts.h"
 
 namespace mirn {
 namespace {
 
-// The converted blocks go to the new destination file; the first failure
-// stops every later write (a file with a block missing is no file). Whatever
+// The converted blocks go to the destination (a new file, or the stream);
+// the first failure stops every later write (a file with a block missing is
+// no file). Only a block and a piece of the next are held at once. Whatever
 // the blocks' sizes, the file is written in pieces that end on a multiple of
 // kWritePiece bytes: the system takes whole, aligned pieces of a file faster
 // than ragged ones. What is left over waits for the next block, or Flush.
 class DestFile : public ByteSink {
  public:
-  DestFile(FileStore& files, const std::string& file_name) : out_(files, file_name) {}
+  DestFile(FileStore& files, const std::string& file_name)
+      : out_(OpenDestination(files, file_name)) {}
 
   void Append(std::string_view bytes) override {
     if (!carry_.empty()) {
@@ -34,36 +38,40 @@ class DestFile : public ByteSink {
       carry_.append(bytes.substr(0, take));
       bytes.remove_prefix(take);
       if (carry_.size() < kWritePiece) return;
-      out_.Append(carry_);
+      out_->Append(carry_);
       carry_.clear();
     }
     const std::size_t whole = bytes.size() / kWritePiece * kWritePiece;
-    if (whole > 0) out_.Append(bytes.substr(0, whole));
+    if (whole > 0) out_->Append(bytes.substr(0, whole));
     carry_.assign(bytes.substr(whole));
   }
 
   // Writes what is left over; before Commit.
   void Flush() {
-    if (!carry_.empty()) out_.Append(carry_);
+    if (!carry_.empty()) out_->Append(carry_);
     carry_.clear();
   }
 
-  ReplaceFile& out() { return out_; }
+  Destination& out() { return *out_; }
 
  private:
   static constexpr std::size_t kWritePiece = std::size_t{128} << 10;
-  ReplaceFile out_;
+  std::unique_ptr<Destination> out_;
   std::string carry_;
 };
 
 // What a failed file left: the headline of its message.
-const char* FailedHeadline(const ReplaceFile& out) {
+const char* FailedHeadline(const Destination& out) {
   if (out.direct()) return "変換先に最後まで書き込めませんでした。";
   if (out.replaces_existing()) return "変換先ファイルは置き換えませんでした（元のままです）。";
   return "変換先ファイルは作成しませんでした。";
 }
 
 }  // namespace
+
+std::string StreamFailedMessage(const FileError& error) {
+  return error.Japanese() + "\n" + error.file;
+}
 
 std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn& first) {
   return std::to_string(short_records) + " 件のレコードで列が不足しています（最初は " +
@@ -99,18 +107,30 @@ auto ConvertInto(DestFile& file, FileError& file_error, Convert convert) -> decl
 // what happened (shown by the caller once the hourglass is gone).
 WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError file_error,
                      const std::string& file_name) {
-  ReplaceFile& out = file.out();
+  Destination& out = file.out();
   WriteReport report;
   report.file_error = std::move(file_error);
   report.odd_quote_records = converted.odd_quote_records;
   report.first_odd_quote = converted.first_odd_quote;
+  report.kind_limits = converted.kind_limits;
   if (converted.stopped && report.file_error.ok()) {
     // Stopped by the user: the new file goes, the old one stays.
     out.Abandon();
     report.stopped = true;
     return report;
   }
-  if (report.file_error.ok()) report.file_error = out.Commit();
+  if (report.file_error.ok()) {
+    FileError committed = out.Commit();
+    if (out.stream() && !committed.ok()) {
+      // What reached the stream stays, and the records were converted to
+      // their end: the report is as on any destination, the stream's
+      // failure told besides.
+      committed.file = file_name;
+      report.stream_error = std::move(committed);
+    } else {
+      report.file_error = std::move(committed);
+    }
+  }
   // A file that was not written is the one error: the values it would have
   // held do not matter.
   if (!report.file_error.ok()) {
@@ -172,8 +192,9 @@ class OpenSource {
 
 }  // namespace
 
-WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::string& file_name,
-                          Desktop& desktop, const WriteProgress& progress, FileStore& files) {
+WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
+                          const std::string& file_name, Desktop& desktop,
+                          const WriteProgress& progress, FileStore& files) {
   WriteReport report;
   if (file_name.empty()) {
     report.error_count = 1;
@@ -185,7 +206,7 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
   {
     BusyPointer busy(desktop);
     DestFile file(files, file_name);
-    ReplaceFile& out = file.out();
+    Destination& out = file.out();
     ConvertOptions options;
     const Splitting splitting = SplittingOf(data);
     options.rules = splitting.rules;
@@ -197,8 +218,11 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
     }
     FileError file_error;
     ConvertReport converted;
-    if (out.error().ok()) {
+    // A stream that failed still sees the records converted to their end.
+    if (out.error().ok() || out.stream()) {
       converted = ConvertInto(file, file_error, [&] {
+        const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+        if (plan.layout) file.Append(plan.layout->Head());
         return ConvertRecords(data.SrcLines, splitting.separator, plan, file, options);
       });
       // Records whose file lost pages since it was read are no conversion
@@ -215,14 +239,20 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& plan, const std::s
   return report;
 }
 
-std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
+                                                   const ColumnPlan& items_plan,
                                                    const std::string& file_name,
                                                    Desktop& desktop,
                                                    const SourceProgress& progress,
                                                    FileStore& files,
                                                    const std::function<void()>& read) {
-  // A stream is read where it stands, once: never by its name from the start.
-  if (file_name.empty() || IsStreamName(data.SrcFileName)) return std::nullopt;
+  // A stream is read where it stands, once: never by its name from the
+  // start. A destination written where it stands (a stream, a pipe, a
+  // terminal) cannot be taken back if the source fails halfway, so it is
+  // written after the source was read.
+  if (file_name.empty() || IsStreamName(data.SrcFileName) || IsStreamName(file_name)) {
+    return std::nullopt;
+  }
   OpenSource source(files, data.SrcFileName);
   FileStatus status;
   if (!source.open() || files.Status(data.SrcFileName, &status) != 0 ||
@@ -260,8 +290,6 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     separator = '\t';
   }
   head = std::string();
-  // A destination written directly (a pipe, a terminal) cannot be taken back
-  // if the source fails halfway, so it is written after the source was read.
   // Only a regular file or none is written here.
   FileStatus dest_status;
   const int dest_error = files.Status(file_name, &dest_status);
@@ -273,7 +301,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
   {
     BusyPointer busy(desktop);
     DestFile file(files, file_name);
-    ReplaceFile& out = file.out();
+    Destination& out = file.out();
     // A destination that cannot be begun is told as the usual way tells it.
     if (!out.error().ok()) return std::nullopt;
     FileConvertOptions options;
@@ -282,6 +310,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     options.progress = progress;
     FileError file_error;
     const FileConvertReport converted = ConvertInto(file, file_error, [&] {
+      const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+      if (plan.layout) file.Append(plan.layout->Head());
       return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
                                options);
     });
@@ -305,6 +335,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
     }
     SourceReading& reading = data.SrcReading;
     reading.found = text->encoding;
+    reading.found_name.clear();
     reading.rules_used = rules;
     if (rules == SourceRules::kSheet) reading.sheet_separator = separator;
     reading.bare_utf8_answer = ReadingAnswer::kAsk;

@@ -31,8 +31,21 @@ struct WriteReport {
   // quotes, and the first of them (no error: the file is as the rules make it).
   std::size_t odd_quote_records = 0;
   std::size_t first_odd_quote = 0;
+  // What the destination kind could not hold as it stands, and wrote as it
+  // stood (no error: the window told it before writing, --check tells it).
+  KindLimitPlaces kind_limits;
+  // A stream destination (standard output) that failed, after what reached
+  // it: not shown by the writer, whose report is otherwise as on any
+  // destination; the caller tells it (StreamFailedMessage) once it told its
+  // own notes on the records.
+  FileError stream_error;
   bool ok() const { return error_count == 0; }
+  // Every byte reached the destination.
+  bool written() const { return file_error.ok() && stream_error.ok(); }
 };
+
+// The message of a stream that failed: "ディスクの空き容量が足りません。\n/dev/stdout".
+std::string StreamFailedMessage(const FileError& error);
 
 // Told the records written so far of all, now and then while writing, on the
 // writing thread; returning false stops the write, and nothing is written.
@@ -44,7 +57,8 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 
 // Writes every record through the destination items of `items` (every entry
 // but the last, the end marker), with their recipes data.Recipes, into
-// `file_name`, under the hourglass.
+// `file_name` (a stream's name: into the stream, where it stands; see
+// core/platform/destination.h), under the hourglass.
 // Values are written byte for byte as the fields hold them. The file is
 // replaced only when every byte was written (see core/replace_file.h): any
 // failure of the file leaves the old destination byte for byte (a source

@@ -6,7 +6,7 @@ namespace mirn {
 
 std::string WrittenStatusText(const WriteReport& report, std::size_t record_count,
                               const std::string& file) {
-  if (!report.file_error.ok()) return "書き込めませんでした（変換先は元のままです）: " + file;
+  if (!report.written()) return "書き込めませんでした（変換先は元のままです）: " + file;
   const std::string records =
       record_count == 0 ? "0" : FormatGrouped(static_cast<double>(record_count));
   std::string text = records + " 件のレコードを書き込みました";

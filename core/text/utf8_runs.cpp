@@ -1,6 +1,8 @@
 #include "core/text/utf8_runs.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "core/text/cp932.h"
 
@@ -17,6 +19,19 @@ std::size_t SequenceLength(std::string_view bytes, std::size_t at) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    // ASCII, which most texts mostly are, eight bytes a step.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::uint64_t word = 0;
+    while (at + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & kHighBits) != 0) break;
+      at += sizeof word;
+    }
+    if (at == bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const std::size_t length = SequenceLength(bytes, at);
     if (length == 0) return false;
     at += length;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "cli/convert_command.h"
+#include "tests/support/message_locale.h"
 #include "tests/support/scratch_dir.h"
 
 namespace mirn {
@@ -36,6 +37,7 @@ class FailingBuffer : public std::streambuf {
 };
 
 TEST(FinishOutput, AFailedWriteOfEitherStreamIsAFailure) {
+  const testing::ScopedMessageLanguage japanese(Language::kJapanese);
   struct Case {
     const char* what;
     bool out_fails, fail_at_once, err_fails;

@@ -41,6 +41,8 @@ std::string ManyBlocks(const std::string& first, const std::string& line) {
 }
 
 TEST(HeadingsHint, SaidWhenRecordOneLooksLikeHeadingsAndHeaderIsNotGiven) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -93,6 +95,8 @@ TEST(HeadingsHint, SaidWhenRecordOneLooksLikeHeadingsAndHeaderIsNotGiven) {
 // The notes on standard input name it as the user knows it, as every other
 // message does.
 TEST(HeadingsHint, StandardInputIsNamedSo) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string command = "printf '\\357\\273\\277名前,住所\\r\\n' | '" +
                               std::string(MIRN_CONVERT_PATH) + "' - '" + dir.File("out.mrs") +
@@ -158,7 +162,7 @@ TEST(ListColumns, RecordOneOrTheHeadingsNumbered) {
         {"--list-columns", "--list-formats"}}) {
     const CommandRun run = RunCommand(wrong);
     EXPECT_EQ(run.status, kExitUsage) << wrong.size();
-    EXPECT_NE(run.err.find("詳しくは mirn-convert --help"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("see mirn-convert --help"), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
 }

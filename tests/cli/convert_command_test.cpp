@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <sstream>
 
@@ -82,11 +84,11 @@ TEST(ConvertCommand, WrongCommandLines) {
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("mirn-convert: ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nsee mirn-convert --help\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
   EXPECT_EQ(RunCommand({"--bogus", "a", "b"}).err,
-            "mirn-convert: unknown option: --bogus\n詳しくは mirn-convert --help\n");
+            "mirn-convert: unknown option: --bogus\nsee mirn-convert --help\n");
   const CommandRun help = RunCommand({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: mirn-convert")) << help.out;
@@ -96,6 +98,8 @@ TEST(ConvertCommand, WrongCommandLines) {
 // Each message names the program and the file, then why; the status tells
 // whether the destination was written.
 TEST(ConvertCommand, MessagesNameTheFileAndStatusesTellWhatWasWritten) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   struct Case {
     const char* name;
@@ -229,9 +233,14 @@ TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
   }
   // A device read and written at once holds nothing to lose: it is not taken
   // for the source itself, though as a source it is no regular file.
-  const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
-  EXPECT_EQ(device.status, kExitNotWritten) << device.err;
-  EXPECT_EQ(device.err, "mirn-convert: /dev/null: ファイルが開けません．通常のファイルではありません。\n");
+  for (const auto& [locale, said] :
+       {std::pair{"C", "cannot open the file: not a regular file"},
+        std::pair{testing::kJapaneseLocale, "ファイルが開けません．通常のファイルではありません。"}}) {
+    const testing::ScopedLocale in_locale(locale);
+    const CommandRun device = RunCommand({"/dev/null", "/dev/null"});
+    EXPECT_EQ(device.status, kExitNotWritten) << device.err;
+    EXPECT_EQ(device.err, std::string("mirn-convert: /dev/null: ") + said + "\n");
+  }
   // Another file of the same bytes is no source: it is replaced.
   ScratchDir dir;
   const std::string file = dir.Write("in.csv", "a,b\r\n");
@@ -241,11 +250,76 @@ TEST(ConvertCommand, OntoItselfIsRefusedAndLeavesTheSource) {
   EXPECT_EQ(ReadBytes(copy), "\"b\",\"a\"\r\n");
 }
 
+// The program's own files are never a destination: the settings file (the
+// one --settings names, or the one of the user's configuration directory),
+// its backup and lock, the state file, by any name that reaches them.
+TEST(ConvertCommand, OntoTheProgramsOwnFilesIsRefused) {
+  ScratchDir dir;
+  const std::string state = testing::KeepStateIn(dir);
+  std::filesystem::create_directories(dir.path() / "mirn");
+  std::filesystem::create_directories(dir.path() / "config/mirn");
+  const char* const config_home = std::getenv("XDG_CONFIG_HOME");
+  const std::string config_before = config_home ? config_home : "";
+  ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  const std::string settings = "[Mirn]\r\ntitles=0403" "00X\r\n00=item1       01\r\n";
+  const std::string ini = dir.Write("Mirn.ini", settings);
+  dir.Write("Mirn.ini.bak", "[Mirn]\r\ntitles=00\r\n");
+  dir.Write("mirn/state.ini", "[Recent]\r\n1=0,/home/u/a.csv\r\n");
+  const std::string user_ini = dir.Write("config/mirn/Mirn.ini", settings);
+  ASSERT_EQ(::symlink(ini.c_str(), dir.File("link.ini").c_str()), 0);
+  const std::string source = dir.Write("in.csv", "a,b\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string dest;
+    const char* is;
+  };
+  const std::vector<std::string> format = {"--format", "X", "--settings", ini};
+  const Case cases[] = {
+      {format, ini, "the settings file"},
+      {format, dir.File("link.ini"), "the settings file"},
+      {format, dir.File("mirn/../Mirn.ini"), "the settings file"},
+      {format, dir.File("Mirn.ini.bak"), "the settings file's backup"},
+      {format, dir.File("Mirn.ini.lock"), "the settings file's lock"},
+      {{"--columns", "1"}, state, "the state file"},
+      {{"--columns", "1"}, user_ini, "the settings file"},
+      {{"--columns", "1"}, user_ini + ".bak", "the settings file's backup"},
+  };
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) before[entry.path().string()] = ReadBytes(entry.path().string());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {source, c.dest});
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err, "mirn-convert: " + c.dest + ": the destination is " + c.is +
+                           "; nothing was written\n");
+    std::map<std::string, std::string> after;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file()) after[entry.path().string()] = ReadBytes(entry.path().string());
+    }
+    EXPECT_EQ(after, before);
+  }
+  // Another file of that name is only a file.
+  const std::string other = dir.File("mirn/Mirn.ini");
+  EXPECT_EQ(RunCommand({"--columns", "1", source, other}).status, kExitOk);
+  EXPECT_EQ(ReadBytes(other), "\"a\"\r\n");
+  if (config_home) {
+    ::setenv("XDG_CONFIG_HOME", config_before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
 // A source that cannot be read to its end while it is converted straight
 // from the file: the old destination stays, and the message is that of a
 // source read whole that fails, once; a read that fails only once is
 // read again and converted.
 TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   std::string source_bytes = Sjis("東京,大阪\r\n");
   for (int i = 0; i < 200000; ++i) source_bytes += std::to_string(i) + Sjis(",\"名, 前\"\r\n");
   ScratchDir dir;
@@ -304,6 +378,8 @@ TEST(ConvertCommand, ASourceThatFailsWhileConvertedLeavesTheDestination) {
 }
 
 TEST(ConvertCommand, MemoryRunningOutWritesNothingWithAMessage) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   MIRN_SKIP_WITHOUT_SOFT_ALLOCATION_FAILURE();
   // Reading the source asks for more memory than there is.
   struct Huge : testing::FaultyFileStore {

@@ -188,7 +188,7 @@ TEST(ConvertFormat, WrongCommandLines) {
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nsee mirn-convert --help\n")) << run.err;
   }
 }
 

@@ -3,6 +3,7 @@
 // on the finished values.
 #include <gtest/gtest.h>
 
+#include "cli/convert_command.h"
 #include "core/items/item_texts.h"
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
@@ -46,6 +47,8 @@ TEST(JoinedColumns, ItemsJoinAndCleanAsTheListSays) {
        Sjis("\"ヤマダ タロウ\"\r\n\"サトウ\"\r\n")},
       {"heading names with joins", {"--header", "--columns", "姓+名,〒:narrow:postal"},
        Sjis("\"山田　太郎\",\"123-4567\"\r\n\"佐藤\",\"1234\"\r\n")},
+      {"a postal code as seven digits", {"--columns", "4:postal7"},
+       Sjis("\"1234567\"\r\n\"1234\"\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,6 +88,11 @@ TEST(JoinedColumns, WrongListsAreRefused) {
       {{"--join-sep", "-", "--format", "x"}, "--join-sep is for --columns"},
       {{"--header", "--columns", "姓+住所"}, "\"住所\" is not a column number"},
       {{"--columns", "1+2", "--join-sep", "\xF0\x9F\x98\x80"}, "--join-sep: not a text"},
+      // One record would become several lines.
+      {{"--columns", "1+2", "--join-sep", "\n"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", "a\r\nb"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", "\r"}, "--join-sep: a line break or NUL"},
+      {{"--columns", "1+2", "--join-sep", std::string("a\0b", 3)}, "--join-sep: a line break"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -115,6 +123,46 @@ TEST(JoinedColumns, AFormatAppliesItsRecipes) {
                  "\"佐藤\",\"1234\",\"12\",\"ｻﾄｳ\"\r\n"));
 }
 
+// A stored recipe that cannot be read is told, naming the format, and
+// nothing is written: its items would go out unjoined. One kept for another
+// format (a store renumbered by a program that knows no recipes) is not
+// this format's, and the format converts plain.
+TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
+  const std::string head = Settings().substr(0, Settings().find("00=" + Sjis("住所録") + ";"));
+  const std::string name = Sjis("住所録");
+  const std::string damaged[] = {
+      ";+2=\x81\x40;:postal;:phone;",  // no name
+      name + ";+2=%0A;:postal;:phone;",  // a separator with a line break, or a NUL
+      name + ";+2=%0D%0A;:postal;:phone;",
+      name + ";+2=%00;:postal;:phone;",
+      name + ";+2=\x81\x40;:postal;:phone",  // one item short
+      name + ";+x=\x81\x40;:postal;:phone;",
+      name + ";+2=%G0;:postal;:phone;",
+      name + ";+2;:post;:phone;",
+  };
+  for (const std::string& value : damaged) {
+    SCOPED_TRACE(value);
+    ScratchDir dir;
+    const std::string ini = dir.Write("Mirn.ini", head + "00=" + value + "\r\n");
+    // --quiet: the line on record 1 looking like headings is not this test's.
+    const CommandRun run = Convert(dir, {"--quiet", "--format", "住所録", "--settings", ini});
+    EXPECT_EQ(run.status, kExitNotWritten);
+    // The refusal is the last line (a note on record 1's headings may lead).
+    const std::string refusal = "mirn-convert: " + ini +
+                                ": the format \"住所録\" has joins and steps that cannot be read "
+                                "(its key 00 of [Mirn.Items]); nothing was written\n";
+    ASSERT_GE(run.err.size(), refusal.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.mrs")));
+  }
+  ScratchDir dir;
+  const std::string ini =
+      dir.Write("Mirn.ini", head + "00=" + Sjis("得意先") + ";+2=\x81\x40;;;\r\n");
+  const CommandRun run = Convert(dir, {"--format", "住所録", "--settings", ini});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("out.mrs")).starts_with(Sjis("\"姓\",\"〒\""))) << "plain";
+}
+
 TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
   ScratchDir dir;
   const std::string ini = dir.Write("Mirn.ini", Settings());
@@ -130,6 +178,17 @@ TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
                            "氏名と住所が前のレコードと同じレコード: 1\n  3 件目 1 件目と同じ\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
+
+  // postal7 wants seven digits.
+  const CommandRun digits = RunCommand({"--check", "--columns", "4:postal7", source});
+  EXPECT_EQ(digits.status, 1);
+  EXPECT_NE(digits.out.find("郵便番号 (1234567) にならない値: 1\n  2 件目 1 番目の項目\n"),
+            std::string::npos)
+      << digits.out;
+  const CommandRun wrong = RunCommand({"--columns", "4:postal8", source, dir.File("x.mrs")});
+  EXPECT_NE(wrong.err.find("is not a step (trim, kana, narrow, postal, postal7, phone)"),
+            std::string::npos)
+      << wrong.err;
 
   // A joined column beyond the records is one they lack, as any other.
   const CommandRun joined = RunCommand({"--check", "--columns", "1+9:trim", source});

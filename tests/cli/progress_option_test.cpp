@@ -93,8 +93,8 @@ TEST(ProgressOption, TheBatchCommandWithAndWithoutIt) {
   // The writer's own message comes on a line of its own after the progress.
   run = RunCommand({"--progress", "--columns", "1,3", source, dest});
   EXPECT_EQ(run.err, "\rmirn-convert: 3 / 3 records (100%)\n" + hint + "mirn-convert: " + source +
-                     ": 1 件のレコードで列が不足しています（最初は 3 行目の 3 列目）。"
-                     "空の値を書き込みました。\n");
+                     ": records short of a column: 1 (the first is column 3 of line 3); "
+                     "the values were written empty\n");
   EXPECT_NE(RunCommand({"--help"}).out.find("--progress"), std::string::npos);
 }
 

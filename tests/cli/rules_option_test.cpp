@@ -85,6 +85,8 @@ TEST(RulesOption, MirnsRulesKeepEveryCp932CaseAsItWas) {
 }
 
 TEST(RulesOption, WhatTheCommandChoseIsSaidOnStandardError) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     const char* name;

@@ -33,6 +33,8 @@ std::string Destination(const std::vector<std::vector<std::string>>& rows) {
 std::string Utf16Be(std::string_view utf8) { return testing::Convert(utf8, "UTF-16BE", "UTF-8"); }
 
 TEST(SourceOptions, TheSampleExportsByHeadingName) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   // 名前, 住所, nothing, 電話番号 of the six data records.
   const auto rows = [](const char* first_of_4, const char* address_5) {
     return Destination({
@@ -129,6 +131,8 @@ TEST(SourceOptions, Encodings) {
 }
 
 TEST(SourceOptions, UnmappedCharactersAreReportedOnStandardError) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "a,😀\r\n";
@@ -273,7 +277,7 @@ TEST(SourceOptions, WrongCommandLines) {
   for (const auto& args : cases) {
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, kExitUsage) << args[0];
-    EXPECT_TRUE(run.err.ends_with("\n詳しくは mirn-convert --help\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nsee mirn-convert --help\n")) << run.err;
   }
 }
 

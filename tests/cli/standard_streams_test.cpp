@@ -5,13 +5,16 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/message_locale.h"
 #include "tests/support/command_run.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
@@ -79,6 +82,8 @@ TEST(StandardStreams, AppendedOutputKeepsTheFile) {
 }
 
 TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   // A number in record 1: no note on headings comes before the failures.
   const std::string source = dir.Write("in.csv", "a,1\r\n");
@@ -103,6 +108,122 @@ TEST(StandardStreams, FailuresOfTheStreamsAreReported) {
   EXPECT_EQ(ReadBytes(out), "");
   EXPECT_EQ(RunShell("- - <" + Quoted(source) + " >&- 2>" + Quoted(err)), kExitNotWritten);
   EXPECT_TRUE(ReadBytes(err).starts_with("mirn-convert: 標準出力: ")) << ReadBytes(err);
+}
+
+// A source of `lines` records of about 30 bytes, written into `dir`.
+std::string ManyRecords(const ScratchDir& dir, int lines) {
+  const std::string name = dir.File("many.csv");
+  std::ofstream out(name, std::ios::binary);
+  for (int i = 0; i < lines; ++i) out << i << ",\"value " << i << "\",x\r\n";
+  return name;
+}
+
+// Standard output is written where it stands, whatever it is: a file is never
+// truncated or written from its start by the program, a pipe is written as
+// its reader reads, /dev/null takes everything.
+TEST(StandardStreams, StandardOutputIsWrittenWhereItStands) {
+  ScratchDir dir;
+  const std::string source = ManyRecords(dir, 30000);
+  const std::string by_name = dir.File("by-name.mrs");
+  ASSERT_EQ(RunShell(Quoted(source) + " " + Quoted(by_name)), 0);
+  const std::string converted = ReadBytes(by_name);
+  ASSERT_GT(converted.size(), std::size_t{1} << 19) << "more than a pipe holds";
+  const std::string out = dir.File("out.mrs");
+  const std::string err = dir.File("err");
+  const std::string program = Quoted(MIRN_CONVERT_PATH) + " " + Quoted(source) + " - 2>" +
+                              Quoted(err);
+  const struct {
+    const char* name;
+    std::string old_bytes;  // in `out` beforehand
+    std::string command;
+    std::string expected;  // in `out` afterwards
+  } cases[] = {
+      {"a file", "old bytes", program + " >" + Quoted(out), converted},
+      {"a file appended to", "old\r\n", program + " >>" + Quoted(out), "old\r\n" + converted},
+      {"a file the shell wrote before and after",  "old",
+       "{ printf head; " + program + "; printf tail; } >" + Quoted(out),
+       "head" + converted + "tail"},
+      {"a pipe", "", program + " | cat >" + Quoted(out), converted},
+      {"/dev/null", "", program + " >/dev/null", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("out.mrs", c.old_bytes);
+    const int status = std::system(c.command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << ReadBytes(err);
+    EXPECT_EQ(ReadBytes(err), "");
+    EXPECT_TRUE(ReadBytes(out) == c.expected) << "bytes differ from the file path's";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".new")) << entry.path();
+    }
+  }
+}
+
+// A reader that goes away halfway (head, a closed pager) is reported once,
+// as a failed write; the program is not ended by the signal of a closed pipe.
+TEST(StandardStreams, AReaderThatGoesAwayIsReportedOnce) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the words of the windows
+  ScratchDir dir;
+  const std::string source = ManyRecords(dir, 100000);
+  const std::string err = dir.File("err");
+  const std::string status_file = dir.File("status");
+  for (const char* columns : {"", "--columns 2,1 "}) {
+    SCOPED_TRACE(columns);
+    const std::string command = "{ " + Quoted(MIRN_CONVERT_PATH) + " " + columns +
+                                Quoted(source) + " - 2>" + Quoted(err) + "; echo $? >" +
+                                Quoted(status_file) + "; } | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(status_file), std::to_string(kExitNotWritten) + "\n");
+    EXPECT_EQ(ReadBytes(err), "mirn-convert: 標準出力: 書き込み先が閉じられました。\n");
+  }
+}
+
+// The program's threads while it waits on a full pipe at standard output:
+// the writer writes the stream itself, no second thread copies it.
+TEST(StandardStreams, NoThreadCopiesTheOutput) {
+  ScratchDir dir;
+  // Less than the conversion shares among threads, more than a pipe holds.
+  const std::string source = ManyRecords(dir, 20000);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ::execl(MIRN_CONVERT_PATH, "mirn-convert", source.c_str(), "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  // The pipe full: the program waits in a write.
+  const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+  int held = 0;
+  for (int i = 0; i < 2000 && held < capacity; ++i) {
+    ::usleep(10000);
+    ::ioctl(ends[0], FIONREAD, &held);
+  }
+  EXPECT_EQ(held, capacity) << "the program did not fill the pipe";
+  ::usleep(100000);
+  std::size_t threads = 0;
+  const std::string tasks = "/proc/" + std::to_string(child) + "/task";
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator(tasks)) ++threads;
+  EXPECT_EQ(threads, 1u);
+
+  std::string written;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ASSERT_GT(n, 0);
+    written.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string by_name = dir.File("by-name.mrs");
+  ASSERT_EQ(RunShell(Quoted(source) + " " + Quoted(by_name)), 0);
+  EXPECT_TRUE(written == ReadBytes(by_name));
 }
 
 // The names of a descriptor are that descriptor, as "-" is: the file behind
@@ -135,6 +256,8 @@ TEST(StandardStreams, NamesOfADescriptorAreWrittenThroughIt) {
 // A FIFO at a name is refused at once: opening it would wait for a writer
 // or a reader that never comes.
 TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string source = dir.Write("in.csv", "a,b\r\n");
   const std::string fifo = dir.File("fifo");
@@ -161,6 +284,8 @@ TEST(StandardStreams, AFifoIsRefusedNotWaitedOn) {
 // With a stream, a message names it as the user knows it, never by the
 // name of the program's own pipe.
 TEST(StandardStreams, MessagesNameTheStreams) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   ScratchDir dir;
   const std::string err = dir.File("err");
   const std::string big = dir.File("big.csv");

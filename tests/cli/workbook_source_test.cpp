@@ -8,6 +8,7 @@
 #include "cli/convert_command.h"
 #include "core/platform/file_store.h"
 #include "core/sheets/workbook.h"
+#include "tests/support/message_locale.h"
 #include "tests/support/command_run.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
@@ -117,6 +118,8 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
   EXPECT_EQ(RunCommand({"--sheet"}).status, kExitUsage);
 
   const std::string dest = dir.Write("out.mrs", "old");
+  // The reader's refusal, in the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const testing::CommandRun missing = RunCommand({"--sheet", "3", book, dest});
   EXPECT_EQ(missing.status, kExitNotWritten);
   EXPECT_EQ(missing.err, "mirn-convert: " + book + ": " +
@@ -140,7 +143,39 @@ TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
   EXPECT_NE(first.out.find("問題はありません。"), std::string::npos) << first.out;
 }
 
+TEST(WorkbookSource, CellsThatCannotBePlacedAreNamedAndTheRunSaysSo) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the readers' notes are Japanese
+  // Rows out of order are placed; a shared string that is not there and a
+  // cell past XFD are left out, named, and the run ends with status 1.
+  const std::string rows =
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>山田</t></is></c>"
+      "<c r=\"C2\" t=\"s\"><v>99999</v></c></row>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"XFE1\"><v>7</v></c></row>";
+  ScratchDir dir;
+  const std::string source = dir.Write("book.xlsx", XlsxBytes({{"名簿", rows}}, {"氏名"}));
+  const std::string notes =
+      "  シート「名簿」 2 行 C 列: 共有文字列 99999 がありません\n"
+      "  シート「名簿」 セル「XFE1」: XFD 列より右のセルは読み込めません\n";
+  const std::string dest = dir.File("out.mrs");
+  const testing::CommandRun run = RunCommand({source, dest});
+  EXPECT_EQ(run.status, kExitWarnings);
+  EXPECT_NE(run.err.find("読み取れなかった、またはそのままでは読めなかった箇所: 2\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("シート「名簿」 2 行 C 列: 共有文字列 99999 がありません\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(dest), Sjis("\"氏名\"\r\n\"山田\"\r\n"));
+  const testing::CommandRun check = RunCommand({"--check", source});
+  EXPECT_NE(check.out.find("読み取れなかった、またはそのままでは読めなかった箇所: 2\n" + notes),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("問題はありません。"), std::string::npos) << check.out;
+}
+
 TEST(WorkbookSource, DamagedEncryptedAndOversizedWorkbooksWriteNothing) {
+  // Its messages are matched in Japanese, the windows' words.
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);
   const std::string book = AddressBook();
   struct Case {
     const char* name;
@@ -223,6 +258,40 @@ TEST(ContactsSource, ColumnsChosenByTheirHeadings) {
   EXPECT_EQ(ReadBytes(dest).rfind(Sjis("\"鈴木\",\"花子\""), 0), 0u);
 }
 
+TEST(ContactsSource, DamagedCardsAreWrittenWithWarningsAndExit1) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the readers' notes are Japanese
+  // The second card has no END before the third, the third none at all; the
+  // first, in quoted-printable Shift_JIS, ends with a soft break before END.
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+      "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C;=94=5C=93=6F=\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nN:b;\r\n"
+      "BEGIN:VCARD\r\nN:c;\r\n";
+  ScratchDir dir;
+  const std::string source = dir.Write("phone.vcf", cards);
+  const std::string dest = dir.File("out.mrs");
+  const testing::CommandRun run = RunCommand({"--columns", "姓,名", source, dest});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(ReadBytes(dest), Sjis("\"表\",\"能登\"\r\n\"b\",\"\"\r\n\"c\",\"\"\r\n"));
+  const std::string prefix = "mirn-convert: " + source + ": 警告: ";
+  const std::string no_end_at_eof =
+      "  連絡先 3 件目 (7 行目から): ファイルの終わりまでに END:VCARD がありません\n";
+  EXPECT_EQ(run.err,
+            prefix + "読み取れなかった、またはそのままでは読めなかった箇所: 3\n" + prefix +
+                "  連絡先 1 件目 (3 行目): quoted-printable の値が行末の「=」で終わっています\n" +
+                prefix +
+                "  連絡先 2 件目 (5 行目から): 7 行目の BEGIN:VCARD の前に END:VCARD が"
+                "ありません\n" +
+                prefix + no_end_at_eof);
+  // The check names the encoding as the values were written, and the damage.
+  const testing::CommandRun check = RunCommand({"--check", source});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("文字コード: シフトJIS (CP932)（quoted-printable）\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find(no_end_at_eof), std::string::npos) << check.out;
+}
+
 }  // namespace
 }  // namespace mirn
 
@@ -230,7 +299,7 @@ namespace mirn {
 namespace {
 
 // Workbooks written by another program (SheetJS): the same list as .xlsx,
-// .ods and .xls gives the same file.
+// .ods and .xls gives the same file, but for what each kind's formats show.
 TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
   const std::string expected = DataFile("sheetjs_meibo_expected.mrs");
   ASSERT_FALSE(expected.empty());
@@ -239,6 +308,12 @@ TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
   for (const auto& [shown, stored] : {std::pair{"\"TRUE\"", "\"1\""}, {"\"FALSE\"", "\"0\""}}) {
     expected_xls.replace(expected_xls.find(shown), std::string(shown).size(), stored);
   }
+  // The .ods gives its dates a style of month, day and year "in the order of
+  // the locale", which a Japanese spreadsheet shows as 80/01/05.
+  std::string expected_ods = expected;
+  for (const auto& [iso, shown] : {std::pair{"1980/01/05", "80/01/05"}, {"1992/12/31", "92/12/31"}}) {
+    expected_ods.replace(expected_ods.find(iso), std::string(iso).size(), shown);
+  }
   for (const char* name : {"sheetjs_meibo.xlsx", "sheetjs_meibo.ods", "sheetjs_meibo.xls"}) {
     SCOPED_TRACE(name);
     ScratchDir dir;
@@ -246,7 +321,9 @@ TEST(WorkbookSource, WorkbooksWrittenByAnotherProgram) {
     const testing::CommandRun run =
         RunCommand({std::string(MIRN_TEST_DATA_DIR) + "/" + name, dest});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls") ? expected_xls : expected);
+    EXPECT_EQ(ReadBytes(dest), std::string(name).ends_with(".xls")   ? expected_xls
+                               : std::string(name).ends_with(".ods") ? expected_ods
+                                                                     : expected);
     const testing::CommandRun sheets =
         RunCommand({"--list-sheets", std::string(MIRN_TEST_DATA_DIR) + "/" + name});
     EXPECT_EQ(sheets.out, "名簿\nSheet2\n");

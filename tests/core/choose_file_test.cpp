@@ -28,7 +28,9 @@ class FakeChooser : public FileChooser {
   void AddFileType(const std::string& text) override { calls.push_back("add " + text); }
   void SelectFileType(std::size_t index) override {
     calls.push_back("select " + std::to_string(index));
+    selected = index;
   }
+  std::size_t SelectedFileType() const override { return selected; }
   void SetFileName(const std::string& name) override {
     calls.push_back("name " + name);
     name_ = name;
@@ -41,6 +43,7 @@ class FakeChooser : public FileChooser {
   bool ShowModal() override {
     calls.push_back("show");
     if (!typed.empty()) name_ = typed;
+    if (chosen_type) selected = *chosen_type;
     return !cancel;
   }
 
@@ -49,6 +52,8 @@ class FakeChooser : public FileChooser {
   WindowRect bounds{0, 0, 8265, 4530};
   bool cancel = false;
   std::string typed;
+  std::size_t selected = 0;  // the file type entry selected
+  std::optional<std::size_t> chosen_type;  // the entry the user selects while it is shown
 
  private:
   std::string name_ = "*.csv";
@@ -99,11 +104,14 @@ TEST(ChooseFile, DestChooserOrderOfSteps) {
   const Case cases[] = {
       {kCommaMode, "DATA.CSV",
        {"caption 変換先ファイル指定", "clear", "add テキスト(*.mrs)", "select 0",
-        "add テキスト(*.csv)", "add 全ファイル(*.*)", "name DATA.mrs", "move 2085,1845", "show"}},
+        "add テキスト(*.csv)", "add 全ファイル(*.*)", "add vCard (*.vcf)",
+        "add vCard 2.1 Shift-JIS (*.vcf)", "add CSV UTF-8 (*.csv)", "name DATA.mrs",
+        "move 2085,1845", "show"}},
       {kTabMode, "MEIBO.TXT",
        {"caption 変換先ファイル指定", "clear", "add テキスト(*.mrs)", "select 0",
-        "add テキスト(*.txt)", "add 全ファイル(*.*)", "name MEIBO.mrs", "move 2085,1845",
-        "show"}},
+        "add テキスト(*.txt)", "add 全ファイル(*.*)", "add vCard (*.vcf)",
+        "add vCard 2.1 Shift-JIS (*.vcf)", "add CSV UTF-8 (*.csv)", "name MEIBO.mrs",
+        "move 2085,1845", "show"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -114,6 +122,31 @@ TEST(ChooseFile, DestChooserOrderOfSteps) {
     RecordingDesktop desktop;
     ChooseFile(data, chooser, ChooserMode::kDest, kMainWindow, desktop);
     EXPECT_EQ(chooser.calls, c.calls);
+  }
+}
+
+TEST(ChooseFile, TheDestinationsFileTypeChoosesItsKind) {
+  struct Case {
+    std::size_t type;
+    bool cancel;
+    DestKind kind;
+  };
+  const Case cases[] = {
+      {0, false, DestKind::kMrs},     {1, false, DestKind::kMrs},
+      {2, false, DestKind::kMrs},     {3, false, DestKind::kVcard30},
+      {4, false, DestKind::kVcard21}, {5, false, DestKind::kCsvUtf8},
+      {3, true, DestKind::kCsvUtf8},  // cancelled: the kind stays as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SharedData data;
+    data.DstKind = DestKind::kCsvUtf8;
+    FakeChooser chooser;
+    chooser.cancel = c.cancel;
+    chooser.chosen_type = c.type;
+    RecordingDesktop desktop;
+    ChooseDestFile(data, chooser, kMainWindow, desktop);
+    EXPECT_EQ(data.DstKind, c.kind);
   }
 }
 
@@ -210,7 +243,8 @@ TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
 
   EXPECT_TRUE(data.SrcOpenFailed);
-  EXPECT_EQ(desktop.MessageTexts(), (Calls{"ファイルが開けません．" + dir.File("missing.csv")}));
+  EXPECT_EQ(desktop.MessageTexts(),
+            (Calls{"ファイルが開けません．" + dir.File("missing.csv") + "\nファイルが見つかりません。"}));
 }
 
 TEST(ChooseDestFile, TakesTheResultEvenWhenCancelled) {

@@ -89,5 +89,41 @@ TEST(ConfirmFormats, AnEmptyNameRegistersNothing) {
   EXPECT_FALSE(f.read_enabled);
 }
 
+// A format whose joins and steps cannot be read loads its columns, and the
+// user is told, naming the format, before converting without them; joins
+// kept for another format's name are not this one's, and load nothing.
+TEST(ConfirmFormats, LoadingAFormatWhoseRecipesCannotBeReadSaysSo) {
+  const struct {
+    const char* recipes;
+    bool told;
+  } cases[] = {
+      {"F00;+2=%0A;", true},   // a separator that breaks the line
+      {"F00;+x;", true},
+      {"F00;+2;;", true},      // made for two items
+      {";+2;", true},
+      {"F01;+2;", false},      // another format's
+      {"F00;+1=-", false},     // readable: taken
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recipes);
+    Fixture f(2);
+    f.dir.Write("Mirn.ini", Store(2) + "[Mirn.Items]\r\n00=" + c.recipes + "\r\n");
+    LoadPatterns(f.data, f.names);
+    f.names.SetSelected(0, true);
+    EXPECT_TRUE(f.Confirm(FormatMode::kLoad, ""));
+    EXPECT_EQ(f.items.Text(0), DestItemText("item", 1, "v"));
+    if (c.told) {
+      ASSERT_EQ(f.desktop.MessageTexts(),
+                (std::vector<std::string>{
+                    "書式「F00」の項目の作り方（列の連結と整形）が設定ファイルで読めないため、"
+                    "列だけを読み込みました。\n" + f.data.IniFileName}));
+      EXPECT_EQ(f.desktop.messages[0].icon, MessageIcon::kExclamation);
+    } else {
+      EXPECT_TRUE(f.desktop.messages.empty());
+    }
+    EXPECT_EQ(HasRecipes(f.data.Recipes), std::string(c.recipes) == "F00;+1=-");
+  }
+}
+
 }  // namespace
 }  // namespace mirn

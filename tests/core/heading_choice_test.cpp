@@ -117,6 +117,27 @@ TEST(LooksLikeHeadings, NamesAnAddressBookUsesOrTextAlone) {
   }
 }
 
+TEST(LooksLikeData, ANumberPostalCodeOrPhoneAndNoHeadingName) {
+  struct Case {
+    std::vector<const char*> fields;
+    bool data;
+  };
+  const Case cases[] = {
+      {{"03-1234-5678", "123-4567", "山田"}, true},
+      {{"山田", "〒１５０－０００１"}, true},
+      {{"42"}, true},
+      {{"電話", "03-1234-5678"}, false},  // a heading name among them
+      {{"名前", "住所"}, false},
+      {{"区分", "会員種別"}, false},       // text alone
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> fields;
+    for (const char* field : c.fields) fields.push_back(Sjis(field));
+    EXPECT_EQ(LooksLikeData(fields), c.data) << (c.fields.empty() ? "" : c.fields[0]);
+  }
+}
+
 TEST(RenameItemsForHeadings, TheWindowsNamesFollowTheUsersStay) {
   const std::vector<std::string> headings = {Sjis("名前"), "", Sjis("とても長い見出しの名前")};
   VectorTextList items({DestItemText(InitialItemName(1), 1, "a"),

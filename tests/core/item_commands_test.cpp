@@ -5,6 +5,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/assign/item_lists.h"
 #include "core/items/item_texts.h"
+#include "core/steps/written_status.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
@@ -208,6 +209,64 @@ TEST(ConfirmWrite, AsksOnlyBeforeReplacingAFile) {
   EXPECT_TRUE(ConfirmWrite(data, items, desktop));
   EXPECT_EQ(desktop.messages.size(), 2u);
   EXPECT_EQ(ReadBytes(data.DstFileName), "\r\n");
+}
+
+// The settings file, its backup and lock, and the state file are refused as
+// the destination before anything is asked: the formats and the remembered
+// state stay.
+TEST(ConfirmWrite, TheProgramsOwnFilesAreRefused) {
+  ScratchDir state_dir;
+  const std::string state = testing::KeepStateIn(state_dir);
+  testing::MemoryFileStore files;
+  files.directories = {"/d", state_dir.path().string() + "/mirn"};
+  files.files["/d/Mirn.ini"] = "[Mirn]\r\ntitles=00\r\n";
+  files.files["/d/Mirn.ini.bak"] = "[Mirn]\r\ntitles=02\r\n";
+  files.files[state] = "[Recent]\r\n";
+  const auto kept = files.files;
+  const struct {
+    std::string dest;
+    const char* is;
+  } cases[] = {
+      {"/d/Mirn.ini", "設定ファイル"},
+      {"/d/x/../Mirn.ini", "設定ファイル"},
+      {"/d/Mirn.ini.bak", "設定ファイルの控え"},
+      {"/d/Mirn.ini.lock", "設定ファイルのロック"},
+      {state, "状態ファイル"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest);
+    SharedData data;
+    data.IniFileName = "/d/Mirn.ini";
+    data.SrcLines = SourceLines::FromBytes("a,b\r\n");
+    data.DstFileName = c.dest;
+    RecordingDesktop desktop;
+    EXPECT_FALSE(ConfirmWrite(data, Items(1), desktop, {}, files));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, std::string("変換先ファイルは") + c.is +
+                                            "と同じファイルです。\n変換先にはできません。\n" +
+                                            c.dest);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(files.files, kept);
+  }
+}
+
+// Standard output by its name is written as the stream; a write of it that
+// fails is told once, after the write, and the status says it failed.
+TEST(ConfirmWrite, AStreamThatFailsIsToldOnce) {
+  testing::MemoryFileStore files;
+  files.fail_at = 1;  // the first write
+  SharedData data;
+  data.SrcLines = SourceLines::FromBytes("a,b\r\n");
+  data.DstFileName = "/dev/stdout";
+  RecordingDesktop desktop;
+  const std::optional<WriteReport> report = ConfirmWrite(data, Items(2), desktop, {}, files);
+  ASSERT_TRUE(report);
+  EXPECT_FALSE(report->written());
+  EXPECT_EQ(report->stream_error.errnum, ENOSPC);
+  EXPECT_EQ(desktop.MessageTexts(), Texts{"ディスクの空き容量が足りません。\n/dev/stdout"});
+  EXPECT_EQ(files.files[testing::MemoryFileStore::StreamName(1)], "\"a\",")
+      << "what reached the stream stays";
+  EXPECT_TRUE(WrittenStatusText(*report, 1, "/dev/stdout").starts_with("書き込めませんでした"));
 }
 
 // The existence check goes through the file store: a check that fails for

@@ -64,8 +64,19 @@ TEST(ConfirmItemNames, EachRowTakesTheColumnOfItsNumber) {
   VectorTextList fields({"[ 1] : p", "[ 2] : q", std::string(kNoSourceEntry)});
   RecordingDesktop desktop;
 
+  // What OK would move, told before: every shown row off its own number.
+  EXPECT_EQ(ColumnsNamesWouldChange(items, fields),
+            (std::vector<ColumnChange>{{0, " 3", " 1"}, {1, " 3", " 2"}, {2, "--", " 3"},
+                                       {4, " 1", "--"}}));
+
   // Unchanged names; the fifth row is not confirmed (only four rows given).
-  ConfirmItemNames({"a", "b         ", Sjis("新規項目"), "d"}, items, fields, desktop);
+  const std::vector<ColumnChange> changes =
+      ConfirmItemNames({"a", "b         ", Sjis("新規項目"), "d"}, items, fields, desktop);
+  EXPECT_EQ(changes,
+            (std::vector<ColumnChange>{{0, " 3", " 1"}, {1, " 3", " 2"}, {2, "--", " 3"}}));
+  EXPECT_EQ(ColumnChangesNote(changes, items, {1}),
+            "書式: 列が変わった項目: a (3→1)、b (3→2)、新規項目 (--→3) "
+            "(つないだ列と整形を外しました: b)");
 
   EXPECT_EQ(items.Texts(),
             (Texts{"a         : [ 1] : p", "b         : [ 2] : q",

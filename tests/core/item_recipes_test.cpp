@@ -13,6 +13,7 @@
 #include "core/formats/format_store.h"
 #include "core/convert/preview_line.h"
 #include "tests/support/faulty_file_store.h"
+#include "tests/support/format_window.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
@@ -83,8 +84,10 @@ TEST(ItemRecipes, ValuesKeptForAnotherFormatAreNotTaken) {
   EXPECT_TRUE(ParseRecipesValue(value, "A", 2));
   EXPECT_FALSE(ParseRecipesValue(value, "B", 2)) << "another format's name";
   EXPECT_FALSE(ParseRecipesValue(value, "A", 3)) << "another number of items";
+  // A separator holding a line break or a NUL would break a record into
+  // several lines: such a value is not taken.
   for (const char* wrong : {"A;+0;", "A;+100;", "A;+x;", "A;:tidy;", "A;2;", "A;+2=%4;",
-                            "A;+2=%G0;", ""}) {
+                            "A;+2=%G0;", "", "A;+2=%0A;", "A;+2=a%0Db;", "A;+2=%00;"}) {
     EXPECT_FALSE(ParseRecipesValue(wrong, "A", 2)) << wrong;
   }
 }
@@ -146,42 +149,7 @@ TEST(ItemRecipes, AJoinedColumnBeyondTheRecordIsReported) {
 }
 
 // The field assignment window's lists and the store, as the dialog uses them.
-struct Window {
-  SharedData data;
-  VectorTextList names{VectorTextList::Selection::kSingle};
-  VectorTextList items;
-  VectorTextList fields{{"[ 1] : a", "[ 2] : b", "[ 3] : c", std::string(kNoSourceEntry)}};
-  RecordingDesktop desktop;
-  FileStore& files;
-
-  Window(const std::string& ini, FileStore& store = SystemFileStore()) : files(store) {
-    data.IniFileName = ini;
-    LoadPatterns(data, names, files);
-  }
-  void Assign(std::vector<std::size_t> columns, ItemRecipes recipes) {
-    items.Clear();
-    for (std::size_t c : columns) items.Append(DestItemText("n" + std::to_string(c), c, ""));
-    items.Append(std::string(kEndMarker));
-    data.Recipes = std::move(recipes);
-  }
-  void Register(const std::string& name) {
-    LoadPatterns(data, names, files);
-    for (std::size_t i = 0; i < names.Count(); ++i) names.SetSelected(i, false);
-    ConfirmFormats(data, names, {FormatMode::kRegister, name}, items, fields, desktop, [] {},
-                    files);
-  }
-  void Delete(std::size_t entry) {
-    LoadPatterns(data, names, files);
-    names.SetSelected(entry, true);
-    DeleteSelectedFormat(data, names);
-    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
-  }
-  void Load(std::size_t entry) {
-    LoadPatterns(data, names, files);
-    names.SetSelected(entry, true);
-    ConfirmFormats(data, names, {FormatMode::kLoad, ""}, items, fields, desktop, [] {}, files);
-  }
-};
+using Window = testing::FormatWindow;
 
 TEST(ItemRecipes, AFormatKeepsThemThroughSaveLoadDeleteAndRenumbering) {
   ScratchDir dir;

@@ -72,6 +72,23 @@ TEST(ItemSteps, PostalCode) {
              FormatPostalCode);
 }
 
+TEST(ItemSteps, PostalCodeAsSevenDigits) {
+  ExpectEach({{"with the mark and a hyphen", Sjis("〒123-4567"), "1234567"},
+              {"full width", Sjis("１２３４５６７"), "1234567"},
+              {"full width with the dash forms", Sjis("〒１２３ー４５６７"), "1234567"},
+              {"the hyphen form", "123-4567", "1234567"},
+              {"six digits stay", Sjis("〒123-456"), Sjis("〒123-456")},
+              {"other text stays", Sjis("東京都1234567"), Sjis("東京都1234567")},
+              {"empty", "", ""}},
+             FormatPostalDigits);
+  // postal then postal7: the digits win; the check knows the form.
+  EXPECT_EQ(ApplySteps(Sjis("〒１２３－４５６７"), kStepPostal | kStepPostal7), "1234567");
+  EXPECT_EQ(StepOfName("postal7"), kStepPostal7);
+  EXPECT_TRUE(IsPostalDigits("1234567"));
+  EXPECT_FALSE(IsPostalDigits("123-4567"));
+  EXPECT_EQ(AllStepNames(), "trim, kana, narrow, postal, postal7, phone");
+}
+
 TEST(ItemSteps, PhoneNumber) {
   ExpectEach({{"full-width digits", Sjis("０３１２３４５６７８"), "0312345678"},
               {"every dash form", Sjis("03ー1234−5678‐9―0"), "03-1234-5678-9-0"},

@@ -80,13 +80,14 @@ TEST(ReadSourceFile, AFileThatCannotBeOpenedKeepsTheRecordsAndSaysSo) {
     const char* name;
     std::string file_name;
     int open_error;  // how the system refuses to open the file; 0: its own answer
+    const char* reason;  // on a line of its own, as the batch command says it
   };
   const Case cases[] = {
-      {"missing file", dir.File("missing.csv"), 0},
-      {"empty name", "", 0},
-      {"a directory", dir.path().string(), 0},
-      {"no permission", locked, EACCES},
-      {"too many open files", locked, EMFILE},
+      {"missing file", dir.File("missing.csv"), 0, "ファイルが見つかりません。"},
+      {"empty name", "", 0, "ファイルが見つかりません。"},
+      {"a directory", dir.path().string(), 0, "同じ名前のディレクトリがあります。"},
+      {"no permission", locked, EACCES, "アクセスが拒否されました。"},
+      {"too many open files", locked, EMFILE, "開いているファイルが多すぎます。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +105,7 @@ TEST(ReadSourceFile, AFileThatCannotBeOpenedKeepsTheRecordsAndSaysSo) {
     EXPECT_TRUE(data.SrcOpenFailed);
     EXPECT_EQ(Records(data.SrcLines), (Values{"kept"}));
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].text, "ファイルが開けません．" + c.file_name);
+    EXPECT_EQ(desktop.messages[0].text, "ファイルが開けません．" + c.file_name + "\n" + c.reason);
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kNone);
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::kOk);
     EXPECT_EQ(desktop.messages[0].title, "Mirn");

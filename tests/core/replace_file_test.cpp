@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -271,8 +274,10 @@ TEST(ReplaceFile, AFifoIsRefused) {
   EXPECT_EQ(Names(dir), (std::set<std::string>{"fifo", "to-fifo"}));
 }
 
-// The new files a killed run left beside the target are removed by the next
-// replacement: only its own pattern, only the user's, only older ones.
+// The new files killed runs left in the folder are removed by the next
+// replacement there, of any target: only the program's own pattern, only
+// the user's, only older ones, and none a running conversion still writes
+// (it holds the new file's lock).
 TEST(ReplaceFile, StaleNewFilesOfAKilledRunAreRemoved) {
   MemoryFileStore store;
   store.directories.insert("/d");
@@ -285,22 +290,67 @@ TEST(ReplaceFile, StaleNewFilesOfAKilledRunAreRemoved) {
   } files[] = {
       {"/d/.list.mrs.0a1b2c3d.new", {1000, 100}, true},
       {"/d/.list.mrs.zzzzzzzz.new", {1000, 499}, true},
+      {"/d/.other.mrs.0a1b2c3d.new", {1000, 100}, true},     // another target's
+      {"/d/.Mirn.ini.bak.0a1b2c3d.new", {1000, 100}, true},
       {"/d/.list.mrs.0a1b2c3d.new.keep", {1000, 100}, false},  // not the pattern
       {"/d/.list.mrs.0A1B2C3D.new", {1000, 100}, false},
       {"/d/.list.mrs.0a1b2c3.new", {1000, 100}, false},
-      {"/d/.other.mrs.0a1b2c3d.new", {1000, 100}, false},     // another target's
+      {"/d/..0a1b2c3d.new", {1000, 100}, false},
+      {"/d/list.mrs.0a1b2c3d.new", {1000, 100}, false},
       {"/d/.list.mrs.9a1b2c3d.new", {1001, 100}, false},      // another user's
       {"/d/.list.mrs.8a1b2c3d.new", {1000, 500}, false},      // no older than this run
+      {"/d/.list.mrs.7a1b2c3d.new", {1000, 100, true}, false},  // a link
+      {"/d/.big.csv.6a1b2c3d.new", {1000, 100}, false},       // a running conversion's
   };
   for (const auto& f : files) {
     store.files[f.name] = "stale";
     store.owners[f.name] = f.owner;
   }
+  store.running.insert("/d/.big.csv.6a1b2c3d.new");
   ASSERT_TRUE(ReplaceFileWith(store, "/d/list.mrs", "new").ok());
   EXPECT_EQ(store.files["/d/list.mrs"], "new");
   for (const auto& f : files) {
     EXPECT_EQ(store.files.count(f.name) == 0, f.removed) << f.name;
   }
+}
+
+// On disk: a new file a running replacement holds is left by another
+// replacement's clean-up, whatever its age; once that one is done (or was
+// killed), its lock is gone and the file goes at the next replacement.
+TEST(ReplaceFile, TheCleanUpLeavesWhatARunningReplacementWrites) {
+  ScratchDir dir;
+  const std::string big = dir.Write("big.mrs", "old");
+  ReplaceFile running(SystemFileStore(), big);
+  ASSERT_TRUE(running.Append("half").ok());
+  const std::string scratch = running.scratch_path();
+  ASSERT_FALSE(scratch.empty());
+  // As old as a killed run's, as a stalled write would leave it.
+  const struct timespec long_ago[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, scratch.c_str(), long_ago, AT_SYMLINK_NOFOLLOW), 0);
+  // A file left by a run killed (kill -9) while it wrote: its lock went
+  // with it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplaceFile killed_run(SystemFileStore(), dir.File("list.mrs"));
+    killed_run.Append("half of a large file");
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::string killed;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".list.mrs.")) killed = entry.path().string();
+  }
+  ASSERT_FALSE(killed.empty()) << "the killed run left its new file";
+  ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), long_ago, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_TRUE(ReplaceFileWith(SystemFileStore(), dir.File("other.mrs"), "x").ok());
+  EXPECT_TRUE(fs::exists(scratch)) << "the running replacement's file stays";
+  EXPECT_FALSE(fs::exists(killed));
+  ASSERT_TRUE(running.Commit().ok());
+  EXPECT_EQ(ReadBytes(big), "half");
 }
 
 TEST(ReplaceFile, AbandonedOrDestroyedLeavesNothing) {

@@ -395,6 +395,71 @@ TEST(ReadSourceAgainUnderRules, TheOtherRulesAreKeptForTheFile) {
   EXPECT_EQ(again.SrcReading.found, SourceEncoding::kUtf8);
 }
 
+// Joining changed in the window: the records follow, the answer is kept for
+// the file, and a failed read again keeps the records as they were.
+TEST(ReadSourceAgainJoined, JoinsOrSplitsAndAFailedReadKeepsTheRecords) {
+  testing::ScratchDir dir;
+  KeptAnswers memory;
+  SharedData data;
+  data.SrcAnswers = &memory;
+  data.SrcReading.join_quoted_lines = ReadingAnswer::kNo;  // as remembered
+  data.SrcFileName = dir.Write("notes.csv", "a,\"b\r\nc\"\r\nd\r\n");
+  RecordingDesktop desktop;
+  ASSERT_TRUE(ReadSourceFile(data, data.SrcFileName, desktop));
+  const std::vector<std::string> split = {"a,\"b", "c\"", "d"};
+  ASSERT_EQ(RecordsOf(data), split);
+  EXPECT_TRUE(data.SrcReading.quoted_line_breaks);
+  EXPECT_EQ(data.SrcReading.joined_records, 0u);
+
+  ASSERT_TRUE(ReadSourceAgainJoined(data, true, desktop));
+  EXPECT_EQ(RecordsOf(data), (std::vector<std::string>{"a,\"b c\"", "d"}));
+  EXPECT_EQ(data.SrcReading.joined_records, 1u);
+  EXPECT_TRUE(desktop.messages.empty());  // nothing asked
+  EXPECT_EQ(memory.kept.back().second.join, ReadingAnswer::kYes);
+
+  // The same source, joined, as the window holds it.
+  const auto joined = [&](SharedData& held) {
+    held.SrcReading.join_quoted_lines = ReadingAnswer::kYes;
+    held.SrcFileName = data.SrcFileName;
+    RecordingDesktop quiet;
+    return ReadSourceFile(held, held.SrcFileName, quiet);
+  };
+  testing::FaultyFileStore counting(SystemFileStore());
+  {
+    SharedData copy;
+    ASSERT_TRUE(joined(copy));
+    ASSERT_TRUE(ReadSourceAgainJoined(copy, false, desktop, counting));
+    EXPECT_EQ(RecordsOf(copy), split);
+  }
+  std::size_t refused = 0;
+  for (std::size_t fail = 1; fail <= counting.calls.size(); ++fail) {
+    SCOPED_TRACE(counting.calls[fail - 1]);
+    SharedData tried;
+    ASSERT_TRUE(joined(tried));
+    testing::FaultyFileStore failing(SystemFileStore());
+    failing.fail_at = fail;
+    RecordingDesktop told;
+    if (ReadSourceAgainJoined(tried, false, told, failing)) continue;
+    ++refused;
+    EXPECT_EQ(RecordsOf(tried), (std::vector<std::string>{"a,\"b c\"", "d"}));
+    EXPECT_EQ(tried.SrcReading.joined_records, 1u);
+  }
+  EXPECT_GT(refused, 0u);
+}
+
+TEST(SourceAnswers, TheUndoEntriesOfSheetAndJoin) {
+  const AssignmentState items = {"i1", "----End Of List---"};
+  const AssignmentState both = StateWithJoin(true, StateWithSheet(3, items));
+  EXPECT_TRUE(JoinOfState(both));
+  EXPECT_EQ(SheetOfState(StateWithoutJoin(both)), 3u);
+  EXPECT_EQ(StateWithoutSheet(StateWithoutJoin(both)), items);
+  EXPECT_FALSE(JoinOfState(StateWithJoin(false, items)));
+  EXPECT_EQ(SheetOfState(items), 0u);
+  // Another sheet or joining is another state.
+  EXPECT_FALSE(SameAssignment(StateWithSheet(1, items), StateWithSheet(2, items)));
+  EXPECT_FALSE(SameAssignment(StateWithJoin(true, items), StateWithJoin(false, items)));
+}
+
 TEST(SourceAnswers, TheStateFileValues) {
   const SourceAnswers answers{ReadingAnswer::kYes, ReadingAnswer::kAsk, RulesChoice::kSheet};
   EXPECT_EQ(AnswersValue("/home/u/a,b.csv", answers), "y-s,/home/u/a,b.csv");

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/steps/reading_settings.h"
 #include "core/settings/recent_sources.h"
 #include "tests/support/memory_file_store.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mirn {
 namespace {
@@ -129,6 +135,94 @@ TEST(StateFileTest, StateOnceKeptInTheSettingsFileMovesWithoutTouchingIt) {
 
   EXPECT_EQ(files.files[kIni], old_ini);
   EXPECT_FALSE(files.files.count(std::string(kIni) + ".bak"));
+}
+
+// A shared state folder (XDG_STATE_HOME that others can write): another
+// user's "mirn" folder, or a link in its place, is neither read nor written
+// into; another user's link at "state.ini" is never written through, and
+// the user's own folder open to others is closed. The victim's own file
+// that a link names keeps its bytes. (Another user is played by root
+// giving the files away.)
+TEST(StateFileTest, NothingIsWrittenThroughAnotherUsersLinkOrFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  namespace fs = std::filesystem;
+  constexpr uid_t kOther = 65534;
+  const std::string kRecent = "[Recent]\r\n1=0,/home/u/a.csv\r\n";
+  struct Case {
+    const char* what;
+    bool folder_of_other;  // mirn/ belongs to another user, mode 0777
+    bool folder_is_link;   // mirn is another user's link to a folder
+    bool saved;
+  };
+  const Case cases[] = {
+      {"another user's folder", true, false, false},
+      {"a link in place of the folder", false, true, false},
+      {"the user's own folder open to others", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir dir;
+    const std::string notes = dir.Write("notes.txt", "my notes\n");
+    fs::create_directory(dir.path() / "shared");
+    fs::permissions(dir.path() / "shared", fs::perms::all);
+    const std::string mirn = dir.File("shared/mirn");
+    if (c.folder_is_link) {
+      fs::create_directory(dir.path() / "elsewhere");
+      ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), mirn.c_str()), 0);
+      ASSERT_EQ(::lchown(mirn.c_str(), kOther, kOther), 0);
+    } else {
+      fs::create_directory(mirn);
+      ASSERT_EQ(::chmod(mirn.c_str(), 0777), 0);
+      if (c.folder_of_other) {
+        ASSERT_EQ(::chown(mirn.c_str(), kOther, kOther), 0);
+      }
+    }
+    const std::string state_name = mirn + "/state.ini";
+    if (!c.folder_is_link) {
+      ASSERT_EQ(::symlink(notes.c_str(), state_name.c_str()), 0);
+      ASSERT_EQ(::lchown(state_name.c_str(), kOther, kOther), 0);
+    }
+
+    StateFile state = StateFile::Read(SystemFileStore(), state_name);
+    EXPECT_EQ(state.bytes(), "") << "nothing read through the link";
+    ASSERT_TRUE(state.SetSection("Recent", {{"1", "0,/home/u/a.csv"}}));
+    EXPECT_EQ(state.Save(SystemFileStore()).ok(), c.saved);
+    EXPECT_EQ(testing::ReadBytes(notes), "my notes\n");
+    if (c.folder_is_link) {
+      EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere")) << "the link's folder is not used";
+    }
+    if (c.saved) {
+      EXPECT_FALSE(fs::is_symlink(state_name)) << "the link is replaced";
+      EXPECT_EQ(testing::ReadBytes(state_name), kRecent);
+      struct stat st {};
+      ASSERT_EQ(::stat(mirn.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << "closed to others";
+      ASSERT_EQ(::stat(state_name.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else if (!c.folder_is_link) {
+      EXPECT_TRUE(fs::is_symlink(state_name));
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(mirn)) ++entries;
+      EXPECT_EQ(entries, 1u) << "nothing written into another user's folder";
+    }
+  }
+}
+
+// The same through the file store, as an ordinary user meets it: folders
+// the store holds belong to root, and the program runs as user 1000.
+TEST(StateFileTest, AnotherUsersFolderIsRefusedThroughTheStore) {
+  MemoryFileStore files;
+  files.process = {1000, 0};
+  files.directories = {"/home", "/home/u", "/home/u/.local", "/home/u/.local/state",
+                       "/home/u/.local/state/mirn"};
+  files.files[kState] = "[Recent]\r\n1=0,/planted.csv\r\n";
+  StateFile state = StateFile::Read(files, kState);
+  EXPECT_EQ(state.read_error().code, FileErrorCode::kNotOwnFolder);
+  EXPECT_EQ(state.Section("Recent"), StateEntries{}) << "nothing another user keeps is read";
+  ASSERT_TRUE(state.Set("Options", "heading", "1"));
+  EXPECT_EQ(state.Save(files).code, FileErrorCode::kNotOwnFolder);
+  EXPECT_EQ(files.files[kState], "[Recent]\r\n1=0,/planted.csv\r\n");
+  EXPECT_EQ(files.files.size(), 1u);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ TEST(IsValidUtf8, TellsLinuxNamesFromCp932Names) {
       {"\xED\xA0\x80", false},             // a surrogate
       {"\xF4\x90\x80\x80", false},         // above U+10FFFF
       {"\xE5\x90", false},                 // cut short at the end
+      {std::string(13, 'a') + "\xC0\xAF" + std::string(9, 'b'), false},  // after a long ASCII run
+      {std::string(16, 'a') + "名簿" + std::string(7, 'b'), true},
+      {std::string(23, 'a') + "\x80", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/sheet_places.h"
 #include "core/text/cp932.h"
 #include "core/steps/read_source_file.h"
 #include "core/convert/shared_data.h"
@@ -85,6 +88,58 @@ TEST(TableBuilder, TheSplitterGivesEveryCellBack) {
   TableBuilder table(true);
   table.SetCell(0, 0, "a\",b");
   EXPECT_EQ(SplitTable(std::move(table).Finish().bytes, true), (Rows{{"a\",b", ""}}));
+}
+
+TEST(TableBuilder, CellsInAnyOrderArePlacedAndTheLastOfTwoAtOnePlaceStands) {
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;
+    Rows expected;
+    std::size_t replaced;
+  };
+  const Case cases[] = {
+      {"a row from right to left", {{0, 2, "c"}, {0, 1, "b"}, {0, 0, "a"}}, {{"a", "b", "c"}}, 0},
+      {"rows from the last to the first", {{2, 0, "r3"}, {1, 1, "r2"}, {0, 0, "r1"}},
+       {{"r1", ""}, {"", "r2"}, {"r3", ""}}, 0},
+      {"a cell of an earlier row, wider than all", {{0, 0, "a"}, {3, 0, "d"}, {1, 4, "e"}},
+       {{"a", "", "", "", ""}, {"", "", "", "", "e"}, {"", "", "", "", ""}, {"d", "", "", "", ""}},
+       0},
+      {"into an empty row between others", {{0, 0, "a"}, {2, 0, "c"}, {1, 1, "b"}},
+       {{"a", ""}, {"", "b"}, {"c", ""}}, 0},
+      {"twice at one place in a row", {{0, 0, "first"}, {0, 0, "second"}, {0, 1, "b"}},
+       {{"second", "b"}}, 1},
+      {"a row given again", {{0, 0, "a"}, {0, 1, "b"}, {1, 0, "c"}, {0, 0, "x"}, {0, 0, "y"}},
+       {{"y", "b"}, {"c", ""}}, 2},
+      {"an empty text sets nothing, in any order", {{1, 0, "b"}, {0, 0, ""}}, {{""}, {"b"}}, 0},
+  };
+  for (const bool comma_mode : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (comma_mode ? " (comma)" : " (TAB)"));
+      TableBuilder table(comma_mode);
+      for (const Cell& cell : c.cells) table.SetCell(cell.row, cell.column, cell.text);
+      const std::uint64_t most = table.FinishedBytes();
+      const TableText text = std::move(table).Finish();
+      EXPECT_EQ(SplitTable(text.bytes, comma_mode), c.expected);
+      EXPECT_EQ(text.rows, c.expected.size());
+      EXPECT_EQ(text.columns, c.expected[0].size());
+      EXPECT_LE(text.bytes.size(), most);
+      EXPECT_EQ(text.left_out_count, c.replaced);
+      EXPECT_EQ(text.left_out.size(), c.replaced);
+    }
+  }
+  // The note names the place as the reader says it; a character CP932
+  // cannot hold is marked where the cell ends up.
+  TableBuilder table(true);
+  table.OnReplaced([](std::size_t row, std::size_t column) {
+    return std::to_string(row) + "/" + std::to_string(column);
+  });
+  table.SetCell(1, 0, "x");
+  table.SetCell(0, 3, "𠮷");
+  table.SetCell(1, 0, "y");
+  const TableText text = std::move(table).Finish();
+  EXPECT_EQ(text.left_out, std::vector<std::string>{"1/0"});
+  EXPECT_EQ(text.first_unmapped, (std::vector<UnmappedCell>{{0, 3, U'\U00020BB7'}}));
+  EXPECT_EQ(SplitTable(text.bytes, true), (Rows{{"", "", "", "〓"}, {"y", "", "", ""}}));
 }
 
 TEST(TableBuilder, CharactersCp932CannotHoldAreMarkedWhereTheyStand) {
@@ -187,7 +242,7 @@ TEST(Xlsx, CellsAsTheSpreadsheetShowsThem) {
       "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row>";
   EXPECT_EQ(ReadSheet(XlsxBytes({{"名簿", rows}}, shared, styles)),
             (Rows{{"氏名", "", "A&B", "", "", "", ""},
-                  {"山田", "42", "0123", "2024/01/05", "2024/01/05 10:30", "TRUE", "#N/A"},
+                  {"山田", "42", "0123", "2024/1/5", "2024/01/05 10:30", "TRUE", "#N/A"},
                   {"", "", "", "", "", "", ""},
                   {"氏名!", "インライン", "1行目 2行目", "0.3", "", "", ""}}));
 }
@@ -199,11 +254,170 @@ TEST(Xlsx, CellsWithoutReferencesFollowEachOther) {
             (Rows{{"a", "b"}, {"1", ""}}));
 }
 
+// A sheet read with the notes of what it could not keep.
+struct NotedSheet {
+  WorkbookError error = WorkbookError::kNone;
+  Rows rows;
+  std::size_t row_count = 0;
+  std::vector<std::string> notes;
+  std::size_t note_count = 0;
+};
+
+NotedSheet ReadNoted(const std::string& bytes, const WorkbookLimits& limits = {},
+                     bool keep_rows = true) {
+  TableBuilder table(true);
+  NotedSheet read;
+  read.error = ReadWorkbookSheet(bytes, SourceKindOf(bytes), 0, table, limits);
+  if (read.error != WorkbookError::kNone) return read;
+  const TableText text = std::move(table).Finish();
+  if (keep_rows) read.rows = SplitTable(text.bytes, true);
+  read.row_count = text.rows;
+  read.notes = text.left_out;
+  read.note_count = text.left_out_count;
+  return read;
+}
+
+std::string InlineCell(const char* reference, const std::string& text) {
+  const std::string r = reference != nullptr ? std::string(" r=\"") + reference + "\"" : "";
+  return "<c" + r + " t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+TEST(Xlsx, CellsArePlacedByTheirReferencesAsTheSpreadsheetPlacesThem) {
+  // What LibreOffice shows of each sheet (Excel places them alike), and a
+  // note for every cell that holds something and has no place.
+  const auto c = InlineCell;
+  const std::string s = "シート「Sheet1」 ";
+  const std::string replaced = ": 同じ場所のセルがもう一つあります。後のものを読みました";
+  struct Case {
+    const char* name;
+    std::string rows;
+    Rows expected;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"a row from right to left",
+       "<row r=\"1\">" + c("C1", "c") + c("B1", "b") + c("A1", "a") + "</row>", {{"a", "b", "c"}},
+       {}},
+      {"rows from the last to the first",
+       "<row r=\"2\">" + c("A2", "r2") + "</row><row r=\"1\">" + c("A1", "r1") + "</row>",
+       {{"r1"}, {"r2"}}, {}},
+      {"the last of two cells at one place",
+       "<row r=\"1\">" + c("A1", "first") + c("A1", "second") + c("B1", "b") + "</row>",
+       {{"second", "b"}}, {s + "1 行 A 列" + replaced}},
+      {"a row given twice",
+       "<row r=\"1\">" + c("A1", "a") + c("B1", "b") + "</row><row r=\"1\">" + c("A1", "x") +
+           "</row>",
+       {{"x", "b"}}, {s + "1 行 A 列" + replaced}},
+      {"a cell without a reference follows the one before",
+       "<row r=\"1\">" + c("B1", "b") + c(nullptr, "n") + c("A1", "a") + c(nullptr, "n2") +
+           "</row>",
+       {{"a", "n2", "n"}}, {s + "1 行 B 列" + replaced}},
+      {"a cell's reference names its row",
+       "<row r=\"1\">" + c("A3", "a3") + c(nullptr, "next") + "</row><row>" + c(nullptr, "after") +
+           "</row>",
+       {{"", "next"}, {"after", ""}, {"a3", ""}}, {}},
+      {"rows without numbers follow the row before",
+       "<row r=\"5\">" + c("A5", "a5") + "</row><row>" + c(nullptr, "nx") + "</row><row r=\"3\">" +
+           c("A3", "a3") + "</row><row>" + c(nullptr, "after3") + "</row>",
+       {{""}, {""}, {"a3"}, {"after3"}, {"a5"}, {"nx"}}, {}},
+      {"references in small letters", "<row r=\"1\">" + c("b1", "lowb") + c("a1", "lowa") + "</row>",
+       {{"lowa", "lowb"}}, {}},
+      {"references that name no cell",
+       "<row r=\"1\">" + c("A0", "zero") + c("B1", "b") + "</row><row r=\"2\">" + c("A-1", "neg") +
+           c("B2", "b2") + c("$C$2", "d") + c("C2x", "t") + c("C", "l") + c("3", "n") +
+           "<c r=\"A0\"/></row>",
+       {{"", "b"}, {"", "b2"}},
+       {s + "セル「A0」: セル番地が読めません", s + "セル「A-1」: セル番地が読めません",
+        s + "セル「$C$2」: セル番地が読めません", s + "セル「C2x」: セル番地が読めません",
+        s + "セル「C」: セル番地が読めません", s + "セル「3」: セル番地が読めません"}},
+      {"a row number that cannot be read",
+       "<row r=\"0\">" + c(nullptr, "r0") + c(nullptr, "r0b") + c("A3", "a3") + "</row>" +
+           "<row r=\"-1\"><c r=\"B1\"/></row>",
+       {{""}, {""}, {"a3"}},
+       {s + "行番号「0」: 行番号が読めないため、この行のセルは読み込めません"}},
+      {"shared strings that are not there",
+       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99999</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c>"
+       "<c r=\"C1\" t=\"s\"><v>18446744073709551616</v></c><c r=\"D1\" t=\"s\"><v></v></c>"
+       "<c r=\"E1\" t=\"s\"><v>0</v></c><c r=\"F1\" t=\"s\"><v>1.5</v></c>"
+       "<c r=\"G1\" t=\"s\"><v> 1 </v></c><c r=\"H1\" t=\"s\"/></row>",
+       {{"", "", "", "", "s0", "", "s1"}},
+       {s + "1 行 A 列: 共有文字列 99999 がありません",
+        s + "1 行 B 列: 共有文字列の番号「-1」が読めません",
+        s + "1 行 C 列: 共有文字列 18446744073709551616 がありません",
+        s + "1 行 D 列: 共有文字列の番号がありません",
+        s + "1 行 F 列: 共有文字列の番号「1.5」が読めません"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const NotedSheet read = ReadNoted(XlsxBytes({{"Sheet1", k.rows}}, {"s0", "s1"}));
+    ASSERT_EQ(read.error, WorkbookError::kNone);
+    EXPECT_EQ(read.rows, k.expected);
+    EXPECT_EQ(read.notes, k.notes);
+    EXPECT_EQ(read.note_count, k.notes.size());
+  }
+}
+
+TEST(Xlsx, CellsPastColumnXfdOrRow1048576AreLeftOutAndNamed) {
+  const auto c = InlineCell;
+  const std::string s = "シート「Sheet1」 ";
+  const NotedSheet wide = ReadNoted(XlsxBytes(
+      {{"Sheet1", "<row r=\"1\">" + c("A1", "a") + c("XFD1", "xfd") + c("XFE1", "xfe") +
+                      c(nullptr, "next") + c("ZZZZZZZZZZZZZZZZ1", "far") + "</row><row r=\"2\">" +
+                      c("A2", "a2") + "</row>"}}));
+  ASSERT_EQ(wide.error, WorkbookError::kNone);
+  ASSERT_EQ(wide.rows.size(), 2u);
+  EXPECT_EQ(wide.rows[0].size(), kSheetColumns);
+  EXPECT_EQ(wide.rows[0].front(), "a");
+  EXPECT_EQ(wide.rows[0].back(), "xfd");
+  EXPECT_EQ(wide.rows[1].front(), "a2");
+  EXPECT_EQ(wide.notes, (std::vector<std::string>{
+                            s + "セル「XFE1」: XFD 列より右のセルは読み込めません",
+                            s + "1 行 XFF 列: XFD 列より右のセルは読み込めません",
+                            s + "セル「ZZZZZZZZZZZZZZZZ1」: XFD 列より右のセルは読み込めません"}));
+
+  const NotedSheet deep = ReadNoted(
+      XlsxBytes({{"Sheet1", "<row r=\"1\">" + c("A1", "a") + "</row><row r=\"1048576\">" +
+                                c("A1048576", "last") + "</row><row r=\"1048577\">" +
+                                c("A1048577", "past") + c(nullptr, "nx") + "</row><row>" +
+                                c(nullptr, "after") + "</row>"}}),
+      {}, false);
+  ASSERT_EQ(deep.error, WorkbookError::kNone);
+  EXPECT_EQ(deep.row_count, kSheetRows);
+  EXPECT_EQ(deep.notes, (std::vector<std::string>{
+                            s + "セル「A1048577」: 1,048,576 行より下のセルは読み込めません",
+                            s + "1048577 行 B 列: 1,048,576 行より下のセルは読み込めません",
+                            s + "1048578 行 A 列: 1,048,576 行より下のセルは読み込めません"}));
+}
+
+TEST(Xlsx, AHugeRowNumberMakesNoRecordsForTheGap) {
+  // An archive of a few hundred bytes once made a terabyte of empty records.
+  const std::string bytes = XlsxBytes(
+      {{"Sheet1", "<row r=\"1099511627776\"><c><v>1</v></c><c t=\"s\"><v>0</v></c></row>"
+                  "<row r=\"99999999999999999999999\"><c><v>2</v></c></row>"}},
+      {"s0"});
+  const NotedSheet read = ReadNoted(bytes);
+  ASSERT_EQ(read.error, WorkbookError::kNone);
+  EXPECT_EQ(read.row_count, 0u);
+  ASSERT_EQ(read.note_count, 3u);
+  EXPECT_EQ(read.notes[0],
+            "シート「Sheet1」 1099511627776 行 A 列: 1,048,576 行より下のセルは読み込めません");
+  EXPECT_EQ(read.notes[2], "シート「Sheet1」 99999999999999999999999 行 A 列: 1,048,576 "
+                           "行より下のセルは読み込めません");
+  // A few cells far apart within the bounds would pad the rows to gigabytes:
+  // refused as an oversized workbook, as a zip bomb is.
+  TableBuilder table(true);
+  EXPECT_EQ(ReadWorkbookSheet(XlsxBytes({{"Sheet1", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c>"
+                                                    "</row><row r=\"1048576\"><c r=\"A1048576\">"
+                                                    "<v>1</v></c></row>"}}),
+                              SourceKind::kXlsx, 0, table),
+            WorkbookError::kTooLarge);
+}
+
 TEST(Xlsx, Date1904Workbooks) {
   const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
   EXPECT_EQ(ReadSheet(XlsxBytes({{"S", "<row><c r=\"A1\" s=\"1\"><v>0</v></c></row>"}}, {},
                                 styles, true)),
-            (Rows{{"1904/01/01"}}));
+            (Rows{{"1904/1/1"}}));
 }
 
 TEST(Workbooks, SheetNamesAndTheSheetChosen) {
@@ -234,7 +448,10 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
   const std::string rows =
       "<table:table-column table:number-columns-repeated=\"1024\"/>"
       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>氏名</text:p>"
-      "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\"/>"
+      "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"42.5\"/>"
+      "<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"string\" "
+      "office:string-value=\"\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+      "</table:table-cell>"
       "<table:table-cell office:value-type=\"string\"><text:p>メモ</text:p></table:table-cell>"
       "<table:table-cell table:number-columns-repeated=\"1020\"/></table:table-row>"
       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>山<text:span>田"
@@ -257,12 +474,116 @@ TEST(Ods, CellsAsTheSpreadsheetShowsThem) {
       "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
       "table:number-columns-repeated=\"1024\"/></table:table-row>";
   EXPECT_EQ(ReadSheet(OdsBytes({{"S", rows}})),
-            (Rows{{"氏名", "", "", "メモ", "", "", ""},
-                  {"山田  太郎", "42", "2024/01/05", "1行目 2行目", "FALSE", "#N/A", "属性"},
+            (Rows{{"氏名", "42.5", "#DIV/0!", "メモ", "", "", ""},
+                  {"山田  太郎", "42.00", "05/01/24", "1行目 2行目", "FALSE", "#N/A", "属性"},
                   {"", "", "", "", "", "", ""},
                   {"", "", "", "", "", "", ""},
                   {"10:30", "0123", "", "", "", "", ""},
                   {"10:30", "0123", "", "", "", "", ""}}));
+}
+
+std::string OdsRow(const std::string& cells, std::uint64_t repeats = 1) {
+  return "<table:table-row" +
+         (repeats > 1 ? " table:number-rows-repeated=\"" + std::to_string(repeats) + "\"" : "") +
+         ">" + cells + "</table:table-row>";
+}
+
+std::string OdsCell(const std::string& text, std::uint64_t repeats = 1) {
+  return "<table:table-cell" +
+         (repeats > 1 ? " table:number-columns-repeated=\"" + std::to_string(repeats) + "\""
+                      : "") +
+         (text.empty() ? "/>" : "><text:p>" + text + "</text:p></table:table-cell>");
+}
+
+TEST(Ods, RepeatsStopAtTheSheetsBoundsAndWhatLiesBeyondIsNamed) {
+  const std::string s = "シート「S」 ";
+  const std::string rows_beyond = ": 1,048,576 行より下のセルは読み込めません";
+  // Repeated rows that hold something fill the sheet to its last row.
+  const NotedSheet filled = ReadNoted(
+      OdsBytes({{"S", OdsRow(OdsCell(""), kSheetRows - 1) + OdsRow(OdsCell("y"), 3) +
+                          OdsRow(OdsCell("z"))}}),
+      {}, false);
+  ASSERT_EQ(filled.error, WorkbookError::kNone);
+  EXPECT_EQ(filled.row_count, kSheetRows);
+  EXPECT_EQ(filled.notes, (std::vector<std::string>{s + "1048577 行 A 列" + rows_beyond,
+                                                    s + "1048579 行 A 列" + rows_beyond}));
+  // Empty rows repeated past any sheet are no records; what follows them
+  // lies beyond.
+  const NotedSheet far = ReadNoted(OdsBytes(
+      {{"S", OdsRow(OdsCell("a")) + OdsRow(OdsCell("", 1024), 1099511627776) +
+                 OdsRow(OdsCell("") + OdsCell("z"))}}));
+  ASSERT_EQ(far.error, WorkbookError::kNone);
+  EXPECT_EQ(far.rows, Rows{{"a"}});
+  EXPECT_EQ(far.notes, (std::vector<std::string>{s + "1099511627778 行 B 列" + rows_beyond}));
+  // Repeated cells fill the row to XFD.
+  const NotedSheet wide = ReadNoted(OdsBytes(
+      {{"S", OdsRow(OdsCell("", kSheetColumns - 4) + OdsCell("w", 10) + OdsCell("v")) +
+                 OdsRow(OdsCell("b"))}}));
+  ASSERT_EQ(wide.error, WorkbookError::kNone);
+  ASSERT_EQ(wide.rows.size(), 2u);
+  ASSERT_EQ(wide.rows[0].size(), kSheetColumns);
+  EXPECT_EQ(wide.rows[0][kSheetColumns - 5], "");
+  EXPECT_EQ(wide.rows[0][kSheetColumns - 4], "w");
+  EXPECT_EQ(wide.rows[0][kSheetColumns - 1], "w");
+  EXPECT_EQ(wide.rows[1][0], "b");
+  EXPECT_EQ(wide.notes,
+            (std::vector<std::string>{s + "1 行 XFE 列: XFD 列より右のセルは読み込めません"}));
+}
+
+TEST(Ods, ATableInsideACellAddsNothingToIt) {
+  const std::string inner =
+      "<table:table table:name=\"inner\"><table:table-row><table:table-cell "
+      "office:value-type=\"string\"><text:p>inner</text:p></table:table-cell>"
+      "</table:table-row></table:table>";
+  EXPECT_EQ(ReadSheet(OdsBytes({{"S", OdsRow("<table:table-cell office:value-type=\"string\">"
+                                             "<text:p>outer</text:p>" + inner +
+                                             "</table:table-cell>" + OdsCell("b"))}})),
+            (Rows{{"outer", "b"}}));
+}
+
+TEST(Ods, RepeatsThatWouldPassTheLimitOfTheRecordsAreRefused) {
+  WorkbookLimits limits;
+  limits.max_entry_bytes = 1 << 20;
+  std::string spaces;
+  for (int i = 0; i < 100; ++i) spaces += "<text:s text:c=\"1048576\"/>";
+  const std::string many_spaces = OdsBytes({{"S", OdsRow(OdsCell("a" + spaces))}});
+  const std::string long_rows =
+      OdsBytes({{"S", OdsRow(OdsCell(std::string(4096, 'x')), 100000)}});
+  for (const std::string& bytes : {many_spaces, long_rows}) {
+    TableBuilder table(true);
+    EXPECT_EQ(ReadWorkbookSheet(bytes, SourceKind::kOds, 0, table, limits),
+              WorkbookError::kTooLarge);
+  }
+}
+
+TEST(Workbooks, ASheetReadAsItsNamesAreListedIsTheSheetReadAfterThem) {
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/sheetjs_meibo.ods", std::ios::binary);
+  const std::string written_elsewhere((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+  ASSERT_FALSE(written_elsewhere.empty());
+  const std::string two_tables = OdsBytes(
+      {{"一", OdsRow(OdsCell("a") + OdsCell("b")) + OdsRow(OdsCell("c"), 3)},
+       {"二", OdsRow(OdsCell("", 16380) + OdsCell("d", 10))}});
+  const std::string broken_after = OdsBytes({{"S", OdsRow(OdsCell("a"))}}).substr(0, 150);
+  const std::string none = OdsBytes({});
+  const std::string xlsx = XlsxBytes({{"S", "<row><c><v>1</v></c></row>"}, {"T", ""}});
+  for (const std::string& bytes : {written_elsewhere, two_tables, broken_after, none, xlsx}) {
+    for (std::size_t sheet = 0; sheet < 3; ++sheet) {
+      SCOPED_TRACE(sheet);
+      TableBuilder once(true), twice(true);
+      const SheetNames read = ReadWorkbookSheetAndNames(bytes, SourceKindOf(bytes), sheet, once);
+      SheetNames listed = WorkbookSheetNames(bytes, SourceKindOf(bytes));
+      if (listed.error == WorkbookError::kNone) {
+        listed.error = ReadWorkbookSheet(bytes, SourceKindOf(bytes), sheet, twice);
+      }
+      EXPECT_EQ(read.error, listed.error);
+      EXPECT_EQ(read.names, listed.names);
+      const TableText a = std::move(once).Finish(), b = std::move(twice).Finish();
+      EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.end()),
+                std::string(b.bytes.begin(), b.bytes.end()));
+      EXPECT_EQ(a.left_out, b.left_out);
+    }
+  }
 }
 
 TEST(Workbooks, DamagedEncryptedAndOversizedArchivesAreRefused) {

@@ -2,13 +2,14 @@
 // read is consistent (as many names as formats, at most 11), a whole titles
 // value reads back from the names, and a register or delete rewrite (also one
 // failing at any step) either keeps every format under its own name (the old
-// file kept as Mirn.ini.bak), or is refused and leaves the file byte for byte
-// as it was, with no scratch file.
+// file kept as Mirn.ini.bak) with its recipes and destination kind, or is
+// refused and leaves the file byte for byte as it was, with no scratch file.
 #include <string>
 #include <vector>
 
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
+#include "core/formats/format_kind.h"
 #include "core/formats/format_store.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_file_store.h"
@@ -21,6 +22,8 @@ constexpr const char* kFile = "/program/Mirn.ini";
 struct Store {
   std::vector<std::string> names;
   std::vector<std::string> items;
+  std::vector<std::string> recipes;  // the formats' "[Mirn.Items]" values
+  std::vector<std::string> kinds;    // and "[Mirn.Kinds]" values
 };
 
 Store Read(mirn::SharedData& data, mirn::testing::MemoryFileStore& files,
@@ -33,6 +36,10 @@ Store Read(mirn::SharedData& data, mirn::testing::MemoryFileStore& files,
   Store store;
   for (std::size_t i = 0; i < names.Count(); ++i) store.names.push_back(names.Text(i));
   store.items = data.Formats.PatternItems;
+  for (std::size_t i = 0; i < store.names.size(); ++i) {
+    store.recipes.push_back(data.Formats.StoredRecipes(i));
+    store.kinds.push_back(data.Formats.StoredKind(i));
+  }
   return store;
 }
 
@@ -74,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     names.Remove(e);
     expected.names.erase(expected.names.begin() + static_cast<std::ptrdiff_t>(e));
     expected.items.erase(expected.items.begin() + static_cast<std::ptrdiff_t>(e));
+    expected.recipes.erase(expected.recipes.begin() + static_cast<std::ptrdiff_t>(e));
+    expected.kinds.erase(expected.kinds.begin() + static_cast<std::ptrdiff_t>(e));
   } else {
     mode = mirn::FormatMode::kRegister;
     names.Append("\x90\x56\x8b\x4b");  // 新規
@@ -81,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     selected = names.Count() - 1;
     expected.names.push_back(names.Text(*selected));
     expected.items.push_back(mirn::BuildAssignmentString(items, fields));
+    expected.recipes.push_back(std::string());
+    // The kind being written is kept with the new format.
+    shared.DstKind = (action & 2) ? mirn::DestKind::kVcard30 : mirn::DestKind::kMrs;
+    expected.kinds.push_back(mirn::KindValue(names.Text(*selected), shared.DstKind));
   }
 
   const std::string old_bytes = files.files[kFile];
@@ -117,5 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < after.items.size(); ++i) {
     FUZZ_CHECK(after.items[i] == expected.items[i].substr(0, 255));
   }
+  FUZZ_CHECK(after.recipes == expected.recipes);
+  FUZZ_CHECK(after.kinds == expected.kinds);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Workbooks and contact cards from random bytes: whatever the archive, the
 // XML or the cards hold, reading ends with records or a refusal, never a
 // crash, and records always have the one width the table has (contact cards
-// their 21 columns), as the splitter of either mode counts them.
+// a column per heading), as the splitter of either mode counts them.
 #include <string>
 #include <string_view>
 

@@ -121,7 +121,8 @@ class DropAndRecentTest : public QObject {
     window.show();
     Drop(window, {QUrl::fromLocalFile(QString::fromStdString(scratch_->File("gone.csv")))}, true);
     QTRY_COMPARE(desktop_.MessageTexts(),
-                 std::vector<std::string>{"ファイルが開けません．" + scratch_->File("gone.csv")});
+                 std::vector<std::string>{"ファイルが開けません．" + scratch_->File("gone.csv") +
+                                          "\nファイルが見つかりません。"});
     QVERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
   }
 

@@ -248,7 +248,9 @@ class FileDlgTest : public QObject {
     const std::string result =
         ChooseFile(data_, chooser, ChooserMode::kDest, kMainWindow, desktop_).value_or("");
     QVERIFY(steps.Done() && !steps.Stuck());
-    QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)"}));
+    QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)",
+                                 "vCard (*.vcf)", "vCard 2.1 Shift-JIS (*.vcf)",
+                                 "CSV UTF-8 (*.csv)"}));
     QCOMPARE(proposed, QString("DATA.mrs"));
     QCOMPARE(first_files, QStringList{"e.mrs"});
     QCOMPARE(after_second, QString("*.csv"));
@@ -393,7 +395,9 @@ class FileDlgTest : public QObject {
     QVERIFY(!first.isNull());
     QCOMPARE(second.data(), first.data());  // the same dialog, only hidden in between
     QCOMPARE(label, Q(folder_ + "/sub"));
-    QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)"}));
+    QCOMPARE(types, (QStringList{"テキスト(*.mrs)", "テキスト(*.csv)", "全ファイル(*.*)",
+                                 "vCard (*.vcf)", "vCard 2.1 Shift-JIS (*.vcf)",
+                                 "CSV UTF-8 (*.csv)"}));
     QCOMPARE(files, QStringList{});
     QCOMPARE(name_box, QString("x.mrs"));
     QCOMPARE(data_.DstFileName, std::string("x.mrs"));

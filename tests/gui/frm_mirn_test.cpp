@@ -151,7 +151,8 @@ class FrmMirnTest : public QObject {
   void aLargerWindowGrowsTheLists() {
     Open("a,b,c\r\n");
     const QStringList names = {"List1", "List2", "CmdOkButton", "CmdNewItemButton",
-                               "LblRecCnt", "PnlHenkanMoto", "TxtPreview"};
+                               "LblRecCnt", "PnlHenkanMoto", "TxtPreview", "CmdMakingButton",
+                               "LblNote"};
     QMap<QString, QRect> before;
     for (const QString& name : names) {
       QWidget* widget = window_->findChild<QWidget*>(name);
@@ -168,12 +169,16 @@ class FrmMirnTest : public QObject {
     QCOMPARE(place("List2").size(), before["List2"].size() + QSize(100, 100));
     QCOMPARE(place("List2").left(), before["List2"].left() + 100);
     QCOMPARE(place("CmdOkButton"), before["CmdOkButton"].translated(200, 0));
+    // 作り方(&M) keeps to the column on the right with the other buttons.
+    QCOMPARE(place("CmdMakingButton"), before["CmdMakingButton"].translated(200, 0));
+    QVERIFY(place("CmdMakingButton").left() > place("List2").right());
     QCOMPARE(place("CmdNewItemButton"), before["CmdNewItemButton"].translated(100, 100));
     QCOMPARE(place("LblRecCnt").topLeft(), before["LblRecCnt"].topLeft() + QPoint(200, 0));
     QCOMPARE(place("PnlHenkanMoto").width(), before["PnlHenkanMoto"].width() + 100);
     // The preview runs along the bottom, as wide as the window.
     QCOMPARE(place("TxtPreview"),
              before["TxtPreview"].translated(0, 100).adjusted(0, 0, 200, 0));
+    QCOMPARE(place("LblNote"), before["LblNote"].translated(0, 100).adjusted(0, 0, 200, 0));
     window_->resize(design);
     QTRY_COMPARE(window_->size(), design);
     for (const QString& name : names) QCOMPARE(place(qPrintable(name)), before[name]);
@@ -182,8 +187,8 @@ class FrmMirnTest : public QObject {
   void layout() {
     Open("a,b,c\r\n");
     QCOMPARE(window_->windowTitle(), QString("ファイル変換－項目割り付け"));
-    // The design's 355, the preview, the heading choice and the rules.
-    QCOMPARE(window_->size(), QSize(620, 489));
+    // The design's 355, the preview, the heading choice, the rules and the note.
+    QCOMPARE(window_->size(), QSize(620, 511));
     QCOMPARE(window_->minimumSize(), window_->size());  // larger, never smaller
     struct Place {
       const char* name;

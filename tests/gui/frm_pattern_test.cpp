@@ -163,6 +163,63 @@ class FrmPatternTest : public QObject {
                                        "\r\n");
   }
 
+  // A typed name that is stored already replaces that format only after a
+  // question; いいえ returns to the dialog with nothing changed.
+  void aTypedNameOfAStoredFormatAsksBeforeReplacingIt() {
+    Open("p,q\r\n", TwoFormats());
+    const std::string before = ReadBytes(IniFile());
+    desktop_.answers = {MessageAnswer::kCancel, MessageAnswer::kOk};
+    WithDialog("CmdWriteButton", [this, &before](QDialog* dialog) {
+      Type(dialog, "A社");
+      Press(dialog, "CmdOKButton");
+      QVERIFY(dialog->isVisible());
+      QCOMPARE(desktop_.messages.size(), std::size_t{1});
+      QCOMPARE(desktop_.messages[0].text,
+               std::string("「A社」はすでに登録されています。置き換えますか？"));
+      QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+      QCOMPARE(ReadBytes(IniFile()), before);
+      QCOMPARE(Names(dialog), (QStringList{"A社", "得意先"}));
+      QCOMPARE(dialog->findChild<QLineEdit*>("CmboPatternEdit")->text(), QString("A社"));
+      QVERIFY(dialog->findChild<QListWidget*>("CmboPatternList")->selectedItems().isEmpty());
+      // はい: A社 takes the current assignment, in its place.
+      Press(dialog, "CmdOKButton");
+      QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(desktop_.messages.size(), std::size_t{2});
+    const std::string current = Sjis("項目01    01項目02    02");
+    QCOMPARE(ReadBytes(IniFile()), Sjis("[Mirn]\r\ntitles=06050800A社01得意先\r\n00=") + current +
+                                       "\r\n01=" + Item("zip       ", "03") + "\r\n");
+  }
+
+  // Tab into the list, then Down: the entry the list stands on is chosen
+  // first, also when it is the only one; the next Down moves on.
+  void theFirstDownInTheListChoosesItsEntry_data() {
+    QTest::addColumn<bool>("one_format");
+    QTest::newRow("two formats") << false;
+    QTest::newRow("one format") << true;
+  }
+  void theFirstDownInTheListChoosesItsEntry() {
+    QFETCH(bool, one_format);
+    const std::string one = Sjis("[Mirn]\r\ntitles=0405" "00A社\r\n00=") +
+                            Item("code      ", "01") + "\r\n";
+    Open("p,q\r\n", one_format ? one : TwoFormats());
+    WithDialog("CmdReadButton", [one_format](QDialog* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("CmboPatternList");
+      auto* edit = dialog->findChild<QLineEdit*>("CmboPatternEdit");
+      QVERIFY(edit->hasFocus());
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QVERIFY(list->hasFocus());
+      QTest::keyClick(list, Qt::Key_Down);
+      QCOMPARE(edit->text(), QString("A社"));
+      QCOMPARE(list->selectedItems().size(), 1);
+      QTest::keyClick(list, Qt::Key_Down);
+      QCOMPARE(edit->text(), QString(one_format ? "A社" : "得意先"));
+      Press(dialog, "CmdOKButton");
+    });
+    QCOMPARE(List1()->item(0)->text(),
+             QString(one_format ? "code      : [ 1] : p" : "zip       : [--] : ///新規項目///"));
+  }
+
   void deletionsAreForgottenOnCancel() {
     Open("p\r\n", TwoFormats());
     const std::string before = ReadBytes(IniFile());
@@ -260,6 +317,8 @@ class FrmPatternTest : public QObject {
     args.push_back(source_file);
     args.push_back(out.File("batch.mrs"));
     std::ostringstream ignored_out, err;
+    // In a Japanese locale the command says what the window says.
+    const testing::ScopedLocale japanese(testing::kJapaneseLocale);
     const int status = RunConvertCommand(args, ignored_out, err);
 
     // The empty last record lacks column 3 (in comma mode, with no field at

@@ -3,6 +3,7 @@
 // preview, undone and redone one step each, kept with a registered format,
 // loaded again and written; mirn-convert --format writes the same bytes.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -167,6 +168,19 @@ class ItemMakingTest : public QObject {
       QCOMPARE(Child<QLabel>(dialog, "LblResult")->text(), QString::fromUtf8("結果: b・a"));
       CommitText(text, QString::fromUtf8("😀"));  // no CP932 form: OK cannot take it
       QVERIFY(!Child<QPushButton>(dialog, "CmdOKButton")->isEnabled());
+      // A line break, pasted or from the input method, would break each
+      // record into two lines.
+      for (const char* broken : {"-\n-", "\r", "-\r\n"}) {
+        text->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(broken));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        CommitText(text, QString::fromUtf8(broken));
+        QVERIFY(text->text().contains('\n') || text->text().contains('\r'));
+        QVERIFY(!Child<QPushButton>(dialog, "CmdOKButton")->isEnabled());
+        QCOMPARE(Child<QLabel>(dialog, "LblError")->text(),
+                 QString::fromUtf8("区切りに改行は使えません。"));
+      }
       text->clear();
       CommitText(text, QString::fromUtf8("・"));
       AssignmentWindow::Press(dialog, "CmdOKButton");

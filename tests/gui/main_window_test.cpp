@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/file_hand_off.h"
 #include "app/mirn_wnd.h"
 #include "app/startup.h"
 #include "tests/support/faulty_file_store.h"
@@ -225,6 +226,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(desktop.messages[0].buttons, MessageButtons::kOk);
     QCOMPARE(desktop.messages[0].title, std::string("Mirn"));
     QVERIFY2(running.TryAcquire(), "the running instance keeps its lock");
+  }
+
+  // A second start without files tells the running instance, whose windows
+  // come forward, as well as saying that it runs.
+  void aSecondStartWithoutFilesCallsTheRunningOneForward() {
+    QTemporaryDir runtime;
+    InstanceLock running(runtime.filePath("mirn.lock"));
+    QVERIFY(running.TryAcquire());
+    FileHandOffServer server(HandOffSocketName(running.path()));
+    QVERIFY(server.listening());
+    QSignalSpy called(&server, &FileHandOffServer::filesReceived);
+
+    SharedData data;
+    RecordingDesktop desktop;
+    InstanceLock second(runtime.filePath("mirn.lock"));
+    std::unique_ptr<MirnWnd> window = StartMirn(data, desktop, second);
+
+    QVERIFY(window == nullptr);
+    QCOMPARE(desktop.MessageTexts(), std::vector<std::string>{"二重に起動されました。終了します。"});
+    QTRY_COMPARE(called.count(), 1);
+    QVERIFY(called[0][0].value<std::vector<std::string>>().empty());
   }
 
   // A lock that cannot be taken is told as what it is, and the program starts.

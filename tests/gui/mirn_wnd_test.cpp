@@ -154,7 +154,8 @@ class MirnWndTest : public QObject {
     }});
     Trigger(window, "mnuFConvert0");
     QVERIFY(steps.Done() && !steps.Stuck());
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{"ファイルが開けません．missing.csv"});
+    QCOMPARE(desktop_.MessageTexts(),
+             std::vector<std::string>{"ファイルが開けません．missing.csv\nファイルが見つかりません。"});
     QVERIFY(data_.SrcOpenFailed);
     QCOMPARE(data_.DstFileName, std::string());
   }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -151,6 +152,35 @@ class SecondStartTest : public QObject {
     QVERIFY(text.contains("--version"));
   }
 
+  // Without a display `mirn` says so in one line and ends with status 1, not
+  // Qt's abort: none named, and one named that no server answers.
+  void withoutADisplayOneLineAndStatus1_data() {
+    QTest::addColumn<QString>("display");
+    QTest::newRow("none named") << QString();
+    QTest::newRow("no server") << QString(":97");
+  }
+  void withoutADisplayOneLineAndStatus1() {
+    QFETCH(QString, display);
+    QTemporaryDir runtime, config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_STATE_HOME", config.path());
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("DISPLAY");
+    if (!display.isEmpty()) environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess mirn;
+    mirn.setProcessEnvironment(environment);
+    mirn.start(MIRN_PROGRAM_PATH, {});
+    QVERIFY(mirn.waitForFinished(10000));
+    QCOMPARE(mirn.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mirn.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(mirn.readAllStandardError()),
+             QString::fromUtf8("mirn: 画面に接続できません (DISPLAY)\n"));
+    QCOMPARE(mirn.readAllStandardOutput(), QByteArray());
+  }
+
   // Ctrl+O opens the CSV source chooser, F1 the help contents, Ctrl+Q ends.
   void theShortcutsOfTheMainWindow() {
     MirnWnd window(data_, desktop_);
@@ -177,6 +207,81 @@ class SecondStartTest : public QObject {
     QCOMPARE(ended.count(), 1);
   }
 
+  // Ctrl+Q with the assignment window open asks first: いいえ keeps both
+  // windows, はい ends the program.
+  void ctrlQAsksBeforeDroppingAnOpenAssignment() {
+    MirnWnd window(data_, desktop_);
+    window.show();
+    const std::string source = scratch_->Write("meibo.csv", "a,b\r\n");
+    {
+      ModalSteps steps({ConfirmDestination(scratch_->File("meibo.mrs"))});
+      window.receiveFiles({source});
+      QTRY_VERIFY(steps.Done());
+    }
+    QPointer<FrmMirn> assignment = window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment != nullptr);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy ended(&window, &MirnWnd::ended);
+    desktop_.answers = {MessageAnswer::kCancel};
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kExitWithOpenConversionQuestion});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(assignment && assignment->isVisible());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    desktop_.answers = {MessageAnswer::kOk};
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!window.isVisible());
+  }
+
+  // A file handed over while the assignment window is open waits, said in
+  // that window's caption; once it closes the user is asked before it starts.
+  void aWaitingFileIsShownAndAskedFor_data() {
+    QTest::addColumn<bool>("start");
+    QTest::newRow("いいえ") << false;
+    QTest::newRow("はい") << true;
+  }
+  void aWaitingFileIsShownAndAskedFor() {
+    QFETCH(bool, start);
+    MirnWnd window(data_, desktop_);
+    window.show();
+    const std::string first = scratch_->Write("a.csv", "a,b\r\n");
+    const std::string second = scratch_->Write("b.csv", "c,d\r\n");
+    {
+      ModalSteps steps({ConfirmDestination(scratch_->File("a.mrs"))});
+      window.receiveFiles({first});
+      QTRY_VERIFY(steps.Done());
+    }
+    QPointer<FrmMirn> assignment = window.findChild<FrmMirn*>("frmMirn");
+    QVERIFY(assignment != nullptr);
+    window.receiveFiles({second});
+    QTRY_COMPARE(assignment->windowTitle(),
+                 QString::fromUtf8("ファイル変換－項目割り付け — 閉じると変換を始めるファイル: ") +
+                     QString::fromStdString(second));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // nothing starts meanwhile
+    QVERIFY(desktop_.messages.empty());
+
+    desktop_.answers = {start ? MessageAnswer::kOk : MessageAnswer::kCancel};
+    ModalSteps steps({ConfirmDestination(scratch_->File("b.mrs"))});
+    QTest::mouseClick(assignment->findChild<QPushButton*>("CmdCancelButton"), Qt::LeftButton);
+    QTRY_COMPARE(desktop_.MessageTexts(),
+                 std::vector<std::string>{kStartWaitingFileQuestion + second});
+    QCOMPARE(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+    if (start) {
+      QTRY_VERIFY(steps.Done());
+      QTRY_COMPARE(SourceShown(window), QString::fromStdString(second));
+      QCOMPARE(window.findChild<FrmMirn*>("frmMirn")->windowTitle(),
+               QString::fromUtf8("ファイル変換－項目割り付け"));
+    } else {
+      QTest::qWait(300);
+      QVERIFY(!steps.Done());
+      QVERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    }
+  }
+
   // The empty window tells what a drop does; after 確定 its status bar tells
   // what was written.
   void theDropHintAndTheStatusLineAfterConfirming() {
@@ -200,6 +305,9 @@ class SecondStartTest : public QObject {
     QTest::mouseClick(assignment->findChild<QPushButton*>("CmdOkButton"), Qt::LeftButton);
     QCOMPARE(window.statusBar()->currentMessage(),
              QString::fromStdString("3 件のレコードを書き込みました: " + scratch_->File("meibo.mrs")));
+    // The assignment window, which stays open over the main window, says it too.
+    QCOMPARE(assignment->findChild<QLabel*>("LblNote")->text(), window.statusBar()->currentMessage());
+    QVERIFY(assignment->findChild<QLabel*>("LblNote")->isVisible());
     QVERIFY(std::filesystem::exists(scratch_->File("meibo.mrs")));
   }
 };

@@ -3,6 +3,7 @@
 // heading choice and changed there as one undo step, and the answers about
 // a source remembered so that the same file asks once.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,11 @@ class SourceRulesTest : public QObject {
   SharedData data_;
   RecordingDesktop desktop_;
 
+  // A reading question names the file it is about, on a line of its own.
+  std::string About(const char* question) const {
+    return QuestionAboutFile(question, data_.SrcFileName);
+  }
+
   // Converts `file` from the comma menu, doing `in_chooser` in the source
   // chooser first, and confirms the proposed destination.
   FrmMirn* convert(MirnWnd& window, const QString& file,
@@ -48,6 +54,7 @@ class SourceRulesTest : public QObject {
     });
     window.findChild<QAction*>("mnuFConvert0")->trigger();
     if (!steps.Done() || steps.Stuck()) return nullptr;
+    if (!QString::fromStdString(data_.SrcFileName).endsWith(file)) return nullptr;
     return window.findChild<FrmMirn*>("frmMirn");
   }
 
@@ -118,6 +125,31 @@ class SourceRulesTest : public QObject {
              QString("文字コード: UTF-16LE、TAB 区切り"));
   }
 
+  // Contact cards in quoted-printable Shift_JIS are not said to be UTF-8
+  // because their bytes are ASCII.
+  void aCardFileNamesTheCharsetsOfItsValues() {
+    scratch_->Write("phone.vcf",
+                    "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                    "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=95=5C;=94=5C=93=6F\r\n"
+                    "END:VCARD\r\n");
+    MirnWnd window(data_, desktop_);
+    window.show();
+    FrmMirn* mirn = convert(window, "phone.vcf", [](QWidget* d) {
+      // The last file type, chosen with the keys.
+      auto* types = Child<QComboBox>(d, "combFiletype");
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_End);
+      QCOMPARE(types->currentText(), QString("vCard 連絡先(*.vcf)"));
+    });
+    QVERIFY(mirn != nullptr);
+    auto* kind = Child<QLabel>(mirn, "LblSourceKind");
+    QVERIFY(kind->isVisible());
+    QCOMPARE(kind->text(),
+             QString("vCard 連絡先 (.vcf)、文字コード: シフトJIS (CP932)（quoted-printable）"));
+    QCOMPARE(Texts(Child<QListWidget>(mirn, "List2")).mid(0, 2),
+             QStringList({"[ 1] : 表", "[ 2] : 能登"}));
+  }
+
   void theRulesChangeInTheAssignmentWindowAsOneStep() {
     scratch_->Write("list.csv", "\xEF\xBB\xBF" "a,\"b,c\"\r\nd,\"e\r\nf\"\r\n");
     MirnWnd window(data_, desktop_);
@@ -140,7 +172,7 @@ class SourceRulesTest : public QObject {
     desktop_.answers = {MessageAnswer::kCancel};
     chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(rules->currentText(), QString("Mirn の規則"));
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
     QCOMPARE(counter->text(), QString("No.   1/   3"));
     QCOMPARE(Texts(items), QStringList({"項目01    : [ 1] : a", "項目02    : [ 2] : b,c",
                                         "----End Of List---"}));
@@ -155,11 +187,59 @@ class SourceRulesTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdRedoButton"), Qt::LeftButton);
     QCOMPARE(rules->currentText(), QString("Mirn の規則"));
     QCOMPARE(counter->text(), QString("No.   1/   3"));
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kJoinQuestion});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
     QCOMPARE(rules->currentText(), QString("表計算の規則 (RFC 4180)"));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdOkButton"), Qt::LeftButton);
     QCOMPARE(ReadBytes("list.mrs"), std::string("\"a\",\"b,c\"\r\n\"d\",\"e f\"\r\n"));
+  }
+
+  // A remembered answer not to join is shown in the rules line and changed
+  // there, one undo step, and remembered again.
+  void aRememberedJoinAnswerIsShownAndChangedThere() {
+    scratch_->Write("notes.csv", "a,\"b\r\nc\"\r\nd,e\r\n");
+    MirnWnd window(data_, desktop_);
+    window.show();
+    desktop_.answers = {MessageAnswer::kCancel};  // いいえ: not joined
+    FrmMirn* mirn = convert(window, "notes.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kJoinQuestion)});
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+
+    // Again: no question, and the answer applied is shown.
+    desktop_.messages.clear();
+    mirn = convert(window, "notes.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QVERIFY(desktop_.messages.empty());
+    auto* join = Child<QCheckBox>(mirn, "ChkJoin");
+    auto* counter = Child<QLabel>(mirn, "LblRecCnt");
+    QVERIFY(join->isVisible() && join->isEnabled());
+    QVERIFY(!join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   3"));
+
+    // Ticked there: the lines are joined, and the file remembers it.
+    QTest::mouseClick(join, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   2"));
+    QVERIFY(desktop_.messages.empty());
+    // The second of the three letters is the join answer: now y(es).
+    QVERIFY2(ReadBytes(state_file_).find("ym," + scratch_->File("notes.csv")) != std::string::npos,
+             ReadBytes(state_file_).c_str());
+
+    // One step back.
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdUndoButton"), Qt::LeftButton);
+    QVERIFY(!join->isChecked());
+    QCOMPARE(counter->text(), QString("No.   1/   3"));
+    QVERIFY(!Child<QPushButton>(mirn, "CmdUndoButton")->isEnabled());
+
+    // A file without such breaks shows no tick.
+    scratch_->Write("plain.csv", "a,b\r\n");
+    QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
+    mirn = convert(window, "plain.csv", [](QWidget*) {});
+    QVERIFY(mirn != nullptr);
+    QVERIFY(!Child<QCheckBox>(mirn, "ChkJoin")->isVisible());
   }
 
   void theSameFileAsksOnce() {
@@ -169,13 +249,13 @@ class SourceRulesTest : public QObject {
     desktop_.answers = {MessageAnswer::kOk};  // はい: convert from UTF-8
     FrmMirn* mirn = convert(window, "contacts.csv", [](QWidget*) {});
     QVERIFY(mirn != nullptr);
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kBareUtf8Question});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kBareUtf8Question)});
     QCOMPARE(Child<QLabel>(mirn, "LblEncoding")->text(), QString("文字コード: UTF-8"));
     // The user takes Mirn's rules for this file (and is asked about joining).
     desktop_.answers = {MessageAnswer::kOk};
     chooseRulesWithKeys(mirn, Qt::Key_Up);
     QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{kBareUtf8Question, kJoinQuestion}));
+             (std::vector<std::string>{About(kBareUtf8Question), About(kJoinQuestion)}));
     QTest::mouseClick(Child<QPushButton>(mirn, "CmdCancelButton"), Qt::LeftButton);
     QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
     QVERIFY(ReadBytes(state_file_).find("[SourceAnswers]\r\n1=yym," + scratch_->File("contacts.csv")) !=
@@ -194,7 +274,7 @@ class SourceRulesTest : public QObject {
     QTRY_VERIFY(window.findChild<FrmMirn*>("frmMirn") == nullptr);
     desktop_.answers = {MessageAnswer::kOk};
     QVERIFY(convert(window, "other.csv", [](QWidget*) {}) != nullptr);
-    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{kBareUtf8Question});
+    QCOMPARE(desktop_.MessageTexts(), std::vector<std::string>{About(kBareUtf8Question)});
   }
 };
 

@@ -134,7 +134,8 @@ class UnicodeSourcesTest : public QObject {
     }
     const std::vector<std::string> texts = desktop_.MessageTexts();
     QCOMPARE(texts.size(), std::size_t{2});
-    QCOMPARE(texts[0], std::string(kBareUtf8Question));
+    QCOMPARE(texts[0], QuestionAboutFile(kBareUtf8Question, data_.SrcFileName));
+    QVERIFY(data_.SrcFileName.ends_with("contacts_utf8.csv"));
     QCOMPARE(texts[1], std::string("変換元ファイルに、シフトJIS で表せない文字があります。〓 に置き換えて読み込みます。\n"
                                    "シフトJIS にない文字 (〓 に置き換え): 2\n"
                                    "  3 件目 1 列目 𠮷 (U+20BB7)\n"
@@ -223,7 +224,10 @@ class UnicodeSourcesTest : public QObject {
     const std::vector<std::string> texts = desktop_.MessageTexts();
     QCOMPARE(texts.size(), static_cast<std::size_t>(questions + (report ? 1 : 0)));
     if (questions > 0) {
-      QCOMPARE(texts[static_cast<std::size_t>(questions) - 1], last_question.toStdString());
+      // The question names its file.
+      QVERIFY(data_.SrcFileName.ends_with(name));
+      QCOMPARE(texts[static_cast<std::size_t>(questions) - 1],
+               QuestionAboutFile(last_question.toStdString(), data_.SrcFileName));
     }
     if (report) QVERIFY(texts.back().find("  3 件目 1 列目 𠮷 (U+20BB7)") != std::string::npos);
 
@@ -245,8 +249,10 @@ class UnicodeSourcesTest : public QObject {
     });
     main_window.findChild<QAction*>("mnuFConvert0")->trigger();
     QVERIFY(steps.Done() && !steps.Stuck());
+    QVERIFY(data_.SrcFileName.ends_with("contacts_utf8.csv"));
     QCOMPARE(desktop_.MessageTexts(),
-             (std::vector<std::string>{kBareUtf8Question, kJoinQuestion}));
+             (std::vector<std::string>{QuestionAboutFile(kBareUtf8Question, data_.SrcFileName),
+                                       QuestionAboutFile(kJoinQuestion, data_.SrcFileName)}));
     QCOMPARE(data_.SrcLineCount(), std::size_t{8});  // the heading, both halves of record 5
     QCOMPARE(std::string(data_.SrcLines[1]), std::string("名前,ふりがな,郵便番号,住所,電話番号,"
                                                          "メールアドレス,会社名,メモ"));

@@ -1,9 +1,10 @@
 // Nothing done to the user's files unseen, as a user meets it in the windows:
 // the heading choice shown and changed in the assignment window, drops that
 // never move a file, the named formats dialog by keyboard, input-method text
-// in overwrite mode, the destination that is the source, an installed
-// program's start folder, the destination chooser's folder, records wider
-// than the window and the chooser's check box caption.
+// in overwrite mode, the destination that is the source or one of the
+// program's own files, an installed program's start folder, the destination
+// chooser's folder, records wider than the window and the chooser's check
+// box caption.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -289,11 +290,12 @@ class WindowSafetyTest : public QObject {
   }
 
   // The edit field of the named formats dialog follows a keyboard move in
-  // its list as it follows a click, and OK acts on the name it shows.
+  // its list as it follows a click, and OK acts on the name it shows. The
+  // first Down chooses the entry the list stands on (F01), the second F02.
   void theNamedFormatsDialogByKeyboard_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("downs");
-    QTest::newRow("typed, then a move") << "X" << 1;
+    QTest::newRow("typed, then a move") << "X" << 2;
     QTest::newRow("keyboard only") << "" << 2;
   }
   void theNamedFormatsDialogByKeyboard() {
@@ -404,6 +406,29 @@ class WindowSafetyTest : public QObject {
     w.data.DstFileName = w.program_dir.Write("other.mrs", "x");
     w.Click("CmdOkButton");
     QCOMPARE(w.desktop.MessageTexts(), std::vector<std::string>{kOverwriteQuestion});
+  }
+
+  // 確定 onto the settings file, its backup or lock, or the state file is
+  // refused with a message, nothing asked and nothing written: the formats
+  // stay.
+  void theProgramsOwnFilesAreRefusedAsTheDestination() {
+    const std::string ini = "[Mirn]\r\ntitles=0403" "00X\r\n00=item1       01\r\n";
+    AssignmentWindow w("a,b\r\n", kCommaMode, ini);
+    const std::string settings = w.data.IniFileName;
+    QVERIFY(!settings.empty());
+    const std::string state = testing::KeepStateIn(w.program_dir);
+    for (const std::string& dest : {settings, settings + ".bak", settings + ".lock", state}) {
+      w.desktop = RecordingDesktop();
+      w.data.DstFileName = dest;
+      w.Click("CmdOkButton");
+      QCOMPARE(w.desktop.messages.size(), std::size_t{1});
+      QVERIFY(w.desktop.messages[0].text.starts_with("変換先ファイルは"));
+      QVERIFY(w.desktop.messages[0].text.ends_with("変換先にはできません。\n" + dest));
+      QCOMPARE(w.desktop.messages[0].icon, MessageIcon::kExclamation);
+    }
+    QCOMPARE(ReadBytes(settings), ini);
+    QVERIFY(!std::filesystem::exists(settings + ".bak"));
+    QVERIFY(!std::filesystem::exists(state));
   }
 
   // An installed program, whatever may write to its folder (root may), works

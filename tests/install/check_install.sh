@@ -3,9 +3,10 @@
 # and checks what a desktop finds there: the files, the desktop entry and the
 # metainfo as their validators judge them, the icons' sizes, the manual pages,
 # the staged programs and the bash completion.
-# Arguments: build directory, scratch directory, project version, desktop id.
+# Arguments: build directory, scratch directory, project version, AppStream
+# id, desktop entry id.
 set -euo pipefail
-build=$1 scratch=$2 version=$3 app_id=$4
+build=$1 scratch=$2 version=$3 app_id=$4 desktop_id=$5
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -20,7 +21,7 @@ usr=$stage/usr
 expected=$(cat <<LIST
 bin/mirn
 bin/mirn-convert
-share/applications/$app_id.desktop
+share/applications/$desktop_id.desktop
 share/doc/mirn/changelog.gz
 share/doc/mirn/copyright
 share/bash-completion/completions/mirn-convert
@@ -49,19 +50,44 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/mirn" --hel
 [[ $out == "usage: mirn [FILE...]"* ]] || fail "mirn --help said: $out"
 
 # The desktop entry and the metainfo, as their validators see them.
-desktop=$usr/share/applications/$app_id.desktop
+desktop=$usr/share/applications/$desktop_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 for line in "Exec=mirn %F" "Icon=mirn" "Categories=Office;ContactManagement;" \
             "MimeType=text/csv;text/tab-separated-values;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.oasis.opendocument.spreadsheet;application/vnd.ms-excel;text/vcard;text/x-vcard;" \
             "Name[ja]=Mirn 住所録ファイル変換"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks: $line"
 done
+# Installed beside a spreadsheet program, Mirn is offered for its types but
+# takes none of them over: the program stays the one they open with, and
+# Mirn is the one for contact cards no other program takes. Checked where
+# the desktop tools and LibreOffice Calc are installed.
+calc=/usr/share/applications/libreoffice-calc.desktop
+if command -v xdg-mime >/dev/null && command -v update-desktop-database >/dev/null &&
+   [[ -f $calc ]]; then
+  apps=$scratch/xdg/share/applications
+  mkdir -p "$apps" "$scratch/xdg/home" "$scratch/xdg/config"
+  cp "$calc" "$desktop" "$apps/"
+  update-desktop-database "$apps"
+  open_with() {
+    env -u XDG_CURRENT_DESKTOP XDG_DATA_HOME="$scratch/xdg/home" XDG_CONFIG_HOME="$scratch/xdg/config" \
+      XDG_CONFIG_DIRS="$scratch/xdg/config" XDG_DATA_DIRS="$scratch/xdg/share" xdg-mime query default "$1"
+  }
+  for type in text/csv application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+              application/vnd.oasis.opendocument.spreadsheet application/vnd.ms-excel; do
+    [[ $(open_with "$type") == libreoffice-calc.desktop ]] ||
+      fail "$type opens with $(open_with "$type"), not LibreOffice Calc"
+    grep -q "^$type=.*$desktop_id\.desktop;" "$apps/mimeinfo.cache" || fail "$type does not offer Mirn"
+  done
+  [[ $(open_with text/vcard) == "$desktop_id.desktop" ]] ||
+    fail "text/vcard opens with $(open_with text/vcard), not Mirn"
+fi
+
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
-grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
-  fail "metainfo does not launch $app_id.desktop"
+grep -qF "<launchable type=\"desktop-id\">$desktop_id.desktop</launchable>" "$metainfo" ||
+  fail "metainfo does not launch $desktop_id.desktop"
 # The screenshot only where the build was told it is published, never under
 # an address made up for it.
 screenshot_url=$(sed -n 's/^MIRN_SCREENSHOT_URL:STRING=//p' "$build/CMakeCache.txt")

@@ -4,6 +4,7 @@
 get_filename_component(packaging "${CMAKE_CURRENT_LIST_DIR}/../../packaging" ABSOLUTE)
 include(${packaging}/texts.cmake)
 set(MIRN_APP_ID io.github.mirn.mirn)
+set(MIRN_DESKTOP_ID mirn)
 set(MIRN_HOMEPAGE https://example.org/mirn)
 set(PROJECT_VERSION 1.0.0)
 set(MIRN_RELEASE_DATE 2026-12-20)

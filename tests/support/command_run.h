@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "cli/messages.h"
 #include "cli/reading_notes.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn::testing {
 
@@ -23,9 +25,10 @@ inline CommandRun RunCommand(const std::vector<std::string>& args) {
 }
 
 // The line the command writes on standard error when record 1 of `source`
-// looks like headings and --header was not given.
+// looks like headings and --header was not given, in the locale's language.
 inline std::string HeadingsHint(const std::string& source) {
-  return "mirn-convert: " + source + ": " + kLooksLikeHeadingsHint + "\n";
+  return "mirn-convert: " + source + ": " +
+         Say(LanguageOfEnvironment(), Msg::kLooksLikeHeadings) + "\n";
 }
 
 }  // namespace mirn::testing

@@ -14,8 +14,11 @@ namespace mirn::testing {
 
 // The calls of the clean-up of new files a killed run left beside a target:
 // only a help, whose failure leaves the replacement as it would be.
+// The lock of the new file is a help of the same kind: without it the
+// clean-up of other runs still leaves a file younger than themselves.
 inline bool IsCleanUpCall(const std::string& call) {
-  return call.rfind("ListDirectory ", 0) == 0 || call.rfind("OwnershipOf ", 0) == 0;
+  return call.rfind("ListDirectory ", 0) == 0 || call.rfind("OwnershipOf ", 0) == 0 ||
+         call.rfind("LockHandle ", 0) == 0;
 }
 
 class FaultyFileStore : public FileStore {
@@ -52,6 +55,13 @@ class FaultyFileStore : public FileStore {
     const std::string name = "stream " + std::to_string(descriptor);
     if (Call("OpenStream " + name)) return fail_error;
     const int error = inner_.OpenStream(descriptor, file);
+    if (error == 0) Remember(*file, name);
+    return error;
+  }
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    const std::string name = "stream " + std::to_string(descriptor);
+    if (Call("OpenOutputStream " + name)) return fail_error;
+    const int error = inner_.OpenOutputStream(descriptor, file);
     if (error == 0) Remember(*file, name);
     return error;
   }
@@ -136,6 +146,9 @@ class FaultyFileStore : public FileStore {
   }
   void Unlock(const std::string& name, FileHandle lock) override {
     inner_.Unlock(name, lock);  // cannot fail: the lock goes with its handle
+  }
+  int LockHandle(FileHandle file) override {
+    return Call("LockHandle " + NameOf(file)) ? fail_error : inner_.LockHandle(file);
   }
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     return Call("OwnershipOf " + name) ? fail_error : inner_.OwnershipOf(name, ownership);

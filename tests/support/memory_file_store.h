@@ -55,6 +55,16 @@ class MemoryFileStore : public FileStore {
     handles.at(*file).stream = true;
     return 0;
   }
+  // What is written to a stream is kept under StreamName, after what it
+  // held; a stream in `closed_streams` was closed when the program started.
+  int OpenOutputStream(int descriptor, FileHandle* file) override {
+    if (closed_streams.count(descriptor)) return EBADF;
+    const std::string name = StreamName(descriptor);
+    files[name];
+    *file = NewHandle(name, true);
+    handles.at(*file).stream = true;
+    return 0;
+  }
   int ReadSome(FileHandle file, char* buffer, std::size_t size, std::size_t* got) override {
     Open& open = handles.at(file);
     if (open.stream && !files.count(open.name)) return EBADF;
@@ -197,6 +207,10 @@ class MemoryFileStore : public FileStore {
     locked.erase(name);
     handles.erase(lock);
   }
+  // The new files another run still writes hold their locks (`running`).
+  int LockHandle(FileHandle file) override {
+    return running.count(handles.at(file).name) ? EWOULDBLOCK : 0;
+  }
   int OwnershipOf(const std::string& name, Ownership* ownership) override {
     if (!files.count(name)) return ENOENT;
     const auto it = owners.find(name);
@@ -220,12 +234,14 @@ class MemoryFileStore : public FileStore {
 
   std::map<std::string, std::string> files;
   std::map<int, std::string> streams;  // the descriptors the program was started with, by number
+  std::set<int> closed_streams;        // those of them closed at the start, for writing
   std::map<std::string, unsigned> modes;      // of files; 0644 when not set
   std::set<std::string> directories;          // only those a test names
   std::map<std::string, std::string> others;  // FIFOs and devices, with what was written to them
   std::set<std::string> unreadable;
   std::set<std::string> locked;          // locks held through this store
   std::set<std::string> held_by_others;  // locks another program holds
+  std::set<std::string> running;         // files another program holds the lock of (LockHandle)
   std::map<std::string, Ownership> owners;  // of files; user 0 at time 0 when not set
   std::map<std::string, std::string> links;  // symbolic links, with their texts
   std::string current_directory = "/";

@@ -1,5 +1,7 @@
 #include "core/formats/format_file_texts.h"
 
+#include "cli/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -33,19 +35,20 @@ TEST(FormatFileTexts, EveryStateInBothLanguages) {
        "設定ファイルがシフトJISのテキストではないため、設定ファイルを書き換えません。"},
       {FormatFileState::kNotRegular, "@: the settings file is not a regular file", false,
        "設定ファイルが通常のファイルではないため、読み書きしません。"},
-      {FormatFileState::kOutOfMemory, "@: メモリが足りません。", false,
+      {FormatFileState::kOutOfMemory, "@: out of memory", false,
        "メモリが足りません。設定ファイルを読み込めないため、書き換えません。"},
       {FormatFileState::kUnreadable, "@: cannot read the settings file", false,
        "設定ファイルを読めないため、設定ファイルを書き換えません。"},
   };
   const std::string file = "/app/Mirn.ini";
+  SetMessageLanguage(Language::kEnglish);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.batch_line);
     NamedFormats formats;
     formats.FormatFile = c.state;
     std::string line = c.batch_line;
     line.replace(line.find('@'), 1, file);
-    const FormatFileNote note = BatchFormatFileNote(formats, file);
+    const FormatFileNote note = FormatFileNoteOf(formats, file);
     EXPECT_EQ(note.line, line);
     EXPECT_EQ(note.usable, c.usable);
     const std::optional<std::string> refusal = RewriteRefusalText(c.state, file);

@@ -1,0 +1,176 @@
+// Every message of the batch command, in one catalogue: an id per message
+// with its English and its Japanese text, the values put in by position
+// ({1}, {2}, ...). The command speaks Japanese under a Japanese locale (the
+// first of LC_ALL, LC_MESSAGES and LANG that is set starts with "ja") and
+// English under any other.
+//
+// The windows' own texts that reach the command (a message box's text, a
+// reason of core/platform/file_error.h, the reader's notes) stay the
+// windows' Japanese, byte for byte: the Japanese catalogue is those texts,
+// and the English catalogue is keyed by them, as gettext keys a catalogue by
+// the original text.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/formats/format_file_texts.h"
+#include "core/settings/own_files.h"
+
+namespace mirn {
+
+enum class Language { kEnglish, kJapanese };
+
+// The language of the locale the variables name (each may be null or empty:
+// not set).
+Language LanguageOfLocale(const char* lc_all, const char* lc_messages, const char* lang);
+// The same, of the process's environment.
+Language LanguageOfEnvironment();
+
+// The language the messages take from now on; English until it is set.
+void SetMessageLanguage(Language language);
+Language MessageLanguage();
+
+enum class Msg {
+  // The command line.
+  kSeeHelp,
+  kUnknownOption,
+  kNeedsValue,
+  kColumnsNeedsList,
+  kNamesNotCp932,
+  kNamesTooLong,
+  kJoinSepNotCp932,
+  kJoinSepLineBreak,
+  kToNotAKind,
+  kListSheetsAlone,
+  kListColumnsAlone,
+  kJoinSepIsForColumns,
+  kNotAStep,
+  kListFormatsAlone,
+  kColumnsOrFormat,
+  kSettingsIsForFormat,
+  kCheckOneSource,
+  kSourceAndDest,
+  kRulesNotARule,
+  kSheetNeedsName,
+  kEncodingNotAnEncoding,
+  kTooManyNames,
+  kSheetOfNoWorkbook,
+  kColumnsNotNumbers,
+  kColumnsNotAColumn,
+  // Lists told on standard error.
+  kHeadingsOfSource,
+  kStoredFormats,
+  kNoneListed,
+  // The formats and the destination.
+  kNoFormatNamed,
+  kFormatWithoutItems,
+  kFormatRecipesUnreadable,
+  kOntoSource,
+  kOntoOwnFile,
+  kOwnSettingsFile,
+  kOwnSettingsBackup,
+  kOwnSettingsLock,
+  kOwnStateFile,
+  kNotAWorkbook,
+  kWideRecordOne,
+  // The settings file as read.
+  kNoSettingsFile,
+  kTooManyFormats,
+  kFormatListDamaged,
+  kUnplacedLines,
+  kSettingsNotText,
+  kSettingsNotRegular,
+  kSettingsUnreadable,
+  // The reading notes and warnings.
+  kReadAsEncoding,
+  kReadByRules,
+  kSplitAtTabs,
+  kJoinedRecords,
+  kLooksLikeHeadings,
+  kOddQuotesAdvice,
+  kOddQuotes,
+  kWarning,
+  kKindLimit,
+  kEncodingCp932,
+  kEncodingUtf8Bom,
+  kMirnRules,
+  kSheetRules,
+  // Progress, streams.
+  kProgressOfTotal,
+  kProgressSoFar,
+  kStandardInput,
+  kStandardOutput,
+  kStandardError,
+  kNotWritten,
+  // The windows' texts, keyed by their Japanese.
+  kCannotOpen,
+  kCannotRead,
+  kOutOfMemory,
+  kNoFileName,
+  kWorkbookDamaged,
+  kWorkbookEncrypted,
+  kWorkbookTooLarge,
+  kWorkbookNoSheet,
+  kWorkbookNoSheetNamed,
+  kWorkbookSheets,
+  kWorkbookUnsupported,
+  kUnmapped,
+  kUnmappedCount,
+  kUnmappedPlace,
+  kUnmappedInHeadings,
+  kMoreCharacters,
+  kMorePlaces,
+  kLeftOutCount,
+  kDestNotComplete,
+  kDestNotReplaced,
+  kDestNotMade,
+  kMissingColumns,
+  kLimitNameUnsplit,
+  kLimitPostalNotSeven,
+  kLimitUndefinedBytes,
+  kSystemReason,
+  kSheetCutShort,
+  kCellOutsideTable,
+  kCellRecordDamaged,
+  kFormulaRecordDamaged,
+  kFormatNotInterpreted,
+  kCellUnreadable,
+  kCellTwice,
+  kCount,  // not a message
+};
+
+struct CatalogueEntry {
+  Msg id;
+  std::string_view english;
+  std::string_view japanese;
+};
+
+// The whole catalogue, in the order of Msg.
+std::span<const CatalogueEntry> Catalogue();
+
+// `text` of `language` with {1}, {2}, ... replaced by values[0], values[1], ...
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
+
+// Message `id` in `language`, or in the message language.
+std::string Say(Language language, Msg id, std::initializer_list<std::string_view> values = {});
+std::string Say(Msg id, std::initializer_list<std::string_view> values = {});
+
+// One line of the windows' Japanese (a sentence of a message box, a reason
+// of a FileError) in the message language: itself in Japanese; in English
+// the catalogue's English of the first entry it matches, the values taken
+// from where the entry's Japanese has its placeholders, or a FileError's
+// English for a reason. A line none matches (a file name, a value) stays.
+std::string InMessageLanguage(const std::string& japanese_line);
+
+// The line about the settings file `ini_file` as `formats` were read from it
+// (after "mirn-convert: ", without its line end), and whether the formats
+// can be used.
+FormatFileNote FormatFileNoteOf(const NamedFormats& formats, const std::string& ini_file);
+
+// "the settings file", ...: one of the program's own files, for a refusal.
+std::string OwnFileShown(OwnFile file);
+
+}  // namespace mirn

@@ -1,0 +1,151 @@
+#include "cli/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+
+#include "core/convert/source_check.h"
+#include "core/platform/file_error.h"
+#include "core/settings/own_files.h"
+#include "core/sheets/workbook.h"
+#include "core/steps/take_source_bytes.h"
+#include "core/steps/write_dest_file.h"
+#include "tests/support/japanese_text.h"
+#include "tests/support/message_locale.h"
+
+namespace mirn {
+namespace {
+
+using testing::HasJapanese;
+
+// The placeholders of a text, {1} to {9}.
+std::set<char> Placeholders(std::string_view text) {
+  std::set<char> found;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == '{' && text[i + 2] == '}' && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      found.insert(text[i + 1]);
+    }
+  }
+  return found;
+}
+
+TEST(Catalogue, EveryMessageHasBothTextsWithTheSamePlaceholders) {
+  const auto catalogue = Catalogue();
+  ASSERT_EQ(catalogue.size(), static_cast<std::size_t>(Msg::kCount));
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const CatalogueEntry& entry = catalogue[i];
+    SCOPED_TRACE(entry.english);
+    EXPECT_EQ(static_cast<std::size_t>(entry.id), i);
+    EXPECT_FALSE(entry.english.empty());
+    EXPECT_FALSE(entry.japanese.empty());
+    EXPECT_FALSE(HasJapanese(entry.english));
+    EXPECT_TRUE(HasJapanese(entry.japanese)) << entry.japanese;
+    EXPECT_EQ(Placeholders(entry.english), Placeholders(entry.japanese));
+  }
+}
+
+TEST(Catalogue, ValuesArePutInByPosition) {
+  EXPECT_EQ(FillIn("{2} of {1}, {2} again", {"a", "b"}), "b of a, b again");
+  EXPECT_EQ(Say(Language::kEnglish, Msg::kTooManyNames, {"4", "3"}), "--names: 4 names for 3 items");
+  EXPECT_EQ(Say(Language::kJapanese, Msg::kTooManyNames, {"4", "3"}),
+            "--names: 項目 3 個に名前が 4 個あります");
+  // A value that looks like a placeholder is not filled in again.
+  EXPECT_EQ(Say(Language::kEnglish, Msg::kUnknownOption, {"{1}"}), "unknown option: {1}");
+}
+
+TEST(LanguageOfLocale, TheFirstVariableSetDecides) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    Language expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+      {nullptr, nullptr, "C", Language::kEnglish},
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, "ja", Language::kJapanese},
+      {nullptr, nullptr, "en_US.UTF-8", Language::kEnglish},
+      {nullptr, "ja_JP.eucJP", "C", Language::kJapanese},
+      {nullptr, "C", "ja_JP.UTF-8", Language::kEnglish},
+      {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
+      {"ja_JP.UTF-8", "C", "C", Language::kJapanese},
+      // An empty variable is not set.
+      {"", "", "ja_JP.UTF-8", Language::kJapanese},
+      {"", "C.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LanguageOfLocale(c.lc_all, c.lc_messages, c.lang), c.expected)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+// Every text of the windows that reaches standard error has its English:
+// the box texts, the reasons of a FileError, the reader's lists.
+TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
+  const testing::ScopedMessageLanguage english(Language::kEnglish);
+  std::vector<std::string> texts = {
+      MissingColumnsMessage(12, {3, 4}),
+      KindLimitHeadline(LayoutLimit::kNameUnsplit),
+      KindLimitHeadline(LayoutLimit::kPostalNotSeven),
+      KindLimitHeadline(LayoutLimit::kUndefinedBytes),
+      FileErrorOf(ENOENT).JapaneseForOpening(),
+      FileErrorOf(12345).Japanese(),  // the system's own words in a Japanese sentence
+  };
+  for (const WorkbookError error :
+       {WorkbookError::kDamaged, WorkbookError::kEncrypted, WorkbookError::kTooLarge,
+        WorkbookError::kNoSheet, WorkbookError::kUnsupported}) {
+    texts.push_back(WorkbookErrorMessage(error));
+  }
+  texts.push_back(WorkbookErrorMessage(WorkbookError::kNoSheet) + "「Bills」");
+  for (int code = static_cast<int>(FileErrorCode::kNotRegularFile);
+       code <= static_cast<int>(FileErrorCode::kReadSequentially); ++code) {
+    texts.push_back(OwnFileError(static_cast<FileErrorCode>(code)).Japanese());
+  }
+  for (int errnum = 1; errnum < 134; ++errnum) texts.push_back(FileErrorOf(errnum).Japanese());
+  SourceReading reading;
+  reading.unmapped_count = 5;
+  reading.unmapped = {{0, 2, U'😀'}, {4, 1, U'𠮷'}};
+  std::string unmapped = UnmappedMessage(reading);
+  for (std::size_t start = 0, end; start < unmapped.size(); start = end + 1) {
+    end = std::min(unmapped.find('\n', start), unmapped.size());
+    texts.push_back(unmapped.substr(start, end - start));
+  }
+  for (const std::string& line : LeftOutReportLines(4, {"a", "b"})) {
+    if (HasJapanese(line)) texts.push_back(line);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string shown = InMessageLanguage(text);
+    EXPECT_FALSE(HasJapanese(shown)) << shown;
+  }
+  // The values stand where the English puts them.
+  EXPECT_EQ(InMessageLanguage(MissingColumnsMessage(12, {3, 4})),
+            "records short of a column: 12 (the first is column 4 of line 3); the values were "
+            "written empty");
+  EXPECT_EQ(InMessageLanguage(FileErrorOf(ENOSPC).Japanese()), FileErrorOf(ENOSPC).English());
+  // A line of no window text (a value, a file name) is left as it is.
+  EXPECT_EQ(InMessageLanguage("住所録.csv"), "住所録.csv");
+}
+
+TEST(Catalogue, TheJapaneseIsTheWindowsOwnWords) {
+  const testing::ScopedMessageLanguage japanese(Language::kJapanese);
+  for (const OwnFile own : {OwnFile::kSettings, OwnFile::kSettingsBackup, OwnFile::kSettingsLock,
+                            OwnFile::kState}) {
+    EXPECT_EQ(OwnFileShown(own), OwnFileJapanese(own));
+  }
+  EXPECT_EQ(Say(Msg::kMirnRules), RulesName(SourceRules::kMirn));
+  EXPECT_EQ(Say(Msg::kSheetRules), RulesName(SourceRules::kSheet));
+  EXPECT_EQ(Say(Msg::kEncodingCp932), EncodingName(SourceEncoding::kCp932));
+  EXPECT_EQ(Say(Msg::kEncodingUtf8Bom), EncodingName(SourceEncoding::kUtf8Bom));
+  EXPECT_EQ(Say(Msg::kOutOfMemory), kOutOfMemoryMessage);
+  EXPECT_EQ(Say(Msg::kWorkbookDamaged), WorkbookErrorMessage(WorkbookError::kDamaged));
+  EXPECT_EQ(Say(Msg::kWorkbookUnsupported), WorkbookErrorMessage(WorkbookError::kUnsupported));
+  // The windows' texts pass as they stand.
+  EXPECT_EQ(InMessageLanguage(MissingColumnsMessage(1, {2, 3})), MissingColumnsMessage(1, {2, 3}));
+}
+
+}  // namespace
+}  // namespace mirn

@@ -1,0 +1,82 @@
+// The card reader against its rules, on random bytes: the first row is the
+// headings; every record is CP932 without a NUL and has as many fields as
+// there are headings, as the splitter of either mode counts them; there are
+// never more records than cards; the encoding and every note are one line
+// of UTF-8. And whatever stands between them, a well-formed card before the
+// bytes and one after them (behind an END) are read, the first as record 1,
+// the last as the last record.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fields/split_line.h"
+#include "core/sheets/vcard.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8_runs.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr std::size_t kDisplayColumn = 4;  // 表示名
+
+bool IsOneUtf8Line(std::string_view text) {
+  return mirn::IsValidUtf8(text) && text.find_first_of("\r\n") == std::string_view::npos &&
+         text.find('\0') == std::string_view::npos;
+}
+
+// Reads `file` and checks the rules; returns the records' display names.
+std::vector<std::string> CheckedDisplayNames(std::string_view file, bool comma_mode) {
+  mirn::TableBuilder table(comma_mode);
+  const mirn::CardsRead read = mirn::ReadVcards(file, table);
+  const mirn::TableText text = std::move(table).Finish();
+  FUZZ_CHECK(IsOneUtf8Line(read.encoding_name) && !read.encoding_name.empty());
+  FUZZ_CHECK(text.left_out.size() <= text.left_out_count);
+  for (const std::string& note : text.left_out) FUZZ_CHECK(IsOneUtf8Line(note));
+  FUZZ_CHECK(text.rows >= 1 && text.rows <= read.cards + 1);
+  FUZZ_CHECK(text.columns == mirn::kCardHeadings.size());
+
+  const std::string_view records(text.bytes.data(), text.bytes.size());
+  FUZZ_CHECK(records.find('\0') == std::string_view::npos);
+  for (std::size_t i = 0, length = 0; i < records.size(); i += length) {
+    FUZZ_CHECK(mirn::DecodeCp932(records.substr(i), &length));
+  }
+  const char separator = comma_mode ? ',' : '\t';
+  mirn::FieldList fields;
+  std::vector<std::string> names;
+  std::size_t row = 0;
+  for (std::size_t begin = 0; begin < records.size(); ++row) {
+    const std::size_t end = records.find('\n', begin);
+    FUZZ_CHECK(end != std::string_view::npos);
+    const std::string_view line = records.substr(begin, end - begin);
+    mirn::SplitLine(line, separator, fields);
+    FUZZ_CHECK(fields.count() == mirn::kCardHeadings.size());
+    const std::vector<std::string> values = fields.ToVector();
+    if (row == 0) {
+      for (std::size_t c = 0; c < values.size(); ++c) {
+        FUZZ_CHECK(mirn::Utf8FromCp932(values[c]) == mirn::kCardHeadings[c]);
+      }
+    } else {
+      names.push_back(values[kDisplayColumn]);
+    }
+    begin = end + 1;
+  }
+  FUZZ_CHECK(row == text.rows);
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const bool comma_mode = (data[0] & 1) == 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  CheckedDisplayNames(bytes, comma_mode);
+
+  const std::string framed = "BEGIN:VCARD\r\nFN:first\r\nEND:VCARD\r\n" + std::string(bytes) +
+                             "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:last\r\nEND:VCARD\r\n";
+  const std::vector<std::string> names = CheckedDisplayNames(framed, comma_mode);
+  FUZZ_CHECK(names.size() >= 2);
+  FUZZ_CHECK(names.front() == "first");
+  FUZZ_CHECK(names.back() == "last");
+  return 0;
+}
