@@ -17,7 +17,9 @@
 
 #include "core/read/line_scan.h"
 #include "core/read/read_range.h"
+#include "core/convert/convert_source_file.h"
 #include "tests/support/memory_file_store.h"
+#include "tests/support/string_sink.h"
 
 namespace mirn {
 namespace {
@@ -44,8 +46,8 @@ class SequentialSheetStarts {
     bool may_join = false;        // a line end inside a quoted value in them
   };
 
-  SequentialSheetStarts(FileStore& files, FileHandle file, const SourceText& text, std::uint64_t end,
-              std::size_t step, std::size_t count, char separator)
+  SequentialSheetStarts(FileStore& files, FileHandle file, const SourceText& text,
+                        std::uint64_t end, std::size_t step, std::size_t count, char separator)
       : files_(files),
         file_(file),
         text_(text),
@@ -468,7 +470,10 @@ std::string InForm(const std::string& text, const SourceText& form) {
   const bool big = form.encoding == SourceEncoding::kUtf16Be;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const unsigned unit = byte < 0x80 ? byte : byte == 0x81 ? 0x220A : byte == 0x82 ? 0x0D22 : 0x6771;
+    const unsigned unit = byte < 0x80    ? byte
+                          : byte == 0x81 ? 0x220A
+                          : byte == 0x82 ? 0x0D22
+                                         : 0x6771;
     const char high = static_cast<char>(unit >> 8);
     const char low = static_cast<char>(unit & 0xFF);
     file += big ? std::string{high, low} : std::string{low, high};
@@ -532,6 +537,58 @@ TEST(SheetStarts, TheScansOnManyThreadsFindWhatTheOnePassFound) {
     }
   }
   EXPECT_GT(files, 5000u);
+}
+
+// Once the records are not wanted, a block not known yet is not scanned
+// for: the thread asking is told at once.
+TEST(SheetStarts, AStopEndsTheWaiting) {
+  MemoryFileStore store;
+  store.files["/in"] = "a,\"b\r\nc\"\r\nd\r\n";
+  FileHandle handle = -1;
+  ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+  const Layout layout = LayoutOf(store.files["/in"], {SourceEncoding::kUtf8, 0, false}, 4);
+  SheetStarts starts(store, handle, layout.text, layout.end, layout.step, layout.count, ',');
+  starts.Stop();
+  SheetStarts::Scratch scratch;
+  SheetStarts::Block block;
+  EXPECT_EQ(starts.WaitFor(0, scratch, &block).code, FileErrorCode::kRecordsNotAsFound);
+  store.Close(handle);
+}
+
+// A conversion under the spreadsheet rules stopped from its progress, on
+// many threads scanning: it ends, stopped, with the records before the stop
+// written as the whole conversion writes them.
+TEST(SheetStarts, AConversionStoppedMidwayEnds) {
+  std::string file;
+  for (int i = 0; i < 400; ++i) {
+    file += "r" + std::to_string(i) + ",\"v\r\n" + std::to_string(i) + "\"\r\n";
+  }
+  MemoryFileStore store;
+  store.files["/in"] = file;
+  FileHandle handle = -1;
+  ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
+  FileConvertOptions options;
+  options.text = {SourceEncoding::kUtf8, 0, false};
+  options.rules = SourceRules::kSheet;
+  options.block_bytes = 64;
+  options.threads = 6;
+  const ColumnPlan plan = PlanFromColumns({2, 1});
+  testing::StringSink whole;
+  const FileConvertReport all =
+      ConvertSourceFile(store, handle, file.size(), ',', plan, whole, options);
+  ASSERT_TRUE(all.read_error.ok());
+  EXPECT_EQ(all.converted.records_done, 400u);
+  EXPECT_EQ(all.joined_records, 400u);
+  int calls = 0;
+  options.progress = [&](std::size_t, std::uint64_t, std::uint64_t) { return ++calls < 3; };
+  testing::StringSink stopped;
+  const FileConvertReport part =
+      ConvertSourceFile(store, handle, file.size(), ',', plan, stopped, options);
+  EXPECT_TRUE(part.converted.stopped);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(stopped.bytes_, whole.bytes_.substr(0, stopped.bytes_.size()));
+  EXPECT_LT(stopped.bytes_.size(), whole.bytes_.size() / 4);
+  store.Close(handle);
 }
 
 }  // namespace
