@@ -18,8 +18,6 @@ SheetStarts::SheetStarts(FileStore& files, FileHandle file, const SourceText& te
       step_(step),
       count_(count),
       separator_(separator),
-      scans_(count),
-      scanned_(count, 0),
       first_(count, kNone),
       records_(count, 0),
       may_join_(count, 0),
@@ -255,9 +253,10 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
 }
 
 FileError SheetStarts::Resolve() {
-  while (resolved_ < count_ && scanned_[resolved_] != 0) {
+  for (auto it = scans_.find(resolved_); it != scans_.end(); it = scans_.find(resolved_)) {
     const std::size_t b = resolved_;
-    const Scan& scan = scans_[b];
+    const Scan scan = it->second;
+    scans_.erase(it);
     Walk walk;
     if (entry_ == Entry::kOutside) {
       walk = scan.outside;
@@ -351,8 +350,7 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
     }
     lock.lock();
     if (failure == nullptr && error.ok()) {
-      scans_[k] = scan;
-      scanned_[k] = 1;
+      scans_.emplace(k, scan);
       try {
         error = Resolve();
       } catch (...) {

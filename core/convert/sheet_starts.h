@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -123,8 +124,7 @@ class SheetStarts {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<Scan> scans_;
-  std::vector<char> scanned_;
+  std::map<std::size_t, Scan> scans_;  // the blocks scanned and not yet taken in order
   std::size_t taken_ = 0;      // blocks [0, taken_) taken for scanning
   std::size_t resolved_ = 0;   // blocks [0, resolved_) taken in order
   Entry entry_ = Entry::kOutside;  // where block resolved_ begins
