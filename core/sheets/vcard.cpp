@@ -1101,8 +1101,8 @@ std::size_t ReadCardLines(std::string_view bytes, SourceEncoding encoding, CardR
 }
 
 
-// Whether `line` (without its terminator) is a card's end or start: the
-// test of a line's own text, before any other rule.
+// Whether the line from `begin` to `end` (without its terminator) is
+// BEGIN:VCARD or END:VCARD (`word` is "begin" or "end").
 bool IsCut(const char* begin, const char* end, std::string_view word) {
   return IsCardLine(std::string_view(begin, static_cast<std::size_t>(end - begin)), word);
 }
