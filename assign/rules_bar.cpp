@@ -19,7 +19,7 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
   label->setGeometry(TwipsRect(3480, 60, 1700, 300));
   rules_ = new QComboBox(this);
   rules_->setObjectName("CmbRules");
-  rules_->setGeometry(TwipsRect(5200, 15, 2400, 360));
+  rules_->setGeometry(TwipsRect(5200, 15, 3000, 360));
   rules_->addItem(QString::fromUtf8(kMirnRulesName));
   rules_->addItem(QString::fromUtf8(kSheetRulesName));
   rules_->setToolTip(QString::fromUtf8(
@@ -59,6 +59,8 @@ RulesBar::RulesBar(QWidget* parent, const QRect& twips) : Panel3D(parent, "PnlRu
 }
 
 void RulesBar::showJoin(bool has_breaks, bool joined) {
+  // The rules' names whole, unless the tick needs the room.
+  rules_->setGeometry(TwipsRect(5200, 15, has_breaks ? 2400 : 3000, 360));
   join_->setVisible(has_breaks);
   join_->setChecked(joined);
 }

@@ -4,7 +4,8 @@
 // times reading them into records beside a bare read of the same file, as
 // medians of rounds. Prints the figures; asserts nothing.
 //
-//   build/bench/card_bench [--cards N] [--sjis] [--rounds R] DIR   (default 200000 cards)
+//   build/bench/card_bench [--cards N] [--sjis] [--threads T] [--rounds R] DIR
+//   (default 200000 cards, every usable core)
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -41,11 +42,14 @@ int main(int argc, char** argv) {
   const int rounds = mirn::bench::TakeRounds(argc, argv, 5);
   std::size_t cards = 200000;
   bool sjis = false;
+  mirn::CardBlocks blocks;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--cards" && i + 1 < argc) {
       cards = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--threads" && i + 1 < argc) {
+      blocks.threads = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--sjis") {
       sjis = true;
     } else {
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) {
-    std::fprintf(stderr, "usage: card_bench [--cards N] [--sjis] [--rounds R] DIR\n");
+    std::fprintf(stderr, "usage: card_bench [--cards N] [--sjis] [--threads T] [--rounds R] DIR\n");
     return 2;
   }
   std::filesystem::create_directories(dir);
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
   const std::string path = dir + (sjis ? "/cards_sjis.vcf" : "/cards.vcf");
   std::ofstream(path, std::ios::binary) << file;
 
-  std::vector<double> reads, copies;
+  std::vector<double> reads, loads, copies;
   std::size_t records = 0, bytes_out = 0, notes = 0;
   for (int r = 0; r < rounds; ++r) {
     copies.push_back(mirn::bench::TimeBareRead(path));
@@ -108,9 +112,10 @@ int main(int argc, char** argv) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) return 1;
     std::fclose(in);
+    loads.push_back(mirn::bench::Since(start));
     mirn::TableBuilder table(true);
     table.Reserve(bytes.size());
-    mirn::ReadVcards(bytes, table);
+    mirn::ReadVcards(bytes, table, blocks);
     const mirn::TableText text = std::move(table).Finish();
     reads.push_back(mirn::bench::Since(start));
     records = text.rows;
@@ -120,10 +125,15 @@ int main(int argc, char** argv) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   const double read = mirn::bench::Median(reads), copy = mirn::bench::Median(copies);
+  const double load = mirn::bench::Median(loads);
   std::printf("cards %zu (%s), file %.1f MB, records %zu, records' bytes %.1f MB, notes %zu\n",
               cards, sjis ? "2.1 Shift-JIS" : "3.0 UTF-8", file.size() / 1e6, records - 1,
               bytes_out / 1e6, notes);
   std::printf("read into records %.3f s (%.0f MB/s), bare read %.3f s: %.1f x; peak %ld MiB\n",
               read, file.size() / 1e6 / read, copy, read / copy, usage.ru_maxrss / 1024);
+  // The file read into memory is part of the reading above; the cards'
+  // own part is what comes after it.
+  std::printf("of which the file read into memory %.3f s (%.1f x the bare read), the cards %.3f s\n",
+              load, load / copy, read - load);
   return 0;
 }

@@ -30,7 +30,8 @@ struct FileConvertOptions {
   // Source bytes per block; 0 takes the usual size.
   std::size_t block_bytes = 0;
   // The spreadsheet rules find records over line ends inside quotes: a
-  // first pass over the file tells where each block's records begin.
+  // scan of each block, on the converting threads, tells where its records
+  // begin (SheetStarts).
   SourceRules rules = SourceRules::kMirn;
   // Called on the calling thread after each block reached the sink, with
   // the records done so far and how far into the source they reach;
@@ -49,7 +50,7 @@ struct FileConvertReport {
   // Not ok() when the file could not be read as it stood when the conversion
   // began (a read error, it shrank or grew meanwhile (kSourceChanged), a
   // text taken for UTF-8 or ASCII from its start is not, further on, or a
-  // block's records are not those the first pass found (kRecordsNotAsFound)):
+  // block's records are not those the scans found (kRecordsNotAsFound)):
   // the bytes that reached the sink are then no conversion of it.
   FileError read_error;
   // A Unicode text: the characters that became "〓", the first of them

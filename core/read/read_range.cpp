@@ -24,6 +24,16 @@ RangeRead ReadRange(FileStore& files, FileHandle file, ReadWay way, std::uint64_
   return {0, at};
 }
 
+FileError ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
+                   ByteBuffer& buffer) {
+  const std::size_t start = buffer.size();
+  buffer.resize(start + static_cast<std::size_t>(to - from));
+  const RangeRead read =
+      ReadRange(files, file, ReadWay::kAtOffsets, from, to, buffer.data() + start);
+  if (read.error != 0) return FileErrorOf(read.error);
+  return read.end == to ? FileError() : OwnFileError(FileErrorCode::kSourceChanged);
+}
+
 int FileEndsAt(FileStore& files, FileHandle file, std::uint64_t size, bool* ends) {
   char probe = 0;
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size, size + 1, &probe);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+#include "core/platform/byte_buffer.h"
+#include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 
 namespace mirn {
@@ -34,6 +36,11 @@ struct RangeRead {
 RangeRead ReadRange(FileStore& files, FileHandle file, ReadWay way, std::uint64_t from,
                     std::uint64_t to, char* buffer, const PieceArrived& arrived = {},
                     std::size_t piece = std::numeric_limits<std::size_t>::max());
+
+// Reads [from, to) of the file at its offsets onto the end of `buffer`:
+// ok(), or why not (kSourceChanged when the file ends before `to`).
+FileError ReadOnto(FileStore& files, FileHandle file, std::uint64_t from, std::uint64_t to,
+                   ByteBuffer& buffer);
 
 // Whether the file still ends at `size` (no byte at `size`): a file read as
 // large as it was, that grew or shrank meanwhile, is no longer what was read.

@@ -247,6 +247,9 @@ class TableHandler : public XmlHandler {
       table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(std::max(row_, kSheetRows), column),
                                    kRowsBeyondNote));
     }
+    // A row that holds something only beyond the sheet's columns writes
+    // nothing: its repeats make no records.
+    if (cells_.empty()) return;
     expanded_ += within * cells_.size();
     if (expanded_ > kMostRepeatedCells) {
       too_large_ = done_ = true;

@@ -41,6 +41,18 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   AppendText(text, form, text_, row, column);
 }
 
+void TableBuilder::SetRow(std::size_t row, std::string_view fields, std::size_t width) {
+  if (width == 0) return;
+  if (width > columns_) columns_ = width;
+  if (row_open_) CloseRow();
+  const std::size_t first = row_open_ ? row_ + 1 : widths_.size();
+  for (std::size_t r = first; r < row; ++r) CloseRow();
+  row_open_ = true;
+  row_ = row;
+  width_ = width;
+  text_.insert(text_.end(), fields.begin(), fields.end());
+}
+
 std::uint64_t TableBuilder::FinishedBytes() const {
   const std::uint64_t rows = widths_.size() + (row_open_ ? 1 : 0);
   const std::uint64_t filled = filled_ + (row_open_ ? std::max<std::size_t>(width_, 1) : 0);

@@ -67,6 +67,12 @@ class TableBuilder {
   void SetCell(std::size_t row, std::size_t column, std::string_view text,
                CellText form = CellText::kUtf8);
 
+  // Sets row `row`, after every row set so far, at once, as setting each of
+  // its cells in turn does: `fields` their texts TAB-joined, CP932 with no
+  // line break or TAB in any, `width` how many (the last not empty; 0 sets
+  // nothing).
+  void SetRow(std::size_t row, std::string_view fields, std::size_t width);
+
   // The note for a place set twice (`row`, `column` from 0); the reader of
   // a sheet names it as its program does.
   using ReplacedNote = std::function<std::string(std::size_t row, std::size_t column)>;

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/convert/ordered_blocks.h"
 #include "core/convert/source_check.h"
+#include "core/platform/usable_cores.h"
+#include "core/read/unicode_decoder.h"
 #include "core/text/ascii_case.h"
 #include "core/text/byte_scan.h"
 #include "core/text/cp932.h"
@@ -474,10 +480,125 @@ struct CharsetUse {
   std::size_t base64 = 0;
 };
 
+// A note on a damaged card or a line outside the cards, numbered within its
+// block: where a block begins in the file is known only once the blocks
+// before it are counted.
+struct BlockNote {
+  std::size_t card = 0;        // from 1 in the block; 0: a line outside the cards
+  std::size_t line = 0;        // from 1 in the block
+  std::size_t begin_line = 0;  // the BEGIN:VCARD met before the card's END (0: none)
+  std::string rest;            // what follows the line's number
+};
+
+// What a block of the file gave besides its cells.
+struct CardBlock {
+  std::size_t lines = 0;
+  std::size_t cards = 0;
+  std::vector<BlockNote> notes;
+  std::vector<CharsetUse> uses;  // in the order the block first met them
+};
+
+// What a block holds for each card: a row, its cells TAB-joined as the
+// table writes them (a byte kRow, the row's fields and bytes as two
+// uint64), or, where a cell holds a character CP932 lacks, each cell for the
+// table to set (its column, 0 for UTF-8 or 1 for CP932, its bytes as a
+// uint64, the bytes) and kCardEnd.
+constexpr unsigned char kRow = 0xFE;
+constexpr unsigned char kCardEnd = 0xFF;
+constexpr std::size_t kRowHead = 1 + 2 * sizeof(std::uint64_t);
+constexpr std::size_t kCellHead = 2 + sizeof(std::uint64_t);
+
+// Writes `text` at `out` as the table writes a cell: CP932, every CR LF, CR,
+// LF and TAB one space; false (and *written undefined) when a character of
+// it has no CP932 form or is no UTF-8, which the table itself counts. `out`
+// has room for DecodedRoom(text.size()) + kBlockReadsAhead bytes.
+bool PutCp932(std::string_view text, CellText form, char* out, std::size_t* written) {
+  *written = text.size();
+  if (form == CellText::kUtf8 && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    DecodeMarks marks;
+    const unsigned char* stop = DecodeUtf8Text(begin, end, end, true, out, 0, marks, written);
+    if (stop != end || marks.not_utf8 || marks.count != 0) return false;
+  } else {
+    std::memcpy(out, text.data(), text.size());
+  }
+  // (CR, LF and TAB are never the second byte of a CP932 character.)
+  bool breaks = false;
+  for (std::size_t i = 0; i < *written; ++i) {
+    breaks |= out[i] == '\r' || out[i] == '\n' || out[i] == '\t';
+  }
+  if (!breaks) return true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < *written; ++i) {
+    const char c = out[i];
+    if (c != '\r' && c != '\n' && c != '\t') {
+      out[kept++] = c;
+      continue;
+    }
+    out[kept++] = ' ';
+    if (c == '\r' && i + 1 < *written && out[i + 1] == '\n') ++i;
+  }
+  *written = kept;
+  return true;
+}
+
+// Writes a card's cells to the block's `cells` from `used` on, made CP932
+// here, on the block's thread.
+void PutCard(const std::array<Text, kColumnCount>& card, ByteBuffer& cells, std::size_t& used) {
+  std::size_t room = kRowHead + 1;
+  std::size_t width = 0;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    const std::size_t size = card[c].bytes.size();
+    room += kCellHead + 1 + DecodedRoom(size) + unicode_detail::kBlockReadsAhead;
+    if (size > 0) width = c + 1;
+  }
+  if (cells.size() < used + room) cells.resize(std::max(2 * cells.size(), used + room));
+  const std::size_t start = used;
+  std::size_t at = start + kRowHead;
+  bool row = true;
+  for (std::size_t c = 0; c < width && row; ++c) {
+    if (c > 0) cells[at++] = '\t';
+    std::size_t written = 0;
+    row = PutCp932(card[c].bytes, card[c].form, cells.data() + at, &written);
+    at += written;
+  }
+  if (row) {
+    const auto fields = static_cast<std::uint64_t>(width);
+    const auto size = static_cast<std::uint64_t>(at - start - kRowHead);
+    cells[start] = static_cast<char>(kRow);
+    std::memcpy(cells.data() + start + 1, &fields, sizeof fields);
+    std::memcpy(cells.data() + start + 1 + sizeof fields, &size, sizeof size);
+    used = at;
+    return;
+  }
+  at = start;
+  for (std::size_t c = 0; c < width; ++c) {
+    const Text& cell = card[c];
+    if (cell.bytes.empty()) continue;
+    char* head = cells.data() + at;
+    std::size_t written = 0;
+    CellText form = CellText::kCp932;
+    if (!PutCp932(cell.bytes, cell.form, head + kCellHead, &written)) {
+      form = cell.form;
+      written = cell.bytes.size();
+      std::memcpy(head + kCellHead, cell.bytes.data(), written);
+    }
+    head[0] = static_cast<char>(c);
+    head[1] = static_cast<char>(form == CellText::kCp932 ? 1 : 0);
+    const auto size = static_cast<std::uint64_t>(written);
+    std::memcpy(head + 2, &size, sizeof size);
+    at += kCellHead + written;
+  }
+  cells[at++] = static_cast<char>(kCardEnd);
+  used = at;
+}
+
 class CardReader {
  public:
-  CardReader(TableBuilder& table, SourceEncoding file_encoding)
-      : table_(table), file_encoding_(file_encoding) {}
+  CardReader(SourceEncoding file_encoding, CardBlock& block, ByteBuffer& cells,
+             std::size_t& used)
+      : file_encoding_(file_encoding), block_(block), cells_(cells), used_(used) {}
 
   // A property line, unfolded, that began at line `line` of the file; a
   // binary one's value is left out.
@@ -490,9 +611,7 @@ class CardReader {
         return;
       }
       if (open_) {
-        CardNote(card_line_, "から): " + std::to_string(line) +
-                                 " 行目の BEGIN:VCARD の前に END:VCARD がありません");
-        Finish();
+        EndBeforeCard(line);
       }
       Start(line);
       return;
@@ -508,8 +627,7 @@ class CardReader {
     }
     if (!open_) {
       if (!IsBlank(text)) {
-        table_.NoteLeftOut(std::to_string(line) +
-                           " 行目: BEGIN:VCARD の外にある行を読みませんでした");
+        block_.notes.push_back({0, line, 0, " 行目: BEGIN:VCARD の外にある行を読みませんでした"});
       }
       return;
     }
@@ -529,33 +647,23 @@ class CardReader {
     }
   }
 
+  // The file ended.
   void End() {
-    if (!open_) return;
-    CardNote(card_line_, "から): ファイルの終わりまでに END:VCARD がありません");
-    Finish();
+    if (open_) {
+      CardNote(card_line_, "から): ファイルの終わりまでに END:VCARD がありません");
+      Finish();
+    }
+    block_.cards = cards_;
   }
 
-  CardsRead Result() const {
-    CardsRead read;
-    read.cards = cards_;
-    read.encoding = file_encoding_;
-    for (const CharsetUse& use : uses_) {
-      if (!read.encoding_name.empty()) read.encoding_name += "、";
-      read.encoding_name += use.name;
-      std::vector<std::string> transfers;
-      const auto add = [&](std::size_t count, const char* name) {
-        if (count == 0) return;
-        transfers.push_back((count < use.values ? std::string("一部 ") : std::string()) + name);
-      };
-      add(use.quoted_printable, "quoted-printable");
-      add(use.base64, "base64");
-      if (transfers.empty()) continue;
-      read.encoding_name += "（" + transfers[0];
-      for (std::size_t i = 1; i < transfers.size(); ++i) read.encoding_name += "、" + transfers[i];
-      read.encoding_name += "）";
+  // The block ends before a BEGIN:VCARD at line `line` (of the block)
+  // that does not begin an agent's card.
+  void EndBeforeCard(std::size_t line) {
+    if (open_) {
+      block_.notes.push_back({cards_ + 1, card_line_, line, std::string()});
+      Finish();
     }
-    if (read.encoding_name.empty()) read.encoding_name = EncodingName(file_encoding_);
-    return read;
+    block_.cards = cards_;
   }
 
  private:
@@ -575,8 +683,7 @@ class CardReader {
 
   // "連絡先 3 件目 (12 行目" and `rest`.
   void CardNote(std::size_t line, const std::string& rest) {
-    table_.NoteLeftOut("連絡先 " + std::to_string(cards_ + 1) + " 件目 (" + std::to_string(line) +
-                       " 行目" + rest);
+    block_.notes.push_back({cards_ + 1, line, 0, rest});
   }
   void Note(std::size_t line, const char* what) { CardNote(line, std::string("): ") + what); }
 
@@ -586,10 +693,10 @@ class CardReader {
 
   void CountUse(std::string_view name, Transfer transfer) {
     CharsetUse* use = nullptr;
-    for (CharsetUse& u : uses_) {
+    for (CharsetUse& u : block_.uses) {
       if (u.name == name) use = &u;
     }
-    if (use == nullptr) use = &uses_.emplace_back(CharsetUse{std::string(name)});
+    if (use == nullptr) use = &block_.uses.emplace_back(CharsetUse{std::string(name)});
     ++use->values;
     if (transfer == Transfer::kQuotedPrintable) ++use->quoted_printable;
     if (transfer == Transfer::kBase64) ++use->base64;
@@ -892,14 +999,13 @@ class CardReader {
       cells[column] = Joined(values_[column].texts(), kCardValueSeparator);
     }
     ++cards_;
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-      table_.SetCell(cards_, c, cells[c].bytes, cells[c].form);
-    }
+    PutCard(cells, cells_, used_);
   }
 
-  TableBuilder& table_;
   SourceEncoding file_encoding_;
-  std::vector<CharsetUse> uses_;
+  CardBlock& block_;
+  ByteBuffer& cells_;
+  std::size_t& used_;
   std::size_t cards_ = 0;
   bool open_ = false;           // a card has begun and not ended
   std::size_t card_line_ = 0;   // where it began
@@ -928,27 +1034,9 @@ bool SaysQuotedPrintable(std::string_view line) {
   return HoldsWord(line.substr(0, line.find(':')), "quoted-printable");
 }
 
-}  // namespace
-
-CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
-  std::string utf8;
-  SourceEncoding encoding = SourceEncoding::kUtf8;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const bool little_endian = bytes[0] == '\xFF';
-    utf8 = Utf8FromUtf16(bytes.substr(2), little_endian);
-    bytes = utf8;
-    encoding = little_endian ? SourceEncoding::kUtf16Le : SourceEncoding::kUtf16Be;
-  } else {
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-    if (marked) bytes.remove_prefix(3);
-    encoding = !IsValidUtf8(bytes) ? SourceEncoding::kCp932
-               : marked            ? SourceEncoding::kUtf8Bom
-                                   : SourceEncoding::kUtf8;
-  }
-  for (std::size_t c = 0; c < kCardHeadings.size(); ++c) {
-    table.SetCell(0, c, kCardHeadings[c], CellText::kUtf8);
-  }
-  CardReader reader(table, encoding);
+// Reads the lines of `bytes` (the whole text, or a block of it that begins
+// at a line's start) into `reader`, unfolded; returns how many there were.
+std::size_t ReadCardLines(std::string_view bytes, SourceEncoding encoding, CardReader& reader) {
   std::string logical;           // the property line being unfolded
   std::size_t logical_line = 0;  // the line it began on (0: none)
   bool binary = false;           // a binary property's: its lines are passed over
@@ -1009,8 +1097,242 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table) {
   }
   if (soft_break) reader.SoftBreakWithoutLine(logical_line);
   flush();
-  reader.End();
-  return reader.Result();
+  return number;
+}
+
+
+// Whether the line from `begin` to `end` (without its terminator) is
+// BEGIN:VCARD or END:VCARD (`word` is "begin" or "end").
+bool IsCut(const char* begin, const char* end, std::string_view word) {
+  return IsCardLine(std::string_view(begin, static_cast<std::size_t>(end - begin)), word);
+}
+
+// Where a block may begin: at the start of a BEGIN:VCARD line right after
+// an END:VCARD line. Such a line is always a property line of its own that
+// nothing before it continues, and no agent's card, so a block read from
+// it alone reads what the whole file's reading reads there.
+bool CutsAt(const char* text, const char* end, const char* at) {
+  if (at - text < 2 || at[-1] != '\n' || end - at < 11 || FoldAscii(at[0]) != 'b') return false;
+  const char* line_end = FindEither(at, end, '\r', '\n');
+  if (!IsCut(at, line_end, "begin")) return false;
+  const char* before_end = at - 1;
+  if (before_end > text && before_end[-1] == '\r') --before_end;
+  const char* before = before_end;
+  while (before > text && before[-1] != '\r' && before[-1] != '\n') --before;
+  return IsCut(before, before_end, "end");
+}
+
+// The first place at or after `from` (and before `stop`) where a block may
+// begin; `stop` if none.
+const char* NextCut(const char* text, const char* end, const char* from, const char* stop) {
+  for (const char* at = from; at < stop;) {
+    if (CutsAt(text, end, at)) return at;
+    const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(stop - at));
+    if (newline == nullptr) return stop;
+    at = static_cast<const char*>(newline) + 1;
+  }
+  return stop;
+}
+
+// The text of the cards as UTF-8 or CP932 bytes, and how the file was read.
+struct CardText {
+  std::string_view bytes;
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+};
+
+// The starts of the blocks of `text` (the first is 0), about `block_bytes`
+// apart, with whether every byte of the text is UTF-8: both found in parts
+// on `threads` threads, each part from a line's start.
+std::vector<std::size_t> BlockStarts(std::string_view text, std::size_t block_bytes,
+                                     std::size_t threads, bool* utf8) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const std::size_t parts = std::max<std::size_t>(
+      1, std::min(threads, text.size() / std::max<std::size_t>(block_bytes, 1)));
+  const auto part_start = [&](std::size_t r) -> const char* {
+    if (r == 0) return begin;
+    if (r >= parts) return end;
+    const char* at = begin + text.size() / parts * r;
+    const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    return newline == nullptr ? end : static_cast<const char*>(newline) + 1;
+  };
+  std::vector<std::vector<std::size_t>> starts(parts);
+  std::vector<char> valid(parts, 1);
+  RunParts(parts, [&](std::size_t r) {
+    const char* from = part_start(r);
+    const char* const stop = std::max(from, part_start(r + 1));
+    if (utf8 != nullptr) {
+      valid[r] = IsValidUtf8(std::string_view(from, static_cast<std::size_t>(stop - from)));
+    }
+    if (r == 0) {
+      starts[r].push_back(0);
+      from = begin + std::min(block_bytes, static_cast<std::size_t>(stop - begin));
+    }
+    while (from < stop) {
+      const char* cut = NextCut(begin, end, from, stop);
+      if (cut == stop) break;
+      starts[r].push_back(static_cast<std::size_t>(cut - begin));
+      from = cut + std::min<std::size_t>(block_bytes, static_cast<std::size_t>(end - cut));
+    }
+  });
+  if (utf8 != nullptr) *utf8 = std::find(valid.begin(), valid.end(), 0) == valid.end();
+  std::vector<std::size_t> all;
+  for (const std::vector<std::size_t>& part : starts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Reads the blocks of a file of cards, each into a slot's cells and its
+// CardBlock.
+class CardBlockFiller : public BlockFiller {
+ public:
+  CardBlockFiller(const CardText& text, const std::vector<std::size_t>& starts,
+                  std::vector<CardBlock>& blocks)
+      : text_(text), starts_(starts), blocks_(blocks) {}
+
+  void Fill(std::size_t index, ConvertedBlock& block) override {
+    const std::size_t begin = starts_[index];
+    const bool last = index + 1 == starts_.size();
+    const std::size_t end = last ? text_.bytes.size() : starts_[index + 1];
+    CardBlock& read = blocks_[index];
+    block.used = 0;
+    CardReader reader(text_.encoding, read, block.bytes, block.used);
+    read.lines = ReadCardLines(text_.bytes.substr(begin, end - begin), text_.encoding, reader);
+    if (last) {
+      reader.End();
+    } else {
+      reader.EndBeforeCard(read.lines + 1);
+    }
+    block.records = read.cards;
+  }
+
+ private:
+  const CardText& text_;
+  const std::vector<std::size_t>& starts_;
+  std::vector<CardBlock>& blocks_;
+};
+
+// A block's note as the file numbers its lines and cards.
+std::string NoteText(const BlockNote& note, std::size_t lines_before, std::size_t cards_before) {
+  const std::string line = std::to_string(lines_before + note.line);
+  if (note.card == 0) return line + note.rest;
+  std::string text = "連絡先 " + std::to_string(cards_before + note.card) + " 件目 (" + line + " 行目";
+  if (note.begin_line == 0) return text + note.rest;
+  return text + "から): " + std::to_string(lines_before + note.begin_line) +
+         " 行目の BEGIN:VCARD の前に END:VCARD がありません";
+}
+
+// Adds a block's counts of charsets to those of the blocks before it.
+void AddUses(const std::vector<CharsetUse>& block, std::vector<CharsetUse>& uses) {
+  for (const CharsetUse& use : block) {
+    auto held = std::find_if(uses.begin(), uses.end(),
+                             [&](const CharsetUse& u) { return u.name == use.name; });
+    if (held == uses.end()) {
+      uses.push_back(use);
+    } else {
+      held->values += use.values;
+      held->quoted_printable += use.quoted_printable;
+      held->base64 += use.base64;
+    }
+  }
+}
+
+CardsRead ResultOf(std::size_t cards, SourceEncoding encoding,
+                   const std::vector<CharsetUse>& uses) {
+  CardsRead read;
+  read.cards = cards;
+  read.encoding = encoding;
+  for (const CharsetUse& use : uses) {
+    if (!read.encoding_name.empty()) read.encoding_name += "、";
+    read.encoding_name += use.name;
+    std::vector<std::string> transfers;
+    const auto add = [&](std::size_t count, const char* name) {
+      if (count == 0) return;
+      transfers.push_back((count < use.values ? std::string("一部 ") : std::string()) + name);
+    };
+    add(use.quoted_printable, "quoted-printable");
+    add(use.base64, "base64");
+    if (transfers.empty()) continue;
+    read.encoding_name += "（" + transfers[0];
+    for (std::size_t i = 1; i < transfers.size(); ++i) read.encoding_name += "、" + transfers[i];
+    read.encoding_name += "）";
+  }
+  if (read.encoding_name.empty()) read.encoding_name = EncodingName(encoding);
+  return read;
+}
+
+}  // namespace
+
+CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks) {
+  const std::size_t threads = blocks.threads != 0 ? blocks.threads : UsableCores();
+  const std::size_t block_bytes = std::max<std::size_t>(blocks.block_bytes, 1);
+  std::string utf8;
+  CardText text;
+  std::vector<std::size_t> starts;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const bool little_endian = bytes[0] == '\xFF';
+    utf8 = Utf8FromUtf16(bytes.substr(2), little_endian);
+    text = {utf8, little_endian ? SourceEncoding::kUtf16Le : SourceEncoding::kUtf16Be};
+    starts = BlockStarts(text.bytes, block_bytes, threads, nullptr);
+  } else {
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked) bytes.remove_prefix(3);
+    bool valid = true;
+    starts = BlockStarts(bytes, block_bytes, threads, &valid);
+    text = {bytes, !valid  ? SourceEncoding::kCp932
+                   : marked ? SourceEncoding::kUtf8Bom
+                            : SourceEncoding::kUtf8};
+  }
+  for (std::size_t c = 0; c < kCardHeadings.size(); ++c) {
+    table.SetCell(0, c, kCardHeadings[c], CellText::kUtf8);
+  }
+  // The blocks are read on every thread and their cells set in order: a
+  // block's rows and notes are numbered once those before it are counted.
+  std::vector<CardBlock> read(starts.size());
+  std::vector<CharsetUse> uses;
+  std::size_t delivered = 0, lines = 0, cards = 0;
+  FillingThreads filling;
+  filling.count = std::min(threads, starts.size());
+  // A few blocks a thread: the cells in flight, not the file, are what
+  // the reading holds.
+  filling.blocks_per_thread = 3;
+  FillBlocksInOrder(
+      starts.size(), filling,
+      [&] { return std::make_unique<CardBlockFiller>(text, starts, read); },
+      [&](const ConvertedBlock& block) {
+        CardBlock& done = read[delivered++];
+        std::size_t row = cards + 1;
+        for (std::size_t at = 0; at < block.used;) {
+          const auto column = static_cast<unsigned char>(block.bytes[at]);
+          if (column == kRow) {
+            std::uint64_t fields = 0, size = 0;
+            std::memcpy(&fields, block.bytes.data() + at + 1, sizeof fields);
+            std::memcpy(&size, block.bytes.data() + at + 1 + sizeof fields, sizeof size);
+            table.SetRow(row++, std::string_view(block.bytes.data() + at + kRowHead, size), fields);
+            at += kRowHead + size;
+            continue;
+          }
+          if (column == kCardEnd) {
+            ++row;
+            ++at;
+            continue;
+          }
+          std::uint64_t size = 0;
+          std::memcpy(&size, block.bytes.data() + at + 2, sizeof size);
+          const CellText form = block.bytes[at + 1] != 0 ? CellText::kCp932 : CellText::kUtf8;
+          table.SetCell(row, column, std::string_view(block.bytes.data() + at + kCellHead, size),
+                        form);
+          at += kCellHead + size;
+        }
+        for (const BlockNote& note : done.notes) table.NoteLeftOut(NoteText(note, lines, cards));
+        AddUses(done.uses, uses);
+        lines += done.lines;
+        cards += done.cards;
+        done = CardBlock();
+        return true;
+      });
+  CardsRead result = ResultOf(cards, text.encoding, uses);
+  result.blocks = starts.size();
+  return result;
 }
 
 }  // namespace mirn

@@ -33,6 +33,8 @@ struct CardsRead {
   // ...and the charsets its values were written in, as the check names
   // them (UTF-8): "シフトJIS (CP932)（quoted-printable）、UTF-8".
   std::string encoding_name;
+  // The blocks the file was read in.
+  std::size_t blocks = 0;
 };
 
 // Writes the heading row (row 0) and a row per card of `bytes` to `table`.
@@ -41,6 +43,14 @@ struct CardsRead {
 // escapes. A card that lacks its END, a line outside the cards, a value that
 // cannot be read as it stands (a NUL, bytes of no character) is kept as far
 // as it can be read and named with its line in `table`'s notes.
-CardsRead ReadVcards(std::string_view bytes, TableBuilder& table);
+//
+// The file is read in blocks, each begun at a BEGIN:VCARD line that comes
+// right after an END:VCARD one, on every usable core; the blocks change
+// nothing of what is read.
+struct CardBlocks {
+  std::size_t block_bytes = std::size_t{256} << 10;  // about
+  std::size_t threads = 0;                         // 0: every usable core
+};
+CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks = {});
 
 }  // namespace mirn

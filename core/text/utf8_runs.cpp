@@ -28,8 +28,17 @@ bool IsValidUtf8(std::string_view bytes) {
       at += sizeof word;
     }
     if (at == bytes.size()) break;
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
       ++at;
+      continue;
+    }
+    // The three-byte forms of Japanese text (no overlong form, no
+    // surrogate after E1 to EF but ED), checked here, the rest decoded.
+    if (lead >= 0xE1 && lead != 0xED && at + 2 < bytes.size() &&
+        (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(bytes[at + 2]) & 0xC0) == 0x80 && lead <= 0xEF) {
+      at += 3;
       continue;
     }
     const std::size_t length = SequenceLength(bytes, at);

@@ -22,7 +22,7 @@ std::size_t Delimiters(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   mirn::fuzz::InputReader input(data, size);
-  const mirn::StepSet steps = input.Byte() & 0x1F;
+  const mirn::StepSet steps = input.Byte() & ((1u << mirn::kStepCount) - 1);
   mirn::ItemRecipe recipe;
   recipe.steps = steps;
   const std::size_t more = input.Byte() % 4;
@@ -47,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stored.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
     FUZZ_CHECK(stored.front() != ' ' && stored.back() != ' ');  // ini blanks are trimmed
     const auto back = mirn::ParseRecipesValue(stored, name, count);
+    // A separator with a line break or a NUL is refused where it is read.
+    if (!recipe.more_columns.empty() && !mirn::IsJoinSeparator(recipe.separator)) {
+      FUZZ_CHECK(!back.has_value());
+      return 0;
+    }
     FUZZ_CHECK(back.has_value());
     mirn::ItemRecipe expected = recipe;
     if (expected.more_columns.empty()) expected.separator = std::string(mirn::kFullWidthSpace);

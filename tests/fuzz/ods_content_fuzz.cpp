@@ -75,11 +75,15 @@ struct Model {
 
 void EndRow(const Row& row, Model& model) {
   const bool holds = !row.cells.empty() || row.beyond_column;
+  const std::uint64_t within =
+      model.row >= mirn::kSheetRows ? 0 : std::min(row.repeats, mirn::kSheetRows - model.row);
   if (holds) {
-    const std::uint64_t within =
-        model.row >= mirn::kSheetRows ? 0 : std::min(row.repeats, mirn::kSheetRows - model.row);
     if (row.beyond_column && within > 0) ++model.notes;
     if (within < row.repeats) ++model.notes;
+  }
+  // A row that holds something only past the sheet's columns is as empty
+  // as one that holds nothing: it makes no records of its own.
+  if (!row.cells.empty()) {
     model.expanded += within * row.cells.size();
     if (model.expanded > kMostRepeatedCells) model.must_refuse = true;
     std::uint64_t least = 1;  // the row's line break, and each cell's text

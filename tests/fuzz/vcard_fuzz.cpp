@@ -4,7 +4,8 @@
 // never more records than cards; the encoding and every note are one line
 // of UTF-8. And whatever stands between them, a well-formed card before the
 // bytes and one after them (behind an END) are read, the first as record 1,
-// the last as the last record.
+// the last as the last record. Read in blocks of any size, on any number of
+// threads, the file gives the same records and notes as read whole.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,25 @@ std::vector<std::string> CheckedDisplayNames(std::string_view file, bool comma_m
   return names;
 }
 
+// Reads `file` in blocks of `block_bytes` on `threads` threads: the
+// records, the notes and what the reading says of itself.
+std::string ReadInBlocks(std::string_view file, bool comma_mode, std::size_t block_bytes,
+                         std::size_t threads) {
+  mirn::TableBuilder table(comma_mode);
+  const mirn::CardsRead read = mirn::ReadVcards(file, table, {block_bytes, threads});
+  const mirn::TableText text = std::move(table).Finish();
+  std::string all = std::to_string(read.cards) + " " + read.encoding_name + " " +
+                    std::to_string(static_cast<int>(read.encoding)) + " " +
+                    std::to_string(text.unmapped_count) + " " +
+                    std::to_string(text.left_out_count) + "\n";
+  for (const mirn::UnmappedCell& cell : text.first_unmapped) {
+    all += std::to_string(cell.row) + " " + std::to_string(cell.column) + " " +
+           std::to_string(static_cast<std::uint32_t>(cell.code_point)) + "\n";
+  }
+  for (const std::string& note : text.left_out) all += note + "\n";
+  return all + std::string(text.bytes.data(), text.bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool comma_mode = (data[0] & 1) == 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   CheckedDisplayNames(bytes, comma_mode);
+  // Blocks change nothing of the reading, wherever they are cut.
+  const std::string whole = ReadInBlocks(bytes, comma_mode, size, 1);
+  FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, 1, 1) == whole);
+  FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, 1 + data[0] % 64, 3) == whole);
 
   const std::string framed = "BEGIN:VCARD\r\nFN:first\r\nEND:VCARD\r\n" + std::string(bytes) +
                              "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:last\r\nEND:VCARD\r\n";
