@@ -5,14 +5,25 @@
 // Prints the sizes, the unpacked XML's among them.
 //
 //   build/bench/workbook_bench [--rows N] DIR   (default 1000000 rows)
+//
+// The limit line of a workbook's reading is the time zlib takes only to
+// inflate its parts, read as the reader reads them (64 KiB pieces through
+// libzip, from the file held in memory); the median of R rounds:
+//
+//   build/bench/workbook_bench --inflate FILE.xlsx [--rounds R]
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/text/cp932.h"
@@ -36,21 +47,68 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// Seconds to inflate entry `name` of the archive `bytes`, and its size.
+std::pair<double, std::uint64_t> InflateSeconds(const std::string& bytes, const char* name) {
+  const auto start = std::chrono::steady_clock::now();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (archive == nullptr) return {-1, 0};
+  std::uint64_t inflated = 0;
+  if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+    std::vector<char> piece(64 << 10);
+    for (zip_int64_t n; (n = zip_fread(file, piece.data(), piece.size())) > 0;) {
+      inflated += static_cast<std::uint64_t>(n);
+    }
+    zip_fclose(file);
+  }
+  zip_discard(archive);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), inflated};
+}
+
+int TimeInflate(const std::string& path, int rounds) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return 1;
+  for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+    std::vector<double> times;
+    std::uint64_t size = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const auto [seconds, inflated] = InflateSeconds(bytes, name);
+      times.push_back(seconds);
+      size = inflated;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("inflate %s: %ju bytes in %.3f s (median of %d)\n", name,
+                static_cast<std::uintmax_t>(size), times[times.size() / 2], rounds);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::size_t rows = 1000000;
   std::string dir;
+  std::string inflate;
+  int rounds = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rows" && i + 1 < argc) {
       rows = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--inflate" && i + 1 < argc) {
+      inflate = argv[++i];
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
     } else {
       dir = arg;
     }
   }
+  if (!inflate.empty()) return TimeInflate(inflate, rounds);
   if (dir.empty()) {
-    std::fprintf(stderr, "usage: workbook_bench [--rows N] DIR\n");
+    std::fprintf(stderr, "usage: workbook_bench [--rows N] DIR | --inflate FILE.xlsx [--rounds R]\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -150,6 +208,24 @@ int main(int argc, char** argv) {
   const auto add = [&](const char* name, const std::string& text) {
     zip_file_add(archive, name, zip_source_buffer(archive, text.data(), text.size(), 0), 0);
   };
+  // The package's own parts, without which LibreOffice (the comparison)
+  // opens nothing.
+  const std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+      "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+      "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType="
+      "\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName="
+      "\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-"
+      "officedocument.spreadsheetml.worksheet+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+"
+      "xml\"/></Types>";
+  const std::string package_relations =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+      "2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" "
+      "Target=\"xl/workbook.xml\"/></Relationships>";
+  add("[Content_Types].xml", types);
+  add("_rels/.rels", package_relations);
   add("xl/workbook.xml", workbook);
   add("xl/_rels/workbook.xml.rels", relations);
   add("xl/sharedStrings.xml", strings);

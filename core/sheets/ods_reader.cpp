@@ -367,7 +367,7 @@ SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, Table
     names.error = ReadDataStyles(common, XmlEntry(archive, kContent), styles, table);
     if (names.error != WorkbookError::kNone) return names;
   }
-  names.error = ReadTable(XmlEntry(archive, kContent), sheet, table,
+  names.error = ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
                           MostRecordBytes(limits, bytes.size()), &names.names, styles);
   // Only listed, none read.
   if (sheet == static_cast<std::size_t>(-1) && names.error == WorkbookError::kNoSheet) {
@@ -389,7 +389,7 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
       error != WorkbookError::kNone) {
     return error;
   }
-  return ReadTable(XmlEntry(archive, kContent), sheet, table,
+  return ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
                    MostRecordBytes(limits, bytes.size()), nullptr, styles);
 }
 

@@ -503,7 +503,7 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   }
   SharedStringsHandler strings;
   if (sources.shared_strings) {
-    if (const WorkbookError error = ParseXml(sources.shared_strings, strings);
+    if (const WorkbookError error = ParseXmlInRuns(sources.shared_strings, strings, "si");
         error != WorkbookError::kNone) {
       return error;
     }
@@ -513,7 +513,8 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   const std::uint64_t guess = sources.sheet_bytes + strings.strings.bytes();
   table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
   SheetHandler handler(table, strings.strings, styles.styles, date1904, most_bytes, sheet_name);
-  const WorkbookError error = ParseXml(sources.sheet, handler);
+  // The rows are parsed on threads of their own, and handed on in order.
+  const WorkbookError error = ParseXmlInRuns(sources.sheet, handler, "row");
   if (error != WorkbookError::kNone) return error;
   return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
 }
@@ -544,14 +545,16 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   if (!archive.Has(sheet_path)) return WorkbookError::kDamaged;
 
   SheetSources sources;
-  sources.sheet = XmlEntry(archive, sheet_path);
+  // Each part inflates on a thread of its own while it is parsed (one part
+  // after the other: the archive is read by one thread at a time).
+  sources.sheet = ReadAhead(XmlEntry(archive, sheet_path));
   sources.sheet_bytes = archive.DeclaredSize(sheet_path);
   // The workbook's part of a type, where it has one.
   const auto part = [&](const char* type) -> XmlSource {
     const auto target = parts.relations.by_type.find(type);
     if (target == parts.relations.by_type.end()) return {};
     const std::string path = PartPath(parts.folder, target->second);
-    return archive.Has(path) ? XmlEntry(archive, path) : XmlSource();
+    return archive.Has(path) ? ReadAhead(XmlEntry(archive, path)) : XmlSource();
   };
   sources.styles = part("styles");
   sources.shared_strings = part("sharedStrings");

@@ -45,9 +45,25 @@ XmlSource XmlText(std::string_view text, std::size_t piece_bytes = 64 << 10);
 // Entry `entry` of `archive` (which must outlive the source).
 XmlSource XmlEntry(const ZipEntries& archive, std::string entry);
 
+// `source` read on a thread of its own a few pieces ahead of their reader,
+// so that a large entry inflates while the pieces before are parsed. The
+// pieces, the error and where reading stops are those of `source` read in
+// line: a piece that returns false ends it, as an error met later counts
+// for nothing. `source` must not be read elsewhere meanwhile.
+XmlSource ReadAhead(XmlSource source, std::size_t pieces_ahead = 8);
+
 // Parses the document of `source` into `handler`. kDamaged for XML that is
 // not well formed (or a source that is).
 WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler);
+
+// Parses `source` into `handler` as ParseXml does, the same events in the
+// same order and the same error, with the elements `element` (a sheet's
+// rows, the shared strings) cut into runs of about `run_bytes` at their
+// ends and parsed on threads of their own. What a cut could fall inside (a
+// comment, a CDATA section, a document type) or a run not parsed as the
+// document in line parses it is read in line.
+WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
+                             std::string_view element, std::size_t run_bytes = 256 << 10);
 
 // Parses entry `entry` of `archive` into `handler`. kDamaged for XML that is
 // not well formed (or an entry that is missing).

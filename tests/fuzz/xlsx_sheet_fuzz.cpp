@@ -9,6 +9,9 @@
 //   and each cell that holds something but has no place, names no shared
 //   string or is set twice is noted (a row number that cannot be read once
 //   for its row). Nothing is refused that the records' bound holds.
+// Either way the sheet and the shared strings parsed in runs (their size
+// chosen by the first byte too) give the events and the error of the parse
+// in line.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "core/sheets/sheet_places.h"
 #include "core/sheets/workbook_readers.h"
+#include "core/sheets/xml_stream.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/sheet_model.h"
 
@@ -189,6 +193,30 @@ void AddCell(InputReader& input, std::string& xml, Model& model, std::size_t sha
 
 }  // namespace
 
+// Every event of a parse written out, texts joined (pieces split them
+// anywhere).
+class EventLog : public mirn::XmlHandler {
+ public:
+  void Start(std::string_view name, const char** attributes) override {
+    log += "<" + std::string(name);
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+      log += " " + std::string(a[0]) + "=" + a[1];
+    }
+    log += ">";
+  }
+  void End(std::string_view name) override { log += "</" + std::string(name) + ">"; }
+  void Text(std::string_view text) override { log.append(text); }
+  std::string log;
+};
+
+void CheckRunsAgainstInLine(const std::string& xml, const char* element, std::size_t piece,
+                            std::size_t run) {
+  EventLog in_line, in_runs;
+  const mirn::WorkbookError error = mirn::ParseXml(mirn::XmlText(xml, piece), in_line);
+  FUZZ_CHECK(mirn::ParseXmlInRuns(mirn::XmlText(xml, piece), in_runs, element, run) == error);
+  FUZZ_CHECK(in_runs.log == in_line.log);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputReader input(data, size);
   const std::uint8_t flags = input.Byte();
@@ -225,6 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (model.row_open) sheet += "</row>";
     sheet += "</sheetData></worksheet>";
   }
+
+  const std::size_t run = kPieceSizes[(flags >> 5) % std::size(kPieceSizes)];
+  CheckRunsAgainstInLine(sheet, "row", piece, run);
+  CheckRunsAgainstInLine(strings, "si", piece, run);
 
   mirn::TableBuilder table(comma_mode);
   const mirn::WorkbookError error =
