@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/sheets/cell_values.h"
+#include "core/sheets/sheet_places.h"
 
 namespace mirn {
 namespace format_code {  // the parts of a code, as NumberFormat holds them
@@ -1183,12 +1184,8 @@ ShownNumber ShowNumber(double value, std::string_view code, bool date1904) {
 }
 
 std::string FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code) {
-  std::string letters;
-  for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) {
-    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-  }
   return "シート「" + std::string(sheet) + "」の " + std::to_string(column + 1) + " 列目 (" +
-         letters + "): 表示形式「" + std::string(code) +
+         ColumnLetters(column) + "): 表示形式「" + std::string(code) +
          "」はこのとおりには表示できないため、値をそのまま書きました";
 }
 

@@ -12,6 +12,7 @@
 #include "core/sheets/compound_file.h"
 #include "core/sheets/number_format.h"
 #include "core/sheets/shared_strings.h"
+#include "core/sheets/sheet_places.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/text/cp932.h"
 
@@ -381,14 +382,6 @@ struct CellAt {
   std::uint8_t value = 0;  // a boolean or an error code
 };
 
-std::string ColumnName(std::size_t column) {
-  std::string name;
-  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
-    name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-  }
-  return name;
-}
-
 std::string ErrorText(std::uint8_t code) {
   switch (code) {
     case 0x00: return "#NULL!";
@@ -458,7 +451,7 @@ class SheetReader {
 
   std::string SheetName() const { return "シート「" + sheet_.name + "」"; }
   std::string Place(std::size_t row, std::size_t column) const {
-    return SheetName() + " " + std::to_string(row + 1) + " 行 " + ColumnName(column) + " 列";
+    return SheetName() + " " + std::to_string(row + 1) + " 行 " + ColumnLetters(column) + " 列";
   }
 
   static bool Before(const CellAt& a, const CellAt& b) {
@@ -600,24 +593,37 @@ class SheetReader {
     return std::nullopt;
   }
 
+  // The format of a cell's XF, read once for all the cells of that XF; an XF
+  // that names no format the workbook holds shows as the general format.
+  struct XfFormat {
+    bool known = false;
+    std::string code;
+    NumberFormat format;
+  };
+  const XfFormat& FormatOf(const CellAt& cell) {
+    auto found = formats_.find(cell.xf);
+    if (found != formats_.end()) return found->second;
+    std::string_view code;
+    const bool known = globals_.FormatCode(cell.xf, &code);
+    return formats_
+        .emplace(cell.xf, XfFormat{known, std::string(code), NumberFormat(known ? code : "General")})
+        .first->second;
+  }
+
   // A text as its cell's format shows it: the text section puts words
   // around it ("TEL "@); a format without one leaves it as it is.
   std::string ShownText(const CellAt& cell, std::string text) {
-    std::string_view code;
-    if (!globals_.FormatCode(cell.xf, &code)) return text;
-    auto format = text_formats_.find(cell.xf);
-    if (format == text_formats_.end()) format = text_formats_.emplace(cell.xf, NumberFormat(code)).first;
-    return format->second.changes_text() ? format->second.ShowText(text) : text;
+    const XfFormat& xf = FormatOf(cell);
+    return xf.known && xf.format.changes_text() ? xf.format.ShowText(text) : text;
   }
 
   std::string Number(const CellAt& cell, double value) {
-    std::string_view code;
-    const bool known = globals_.FormatCode(cell.xf, &code);
-    const ShownNumber shown = ShowNumber(value, known ? code : "General", globals_.date1904);
-    if ((!known || !shown.understood) && !format_noted_[cell.column]) {
+    const XfFormat& xf = FormatOf(cell);
+    const ShownNumber shown = xf.format.Show(value, globals_.date1904);
+    if ((!xf.known || !shown.understood) && !format_noted_[cell.column]) {
       format_noted_[cell.column] = true;
-      Note(SheetName() + " " + ColumnName(cell.column) + " 列: 書式「" +
-           std::string(known ? code : "?") + "」を解釈できないため、数値をそのまま書きました");
+      Note(SheetName() + " " + ColumnLetters(cell.column) + " 列: 書式「" +
+           (xf.known ? xf.code : std::string("?")) + "」を解釈できないため、数値をそのまま書きました");
     }
     return shown.text;
   }
@@ -656,7 +662,7 @@ class SheetReader {
   std::vector<CellAt> cells_;  // gathered, when out of order
   bool too_large_ = false;
   bool format_noted_[kColumnCount] = {};
-  std::map<std::uint16_t, NumberFormat> text_formats_;  // by XF, for text cells
+  std::map<std::uint16_t, XfFormat> formats_;  // by XF
 };
 
 }  // namespace
