@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,5 +76,20 @@ inline int TakeRounds(int& argc, char** argv, int fallback) {
   argc = kept;
   return rounds;
 }
+
+// The same seeded draws in every run, for the lists the benches write.
+class Draws {
+ public:
+  const std::string& Pick(const std::vector<std::string>& from) { return from[random_() % from.size()]; }
+  std::uint32_t Next() { return static_cast<std::uint32_t>(random_()); }
+  std::string Digits(unsigned count) {
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random_() % 10));
+    return text;
+  }
+
+ private:
+  std::mt19937 random_{1};
+};
 
 }  // namespace mirn::bench

@@ -64,15 +64,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> surnames = {"佐藤", "鈴木", "高橋", "能登", "十河", "長谷川"};
   const std::vector<std::string> given = {"太郎", "花子", "さくら", "誠", "真由美"};
   const std::vector<std::string> places = {"千代田区;東京都", "大阪市北区;大阪府", "倉敷市;岡山県"};
-  std::mt19937 random(1);
+  mirn::bench::Draws draws;
   const auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
-    return from[random() % from.size()];
+    return draws.Pick(from);
   };
-  const auto digits = [&](unsigned count) {
-    std::string text;
-    for (unsigned i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
-    return text;
-  };
+  const auto digits = [&](unsigned count) { return draws.Digits(count); };
   std::string file;
   for (std::size_t n = 0; n < cards; ++n) {
     const std::string family = pick(surnames), name = pick(given);

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/text/cp932.h"
 #include "tests/support/xls_files.h"
 
@@ -120,15 +121,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> towns = {"表町", "大手町", "桜台", "梅田"};
   const std::vector<std::string> companies = {"株式会社山田商事", "東和電機 東京支社",
                                               "ソレイユ印刷", ""};
-  std::mt19937 random(1);
+  mirn::bench::Draws draws;
   const auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
-    return from[random() % from.size()];
+    return draws.Pick(from);
   };
-  const auto digits = [&](unsigned count) {
-    std::string text;
-    for (unsigned i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
-    return text;
-  };
+  const auto digits = [&](unsigned count) { return draws.Digits(count); };
 
   std::FILE* csv = std::fopen((dir + "/list.csv").c_str(), "wb");
   std::FILE* sheet = std::fopen((dir + "/sheet1.xml").c_str(), "wb");
@@ -149,9 +146,9 @@ int main(int argc, char** argv) {
     values[3] = pick(towns) + digits(1) + "-" + digits(2) + "-" + digits(2);
     values[4] = "0" + digits(2) + "-" + digits(4) + "-" + digits(4);
     values[5] = pick(companies);
-    values[6] = random() % 3 == 0 ? "営業部" : "";
+    values[6] = draws.Next() % 3 == 0 ? "営業部" : "";
     values[7] = digits(5);  // a number
-    values[8] = random() % 10 == 0 ? "年賀状" : "";
+    values[8] = draws.Next() % 10 == 0 ? "年賀状" : "";
     line.clear();
     xml = "<row r=\"" + std::to_string(r + 1) + "\">";
     for (std::size_t c = 0; c < values.size(); ++c) {
