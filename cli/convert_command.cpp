@@ -634,6 +634,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
             StoredFormatKind(data.Formats, stored, names.Text(*format));
         kind && !options.to) {
       data.DstKind = *kind;
+      // The kind was not on the command line: said, so that it is seen.
+      if (options.progress != ProgressMode::kQuiet && *kind != DestKind::kMrs) {
+        err << "mirn-convert: " << Say(Msg::kFormatKind, {*options.format, DestKindWord(*kind)})
+            << '\n';
+      }
     }
   } else {
     // The destination items as the field assignment window holds them.

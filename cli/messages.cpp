@@ -111,6 +111,8 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "改行を含む値のあるレコード {1} 件を、改行を空白に置き換えて 1 行にしました"},
     {Msg::kLooksLikeHeadings, "record 1 looks like headings (give --header if it is)",
      kLooksLikeHeadingsHint},
+    {Msg::kFormatKind, "the format \"{1}\" keeps the kind {2}: DEST is written so (--to chooses another)",
+     "書式「{1}」は書き込む形式 {2} を保存しています。その形式で書き込みます（ほかの形式は --to で指定）"},
     {Msg::kOddQuotesAdvice, "if values hold line breaks, give --rules sheet or --join-quoted-lines",
      kOddQuotesHint},
     {Msg::kOddQuotes,

@@ -90,6 +90,7 @@ enum class Msg {
   kSplitAtTabs,
   kJoinedRecords,
   kLooksLikeHeadings,
+  kFormatKind,
   kOddQuotesAdvice,
   kOddQuotes,
   kWarning,

@@ -145,10 +145,14 @@ TEST(DestKindOptions, AFormatWritesTheKindItKeepsUnlessToSaysAnother) {
   EXPECT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(ReadBytes(dir.File("kept")),
             "\xEF\xBB\xBF\"氏名\"\r\n\"山田 太郎\"\r\n\"鈴木花子\"\r\n");
+  // A kind the command line did not name is said where it acts.
+  EXPECT_NE(kept.err.find("the format \"電話\" keeps the kind csv-utf8"), std::string::npos)
+      << kept.err;
   const CommandRun mrs = RunCommand(
       {"--format", "電話", "--settings", settings, "--to", "mrs", source, dir.File("mrs")});
   EXPECT_EQ(mrs.status, 0) << mrs.err;
   EXPECT_EQ(ReadBytes(dir.File("mrs")), Sjis("\"山田 太郎\"\r\n\"鈴木花子\"\r\n"));
+  EXPECT_EQ(mrs.err.find("keeps the kind"), std::string::npos) << mrs.err;
 }
 
 }  // namespace
