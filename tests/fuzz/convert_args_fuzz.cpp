@@ -3,7 +3,7 @@
 // or 2, a wrong one with a message and the usage, and never change the
 // settings file they name, nor its backup. A --columns list is taken exactly
 // when every item is "-" or columns 1 to 99 joined by "+", each followed by
-// steps ":trim", ":kana", ":narrow", ":postal", ":phone"; then every line of
+// steps ":trim", ":kana", ":narrow", ":postal", ":phone", ":postal7"; then every line of
 // the result holds one value per item: the fields of its columns joined by
 // the --join-sep text (a full-width space when not given; an empty field adds
 // none), cleaned by its steps. A --join-sep text holding a line break or a
@@ -122,9 +122,9 @@ std::optional<std::vector<ReferenceItem>> ReferenceColumns(const std::string& li
       item.columns.push_back(number);
     }
     for (std::size_t i = 1; i < parts.size(); ++i) {
-      const char* const names[] = {"trim", "kana", "narrow", "postal", "phone"};
+      const char* const names[] = {"trim", "kana", "narrow", "postal", "phone", "postal7"};
       bool known = false;
-      for (std::size_t k = 0; k < 5; ++k) {
+      for (std::size_t k = 0; k < std::size(names); ++k) {
         if (parts[i] == names[k]) {
           item.steps |= static_cast<mirn::StepSet>(1u << k);
           known = true;
