@@ -23,10 +23,6 @@ void ShowRecord(SharedData& data, std::size_t n, TextList& fields) {
   fields.Append(std::string(kNoSourceEntry));
 }
 
-void SplitShownRecordAgain(SharedData& data, std::size_t n) {
-  if (n >= 1 && n <= data.SrcLineCount()) SplitRecord(data, data.SrcLines[n]);
-}
-
 void FillItemList(const TextList& fields, TextList& items) {
   items.Clear();
   const std::size_t n = fields.Count();

@@ -23,12 +23,6 @@ std::string InitialItemName(std::size_t i);
 // record, into data.SrcFields.
 void ShowRecord(SharedData& data, std::size_t n, TextList& fields);
 
-// Splits record `n` (1-based, the record shown) again into data.SrcFields,
-// after the writer left the last record it wrote split there: the rules that
-// read SrcFields (the item name editor's) want the record shown. Nothing
-// happens without records.
-void SplitShownRecordAgain(SharedData& data, std::size_t n);
-
 // One destination item per entry of `fields` but the last, each taking the
 // column of its own position, then the end marker.
 void FillItemList(const TextList& fields, TextList& items);

@@ -17,10 +17,12 @@ bool SheetRulesSplitAtTabs(const SharedData& data) {
          splitting.separator == '\t';
 }
 
-void SplitRecord(SharedData& data, std::string_view line) {
+void SplitRecord(SharedData& data, std::string_view line) { SplitRecord(data, line, data.SrcFields); }
+
+void SplitRecord(const SharedData& data, std::string_view line, FieldList& fields) {
   // Only the fields a list can offer are kept; the rest are counted.
   const Splitting splitting = SplittingOf(data);
-  SplitLine(line, splitting.separator, data.SrcFields, splitting.rules, kMaxListedFields);
+  SplitLine(line, splitting.separator, fields, splitting.rules, kMaxListedFields);
 }
 
 }  // namespace mirn

@@ -14,6 +14,9 @@ namespace mirn {
 // the ones a list can show (kMaxListedFields) are counted, not kept.
 void SplitRecord(SharedData& data, std::string_view line);
 
+// The same into `fields`, data's own fields left as they are.
+void SplitRecord(const SharedData& data, std::string_view line, FieldList& fields);
+
 // The separator and rules data's records are split by: those the reading
 // found for the spreadsheet rules, otherwise the conversion mode's.
 Splitting SplittingOf(const SharedData& data);
