@@ -23,6 +23,13 @@ std::string InitialItemName(std::size_t i);
 // record, into data.SrcFields.
 void ShowRecord(SharedData& data, std::size_t n, TextList& fields);
 
+// The same list of record 1 for a caller that shows none (the batch
+// command): the entries carry no values, so that a record of a hundred
+// megabytes is held once more while it is converted, not four times (its
+// fields, the list, the items); the entry "[--]" alone without records.
+// data.SrcFields is left as it was. Returns how many fields record 1 has.
+std::size_t ListFirstRecordFields(const SharedData& data, TextList& fields);
+
 // One destination item per entry of `fields` but the last, each taking the
 // column of its own position, then the end marker.
 void FillItemList(const TextList& fields, TextList& items);

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/first_record_fields.h"
+#include "core/assignment/item_lists.h"
 #include "core/convert/split_record.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/choppy_file_store.h"
