@@ -284,7 +284,7 @@ std::string Usage() {
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
-bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
+bool ReadStore(const Options& options, ProgramSettings& data, TextList& names, std::ostream& err,
                FileStore& files) {
   // The batch command only reads the settings: no folder is made for them.
   data.IniFileName =

@@ -32,12 +32,12 @@ void ListFields(const FieldList& split, ListedValues values, TextList& fields) {
 
 }  // namespace
 
-void ShowRecord(SharedData& data, std::size_t n, TextList& fields) {
+void ShowRecord(ConversionSource& data, std::size_t n, TextList& fields) {
   SplitRecord(data, data.SrcLines[n]);
   ListFields(data.SrcFields, ListedValues::kShown, fields);
 }
 
-std::size_t ListFirstRecordFields(const SharedData& data, TextList& fields) {
+std::size_t ListFirstRecordFields(const ConversionSource& data, TextList& fields) {
   FieldList split;
   if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[1], split);
   ListFields(split, ListedValues::kNone, fields);

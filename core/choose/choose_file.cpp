@@ -14,7 +14,7 @@ std::string ProposedDestName(const std::string& source_name) {
   return (dot == std::string::npos ? source_name : source_name.substr(0, dot)) + ".mrs";
 }
 
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+std::optional<std::string> ChooseFile(ConversionSource& data, FileChooser& chooser, ChooserMode mode,
                                       const WindowRect& main_window, Desktop& desktop) {
   // A chooser being prepared is not cancelled; how it closes decides.
   data.FileDlgCancelled = false;

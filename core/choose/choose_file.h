@@ -34,7 +34,7 @@ std::string ProposedDestName(const std::string& source_name);
 // entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
 // proposed name in the name box. Selecting the first entry writes its pattern
 // into the box; the name written after it replaces the pattern.
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+std::optional<std::string> ChooseFile(ConversionSource& data, FileChooser& chooser, ChooserMode mode,
                                       const WindowRect& main_window, Desktop& desktop);
 
 // DstFileName = the destination chooser's result ("" when cancelled), and

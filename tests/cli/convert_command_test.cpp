@@ -14,6 +14,7 @@
 
 #include "core/assignment/item_lists.h"
 #include "core/convert/split_record.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/command_run.h"

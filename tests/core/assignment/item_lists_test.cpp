@@ -5,6 +5,7 @@
 #include "core/items/item_texts.h"
 #include "core/convert/split_record.h"
 #include "core/text/fixed_texts.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 namespace {
