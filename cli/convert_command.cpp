@@ -390,6 +390,51 @@ bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string
   return true;
 }
 
+// The plan of the items the command line asks for (core/commands/batch_plan),
+// taken into data, its notes told; nothing when it stops the command, with
+// the exit status in *refused.
+std::optional<BatchPlan> PlannedItems(const Options& options, SharedData& data,
+                                      const TextList& names, std::optional<std::size_t> format,
+                                      std::ostream& err, int* refused) {
+  BatchItemsAsked asked;
+  if (format) asked.format = StoredFormatAsked{*FormatOfEntry(data, *format), names.Text(*format)};
+  if (options.columns) asked.columns = ColumnsAsked(options);
+  asked.names = options.names;
+  asked.to = options.to;
+  BatchPlan plan = PlanBatchItems(data, asked);
+  if (plan.wide_record > 0) {
+    // No marker holds a column past 99: the items stop there, and say so.
+    err << "mirn-convert: "
+        << Say(Msg::kWideRecordOne, {std::to_string(plan.wide_record),
+                                     std::to_string(kMaxListedFields),
+                                     std::to_string(plan.wide_record - kMaxListedFields)})
+        << "\n";
+  }
+  if (plan.trouble == BatchPlanTrouble::kFormatRecipesUnreadable) {
+    err << "mirn-convert: " << data.IniFileName << ": "
+        << Say(Msg::kFormatRecipesUnreadable,
+               {*options.format, FormatTwoDigits(static_cast<std::int64_t>(asked.format->number)),
+                kItemsSection})
+        << "\n";
+    *refused = kExitNotWritten;
+    return std::nullopt;
+  }
+  data.Recipes = plan.recipes;
+  data.DstKind = plan.kind;
+  // The kind was not on the command line: said, so that it is seen.
+  if (plan.kind_of_format && options.progress != ProgressMode::kQuiet &&
+      plan.kind != DestKind::kMrs) {
+    err << "mirn-convert: " << Say(Msg::kFormatKind, {*options.format, DestKindWord(plan.kind)})
+        << '\n';
+  }
+  if (plan.trouble == BatchPlanTrouble::kTooManyNames) {
+    TellTooManyNames(options, plan.item_count, err);
+    *refused = kExitUsage;
+    return std::nullopt;
+  }
+  return plan;
+}
+
 // The command; `file` is kept naming the file being worked on, for the
 // message when memory runs out.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -593,41 +638,10 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
                                 data.DstFileName, desktop, ProgressFor(options.progress, progress),
                                 files));
   }
-  BatchItemsAsked asked;
-  if (format) asked.format = StoredFormatAsked{*FormatOfEntry(data, *format), names.Text(*format)};
-  if (options.columns) asked.columns = ColumnsAsked(options);
-  asked.names = options.names;
-  asked.to = options.to;
-  BatchPlan plan = PlanBatchItems(data, asked);
-  if (plan.wide_record > 0) {
-    // No marker holds a column past 99: the items stop there, and say so.
-    err << "mirn-convert: "
-        << Say(Msg::kWideRecordOne, {std::to_string(plan.wide_record),
-                                     std::to_string(kMaxListedFields),
-                                     std::to_string(plan.wide_record - kMaxListedFields)})
-        << "\n";
-  }
-  if (plan.trouble == BatchPlanTrouble::kFormatRecipesUnreadable) {
-    err << "mirn-convert: " << data.IniFileName << ": "
-        << Say(Msg::kFormatRecipesUnreadable,
-               {*options.format, FormatTwoDigits(static_cast<std::int64_t>(asked.format->number)),
-                kItemsSection})
-        << "\n";
-    return kExitNotWritten;
-  }
-  data.Recipes = plan.recipes;
-  data.DstKind = plan.kind;
-  // The kind was not on the command line: said, so that it is seen.
-  if (plan.kind_of_format && options.progress != ProgressMode::kQuiet &&
-      plan.kind != DestKind::kMrs) {
-    err << "mirn-convert: " << Say(Msg::kFormatKind, {*options.format, DestKindWord(plan.kind)})
-        << '\n';
-  }
-  if (plan.trouble == BatchPlanTrouble::kTooManyNames) {
-    TellTooManyNames(options, plan.item_count, err);
-    return kExitUsage;
-  }
-  const VectorTextList& items = plan.items;
+  int refused = kExitOk;
+  const std::optional<BatchPlan> plan = PlannedItems(options, data, names, format, err, &refused);
+  if (!plan) return refused;
+  const VectorTextList& items = plan->items;
   if (options.source.check) {
     int status = 0;
     if (!format && !options.columns && data.DstKind == DestKind::kMrs) {
