@@ -663,7 +663,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       status = PrintSourceCheck(check, out);
     }
     // Advice, not a fault: record 1 is converted as the command asks.
-    if (RecordOneLooksLikeHeadings(data)) out << kLooksLikeHeadingsHint << '\n';
+    if (RecordOneLooksLikeHeadings(data)) out << Say(Msg::kLooksLikeHeadings) << '\n';
     return status;
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,

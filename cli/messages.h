@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert/source_check.h"
 #include "core/formats/format_file_texts.h"
 #include "core/settings/own_files.h"
+#include "core/text/fill_in.h"
 
 namespace mirn {
 
@@ -124,7 +126,6 @@ enum class Msg {
   kUnmappedInHeadings,
   kMoreCharacters,
   kMorePlaces,
-  kLeftOutCount,
   kDestNotComplete,
   kDestNotReplaced,
   kDestNotMade,
@@ -133,13 +134,6 @@ enum class Msg {
   kLimitPostalNotSeven,
   kLimitUndefinedBytes,
   kSystemReason,
-  kSheetCutShort,
-  kCellOutsideTable,
-  kCellRecordDamaged,
-  kFormulaRecordDamaged,
-  kFormatNotInterpreted,
-  kCellUnreadable,
-  kCellTwice,
   kCount,  // not a message
 };
 
@@ -152,9 +146,6 @@ struct CatalogueEntry {
 // The whole catalogue, in the order of Msg.
 std::span<const CatalogueEntry> Catalogue();
 
-// `text` of `language` with {1}, {2}, ... replaced by values[0], values[1], ...
-std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
-
 // Message `id` in `language`, or in the message language.
 std::string Say(Language language, Msg id, std::initializer_list<std::string_view> values = {});
 std::string Say(Msg id, std::initializer_list<std::string_view> values = {});
@@ -165,6 +156,12 @@ std::string Say(Msg id, std::initializer_list<std::string_view> values = {});
 // from where the entry's Japanese has its placeholders, or a FileError's
 // English for a reason. A line none matches (a file name, a value) stays.
 std::string InMessageLanguage(const std::string& japanese_line);
+
+// The words of the reader's notes and of the check report in `language`:
+// for Japanese the windows' own (core/read/left_out_note.h,
+// kJapaneseReportWords).
+std::string_view NoteWording(Language language, LeftOutKind kind);
+const ReportWords& ReportWordsOf(Language language);
 
 // The line about the settings file `ini_file` as `formats` were read from it
 // (after "mirn-convert: ", without its line end), and whether the formats
