@@ -134,6 +134,54 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kEncodingUtf8Bom, "UTF-8 (with a byte-order mark)", "UTF-8 (BOM 付き)"},
     {Msg::kMirnRules, "Mirn's own rules", kMirnRulesName},
     {Msg::kSheetRules, "the spreadsheets' rules (RFC 4180)", kSheetRulesName},
+    {Msg::kHelpDescription,
+     "\n"
+     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
+     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
+     "by the file's content) into DEST, one line per record, every value in\n"
+     "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
+     "contact cards or a UTF-8 CSV).\n"
+     "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
+     "settings file, its .bak or .lock, or the state file is refused.\n"
+     "\n",
+     "\n"
+     "SOURCE (カンマ区切りか TAB 区切りで、CP932、または CP932 に変換して読む\n"
+     "UTF-8・UTF-16。あるいはブック .xlsx、.ods、.xls か vCard 連絡先 .vcf で、\n"
+     "種類はファイルの中身で判断) を DEST に変換します。1 件 1 行で、すべての値を\n"
+     "ダブルクォートで囲んでカンマで区切り、改行は CR LF です (--to を付けると\n"
+     "連絡先か UTF-8 の CSV)。\n"
+     "DEST は確認なしで置き換えます。SOURCE そのもの、設定ファイルとその .bak・\n"
+     ".lock、状態ファイルに当たる DEST は断ります。\n"
+     "\n"},
+    {Msg::kHelpOptions, "Options:\n", "オプション:\n"},
+    {Msg::kHelpTail,
+     "\n"
+     "SOURCE - reads standard input, DEST - writes standard output (so do\n"
+     "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
+     "\n"
+     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
+     "written empty for records short of a column, characters written as 〓,\n"
+     "values a --to kind cannot hold as they stand, written as they stood,\n"
+     "places of a damaged workbook or card file that could not be read);\n"
+     "2 nothing written (a wrong command line, a format name that is not stored,\n"
+     "a source or settings file that cannot be read, a destination that cannot\n"
+     "be written, which is then left untouched, or memory that ran out).\n"
+     "\n"
+     "The messages and this help are Japanese when the first of LC_ALL,\n"
+     "LC_MESSAGES and LANG that is set starts with ja, English otherwise.\n",
+     "\n"
+     "SOURCE が - なら標準入力を読み、DEST が - なら標準出力に書きます\n"
+     "(/dev/stdin、/dev/stdout、/dev/fd/N も同じ)。FIFO は断ります。\n"
+     "\n"
+     "終了ステータス: 0 警告なしで書き込んだ。1 警告付きで書き込んだ (列の足りない\n"
+     "レコードの値を空で書いた、文字を 〓 で書いた、--to の形式がそのままでは\n"
+     "表せない値をそのまま書いた、壊れたブックか連絡先ファイルに読めない箇所が\n"
+     "あった)。2 何も書き込まなかった (コマンド行の誤り、登録されていない書式名、\n"
+     "読めない変換元か設定ファイル、書き込めない変換先 (元のまま残します)、\n"
+     "メモリ不足)。\n"
+     "\n"
+     "メッセージとこのヘルプは、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されて\n"
+     "いるものが ja で始まれば日本語、そうでなければ英語です。\n"},
     {Msg::kProgressOfTotal, "{1} / {2} records ({3}%)", "{1} / {2} 件 ({3}%)"},
     {Msg::kProgressSoFar, "{1} records ({2}%)", "{1} 件 ({2}%)"},
     {Msg::kStandardInput, "standard input", "標準入力"},
@@ -410,6 +458,11 @@ std::string_view NoteWording(Language language, LeftOutKind kind) {
 
 const ReportWords& ReportWordsOf(Language language) {
   return language == Language::kJapanese ? kJapaneseReportWords : kEnglishReportWords;
+}
+
+std::string ReasonInMessageLanguage(const FileError& error, bool opening) {
+  if (current_language == Language::kEnglish) return error.English();
+  return opening ? error.JapaneseForOpening() : error.Japanese();
 }
 
 FormatFileNote FormatFileNoteOf(const NamedFormats& formats, const std::string& ini_file) {

@@ -18,6 +18,7 @@
 
 #include "core/convert/source_check.h"
 #include "core/formats/format_file_texts.h"
+#include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
 #include "core/text/fill_in.h"
 
@@ -101,6 +102,10 @@ enum class Msg {
   kEncodingUtf8Bom,
   kMirnRules,
   kSheetRules,
+  // --help around the synopsis and the options.
+  kHelpDescription,
+  kHelpOptions,
+  kHelpTail,
   // Progress, streams.
   kProgressOfTotal,
   kProgressSoFar,
@@ -162,6 +167,10 @@ std::string InMessageLanguage(const std::string& japanese_line);
 // kJapaneseReportWords).
 std::string_view NoteWording(Language language, LeftOutKind kind);
 const ReportWords& ReportWordsOf(Language language);
+
+// Why `error` happened, in the message language: FileError's Japanese (for
+// a file to be read, JapaneseForOpening) or its English.
+std::string ReasonInMessageLanguage(const FileError& error, bool opening = false);
 
 // The line about the settings file `ini_file` as `formats` were read from it
 // (after "mirn-convert: ", without its line end), and whether the formats
