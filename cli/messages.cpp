@@ -350,6 +350,8 @@ const ReportWords kEnglishReportWords = {
     .rules_name = EnglishRules,
     .kind_name = EnglishKind,
     .note_wording = EnglishNote,
+    .charsets = {.separator = ", ", .transfers = "{1} ({2})", .partly = "partly {1}",
+                 .encoding_name = EnglishEncoding},
 };
 
 

@@ -102,7 +102,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
-  check.encoding_name = data.SrcReading.found_name;
+  check.card_charsets = data.SrcReading.card_charsets;
   check.source_kind = data.SrcReading.kind;
   if (IsWorkbook(check.source_kind)) check.sheet_name = data.SrcReading.sheet_name;
   check.rules = SplittingOf(data).rules;
@@ -168,7 +168,7 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
 }
 
 std::string ReadingEncodingName(const SourceReading& reading) {
-  return reading.found_name.empty() ? EncodingName(reading.found) : reading.found_name;
+  return reading.card_charsets.empty() ? EncodingName(reading.found) : CharsetsText(reading.card_charsets);
 }
 
 std::string RulesName(SourceRules rules) {
@@ -214,6 +214,7 @@ const ReportWords kJapaneseReportWords = {
     .rules_name = RulesName,
     .kind_name = SourceKindWords,
     .note_wording = JapaneseWording,
+    .charsets = kJapaneseCharsetWords,
 };
 
 #undef MIRN_NAME_UNSPLIT
@@ -294,8 +295,8 @@ std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full,
         line(words.file_kind_sheet, {kind, check.sheet_name});
       }
     }
-    line(words.encoding, {check.encoding_name.empty() ? words.encoding_name(check.encoding)
-                                                      : check.encoding_name});
+    line(words.encoding, {check.card_charsets.empty() ? words.encoding_name(check.encoding)
+                                                      : CharsetsText(check.card_charsets, words.charsets)});
     // A CP932 source under the program's own rules reads as it always did.
     if (check.rules == SourceRules::kSheet) line(words.rules, {words.rules_name(check.rules)});
     line(words.records, {Number(check.record_count)});

@@ -41,7 +41,7 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
-  std::string encoding_name;  // the reader's own words for it (contact cards); empty for none
+  std::vector<CharsetUse> card_charsets;  // contact cards' (SourceReading's)
   SourceKind source_kind = SourceKind::kText;
   std::string sheet_name;  // UTF-8, of a workbook's sheet read
   SourceRules rules = SourceRules::kMirn;
@@ -154,6 +154,7 @@ struct ReportWords {
   std::string (*rules_name)(SourceRules);
   std::string_view (*kind_name)(SourceKind);
   std::string_view (*note_wording)(LeftOutKind);
+  CharsetWords charsets;
 };
 extern const ReportWords kJapaneseReportWords;
 

@@ -12,6 +12,7 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/platform/desktop.h"
+#include "core/read/card_charsets.h"
 #include "core/read/left_out_note.h"
 #include "core/read/line_scan.h"
 #include "core/platform/mapped_file.h"
@@ -90,10 +91,9 @@ struct SourceReading {
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
-  // The encoding as the reader names it where `found` does not say it all
-  // (contact cards: the charsets of their values, and quoted-printable or
-  // base64); empty: the name of `found`.
-  std::string found_name;
+  // Where `found` does not say it all, the charsets of contact cards'
+  // values, and their quoted-printable or base64; empty: `found` says it.
+  std::vector<CharsetUse> card_charsets;
   SourceRules rules_used = SourceRules::kMirn;
   // The separator the spreadsheet rules split at (for the program's own
   // rules the conversion mode tells).

@@ -473,13 +473,6 @@ std::string NamedInNote(std::string_view name) {
 
 // How many values were written in a charset, and how many of them in
 // quoted-printable or base64.
-struct CharsetUse {
-  std::string name;
-  std::size_t values = 0;
-  std::size_t quoted_printable = 0;
-  std::size_t base64 = 0;
-};
-
 // A note on a damaged card or a line outside the cards, numbered within its
 // block: where a block begins in the file is known only once the blocks
 // before it are counted.
@@ -1249,21 +1242,8 @@ CardsRead ResultOf(std::size_t cards, SourceEncoding encoding,
   CardsRead read;
   read.cards = cards;
   read.encoding = encoding;
-  for (const CharsetUse& use : uses) {
-    if (!read.encoding_name.empty()) read.encoding_name += "、";
-    read.encoding_name += use.name;
-    std::vector<std::string> transfers;
-    const auto add = [&](std::size_t count, const char* name) {
-      if (count == 0) return;
-      transfers.push_back((count < use.values ? std::string("一部 ") : std::string()) + name);
-    };
-    add(use.quoted_printable, "quoted-printable");
-    add(use.base64, "base64");
-    if (transfers.empty()) continue;
-    read.encoding_name += "（" + transfers[0];
-    for (std::size_t i = 1; i < transfers.size(); ++i) read.encoding_name += "、" + transfers[i];
-    read.encoding_name += "）";
-  }
+  read.charsets = uses;
+  read.encoding_name = CharsetsText(uses);
   if (read.encoding_name.empty()) read.encoding_name = EncodingName(encoding);
   return read;
 }

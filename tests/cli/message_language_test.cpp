@@ -85,6 +85,7 @@ const Case kCases[] = {
     {"--check damaged.xlsx", "", true},
     {"--check damaged.xls", "", true},
     {"--check damaged.vcf", "", true},
+    {"--check cards21.vcf", "", true},
     // The reports on standard output.
     {"--help", "", true},
     {"--check --columns 1,3 odd.csv", "", true},
@@ -101,7 +102,7 @@ const char* const kNames[] = {"short.csv", "odd.csv",    "u8.csv",     "wide.csv
                               "names.csv", "tabbed.csv", "joined.csv", "Mirn.ini",
                               "nothere.ini", "missing.csv", "folder", "nodir/out.mrs", "out.mrs",
                               "out.vcf",   "/dev/full",  "氏名",       "〒",        "名前",
-                              "damaged.xlsx", "damaged.xls", "damaged.vcf", "名簿", "山田",
+                              "damaged.xlsx", "damaged.xls", "damaged.vcf", "cards21.vcf", "名簿", "山田",
                               // the design's item names and the dash forms --help names
                               "ﾌﾘｶﾞﾅ", "敬称", "住所１", "住所２", "会社名", "部署名", "役職名",
                               "分類", "備考１", "備考２", "更新日", "項目01", "項目02", "ー"};
@@ -194,6 +195,10 @@ class MessageLanguage : public ::testing::Test {
     dir_.Write("damaged.vcf",
                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田\r\nnocolon\r\nEND:VCARD\r\nstray\r\n"
                "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=X-BOGUS:a\r\n");
+    // Values in Shift-JIS, one as quoted-printable: the check names both.
+    dir_.Write("cards21.vcf",
+               "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:"
+               "=8E=52=93=63\r\nFN;CHARSET=SHIFT_JIS:" + Sjis("山田") + "\r\nEND:VCARD\r\n");
   }
 
   // Standard error of the case under `locale`, and standard output after it

@@ -121,6 +121,16 @@ TEST(Catalogue, ANoteIsWordedWithItsValues) {
                 "  1 more"}));
 }
 
+// The charsets of contact cards, in the words of either report.
+TEST(Catalogue, TheCardsCharsetsAreNamedInEitherLanguage) {
+  const std::vector<CharsetUse> uses = {{EncodingName(SourceEncoding::kCp932), 3, 1, 0},
+                                        {"ISO-8859-1", 2, 2, 2}};
+  EXPECT_EQ(CharsetsText(uses), "シフトJIS (CP932)（一部 quoted-printable）、ISO-8859-1（quoted-printable、base64）");
+  EXPECT_EQ(CharsetsText(uses, ReportWordsOf(Language::kJapanese).charsets), CharsetsText(uses));
+  EXPECT_EQ(CharsetsText(uses, ReportWordsOf(Language::kEnglish).charsets),
+            "Shift-JIS (CP932) (partly quoted-printable), ISO-8859-1 (quoted-printable, base64)");
+}
+
 TEST(Catalogue, ValuesArePutInByPosition) {
   EXPECT_EQ(FillIn("{2} of {1}, {2} again", {"a", "b"}), "b of a, b again");
   EXPECT_EQ(Say(Language::kEnglish, Msg::kTooManyNames, {"4", "3"}), "--names: 4 names for 3 items");
