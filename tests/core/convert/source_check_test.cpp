@@ -9,6 +9,7 @@
 #include "core/fields/field_position.h"
 #include "core/sheets/sheet_places.h"
 #include "core/sheets/table_builder.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 namespace {
