@@ -4,11 +4,12 @@
 // first of LC_ALL, LC_MESSAGES and LANG that is set starts with "ja") and
 // English under any other.
 //
-// The windows' own texts that reach the command (a message box's text, a
-// reason of core/platform/file_error.h, the reader's notes) stay the
+// The windows' own texts that reach the command as text (a message box's
+// text, with a reason of core/platform/file_error.h in it) stay the
 // windows' Japanese, byte for byte: the Japanese catalogue is those texts,
 // and the English catalogue is keyed by them, as gettext keys a catalogue by
-// the original text.
+// the original text. What comes as values (a reason of a FileError, the
+// readers' notes, the check report) is worded by each language's table.
 #pragma once
 
 #include <initializer_list>
