@@ -519,7 +519,7 @@ void FrmMirn::updatePreview() {
   }
   const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
-  preview_->showLine(BuildKindPreview(data_.SrcLines[currentRecord()], splitting.separator,
+  preview_->showLine(BuildKindPreview(SourceRecord(data_, currentRecord()), splitting.separator,
                                       plan, splitting.rules, data_.DstKind));
 }
 
@@ -609,7 +609,7 @@ void FrmMirn::openMaking(std::size_t index) {
   if (index + 1 >= items_.Count()) return;  // the end marker is no item
   runStep([this, index] {
     const std::string record =
-        data_.SrcLineCount() > 0 ? std::string(data_.SrcLines[currentRecord()]) : std::string();
+        data_.SrcLineCount() > 0 ? SourceRecord(data_, currentRecord()) : std::string();
     FrmMaking dialog(MakingOfItem(items_, data_.Recipes, index),
                      std::string(ItemName(items_.Text(index))), fields_, record,
                      SplittingOf(data_), this);

@@ -13,7 +13,7 @@ std::size_t ListFirstRecordFields(SharedData& data, TextList& fields) {
   fields.Clear();
   std::size_t count = 0;
   if (data.SrcLineCount() > 0) {
-    SplitRecord(data, data.SrcLines[1]);
+    SplitSourceRecord(data, 1);
     count = data.SrcFieldCount();
     // Its bytes are not needed again, and go now (a string moved onto keeps
     // its buffer; one swapped away takes it along).

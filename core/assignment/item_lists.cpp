@@ -17,14 +17,14 @@ std::string InitialItemName(std::size_t i) {
 
 void ShowRecord(SharedData& data, std::size_t n, TextList& fields) {
   fields.Clear();
-  SplitRecord(data, data.SrcLines[n]);
+  SplitSourceRecord(data, n);
   const std::size_t shown = std::min(data.SrcFieldCount(), kMaxListedFields);
   for (std::size_t k = 1; k <= shown; ++k) fields.Append(SourceItemText(k, data.SrcFields[k]));
   fields.Append(std::string(kNoSourceEntry));
 }
 
 void SplitShownRecordAgain(SharedData& data, std::size_t n) {
-  if (n >= 1 && n <= data.SrcLineCount()) SplitRecord(data, data.SrcLines[n]);
+  if (n >= 1 && n <= data.SrcLineCount()) SplitSourceRecord(data, n);
 }
 
 void FillItemList(const TextList& fields, TextList& items) {

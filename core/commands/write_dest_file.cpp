@@ -149,9 +149,10 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
 // Leaves the last record written split in data.SrcFields. The file is
 // written by then: memory that runs out here leaves the fields empty and
 // changes nothing of what is reported.
-void SplitLastRecord(SharedData& data, std::string_view line) {
+template <typename Split>
+void SplitLastRecordBy(SharedData& data, Split split) {
   try {
-    SplitRecord(data, line);
+    split();
   } catch (const std::bad_alloc&) {
     FieldList gone;
     std::swap(data.SrcFields, gone);
@@ -233,7 +234,9 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
       }
     }
     report = Conclude(file, converted, std::move(file_error), file_name);
-    if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
+    if (data.SrcLineCount() > 0) {
+      SplitLastRecordBy(data, [&data] { SplitSourceRecord(data, data.SrcLineCount()); });
+    }
   }
   ShowReport(report, desktop);
   return report;
@@ -359,7 +362,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
       return report;
     }
     report = Conclude(file, converted.converted, std::move(file_error), file_name);
-    if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
+    if (converted.converted.records_done > 0) {
+      SplitLastRecordBy(data, [&] { SplitRecord(data, converted.last_record); });
+    }
   }
   if (read) read();
   ShowReport(report, desktop);

@@ -119,12 +119,13 @@ SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& 
   // Told every few thousand records: often enough for a dialog, seldom
   // enough to cost nothing.
   constexpr std::size_t kProgressEvery = 1 << 14;
+  std::string decoded;  // a record of a UTF-8 source
   for (std::size_t r = 1; r <= check.record_count; ++r) {
     if (progress && r % kProgressEvery == 0 && !progress(r, check.record_count)) {
       check.stopped = true;
       return check;
     }
-    const std::string_view line = data.SrcLines[r];
+    const std::string_view line = data.SrcLines.Record(r, decoded);
     SplitLine(line, splitting.separator, fields, splitting.rules, 0);  // only their number is needed
     const std::size_t width = fields.count();
     widths[r - 1] = RecordWidth(line, splitting, width);

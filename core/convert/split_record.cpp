@@ -23,4 +23,16 @@ void SplitRecord(SharedData& data, std::string_view line) {
   SplitLine(line, splitting.separator, data.SrcFields, splitting.rules, kMaxListedFields);
 }
 
+std::string SourceRecord(const SharedData& data, std::size_t n) {
+  std::string decoded;
+  const std::string_view record = data.SrcLines.Record(n, decoded);
+  if (record.data() == decoded.data()) return decoded;
+  return std::string(record);
+}
+
+void SplitSourceRecord(SharedData& data, std::size_t n) {
+  std::string decoded;
+  SplitRecord(data, data.SrcLines.Record(n, decoded));
+}
+
 }  // namespace mirn

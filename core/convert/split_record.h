@@ -1,6 +1,8 @@
 // Splitting a record under the conversion mode into the shared fields.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/convert/shared_data.h"
@@ -13,6 +15,16 @@ namespace mirn {
 // empty afterwards (the column just past the last field). The fields past
 // the ones a list can show (kMaxListedFields) are counted, not kept.
 void SplitRecord(SharedData& data, std::string_view line);
+
+// Record `n` of data's records (1-based) as the windows show it: CP932
+// bytes, a UTF-8 source's record decoded from the file's bytes.
+// REQUIRES: 1 <= n <= data.SrcLineCount().
+std::string SourceRecord(const SharedData& data, std::size_t n);
+
+// Splits record `n` (1-based) into data.SrcFields as SplitRecord does: the
+// one way a record of the source becomes the fields the lists show, for the
+// window and the batch command alike. REQUIRES: 1 <= n <= data.SrcLineCount().
+void SplitSourceRecord(SharedData& data, std::size_t n);
 
 // The separator and rules data's records are split by: those the reading
 // found for the spreadsheet rules, otherwise the conversion mode's.

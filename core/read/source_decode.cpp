@@ -16,7 +16,6 @@
 namespace mirn {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
@@ -227,6 +226,73 @@ const unsigned char* DecodeUtf16Be(const unsigned char* p, const unsigned char* 
   return DecodeUtf16Text(p, stop, end, true, out, base, marks, written);
 }
 
+// Decodes UTF-8 text on every usable core without keeping what it decodes
+// to: each thread decodes the next piece into a small buffer of its own,
+// counts its substitutions and finds its line starts while the piece is
+// still in its cache. `strict`: nothing at the first sequence that is not
+// UTF-8, or when no sequence is longer than a byte.
+std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
+  const std::size_t size = text.size();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<std::size_t> starts{0};
+  std::size_t longest = 0;
+  const std::size_t piece_bytes =
+      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 1, PartStart(text, std::min(size, starts.back() + piece_bytes), false,
+                                     false));
+    longest = std::max(longest, std::min(next, size) - starts.back());
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  Utf8Survey survey;
+  survey.lines.emplace(std::max<std::size_t>(1, pieces));
+  LineScan& scan = *survey.lines;
+  std::vector<DecodeMarks> piece_marks(pieces);
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};  // strict UTF-8 that is not
+  const auto work = [&](std::size_t) {
+    ByteBuffer own;
+    try {
+      own.resize(DecodedRoom(longest));
+    } catch (...) {
+      return;  // the other threads take the pieces
+    }
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::size_t i = next_piece.fetch_add(1);
+      if (i >= pieces) break;
+      std::size_t written = 0;
+      DecodeUtf8Text(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], strict,
+                     own.data(), 0, piece_marks[i], &written);
+      if (piece_marks[i].not_utf8 && strict) stop = true;
+      scan.Scan(i, text.data(), starts[i], starts[i + 1]);
+      done.fetch_add(1);
+    }
+  };
+  const std::size_t threads = std::min(UsableCores(), pieces);
+  if (threads <= 1) {
+    work(0);
+  } else {
+    RunParts(threads, work);
+  }
+  if (stop.load()) return std::nullopt;
+  // No thread took every piece (each ran out of memory for its own buffer).
+  if (done.load() < pieces) throw std::bad_alloc();
+  bool multi_byte = false;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const DecodeMarks& found = piece_marks[i];
+    if (found.count > 0 && survey.substitution_count < kFirstShownCount) {
+      survey.marked.emplace_back(starts[i], starts[i + 1]);
+    }
+    survey.substitution_count += found.count;
+    multi_byte = multi_byte || found.multi_byte;
+  }
+  if (strict && !multi_byte) return std::nullopt;
+  return survey;
+}
+
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
@@ -284,7 +350,7 @@ std::size_t FirstBeyondAscii(std::string_view bytes) {
 }  // namespace
 
 std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice) {
-  const bool utf8_bom = bytes.starts_with(kUtf8Bom);
+  const bool utf8_bom = bytes.starts_with(kUtf8ByteOrderMark);
   switch (choice) {
     case EncodingChoice::kCp932: return SourceEncoding::kCp932;
     case EncodingChoice::kUtf8: return utf8_bom ? SourceEncoding::kUtf8Bom : SourceEncoding::kUtf8;
@@ -309,6 +375,18 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   return FromUtf8(bytes, true);
 }
 
+Utf8Survey SurveyUtf8(std::string_view text) { return *Survey(text, false); }
+
+std::optional<Utf8Survey> SurveyBareUtf8(std::string_view bytes) {
+  // As DecodeBareUtf8: a file of ASCII alone, or one whose first byte past
+  // ASCII begins no UTF-8 sequence, is not decoded to learn it.
+  const std::size_t first = FirstBeyondAscii(bytes);
+  if (first == bytes.size()) return std::nullopt;
+  std::size_t i = first;
+  if (!DecodeUtf8(bytes, &i)) return std::nullopt;
+  return Survey(bytes, true);
+}
+
 DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::kCp932: {
@@ -317,7 +395,7 @@ DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
       return same;
     }
     case SourceEncoding::kUtf8: return *FromUtf8(text, false);
-    case SourceEncoding::kUtf8Bom: return *FromUtf8(text.substr(kUtf8Bom.size()), false);
+    case SourceEncoding::kUtf8Bom: return *FromUtf8(text.substr(kUtf8ByteOrderMark.size()), false);
     case SourceEncoding::kUtf16Le:
       return FromUtf16(text.starts_with(kUtf16LeBom) ? text.substr(2) : text, false);
     case SourceEncoding::kUtf16Be:
