@@ -105,6 +105,14 @@ void FrmMirn::showRecords(std::size_t n) {
   if (count > 0) {
     showRecordNumber(n);
     ShowRecord(data_, n, fields_);
+    // A record is read from the file's bytes as it is shown: once they are
+    // not the file's any more, the user is told (and the writer refuses).
+    if (!source_change_told_) {
+      if (const std::optional<std::string> changed = SourceChangedMessage(data_)) {
+        source_change_told_ = true;
+        desktop_.ShowMessage(*changed, MessageIcon::kExclamation, MessageButtons::kOk);
+      }
+    }
   } else {
     // Nothing to show: the lists hold only their closing entries.
     lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));  // fits: no records

@@ -51,6 +51,11 @@ std::size_t UnclosedSheetField(std::string_view line, char separator) {
 
 }  // namespace
 
+std::optional<std::string> SourceChangedMessage(const SharedData& data) {
+  if (!data.SrcLines.source_changed()) return std::nullopt;
+  return OwnFileError(FileErrorCode::kSourceChanged).Japanese() + "\n" + data.SrcFileName;
+}
+
 std::optional<std::string> NoRecordsMessage(const SharedData& data) {
   if (data.SrcLineCount() > 0) return std::nullopt;
   return kNoRecordsMessage + data.SrcFileName;
