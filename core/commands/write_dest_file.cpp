@@ -146,19 +146,19 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
   return report;
 }
 
-// Leaves the last record written split in data.SrcFields. The file is
-// written by then: memory that runs out here leaves the fields empty and
-// changes nothing of what is reported.
+// The last record written, split as the window splits a record, into the
+// report by `split`. The file is written by then: memory that runs out here
+// leaves the fields empty and changes nothing of what is reported.
 template <typename Split>
-void SplitLastRecordBy(SharedData& data, Split split) {
+void SplitLastRecord(WriteReport& report, Split split) {
   try {
-    split();
+    split(report.last_record);
   } catch (const std::bad_alloc&) {
     FieldList gone;
-    std::swap(data.SrcFields, gone);
+    std::swap(report.last_record, gone);
   } catch (const std::length_error&) {
     FieldList gone;
-    std::swap(data.SrcFields, gone);
+    std::swap(report.last_record, gone);
   }
 }
 
@@ -235,7 +235,9 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
     }
     report = Conclude(file, converted, std::move(file_error), file_name);
     if (data.SrcLineCount() > 0) {
-      SplitLastRecordBy(data, [&data] { SplitSourceRecord(data, data.SrcLineCount()); });
+      SplitLastRecord(report, [&data](FieldList& fields) {
+        SplitSourceRecord(data, data.SrcLineCount(), fields);
+      });
     }
   }
   ShowReport(report, desktop);
@@ -363,7 +365,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
     }
     report = Conclude(file, converted.converted, std::move(file_error), file_name);
     if (converted.converted.records_done > 0) {
-      SplitLastRecordBy(data, [&] { SplitRecord(data, converted.last_record); });
+      SplitLastRecord(report, [&](FieldList& fields) {
+        SplitRecord(data, converted.last_record, fields);
+      });
     }
   }
   if (read) read();
