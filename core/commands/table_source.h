@@ -3,11 +3,13 @@
 // heading line and report of the characters CP932 cannot hold.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/platform/desktop.h"
+#include "core/convert/record_pieces.h"
 #include "core/convert/shared_data.h"
 #include "core/sheets/workbook.h"
 
@@ -32,5 +34,31 @@ enum class TableOutcome { kRead, kCancelled, kRefused };
 TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits = {});
+
+// A table read as its records are converted (StreamTableSource).
+struct StreamedTable {
+  // kRead, or kRefused with the reason in `message`.
+  TableOutcome outcome = TableOutcome::kRead;
+  std::string message;
+  // What TakeTableSource leaves in data.SrcReading, but record 1.
+  SourceReading found;
+  // The table's fields per record, once read.
+  std::size_t columns = 0;
+  // A cell came for a record already handed on: what was converted is no
+  // conversion of the source.
+  bool too_soon = false;
+  // What was thrown while reading (memory that ran out).
+  std::exception_ptr failure;
+};
+
+// Reads `bytes` as TakeTableSource does for data.SrcReading (the first sheet
+// or the one named; no sheet is chosen), handing the records, without the
+// heading line, on to `pieces` as they are read once the table is
+// `least_width` fields wide (the fields a conversion reads, less one; see
+// TableBuilder::HandOnRows), and ends the pieces. Called on a thread of its
+// own while the pieces are converted. Nothing is shown.
+StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, SourceKind kind,
+                                std::size_t least_width, RecordPieces& pieces,
+                                const WorkbookLimits& limits = {});
 
 }  // namespace mirn
