@@ -25,9 +25,12 @@ namespace {
 // Reads the cells of `bytes` into `table` and what was found into *found
 // (the heading line not yet taken): the first sheet unless another is
 // named or, with `desktop`, chosen. kRefused comes with *message.
+// `cards`, when given, is the file of cards read where it lies; a read of
+// it that failed is kRefused without a message.
 TableOutcome ReadTable(const SourceReading& reading, std::string_view bytes, SourceKind kind,
                        Desktop* desktop, TableBuilder& table, SourceReading* found,
-                       bool* heading, std::string* message, const WorkbookLimits& limits) {
+                       bool* heading, std::string* message, const WorkbookLimits& limits,
+                       const CardFile* cards = nullptr) {
   *found = reading;
   found->kind = kind;
   found->sheet_name.clear();
@@ -40,10 +43,12 @@ TableOutcome ReadTable(const SourceReading& reading, std::string_view bytes, Sou
   found->join_answer = ReadingAnswer::kAsk;
   *heading = reading.heading;
   if (kind == SourceKind::kVcard) {
-    const CardsRead cards = ReadVcards(bytes, table);
+    const std::optional<CardsRead> read =
+        cards != nullptr ? ReadVcardFile(*cards, table) : ReadVcards(bytes, table);
+    if (!read) return TableOutcome::kRefused;
     *heading = true;
-    found->found = cards.encoding;
-    found->found_name = cards.encoding_name;
+    found->found = read->encoding;
+    found->found_name = read->encoding_name;
     return TableOutcome::kRead;
   }
   // The first sheet, unless another is named or chosen: read as its
@@ -162,11 +167,11 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
 }
 
 StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, SourceKind kind,
-                                std::size_t least_width, RecordPieces& pieces,
-                                const WorkbookLimits& limits) {
+                                const CardFile* cards, std::size_t least_width,
+                                RecordPieces& pieces, const WorkbookLimits& limits) {
   StreamedTable streamed;
   try {
-    kind = WorkbookKind(bytes, kind);
+    if (cards == nullptr) kind = WorkbookKind(bytes, kind);
     TableBuilder table(data.ConvMode == kCommaMode);
     bool heading = false;
     // The heading is known before the first row is handed on: cards always
@@ -174,7 +179,7 @@ StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, 
     RowsToPieces rows(pieces, kind == SourceKind::kVcard || data.SrcReading.heading);
     table.HandOnRows(&rows, least_width, kPieceBytes);
     streamed.outcome = ReadTable(data.SrcReading, bytes, kind, nullptr, table, &streamed.found,
-                                 &heading, &streamed.message, limits);
+                                 &heading, &streamed.message, limits, cards);
     streamed.too_soon = table.HandedOnTooSoon();
     if (streamed.outcome == TableOutcome::kRead && !streamed.too_soon) {
       TableText text = std::move(table).Finish();

@@ -11,6 +11,7 @@
 #include "core/platform/desktop.h"
 #include "core/convert/record_pieces.h"
 #include "core/convert/shared_data.h"
+#include "core/sheets/vcard.h"
 #include "core/sheets/workbook.h"
 
 namespace mirn {
@@ -51,14 +52,15 @@ struct StreamedTable {
   std::exception_ptr failure;
 };
 
-// Reads `bytes` as TakeTableSource does for data.SrcReading (the first sheet
+// Reads `bytes` (or, for contact cards, `cards` where the file lies, when
+// given) as TakeTableSource does for data.SrcReading (the first sheet
 // or the one named; no sheet is chosen), handing the records, without the
 // heading line, on to `pieces` as they are read once the table is
 // `least_width` fields wide (the fields a conversion reads, less one; see
 // TableBuilder::HandOnRows), and ends the pieces. Called on a thread of its
 // own while the pieces are converted. Nothing is shown.
 StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, SourceKind kind,
-                                std::size_t least_width, RecordPieces& pieces,
-                                const WorkbookLimits& limits = {});
+                                const CardFile* cards, std::size_t least_width,
+                                RecordPieces& pieces, const WorkbookLimits& limits = {});
 
 }  // namespace mirn

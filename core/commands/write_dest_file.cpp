@@ -223,11 +223,27 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
                                                 const SourceProgress& progress, FileStore& files,
                                                 const std::function<void()>& read,
                                                 FileHandle source, std::uint64_t size,
-                                                SourceKind kind) {
+                                                SourceKind kind, std::string_view head) {
   if (data.SrcReading.ask_sheet) return std::nullopt;
   std::unique_ptr<MappedFile> mapping;
   std::string whole;
-  if (!TableBytes(files, source, size, &mapping, &whole)) return std::nullopt;
+  // Cards other than UTF-16 are read where they lie, block by block.
+  std::optional<CardFile> cards;
+  if (kind == SourceKind::kVcard && !head.starts_with("\xFF\xFE") &&
+      !head.starts_with("\xFE\xFF")) {
+    cards.emplace();
+    cards->begin = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    cards->size = size;
+    cards->read = [&files, source](std::uint64_t from, std::uint64_t to, std::string* onto) {
+      const std::size_t at = onto->size();
+      onto->resize(at + static_cast<std::size_t>(to - from));
+      const RangeRead read =
+          ReadRange(files, source, ReadWay::kAtOffsets, from, to, onto->data() + at);
+      return read.error == 0 && read.end == to;
+    };
+  } else if (!TableBytes(files, source, size, &mapping, &whole)) {
+    return std::nullopt;
+  }
   const std::string_view bytes =
       mapping ? std::string_view(mapping->data(), mapping->size()) : std::string_view(whole);
   // Only a regular file or none is written here.
@@ -251,8 +267,8 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     std::thread reader;
     try {
       reader = std::thread([&] {
-        streamed = StreamTableSource(data, bytes, kind, plan.highest > 0 ? plan.highest - 1 : 0,
-                                     pieces);
+        streamed = StreamTableSource(data, bytes, kind, cards ? &*cards : nullptr,
+                                     plan.highest > 0 ? plan.highest - 1 : 0, pieces);
       });
     } catch (const std::system_error&) {
       return std::nullopt;
@@ -267,8 +283,10 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     });
     pieces.Stop();
     reader.join();
+    bool ends = true;
+    if (cards && FileEndsAt(files, source, size, &ends) != 0) ends = false;
     if (streamed.failure || streamed.outcome != TableOutcome::kRead || streamed.too_soon ||
-        (mapping && mapping->changed())) {
+        (mapping && mapping->changed()) || !ends) {
       // Read whole, the source tells what it is, or why it is refused.
       out.Abandon();
       return std::nullopt;
@@ -384,9 +402,8 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
   }
   const bool whole = head_size == status.size;
   if (const SourceKind kind = SourceKindOf(head); kind != SourceKind::kText) {
-    head = std::string();
     return WriteTableFromSource(data, items_plan, file_name, desktop, progress, files, read,
-                                source.file(), status.size, kind);
+                                source.file(), status.size, kind, head);
   }
   // The rules the file is read by follow from its encoding, which the start
   // tells; under the spreadsheet rules the converter finds the records.
