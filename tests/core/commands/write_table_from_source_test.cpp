@@ -3,6 +3,7 @@
 // that reading.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "core/commands/read_source_file.h"
 #include "core/commands/write_dest_file.h"
 #include "tests/support/byte_difference.h"
+#include "tests/support/faulty_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/workbook_files.h"
@@ -20,6 +22,8 @@
 namespace mirn {
 namespace {
 
+using testing::FaultyFileStore;
+using testing::IsCleanUpCall;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
 using testing::ScratchDir;
@@ -223,6 +227,96 @@ TEST(WriteTableFromSource, WhatCannotBeConvertedAsItIsReadIsLeftAlone) {
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(ReadBytes(dest), "old");
     EXPECT_EQ(EntriesIn(dir.path()), entries);
+  }
+}
+
+// Every file call fails in turn: the old destination stays byte for byte
+// with nothing left beside it; a failed read leaves the work to reading the
+// source whole, a failed write is the one message.
+TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
+  std::string cards;
+  const std::string card_file = DataFile("contacts_v30.vcf");
+  while (cards.size() < (3u << 20)) cards += card_file;
+  const std::vector<std::pair<const char*, std::string>> sources = {
+      {"an .xlsx", testing::XlsxBytes({{"S", XlsxRows(20000, 3)}})}, {"cards", cards}};
+  for (const auto& [what, source_bytes] : sources) {
+    SCOPED_TRACE(what);
+    ScratchDir dir;
+    const std::string source = dir.Write("in", source_bytes);
+    const std::string dest = dir.Write("dest.csv", "\"old\"\r\n");
+    const std::string old_bytes = ReadBytes(dest);
+    auto run = [&](FileStore& files, RecordingDesktop& desktop) {
+      SharedData data;
+      data.SrcFileName = source;
+      return WriteDestFileFromSource(data, Plan({2, 1, 3}), dest, desktop, {}, files);
+    };
+    RecordingDesktop counting_desktop;
+    FaultyFileStore counting(SystemFileStore());
+    ASSERT_TRUE(run(counting, counting_desktop).has_value());
+    std::size_t reads = 0;
+    for (const std::string& call : counting.calls) reads += call.rfind("ReadAt", 0) == 0;
+    ASSERT_GE(reads, 3u);
+    for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
+      const std::string& call = counting.calls[fail_at - 1];
+      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
+          IsCleanUpCall(call)) {
+        continue;
+      }
+      SCOPED_TRACE("failing " + call);
+      dir.Write("dest.csv", old_bytes);
+      RecordingDesktop desktop;
+      FaultyFileStore failing(SystemFileStore());
+      failing.fail_at = fail_at;
+      const std::optional<WriteReport> report = run(failing, desktop);
+      EXPECT_TRUE(ReadBytes(dest) == old_bytes);
+      EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no new file left";
+      if (!report) {
+        EXPECT_TRUE(desktop.messages.empty());
+        continue;
+      }
+      EXPECT_EQ(report->file_error.errnum, ENOSPC);
+      // (After the report of what CP932 cannot hold, which the sheet has.)
+      ASSERT_FALSE(desktop.messages.empty());
+      EXPECT_EQ(desktop.MessageTexts().back(),
+                "変換先ファイルは置き換えませんでした（元のままです）。\n"
+                "ディスクの空き容量が足りません。\n" + dest);
+      EXPECT_EQ(desktop.messages.size(), counting_desktop.messages.size() + 1);
+    }
+  }
+}
+
+// The progress sees the records counted to the end; a stop keeps the old
+// file.
+TEST(WriteTableFromSource, ProgressReachesTheEndAndAStopLeavesTheOldFile) {
+  ScratchDir dir;
+  const std::string source = dir.Write("in", testing::XlsxBytes({{"S", XlsxRows(30000, 3)}}));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    const std::string dest = dir.Write("out.mrs", "the old file\r\n");
+    SharedData data;
+    data.SrcFileName = source;
+    RecordingDesktop desktop;
+    std::size_t calls = 0;
+    std::size_t last = 0;
+    const std::optional<WriteReport> report = WriteDestFileFromSource(
+        data, Plan({2, 1}), dest, desktop,
+        [&](std::size_t done, std::uint64_t bytes, std::uint64_t total) {
+          ++calls;
+          EXPECT_GE(done, last);
+          last = done;
+          EXPECT_LE(bytes, total);
+          return !stop;
+        });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->stopped, stop);
+    if (stop) {
+      EXPECT_EQ(calls, 1u);
+      EXPECT_EQ(ReadBytes(dest), "the old file\r\n");
+    } else {
+      EXPECT_GT(calls, 2u);
+      EXPECT_EQ(last, 30000u);
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);
   }
 }
 
