@@ -61,6 +61,21 @@ void TableBuilder::HandOn() {
   if (!late_.empty() || columns_ < least || text_.size() < piece_bytes_ || widths_.empty()) {
     return;
   }
+  const auto full = [&](std::uint32_t width) { return std::max<std::size_t>(width, 1) == columns_; };
+  if (std::all_of(widths_.begin(), widths_.end(), full)) {
+    // No row lacks a field: the rows go on as they stand.
+    for (const std::uint32_t width : widths_) handed_filled_ += width == 0 ? 1 : width;
+    rows_to_->Rows(std::string_view(text_.data(), text_.size()), widths_.size());
+  } else {
+    PadAndHandOn();
+  }
+  handed_rows_ += widths_.size();
+  handed_bytes_ += text_.size();
+  text_.clear();
+  widths_.clear();
+}
+
+void TableBuilder::PadAndHandOn() {
   padded_.clear();
   std::size_t begin = 0;
   for (const std::uint32_t width : widths_) {
@@ -74,10 +89,6 @@ void TableBuilder::HandOn() {
     handed_filled_ += width == 0 ? 1 : width;
   }
   rows_to_->Rows(std::string_view(padded_.data(), padded_.size()), widths_.size());
-  handed_rows_ += widths_.size();
-  handed_bytes_ += text_.size();
-  text_.clear();
-  widths_.clear();
 }
 
 std::string TableBuilder::PaddedRow(std::string_view row, std::size_t width, std::size_t columns) {

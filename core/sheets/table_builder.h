@@ -146,8 +146,10 @@ class TableBuilder {
                   std::size_t column);
   void PlaceLateCells();
   void NoteReplaced(std::size_t row, std::size_t column);
-  // Hands on the rows written, when they may go.
+  // Hands on the rows written, when they may go; padded, when one lacks a
+  // field.
   void HandOn();
+  void PadAndHandOn();
 
   bool comma_mode_;
   ByteBuffer text_;
