@@ -27,7 +27,7 @@ namespace {
 // named or, with `desktop`, chosen. kRefused comes with *message.
 // `cards`, when given, is the file of cards read where it lies; a read of
 // it that failed is kRefused without a message.
-TableOutcome ReadTable(const SourceReading& reading, std::string_view bytes, SourceKind kind,
+TableOutcome ReadTable(const SourceReading& reading, const WorkbookBytes& bytes, SourceKind kind,
                        Desktop* desktop, TableBuilder& table, SourceReading* found,
                        bool* heading, std::string* message, const WorkbookLimits& limits,
                        const CardFile* cards = nullptr) {
@@ -44,7 +44,7 @@ TableOutcome ReadTable(const SourceReading& reading, std::string_view bytes, Sou
   *heading = reading.heading;
   if (kind == SourceKind::kVcard) {
     const std::optional<CardsRead> read =
-        cards != nullptr ? ReadVcardFile(*cards, table) : ReadVcards(bytes, table);
+        cards != nullptr ? ReadVcardFile(*cards, table) : ReadVcards(bytes.held, table);
     if (!read) return TableOutcome::kRefused;
     *heading = true;
     found->found = read->encoding;
@@ -166,7 +166,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   return TableOutcome::kRead;
 }
 
-StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, SourceKind kind,
+StreamedTable StreamTableSource(const SharedData& data, const WorkbookBytes& bytes, SourceKind kind,
                                 const CardFile* cards, std::size_t least_width,
                                 RecordPieces& pieces, const WorkbookLimits& limits) {
   StreamedTable streamed;

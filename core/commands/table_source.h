@@ -59,7 +59,7 @@ struct StreamedTable {
 // `least_width` fields wide (the fields a conversion reads, less one; see
 // TableBuilder::HandOnRows), and ends the pieces. Called on a thread of its
 // own while the pieces are converted. Nothing is shown.
-StreamedTable StreamTableSource(const SharedData& data, std::string_view bytes, SourceKind kind,
+StreamedTable StreamTableSource(const SharedData& data, const WorkbookBytes& bytes, SourceKind kind,
                                 const CardFile* cards, std::size_t least_width,
                                 RecordPieces& pieces, const WorkbookLimits& limits = {});
 

@@ -1,6 +1,7 @@
 #include "core/commands/write_dest_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -227,6 +228,9 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
   if (data.SrcReading.ask_sheet) return std::nullopt;
   std::unique_ptr<MappedFile> mapping;
   std::string whole;
+  // Any read that failed, wherever the reading took it, makes the reading
+  // no reading of the file.
+  std::atomic<bool> read_failed{false};
   // Cards other than UTF-16 are read where they lie, block by block.
   std::optional<CardFile> cards;
   if (kind == SourceKind::kVcard && !head.starts_with("\xFF\xFE") &&
@@ -234,18 +238,36 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     cards.emplace();
     cards->begin = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     cards->size = size;
-    cards->read = [&files, source](std::uint64_t from, std::uint64_t to, std::string* onto) {
+    cards->read = [&files, source, &read_failed](std::uint64_t from, std::uint64_t to,
+                                                 std::string* onto) {
       const std::size_t at = onto->size();
       onto->resize(at + static_cast<std::size_t>(to - from));
       const RangeRead read =
           ReadRange(files, source, ReadWay::kAtOffsets, from, to, onto->data() + at);
-      return read.error == 0 && read.end == to;
+      if (read.error == 0 && read.end == to) return true;
+      read_failed = true;
+      return false;
     };
-  } else if (!TableBytes(files, source, size, &mapping, &whole)) {
-    return std::nullopt;
   }
-  const std::string_view bytes =
-      mapping ? std::string_view(mapping->data(), mapping->size()) : std::string_view(whole);
+  // An .xlsx or .ods is read where it lies too, through its archive's
+  // directory; an .xls (and UTF-16 cards) is held whole.
+  std::optional<WorkbookBytes> bytes;
+  if (kind == SourceKind::kXlsx || kind == SourceKind::kOds) {
+    bytes.emplace(size, [&files, source, &read_failed](std::uint64_t offset, std::size_t count,
+                                                       char* to) {
+      const RangeRead read =
+          ReadRange(files, source, ReadWay::kAtOffsets, offset, offset + count, to);
+      if (read.error == 0 && read.end == offset + count) return true;
+      read_failed = true;
+      return false;
+    });
+  } else if (!cards) {
+    if (!TableBytes(files, source, size, &mapping, &whole)) return std::nullopt;
+    bytes.emplace(mapping ? std::string_view(mapping->data(), mapping->size())
+                          : std::string_view(whole));
+  } else {
+    bytes.emplace(std::string_view());
+  }
   // Only a regular file or none is written here.
   FileStatus dest_status;
   const int dest_error = files.Status(file_name, &dest_status);
@@ -267,7 +289,7 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     std::thread reader;
     try {
       reader = std::thread([&] {
-        streamed = StreamTableSource(data, bytes, kind, cards ? &*cards : nullptr,
+        streamed = StreamTableSource(data, *bytes, kind, cards ? &*cards : nullptr,
                                      plan.highest > 0 ? plan.highest - 1 : 0, pieces);
       });
     } catch (const std::system_error&) {
@@ -284,9 +306,9 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     pieces.Stop();
     reader.join();
     bool ends = true;
-    if (cards && FileEndsAt(files, source, size, &ends) != 0) ends = false;
+    if (!mapping && FileEndsAt(files, source, size, &ends) != 0) ends = false;
     if (streamed.failure || streamed.outcome != TableOutcome::kRead || streamed.too_soon ||
-        (mapping && mapping->changed()) || !ends) {
+        (mapping && mapping->changed()) || !ends || read_failed) {
       // Read whole, the source tells what it is, or why it is refused.
       out.Abandon();
       return std::nullopt;
