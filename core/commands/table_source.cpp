@@ -137,7 +137,7 @@ constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 
 }  // namespace
 
-TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
+TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits) {
   kind = WorkbookKind(bytes, kind);
@@ -166,7 +166,7 @@ TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKin
   return TableOutcome::kRead;
 }
 
-StreamedTable StreamTableSource(const SharedData& data, const WorkbookBytes& bytes, SourceKind kind,
+StreamedTable StreamTableSource(const ConversionSource& data, const WorkbookBytes& bytes, SourceKind kind,
                                 const CardFile* cards, std::size_t least_width,
                                 RecordPieces& pieces, const WorkbookLimits& limits) {
   StreamedTable streamed;

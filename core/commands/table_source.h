@@ -10,7 +10,7 @@
 
 #include "core/platform/desktop.h"
 #include "core/convert/record_pieces.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/sheets/vcard.h"
 #include "core/sheets/workbook.h"
 
@@ -32,7 +32,7 @@ enum class TableOutcome { kRead, kCancelled, kRefused };
 // when asked (contact cards always have their row of headings). kRefused
 // comes with *message, the reason (without the file name); nothing of the
 // records is changed then, nor after kCancelled.
-TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
+TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits = {});
 
@@ -59,7 +59,7 @@ struct StreamedTable {
 // `least_width` fields wide (the fields a conversion reads, less one; see
 // TableBuilder::HandOnRows), and ends the pieces. Called on a thread of its
 // own while the pieces are converted. Nothing is shown.
-StreamedTable StreamTableSource(const SharedData& data, const WorkbookBytes& bytes, SourceKind kind,
+StreamedTable StreamTableSource(const ConversionSource& data, const WorkbookBytes& bytes, SourceKind kind,
                                 const CardFile* cards, std::size_t least_width,
                                 RecordPieces& pieces, const WorkbookLimits& limits = {});
 

@@ -103,7 +103,7 @@ Written ReadWholeAndWrite(const std::string& source, const std::string& dest, ch
   whole.report = WriteDestFile(data, plan, dest, desktop);
   whole.bytes = ReadBytes(dest);
   whole.messages = desktop.MessageTexts();
-  whole.last_fields = data.SrcFields.ToVector();
+  whole.last_fields = whole.report.last_record.ToVector();
   whole.reading = data.SrcReading;
   return whole;
 }
@@ -173,7 +173,7 @@ TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
     EXPECT_EQ(report->short_records, whole.report.short_records);
     EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
     EXPECT_EQ(report->first_missing.column, whole.report.first_missing.column);
-    EXPECT_EQ(data.SrcFields.ToVector(), whole.last_fields);
+    EXPECT_EQ(report->last_record.ToVector(), whole.last_fields);
     const SourceReading& found = data.SrcReading;
     EXPECT_EQ(found.kind, whole.reading.kind);
     EXPECT_EQ(found.found, whole.reading.found);
