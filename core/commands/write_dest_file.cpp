@@ -281,6 +281,12 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     DestFile file(files, file_name);
     Destination& out = file.out();
     if (!out.error().ok()) return std::nullopt;
+    // Became a pipe since it was looked at: what reached it could not be
+    // taken back if the reading is left to the whole one, so nothing does.
+    if (out.direct()) {
+      out.Abandon();
+      return std::nullopt;
+    }
     const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
     const char separator = Separator(data.ConvMode);
     const std::size_t threads = std::min<std::size_t>(UsableCores(), 6);

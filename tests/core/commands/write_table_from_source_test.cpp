@@ -15,6 +15,7 @@
 #include "core/commands/write_dest_file.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"
+#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/workbook_files.h"
@@ -24,6 +25,7 @@ namespace {
 
 using testing::FaultyFileStore;
 using testing::IsCleanUpCall;
+using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
 using testing::ScratchDir;
@@ -283,6 +285,33 @@ TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
       EXPECT_EQ(desktop.messages.size(), counting_desktop.messages.size() + 1);
     }
   }
+}
+
+// A destination that turns into a pipe between the look at it and its
+// opening takes nothing: what reached it could not be taken back if the
+// reading were left to the whole one, which then writes it once.
+TEST(WriteTableFromSource, ADestinationThatBecameAPipeIsLeftToTheWholeReading) {
+  struct Racing : MemoryFileStore {
+    int Status(const std::string& name, FileStatus* status) override {
+      if (name == "/d/pipe" && first_look) {
+        first_look = false;
+        return ENOENT;
+      }
+      return MemoryFileStore::Status(name, status);
+    }
+    bool first_look = true;
+  } files;
+  // A cell for the first row after rows enough to have been converted: the
+  // reading must be left to the whole one.
+  files.files["/d/in.xlsx"] = testing::XlsxBytes(
+      {{"S", XlsxRows(30000, 3) + "<row r=\"1\">" + Cell("D1", "late") + "</row>"}});
+  files.others["/d/pipe"] = "";
+  SharedData data;
+  data.SrcFileName = "/d/in.xlsx";
+  RecordingDesktop desktop;
+  EXPECT_FALSE(WriteDestFileFromSource(data, Plan({1}), "/d/pipe", desktop, {}, files));
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(files.others["/d/pipe"], "");
 }
 
 // The progress sees the records counted to the end; a stop keeps the old
