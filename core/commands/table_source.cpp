@@ -36,7 +36,7 @@ TableOutcome ReadTable(const SourceReading& reading, const WorkbookBytes& bytes,
   found->sheet_name.clear();
   found->sheet_names.clear();
   found->found = SourceEncoding::kUtf8;
-  found->found_name.clear();
+  found->card_charsets.clear();
   // The records hold the cells TAB-joined for the program's own rules.
   found->rules_used = SourceRules::kMirn;
   found->bare_utf8_answer = ReadingAnswer::kAsk;
@@ -48,7 +48,7 @@ TableOutcome ReadTable(const SourceReading& reading, const WorkbookBytes& bytes,
     if (!read) return TableOutcome::kRefused;
     *heading = true;
     found->found = read->encoding;
-    found->found_name = read->encoding_name;
+    found->card_charsets = read->charsets;
     return TableOutcome::kRead;
   }
   // The first sheet, unless another is named or chosen: read as its

@@ -46,7 +46,11 @@ std::optional<std::string> Written(std::string_view bytes, bool comma_mode, bool
   std::string all = files.files["/f/out"] + "\n" + std::to_string(report->error_count) + " " +
                     std::to_string(data.SrcReading.left_out_count) + "\n";
   for (const std::string& message : desktop.MessageTexts()) all += message + "\n";
-  for (const std::string& note : data.SrcReading.left_out) all += note + "\n";
+  for (const mirn::LeftOutNote& note : data.SrcReading.left_out) {
+    all += std::to_string(static_cast<int>(note.kind));
+    for (const std::string& value : note.values) all += " " + value;
+    all += "\n";
+  }
   for (const std::string& field : report->last_record.ToVector()) all += field + "\t";
   return all;
 }

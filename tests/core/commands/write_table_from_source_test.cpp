@@ -179,7 +179,7 @@ TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
     const SourceReading& found = data.SrcReading;
     EXPECT_EQ(found.kind, whole.reading.kind);
     EXPECT_EQ(found.found, whole.reading.found);
-    EXPECT_EQ(found.found_name, whole.reading.found_name);
+    EXPECT_EQ(found.card_charsets, whole.reading.card_charsets);
     EXPECT_EQ(found.sheet_name, whole.reading.sheet_name);
     EXPECT_EQ(found.sheet_names, whole.reading.sheet_names);
     EXPECT_EQ(found.has_heading, whole.reading.has_heading);
