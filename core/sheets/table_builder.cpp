@@ -108,8 +108,8 @@ std::uint64_t TableBuilder::FinishedBytes() const {
   return written + rows * std::max<std::size_t>(columns_, 1) - filled;
 }
 
-void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& to,
-                              std::size_t row, std::size_t column) {
+void AppendCellText(std::string_view text, CellText form, ByteBuffer& to,
+                    std::vector<char32_t>& unmapped) {
   // Room for the worst case (a byte that is no UTF-8 becomes the two bytes
   // of the mark); the buffer is cut to what was written.
   const std::size_t start = to.size();
@@ -138,10 +138,30 @@ void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& 
     }
     *out++ = kSubstituteMark[0];
     *out++ = kSubstituteMark[1];
+    unmapped.push_back(character);
+  }
+  to.resize(static_cast<std::size_t>(out - to.data()));
+}
+
+void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& to,
+                              std::size_t row, std::size_t column) {
+  unmapped_scratch_.clear();
+  AppendCellText(text, form, to, unmapped_scratch_);
+  for (const char32_t character : unmapped_scratch_) {
     ++unmapped_count_;
     if (first_unmapped_.size() < kFirstShownCount) first_unmapped_.push_back({row, column, character});
   }
-  to.resize(static_cast<std::size_t>(out - to.data()));
+}
+
+void TableBuilder::SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
+                                    const char32_t* unmapped, std::size_t unmapped_count) {
+  SetCell(row, column, cp932, CellText::kCp932);
+  for (std::size_t i = 0; i < unmapped_count; ++i) {
+    ++unmapped_count_;
+    if (first_unmapped_.size() < kFirstShownCount) {
+      first_unmapped_.push_back({row, column, unmapped[i]});
+    }
+  }
 }
 
 void TableBuilder::PlaceLateCells() {

@@ -54,6 +54,12 @@ class TableRows {
   virtual void Rows(std::string_view text, std::size_t rows) = 0;
 };
 
+// `text` as a cell of the records holds it, appended to `to`: CP932, a line
+// break (CR LF, CR or LF) or a TAB one space, a character CP932 cannot hold
+// the substitute mark, its code point appended to `unmapped`.
+void AppendCellText(std::string_view text, CellText form, ByteBuffer& to,
+                    std::vector<char32_t>& unmapped);
+
 class TableBuilder {
  public:
   explicit TableBuilder(bool comma_mode) : comma_mode_(comma_mode) {}
@@ -98,6 +104,11 @@ class TableBuilder {
   // empty records; rows after the last cell are none.
   void SetCell(std::size_t row, std::size_t column, std::string_view text,
                CellText form = CellText::kUtf8);
+
+  // Sets the cell as SetCell does with `utf8`, from its text as
+  // AppendCellText made it: `cp932` and the characters it could not hold.
+  void SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
+                        const char32_t* unmapped, std::size_t unmapped_count);
 
   // Sets row `row`, after every row set so far, at once, as setting each of
   // its cells in turn does: `fields` their texts TAB-joined, CP932 with no
@@ -165,6 +176,7 @@ class TableBuilder {
   std::size_t columns_ = 0;   // of the widest row
   std::size_t unmapped_count_ = 0;
   std::vector<UnmappedCell> first_unmapped_;
+  std::vector<char32_t> unmapped_scratch_;
   std::vector<LeftOutNote> left_out_;
   std::size_t left_out_count_ = 0;
   // Rows handed on: those before the rows of text_ and widths_.
