@@ -276,16 +276,16 @@ class RecordedCells : public CellSink {
   }
   // Hands the cells on to `to`; false once it refuses the sheet.
   bool HandOn(TableCells& to) {
+    const std::string_view text(text_.data(), text_.size());
     for (const Entry& entry : entries_) {
-      const std::string_view text(text_.data() + entry.at, entry.size);
       switch (entry.kind) {
         case Kind::kCell:
-          to.ConvertedCell(entry.row, entry.column, text, unmapped_.data() + entry.unmapped_at,
-                           entry.unmapped_count);
+          to.ConvertedCell(entry.row, entry.column, text.substr(entry.at, entry.size),
+                           unmapped_.data() + entry.unmapped_at, entry.unmapped_count);
           if (to.too_large()) return false;
           break;
         case Kind::kNote: to.Note(std::move(notes_[entry.at])); break;
-        case Kind::kFormat: to.FormatNotShown(entry.column, text); break;
+        case Kind::kFormat: to.FormatNotShown(entry.column, text.substr(entry.at, entry.size)); break;
       }
     }
     return true;
