@@ -17,12 +17,17 @@ void TableBuilder::CloseRow() {
 
 void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view text,
                            CellText form) {
+  PlaceCell(row, column, text, form, false);
+}
+
+void TableBuilder::PlaceCell(std::size_t row, std::size_t column, std::string_view text,
+                             CellText form, bool as_written) {
   if (text.empty()) return;
   if (column >= columns_) columns_ = column + 1;
   if (row_open_ && (row < row_ || (row == row_ && column < width_))) {
     if (row < handed_rows_) handed_too_soon_ = true;
     const std::size_t begin = late_text_.size();
-    AppendText(text, form, late_text_, row, column);
+    AppendText(text, form, as_written, late_text_, row, column);
     late_.push_back({row, column, begin, late_text_.size() - begin});
     return;
   }
@@ -40,7 +45,7 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   }
   if (width_ > 0) text_.push_back('\t');
   width_ = column + 1;
-  AppendText(text, form, text_, row, column);
+  AppendText(text, form, as_written, text_, row, column);
 }
 
 void TableBuilder::SetRow(std::size_t row, std::string_view fields, std::size_t width) {
@@ -143,8 +148,12 @@ void AppendCellText(std::string_view text, CellText form, ByteBuffer& to,
   to.resize(static_cast<std::size_t>(out - to.data()));
 }
 
-void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& to,
-                              std::size_t row, std::size_t column) {
+void TableBuilder::AppendText(std::string_view text, CellText form, bool as_written,
+                              ByteBuffer& to, std::size_t row, std::size_t column) {
+  if (as_written) {
+    to.insert(to.end(), text.begin(), text.end());
+    return;
+  }
   unmapped_scratch_.clear();
   AppendCellText(text, form, to, unmapped_scratch_);
   for (const char32_t character : unmapped_scratch_) {
@@ -155,7 +164,7 @@ void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& 
 
 void TableBuilder::SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
                                     const char32_t* unmapped, std::size_t unmapped_count) {
-  SetCell(row, column, cp932, CellText::kCp932);
+  PlaceCell(row, column, cp932, CellText::kCp932, true);
   for (std::size_t i = 0; i < unmapped_count; ++i) {
     ++unmapped_count_;
     if (first_unmapped_.size() < kFirstShownCount) {

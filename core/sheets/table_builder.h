@@ -154,8 +154,11 @@ class TableBuilder {
   };
 
   void CloseRow();
-  void AppendText(std::string_view text, CellText form, ByteBuffer& to, std::size_t row,
-                  std::size_t column);
+  // SetCell's placing; `as_written` for a text AppendCellText wrote already.
+  void PlaceCell(std::size_t row, std::size_t column, std::string_view text, CellText form,
+                 bool as_written);
+  void AppendText(std::string_view text, CellText form, bool as_written, ByteBuffer& to,
+                  std::size_t row, std::size_t column);
   void PlaceLateCells();
   void NoteReplaced(std::size_t row, std::size_t column);
   // Hands on the rows written, when they may go; padded, when one lacks a

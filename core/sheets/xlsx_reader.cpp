@@ -178,6 +178,8 @@ class SharedStringsHandler : public XmlHandler {
   void Text(std::string_view text) override {
     if (in_text_) text_.append(text);
   }
+  // Whether no text or phonetic reading stands open.
+  bool BetweenTexts() const { return !in_text_ && in_phonetic_ == 0; }
 
   SharedStrings strings;
 
@@ -306,6 +308,33 @@ class RecordedCells : public CellSink {
   std::vector<LeftOutNote> notes_;
   ByteBuffer text_;
   std::vector<char32_t> unmapped_;
+};
+
+// A run of shared strings read on a thread of its own, its strings kept to
+// be added once those before are. Sure when it starts and ends between
+// texts: an entry's text is cleared where it starts, within the run.
+class StringsRun : public RunReader {
+ public:
+  explicit StringsRun(SharedStringsHandler& all) : all_(all) {}
+  void Start(std::string_view name, const char** attributes) override {
+    handler_.Start(name, attributes);
+  }
+  void End(std::string_view name) override { handler_.End(name); }
+  void Text(std::string_view text) override { handler_.Text(text); }
+  void PrologParsed() override {
+    handler_.strings = SharedStrings();
+    starts_between_texts_ = handler_.BetweenTexts();
+  }
+  bool Sure() const override { return starts_between_texts_ && handler_.BetweenTexts(); }
+  bool HandOn() override {
+    all_.strings.Add(handler_.strings);
+    return true;
+  }
+
+ private:
+  SharedStringsHandler& all_;
+  SharedStringsHandler handler_;
+  bool starts_between_texts_ = false;
 };
 
 // The cells of a sheet, each placed by its reference (or, without one, after
@@ -668,8 +697,13 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   }
   SharedStringsHandler strings;
   if (sources.shared_strings) {
-    if (const WorkbookError error = ParseXmlInRuns(sources.shared_strings, strings, "si");
-        error != WorkbookError::kNone) {
+    const WorkbookError error =
+        run_bytes == 0 ? ParseXml(sources.shared_strings, strings)
+                       : ParseXmlInRuns(
+                             sources.shared_strings, strings, "si",
+                             [&strings] { return std::make_unique<StringsRun>(strings); },
+                             run_bytes);
+    if (error != WorkbookError::kNone) {
       return error;
     }
   }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -217,10 +218,15 @@ void ExpectRunsReadAsInLine(const std::string& sheet, const std::string& strings
     TableBuilder in_line(comma_mode);
     const SheetRead expected =
         Taken(ReadXlsxSheetXml(sheet, strings, styles, 4096, in_line, limits, 0), in_line);
-    for (const std::size_t run_bytes : {1, 13, 100, 1000, 256 << 10}) {
-      SCOPED_TRACE("runs of " + std::to_string(run_bytes) + (comma_mode ? ", comma" : ", TAB"));
+    // Runs are cut as the pieces come: small pieces for small runs.
+    const std::pair<std::size_t, std::size_t> kPiecesAndRuns[] = {
+        {1, 1}, {7, 13}, {13, 100}, {64, 1000}, {4096, 256 << 10}};
+    for (const auto& [piece_bytes, run_bytes] : kPiecesAndRuns) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece_bytes) + ", runs of " +
+                   std::to_string(run_bytes) + (comma_mode ? ", comma" : ", TAB"));
       TableBuilder in_runs(comma_mode);
-      EXPECT_EQ(Taken(ReadXlsxSheetXml(sheet, strings, styles, 4096, in_runs, limits, run_bytes),
+      EXPECT_EQ(Taken(ReadXlsxSheetXml(sheet, strings, styles, piece_bytes, in_runs, limits,
+                                       run_bytes),
                       in_runs),
                 expected);
     }
@@ -261,6 +267,36 @@ std::string RandomOddRows(std::mt19937& random, std::size_t rows) {
   return xml;
 }
 
+// Shared strings with runs, phonetic readings, and between the entries what
+// leans on what stands before: a reading or a text outside any entry.
+std::string RandomStrings(std::mt19937& random, std::size_t count) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kBetween[] = {"<rPh><t>x</t></rPh>", "<t>y</t>", "<rPh>", "</rPh>",
+                                         "<r><t>z</t></r>", "\n"};
+  // A text open before the entries stands open in every run's start.
+  const bool text_open = pick(3) == 0;
+  std::string xml = "<?xml version=\"1.0\"?><sst count=\"" + std::to_string(count) + "\">";
+  if (text_open) xml += "<t>";
+  int open_readings = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pick(10) == 0) {
+      const std::string between = kBetween[pick(std::size(kBetween))];
+      if (between == "</rPh>" && open_readings == 0) continue;
+      if (between == "<rPh>") ++open_readings;
+      if (between == "</rPh>") --open_readings;
+      xml += between;
+    }
+    switch (pick(4)) {
+      case 0: xml += "<si><t>s" + std::to_string(i) + "_x000D_</t></si>"; break;
+      case 1: xml += "<si><r><t>甲</t></r><r><t>" + std::to_string(i) + "</t></r><rPh><t>ヨミ</t></rPh></si>"; break;
+      case 2: xml += "<si><t>\xF0\x9F\x98\x80" + std::to_string(i) + "</t></si>"; break;
+      default: xml += "<si>a<t xml:space=\"preserve\"> " + std::to_string(i) + " </t></si>"; break;
+    }
+  }
+  for (; open_readings > 0; --open_readings) xml += "</rPh>";
+  return xml + (text_open ? "</t></sst>" : "</sst>");
+}
+
 TEST(SheetRuns, RowsReadOnManyThreadsSetWhatTheReadingInLineSets) {
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string strings = "<sst><si><t>甲</t></si><si><r><t>乙</t></r><r><t>丙</t></r></si>"
@@ -285,6 +321,15 @@ TEST(SheetRuns, RowsReadOnManyThreadsSetWhatTheReadingInLineSets) {
     if (round % 11 == 5) sheet.insert(sheet.size() / 2, "<<");
     SCOPED_TRACE("round " + std::to_string(round));
     ExpectRunsReadAsInLine(sheet, strings, styles, {});
+    if (round % 3 == 2) {
+      // Every string named by a cell of its own.
+      const std::size_t count = 3 + random() % 300;
+      std::string naming = head + "<sheetData>";
+      for (std::size_t i = 0; i < count; ++i) {
+        naming += "<row><c t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+      }
+      ExpectRunsReadAsInLine(naming + tail, RandomStrings(random, count), styles, {});
+    }
     if (round % 4 == 1) ExpectRunsReadAsInLine(sheet, strings, styles, small);
   }
 }
