@@ -12,7 +12,7 @@
 #include "core/read/read_range.h"
 #include "core/convert/record_converter.h"
 #include "core/convert/sheet_starts.h"
-#include "core/convert/text_units.h"
+#include "core/read/source_units.h"
 #include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
 
@@ -245,7 +245,7 @@ class FileFiller : public BlockFiller {
   FileStore& files_;
   const FileHandle file_;
   const SourceText text_;
-  const TextUnits units_;
+  const SourceUnits units_;
   const std::uint64_t end_;
   const std::size_t step_;
   const char separator_;
@@ -264,13 +264,13 @@ class FileFiller : public BlockFiller {
 FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
             std::uint64_t* end) {
   *end = size;
-  const std::size_t unit = TextUnits(text.encoding).size();
+  const std::size_t unit = SourceUnits(text.encoding).size();
   if (size < text.begin + unit || (size - text.begin) % unit != 0) return {};
   char last[2] = {};
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size - unit, size, last);
   if (read.error != 0) return FileErrorOf(read.error);
   if (read.end != size) return OwnFileError(FileErrorCode::kSourceChanged);
-  if (TextUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
+  if (SourceUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
     *end = size - unit;
   }
   return {};
@@ -282,7 +282,7 @@ std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole
                                                const SourceText& text) {
   // The first line's ASCII units stand for themselves; any other character
   // is neither a separator nor a quote.
-  const TextUnits units(text.encoding);
+  const SourceUnits units(text.encoding);
   std::string line;
   for (std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(text.begin, head.size()));
        head.size() - i >= units.size(); i += units.size()) {
@@ -307,7 +307,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
 
   std::size_t step = options.block_bytes > 0 ? options.block_bytes : kBlockBytes;
   // A block of UTF-16 begins on a unit.
-  step += step % TextUnits(text.encoding).size();
+  step += step % SourceUnits(text.encoding).size();
   const std::uint64_t text_size = end > text.begin ? end - text.begin : 0;
   const std::size_t count = static_cast<std::size_t>((text_size + step - 1) / step);
   std::size_t threads =

@@ -82,7 +82,7 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
 SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
                                          std::vector<std::uint64_t>* starts, const Walk* meet,
                                          const std::vector<std::uint64_t>* meet_starts) const {
-  const TextUnits& units = units_;
+  const SourceUnits& units = units_;
   const std::size_t unit = units.size();
   const char* const data = block.data;
   const std::size_t n = block.whole;
@@ -155,7 +155,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
         window = at;
         window_end = std::min(n, at + 64 * unit);
         const UnitClasses classes = units.Classify(data + at, (window_end - at) / unit);
-        window_bits = classes.quote | classes.cr | classes.lf;
+        window_bits = classes.stops();
         window_found = true;
       }
       const std::uint64_t ahead = window_bits >> ((at - window) / unit);
@@ -172,8 +172,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
   // walk took over `meet` in it.
   const auto whole_window = [&](std::size_t at) {
     const UnitClasses classes = units.Classify(data + at, 64);
-    std::uint64_t inside = classes.quote;  // parity of the quotes up to each unit
-    for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
+    std::uint64_t inside = PrefixParity(classes.quote);  // of the quotes up to each unit
     if (quoted) inside = ~inside;
     const std::uint64_t line_ends = classes.cr | classes.lf;
     if ((line_ends & inside) != 0) return 0;
@@ -193,10 +192,9 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     // The unit after the window tells a doubled quote and a CR LF.
     const char32_t next = units.At(data + at + 64 * unit);
     if ((closing >> 63) != 0 && next == '"') return 0;
-    const std::uint64_t cr_alone =
-        classes.cr & ~(classes.lf >> 1 | std::uint64_t{next == '\n'} << 63);
     if (classes.quote != 0) walk.has_quote = true;
-    for (std::uint64_t ends = classes.lf | cr_alone; ends != 0; ends &= ends - 1) {
+    for (std::uint64_t ends = LineEndBits(classes.lf, classes.cr, std::uint64_t{next == '\n'} << 63);
+         ends != 0; ends &= ends - 1) {
       const std::size_t k = static_cast<std::size_t>(std::countr_zero(ends));
       quoted = (inside >> k & 1) != 0;
       if (line_end(block.lo + at + (k + 1) * unit)) return 2;

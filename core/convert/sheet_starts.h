@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/convert/text_units.h"
+#include "core/read/source_units.h"
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
@@ -116,7 +116,7 @@ class SheetStarts {
   FileStore& files_;
   const FileHandle file_;
   const SourceText text_;
-  const TextUnits units_;
+  const SourceUnits units_;
   const std::uint64_t end_;
   const std::size_t step_;
   const std::size_t count_;

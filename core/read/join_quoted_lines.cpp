@@ -30,9 +30,7 @@ class QuotesAndLineEnds {
     while (at < end_) {
       if (at < base_ || at - base_ >= 64) {
         base_ = at;
-        const UnitClasses found =
-            ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false);
-        bits_ = found.quote | found.cr | found.lf;
+        bits_ = ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false).stops();
       }
       const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
       if (left != 0) return base_ + static_cast<std::size_t>(std::countr_zero(left));

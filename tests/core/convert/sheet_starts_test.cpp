@@ -157,7 +157,7 @@ class SequentialSheetStarts {
     const std::size_t count = first_.size();
     const char separator = separator_;
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const TextUnits units(text.encoding);
+    const SourceUnits units(text.encoding);
     const std::size_t unit = units.size();
     std::size_t record_block = 0;  // where the record read begins
     // Every record start below it is known: a record starts there. The line
@@ -520,7 +520,7 @@ TEST(SheetStarts, TheScansOnManyThreadsFindWhatTheOnePassFound) {
       store.files["/in"] = file;
       FileHandle handle = -1;
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
-      const std::size_t unit = TextUnits(form.encoding).size();
+      const std::size_t unit = SourceUnits(form.encoding).size();
       for (const std::size_t step : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 64u, 66u, 130u, 1000u}) {
         if (step % unit != 0) continue;
         SCOPED_TRACE(::testing::PrintToString(file) + ", blocks of " + std::to_string(step));

@@ -1,18 +1,19 @@
-// How a source file's bytes are read as text: in units of one byte (CP932,
-// UTF-8) or two (UTF-16), a line end being the unit of CR or LF. No UTF-8
-// sequence holds the byte of CR or LF.
+// How a source file's bytes are read as units: one byte (CP932, UTF-8) or
+// two (UTF-16, either order), classified by the one classifier of
+// unit_scan.h.
 #pragma once
 
 #include <cstddef>
 
 #include "core/read/source_reading.h"
+#include "core/read/unit_scan.h"
 #include "core/text/byte_scan.h"
 
 namespace mirn {
 
-class TextUnits {
+class SourceUnits {
  public:
-  explicit TextUnits(SourceEncoding encoding)
+  explicit SourceUnits(SourceEncoding encoding)
       : size_(encoding == SourceEncoding::kUtf16Le || encoding == SourceEncoding::kUtf16Be ? 2
                                                                                            : 1),
         big_endian_(encoding == SourceEncoding::kUtf16Be) {}
