@@ -62,17 +62,18 @@ class FileFiller : public BlockFiller {
     block.first_record.clear();
     block.last_record.clear();
     SheetStarts::Block starts;
-    block.read_error =
-        sheet_ != nullptr ? ConvertSheet(index, block, &starts) : Convert(lo, hi, block);
+    PartRead read = sheet_ != nullptr ? ConvertSheet(index, block, &starts) : Convert(lo, hi, block);
     block.source_end = hi;
     converter_.Finish(block);
-    if (sheet_ != nullptr && block.read_error.ok() && block.records != starts.records) {
-      block.read_error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    if (sheet_ != nullptr && read.ok() && block.records != starts.records) {
+      read = ReadInstead::kWholeRecordsNotAsFound;
     }
+    block.read_error = std::move(read.error);
+    block.read_instead = read.instead;
   }
 
  private:
-  FileError Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
+  PartRead Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
     base_ = lo == text_.begin ? lo : lo - units_.size();
     buffer_.clear();
     if (FileError error = ReadOnto(files_, file_, base_, hi, buffer_); !error.ok()) return error;
@@ -82,12 +83,12 @@ class FileFiller : public BlockFiller {
     if (begin == stop) return {};
     std::string_view text(buffer_.data() + (begin - base_), static_cast<std::size_t>(stop - begin));
     if (text_.ascii_only && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
-      return OwnFileError(FileErrorCode::kNotAscii);
+      return ReadInstead::kWholeNotAscii;
     }
     DecodeMarks marks;
     if (text_.encoding != SourceEncoding::kCp932) {
       text = Decode(text, marks);
-      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
+      if (marks.not_utf8) return ReadInstead::kWholeNotUtf8;
     }
     ConvertRecords(text, marks, block);
     return {};
@@ -96,8 +97,8 @@ class FileFiller : public BlockFiller {
   // The records the scans found beginning in block `index`, joined as
   // the text held whole is joined: they hold every quote that decides their
   // joins, since a joined value closes in its own record.
-  FileError ConvertSheet(std::size_t index, ConvertedBlock& block, SheetStarts::Block* starts) {
-    if (FileError error = sheet_->WaitFor(index, scratch_, starts); !error.ok()) return error;
+  PartRead ConvertSheet(std::size_t index, ConvertedBlock& block, SheetStarts::Block* starts) {
+    if (PartRead waited = sheet_->WaitFor(index, scratch_, starts); !waited.ok()) return waited;
     const std::uint64_t begin = starts->first;
     if (begin == SheetStarts::kNone) return {};
     base_ = begin;
@@ -107,14 +108,14 @@ class FileFiller : public BlockFiller {
       return error;
     }
     if (text_.ascii_only && HasByteBeyondAscii(buffer_.data(), buffer_.data() + buffer_.size())) {
-      return OwnFileError(FileErrorCode::kNotAscii);
+      return ReadInstead::kWholeNotAscii;
     }
     DecodeMarks marks;
     ByteBuffer* text = &buffer_;
     if (text_.encoding != SourceEncoding::kCp932) {
       const std::size_t written =
           Decode(std::string_view(buffer_.data(), buffer_.size()), marks).size();
-      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
+      if (marks.not_utf8) return ReadInstead::kWholeNotUtf8;
       decoded_.resize(written);
       text = &decoded_;
     }
@@ -327,8 +328,9 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
                                             options.rules, by_sheet ? &*sheet : nullptr, &joined);
       },
       [&](const ConvertedBlock& block) {
-        if (!block.read_error.ok()) {
+        if (!block.read_error.ok() || block.read_instead != ReadInstead::kNothing) {
           report.read_error = block.read_error;
+          report.read_instead = block.read_instead;
           if (sheet) sheet->Stop();
           return false;
         }
@@ -351,7 +353,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         return true;
       });
   if (sheet) sheet->RethrowFailure();
-  if (!report.read_error.ok() || converted.stopped) return report;
+  if (!report.ok() || converted.stopped) return report;
   for (const std::size_t n : joined) report.joined_records += n;
 
   // Nothing past the size: the file did not grow meanwhile.

@@ -312,10 +312,10 @@ FileError SheetStarts::Resolve() {
   return {};
 }
 
-FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
+PartRead SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    if (!error_.ok()) return error_;
+    if (!failed_.ok()) return failed_;
     // Every record start before the last one outside quotes is known, and
     // no line end after it counts for the blocks before.
     if (finished_ || last_start_block_ > b) {
@@ -331,7 +331,7 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
       }
       return {};
     }
-    if (stopped_) return OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    if (stopped_) return ReadInstead::kWholeRecordsNotAsFound;
     if (taken_ == count_) {
       changed_.wait(lock);
       continue;
@@ -339,7 +339,7 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
     const std::size_t k = taken_++;
     lock.unlock();
     Scan scan;
-    FileError error;
+    PartRead error;
     std::exception_ptr failure;
     try {
       error = ScanBlock(k, scratch, &scan);
@@ -357,9 +357,9 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
     }
     if (failure != nullptr) {
       if (failure_ == nullptr) failure_ = failure;
-      error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+      error = ReadInstead::kWholeRecordsNotAsFound;
     }
-    if (!error.ok() && error_.ok()) error_ = std::move(error);
+    if (!error.ok() && failed_.ok()) failed_ = std::move(error);
     changed_.notify_all();
   }
 }
