@@ -62,7 +62,8 @@ class FileFiller : public BlockFiller {
     block.first_record.clear();
     block.last_record.clear();
     SheetStarts::Block starts;
-    PartRead read = sheet_ != nullptr ? ConvertSheet(index, block, &starts) : Convert(lo, hi, block);
+    PartRead read =
+        sheet_ != nullptr ? ConvertSheet(index, block, &starts) : Convert(lo, hi, block);
     block.source_end = hi;
     converter_.Finish(block);
     if (sheet_ != nullptr && read.ok() && block.records != starts.records) {
@@ -281,18 +282,8 @@ FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const S
 
 std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole,
                                                const SourceText& text) {
-  // The first line's ASCII units stand for themselves; any other character
-  // is neither a separator nor a quote.
-  const SourceUnits units(text.encoding);
-  std::string line;
-  for (std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(text.begin, head.size()));
-       head.size() - i >= units.size(); i += units.size()) {
-    const char32_t c = units.At(head.data() + i);
-    if (c == '\r' || c == '\n') return SheetCommaSeparator(line);
-    line += c < 0x80 ? static_cast<char>(c) : 'x';
-  }
-  if (!whole) return std::nullopt;
-  return SheetCommaSeparator(line);
+  return SheetCommaSeparatorOf(head, static_cast<std::size_t>(text.begin), whole,
+                               SourceUnits(text.encoding));
 }
 
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,

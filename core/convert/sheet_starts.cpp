@@ -91,12 +91,11 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     return at + unit <= block.held ? units.At(data + at) : 0;
   };
   Walk walk;
-  bool quoted = entry != Entry::kOutside;
-  bool field_start = true;
+  SheetFields fields{separator, entry != Entry::kOutside, true};
   std::size_t i = 0;
   if (block.lo > text_.begin) {
     const char32_t before = units.At(data - unit);
-    field_start = before == separator || before == '\r' || before == '\n';
+    fields.field_start = fields.StartsAfter(before);
     if (before == '\r' && unit_at(0) == '\n') i = unit;
   }
   if (entry == Entry::kQuotedPastQuote) {
@@ -108,17 +107,17 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
   // `meet` stands and has taken over the rest of it.
   const auto line_end = [&](std::uint64_t start) {
     walk.any_line_end = true;
-    if (quoted) {
+    if (fields.quoted) {
       (walk.records == 0 ? walk.join_before : walk.join_after) = true;
       walk.last_join = start;
     }
     if (start >= end_) return false;
     if (start >= block.hi) {
       walk.spill = start;
-      walk.spill_open = quoted;
+      walk.spill_open = fields.quoted;
       return false;
     }
-    if (quoted) {
+    if (fields.quoted) {
       if (walk.first_open == kNone) walk.first_open = start;
       ++walk.open;
       return false;
@@ -143,27 +142,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     if (starts != nullptr) starts->push_back(start);
     return false;
   };
-  // The quotes and line ends of 64 units from `window` on.
-  bool window_found = false;
-  std::size_t window = 0;
-  std::size_t window_end = 0;
-  std::uint64_t window_bits = 0;
-  // The first quote or line end in [at, n), or n.
-  const auto next_stop = [&](std::size_t at) {
-    while (at < n) {
-      if (!window_found || at < window || at >= window_end) {
-        window = at;
-        window_end = std::min(n, at + 64 * unit);
-        const UnitClasses classes = units.Classify(data + at, (window_end - at) / unit);
-        window_bits = classes.stops();
-        window_found = true;
-      }
-      const std::uint64_t ahead = window_bits >> ((at - window) / unit);
-      if (ahead != 0) return at + static_cast<std::size_t>(std::countr_zero(ahead)) * unit;
-      at = window_end;
-    }
-    return n;
-  };
+  UnitStops stops(data, n, units);
   // Sixty-four units at once, followed by one more in the block, where the
   // rule comes down to the parity of the quotes: every quote that opens a
   // value stands at the start of a field (or follows the quote it doubles),
@@ -173,7 +152,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
   const auto whole_window = [&](std::size_t at) {
     const UnitClasses classes = units.Classify(data + at, 64);
     std::uint64_t inside = PrefixParity(classes.quote);  // of the quotes up to each unit
-    if (quoted) inside = ~inside;
+    if (fields.quoted) inside = ~inside;
     const std::uint64_t line_ends = classes.cr | classes.lf;
     if ((line_ends & inside) != 0) return 0;
     const std::uint64_t opening = classes.quote & inside;
@@ -182,7 +161,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     // any other must follow a separator.
     std::uint64_t unsure = opening & ~(line_ends << 1 | closing << 1);
     if ((unsure & 1) != 0) {
-      if (!field_start) return 0;
+      if (!fields.field_start) return 0;
       unsure &= ~std::uint64_t{1};
     }
     for (; unsure != 0; unsure &= unsure - 1) {
@@ -193,15 +172,16 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     const char32_t next = units.At(data + at + 64 * unit);
     if ((closing >> 63) != 0 && next == '"') return 0;
     if (classes.quote != 0) walk.has_quote = true;
-    for (std::uint64_t ends = LineEndBits(classes.lf, classes.cr, std::uint64_t{next == '\n'} << 63);
-         ends != 0; ends &= ends - 1) {
+    const std::uint64_t lf_after = std::uint64_t{next == '\n'} << 63;
+    for (std::uint64_t ends = LineEndBits(classes.lf, classes.cr, lf_after); ends != 0;
+         ends &= ends - 1) {
       const std::size_t k = static_cast<std::size_t>(std::countr_zero(ends));
-      quoted = (inside >> k & 1) != 0;
+      fields.quoted = (inside >> k & 1) != 0;
       if (line_end(block.lo + at + (k + 1) * unit)) return 2;
     }
-    quoted = (inside >> 63) != 0;
+    fields.quoted = (inside >> 63) != 0;
     const char32_t last = units.At(data + at + 63 * unit);
-    field_start = last == separator || last == '\r' || last == '\n';
+    fields.field_start = fields.StartsAfter(last);
     return 1;
   };
   std::size_t one_at_a_time_until = 0;
@@ -216,8 +196,8 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
       }
       one_at_a_time_until = i + 64 * unit;
     }
-    const std::size_t to = next_stop(i);
-    if (to > i && !quoted) field_start = units.At(data + to - unit) == separator;
+    const std::size_t to = stops.From(i);
+    if (to > i) fields.Between(units.At(data + to - unit));
     i = to;
     if (i >= n) break;
     const char32_t c = units.At(data + i);
@@ -226,27 +206,23 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
     if (const std::size_t length = LineEndUnits(c, next); length != 0) {
       i += (length - 1) * unit;
       if (line_end(block.lo + i)) return walk;
-      field_start = true;
+      fields.LineEnd();
       continue;
     }
     walk.has_quote = true;
-    if (quoted) {
+    if (fields.quoted) {
       // A quote follows the open line ends: they were joined.
       walk.first_open = kNone;
       walk.open = 0;
-      if (next == '"') {
-        i += unit;  // a doubled quote: still inside
-        past_quote = i > n;
-      } else {
-        quoted = false;
-        field_start = false;
-      }
-    } else {
-      quoted = field_start;
-      field_start = false;
+    }
+    if (fields.Quote(next) == 2) {
+      i += unit;  // a doubled quote: still inside
+      past_quote = i > n;
     }
   }
-  walk.exit = !quoted ? Entry::kOutside : past_quote ? Entry::kQuotedPastQuote : Entry::kQuoted;
+  walk.exit = !fields.quoted ? Entry::kOutside
+               : past_quote  ? Entry::kQuotedPastQuote
+                             : Entry::kQuoted;
   return walk;
 }
 

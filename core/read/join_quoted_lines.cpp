@@ -9,6 +9,7 @@
 
 #include "core/platform/usable_cores.h"
 #include "core/read/line_scan.h"
+#include "core/read/source_units.h"
 #include "core/text/byte_scan.h"
 
 namespace mirn {
@@ -17,34 +18,6 @@ namespace {
 // Below twice this a text is walked on one thread; above it each thread
 // takes at least this much.
 constexpr std::size_t kJoinPartBytes = std::size_t{4} << 20;
-
-// The quotes and line ends of [0, end) of `data`, for a walk that stops at
-// each of them in turn: classified 64 bytes at a time and kept as bits, so
-// that the bytes between are looked at once.
-class QuotesAndLineEnds {
- public:
-  QuotesAndLineEnds(const char* data, std::size_t end) : data_(data), end_(end) {}
-
-  // The first quote, CR or LF at `at` or later; `end` when none.
-  std::size_t From(std::size_t at) {
-    while (at < end_) {
-      if (at < base_ || at - base_ >= 64) {
-        base_ = at;
-        bits_ = ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false).stops();
-      }
-      const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
-      if (left != 0) return base_ + static_cast<std::size_t>(std::countr_zero(left));
-      at = base_ + 64;
-    }
-    return end_;
-  }
-
- private:
-  const char* data_;
-  std::size_t end_;
-  std::size_t base_ = ~std::size_t{0};  // bits_ are of the 64 bytes from here
-  std::uint64_t bits_ = 0;
-};
 
 // A line end inside a quoted value that a join takes: it becomes one space.
 struct JoinedEnd {
@@ -89,49 +62,40 @@ class JoinRule {
   JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
     JoinWalk walk;
     const char* const data = text_.data();
-    bool joining = quoted;       // the record already took a next line
-    bool field_start = !quoted;  // at `i`, when nothing lies between
-    QuotesAndLineEnds ahead(data, to);
+    bool joining = quoted;  // the record already took a next line
+    SheetFields fields{static_cast<unsigned char>(separator_), quoted, !quoted};
+    const SourceUnits bytes(SourceEncoding::kCp932);
+    UnitStops ahead(data, to, bytes);
     std::size_t i = from;
     while (i < to) {
       const std::size_t at = ahead.From(i);
       if (at == to) break;
       if (data[at] == '"' && !sheet_) {
-        quoted = !quoted;
+        fields.quoted = !fields.quoted;
         i = at + 1;
         continue;
       }
       if (data[at] == '"') {
-        if (quoted) {
-          if (at + 1 < text_.size() && data[at + 1] == '"') {
-            i = at + 2;  // a doubled quote: still inside
-            continue;
-          }
-          quoted = false;
-        } else {
-          quoted = at > i ? data[at - 1] == separator_ : field_start;
-        }
-        field_start = false;
-        i = at + 1;
+        if (at > i) fields.Between(static_cast<unsigned char>(data[at - 1]));
+        i = at + fields.Quote(at + 1 < text_.size() ? static_cast<unsigned char>(data[at + 1]) : 0);
         continue;
       }
       const std::size_t length = LineEndLength(text_, at);
       i = at + length;
       const bool quote_follows = last_quote_ != std::string_view::npos && last_quote_ > at;
-      if (quoted && i < text_end_ && (!sheet_ || quote_follows)) {
+      if (fields.quoted && i < text_end_ && (!sheet_ || quote_follows)) {
         walk.joined.push_back({at, length, !joining});
         joining = true;
         continue;
       }
-      quoted = false;
+      fields.RecordEnd();
       joining = false;
-      field_start = true;
       if (stop_at_record_end) {
         walk.first_end = i;
         return walk;
       }
     }
-    walk.ends_quoted = quoted;
+    walk.ends_quoted = fields.quoted;
     return walk;
   }
 
@@ -282,17 +246,7 @@ std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
 }
 
 char SheetCommaSeparator(std::string_view bytes) {
-  std::size_t tabs = 0;
-  std::size_t commas = 0;
-  bool quoted = false;
-  for (const char c : bytes) {
-    if (c == '\r' || c == '\n') break;
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\t') ++tabs;
-    if (c == ',') ++commas;
-  }
-  return tabs > commas ? '\t' : ',';
+  return *SheetCommaSeparatorOf(bytes, 0, true, SourceUnits(SourceEncoding::kCp932));
 }
 
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {

@@ -1,13 +1,15 @@
 // The pieces every walk over a source's units is made of, written once: the
 // classes of 64 units at a time (quotes, CRs, LFs, a bit for each), the
-// parity of the quotes up to each unit and the line rule over such a block
-// (SourceUnits reads the units of each encoding with them). The line index of the window (LineScan), the records of the
-// spreadsheet rules (SheetStarts), the joins of quoted line breaks, the
-// batch blocks and the first line's separator all stand on these, so that
-// they cannot differ on where a quote or a line end lies. Quotes, separators
-// and line ends are single ASCII units in every encoding read here, and no
-// other character holds one of them (no UTF-8 sequence holds the byte of CR
-// or LF, nor a CP932 second byte).
+// parity of the quotes up to each unit and the line rule over such a block.
+// SourceUnits (source_units.h) reads the units of each encoding with them and
+// walks from stop to stop under the spreadsheet rules with SheetFields. The
+// line index of the window (LineScan), the records of the spreadsheet rules
+// (SheetStarts), the joins of quoted line breaks, the batch blocks and the
+// first line's separator all stand on these, so that they cannot differ on
+// where a quote or a line end lies. Quotes, separators and line ends are
+// single ASCII units in every encoding read here, and no other character
+// holds one of them (no UTF-8 sequence holds the byte of CR or LF, nor a
+// CP932 second byte).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,14 @@ constexpr std::size_t LineEndUnits(char32_t first, char32_t next) {
 constexpr std::size_t LineEndLength(std::string_view text, std::size_t i) {
   return LineEndUnits(static_cast<unsigned char>(text[i]),
                       i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0);
+}
+
+// Where the line that begins at `from` of `text` ends (before its line end).
+inline std::size_t LineEndFrom(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const char* begin = text.data();
+  return static_cast<std::size_t>(FindEither(begin + from, begin + text.size(), '\r', '\n') -
+                                  begin);
 }
 
 // The units that decide where quoted values and records end, among up to
