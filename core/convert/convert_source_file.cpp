@@ -226,7 +226,7 @@ class FileFiller : public BlockFiller {
     std::size_t mark = 0;
     std::string_view line;
     while (p < end) {
-      const char* q = FindEither(p, end, '\r', '\n');
+      const char* q = data + LineEndFrom(text, static_cast<std::size_t>(p - data));
       line = std::string_view(p, static_cast<std::size_t>(q - p));
       converter_.Add(line);
       if (++record == 1) block.first_record.assign(line);
