@@ -61,41 +61,35 @@ class JoinRule {
   // the first line end that ends a record.
   JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
     JoinWalk walk;
-    const char* const data = text_.data();
-    bool joining = quoted;  // the record already took a next line
-    SheetFields fields{static_cast<unsigned char>(separator_), quoted, !quoted};
+    RecordFields fields{sheet_, static_cast<unsigned char>(separator_), quoted, !quoted};
+    struct On {
+      const JoinRule& rule;
+      RecordFields& fields;
+      JoinWalk& walk;
+      bool stop_at_record_end;
+      bool joining;  // the record already took a next line
+
+      bool LineEnd(std::size_t at, std::size_t after) {
+        const bool quote_follows =
+            rule.last_quote_ != std::string_view::npos && rule.last_quote_ > at;
+        if (fields.quoted && after < rule.text_end_ && (!rule.sheet_ || quote_follows)) {
+          walk.joined.push_back({at, after - at, !joining});
+          joining = true;
+          return false;
+        }
+        fields.RecordEnd();
+        joining = false;
+        if (!stop_at_record_end) return false;
+        walk.first_end = after;
+        return true;
+      }
+      void Quote(bool) {}
+      bool WholeWindows() const { return true; }
+      void QuotesIn() {}
+    } on{*this, fields, walk, stop_at_record_end, quoted};
     const SourceUnits bytes(SourceEncoding::kCp932);
-    UnitStops ahead(data, to, bytes);
-    std::size_t i = from;
-    while (i < to) {
-      const std::size_t at = ahead.From(i);
-      if (at == to) break;
-      if (data[at] == '"' && !sheet_) {
-        fields.quoted = !fields.quoted;
-        i = at + 1;
-        continue;
-      }
-      if (data[at] == '"') {
-        if (at > i) fields.Between(static_cast<unsigned char>(data[at - 1]));
-        i = at + fields.Quote(at + 1 < text_.size() ? static_cast<unsigned char>(data[at + 1]) : 0);
-        continue;
-      }
-      const std::size_t length = LineEndLength(text_, at);
-      i = at + length;
-      const bool quote_follows = last_quote_ != std::string_view::npos && last_quote_ > at;
-      if (fields.quoted && i < text_end_ && (!sheet_ || quote_follows)) {
-        walk.joined.push_back({at, length, !joining});
-        joining = true;
-        continue;
-      }
-      fields.RecordEnd();
-      joining = false;
-      if (stop_at_record_end) {
-        walk.first_end = i;
-        return walk;
-      }
-    }
-    walk.ends_quoted = fields.quoted;
+    WalkRecords(text_.data(), from, to, text_.size(), bytes, fields, on);
+    if (walk.first_end == std::string_view::npos) walk.ends_quoted = fields.quoted;
     return walk;
   }
 

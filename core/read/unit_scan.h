@@ -2,7 +2,7 @@
 // classes of 64 units at a time (quotes, CRs, LFs, a bit for each), the
 // parity of the quotes up to each unit and the line rule over such a block.
 // SourceUnits (source_units.h) reads the units of each encoding with them and
-// walks from stop to stop under the spreadsheet rules with SheetFields. The
+// walks from stop to stop under either rules with WalkRecords. The
 // line index of the window (LineScan), the records of the spreadsheet rules
 // (SheetStarts), the joins of quoted line breaks, the batch blocks and the
 // first line's separator all stand on these, so that they cannot differ on

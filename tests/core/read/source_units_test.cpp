@@ -94,8 +94,8 @@ TEST(ClassifyUnits, TheSameBitsWithEveryCompare) {
 // The spreadsheet rules' steps between stops: a quote opens a value only at
 // the start of a field, a doubled quote stays inside, a line end inside a
 // value leaves it open and one that ends the record closes it.
-TEST(SheetFields, QuotesOpenOnlyAtTheStartOfAField) {
-  SheetFields fields;
+TEST(RecordFields, QuotesOpenOnlyAtTheStartOfAField) {
+  RecordFields fields;
   EXPECT_EQ(fields.Quote('a'), 1u);  // at the start of the record
   EXPECT_TRUE(fields.quoted);
   EXPECT_EQ(fields.Quote('"'), 2u);  // doubled: still inside
