@@ -70,10 +70,12 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
   return {};
 }
 
-// The rule of JoinSheetRecords over the units of one block: a quote at the
-// start of a field opens a value that runs to its closing quote (a doubled
-// quote staying inside); a line end inside it is joined when a quote
-// follows somewhere later, and every other line end ends a record. A line
+// The walk of JoinSheetRecords (WalkRecords) over the units of one block: a
+// quote at the start of a field opens a value that runs to its closing quote
+// (a doubled quote staying inside); a line end inside it is joined when a
+// quote follows somewhere later, and every other line end ends a record;
+// here a line end inside quotes stays open until a quote of the block
+// follows, or the blocks after it tell (Resolve). A line
 // end whose first unit lies in the block belongs to it (an LF after a CR at
 // the block's start belongs to the block before), as does a doubled quote
 // whose first quote lies in it. Quotes, separators and line ends are
