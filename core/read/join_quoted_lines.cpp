@@ -84,7 +84,9 @@ class JoinRule {
         return true;
       }
       void Quote(bool) {}
-      bool WholeWindows() const { return true; }
+      // Stop by stop: measured faster here than 64 bytes at a time, the
+      // decoded text held whole being in the cache as it is walked.
+      bool WholeWindows() const { return false; }
       void QuotesIn() {}
     } on{*this, fields, walk, stop_at_record_end, quoted};
     const SourceUnits bytes(SourceEncoding::kCp932);
