@@ -11,13 +11,7 @@
 namespace mirn {
 namespace {
 
-// Where the quotes, commas and TABs of a line are, one bit a byte, 64 bytes
-// a word, for its first kMarkedBytes; a record's first fields lie there, so
-// splitting them reads no byte twice. Over the whole line the TABs and the
-// parity of the quotes are kept.
-constexpr std::size_t kMarkWords = 8;
-constexpr std::size_t kMarkedBytes = 64 * kMarkWords;
-
+// Where the quotes, commas and TABs of 64 bytes are, one bit a byte.
 struct Marks64 {
   std::uint64_t quote = 0, comma = 0, tab = 0;
 };
@@ -49,76 +43,29 @@ inline Marks64 MarksOf64(const char* p) {
   return m;
 }
 
-struct LineMarks {
-  // Word w covers bytes [64 w, 64 w + 64); bits past the line are 0. One
-  // comma word more than the quote words, for the quote before it.
-  std::uint64_t quote[kMarkWords];
-  std::uint64_t comma[kMarkWords + 1];
-  std::uint64_t tab[kMarkWords];
-  std::size_t marked = 0;  // bytes marked: the line's size, or kMarkedBytes
-  bool has_tab = false;
-  bool odd_quotes = false;
-
-  explicit LineMarks(std::string_view line) {
-    const char* const p = line.data();
-    const std::size_t n = line.size();
-    const std::size_t full = n / 64;
-    std::uint64_t any_tab = 0;
-    std::uint64_t quote_parity = 0;  // each bit the parity of the quotes at it
-    const auto note = [&](std::size_t w, const Marks64& m) {
-      if (w < kMarkWords) {
-        quote[w] = m.quote;
-        tab[w] = m.tab;
-      }
-      if (w <= kMarkWords) comma[w] = m.comma;
-      any_tab |= m.tab;
-      quote_parity ^= m.quote;
-    };
-    for (std::size_t w = 0; w < full; ++w) note(w, MarksOf64(p + 64 * w));
-    std::size_t words = full;
-    if (const std::size_t rest = n % 64; rest != 0) {
-      Marks64 m;
-      if (full > 0) {
-        // The last 64 bytes of the line, moved down to the bytes not yet seen.
-        m = MarksOf64(p + n - 64);
-        m.quote >>= 64 - rest;
-        m.comma >>= 64 - rest;
-        m.tab >>= 64 - rest;
-      } else {
-        char tail[64] = {};  // no byte of interest
-        std::memcpy(tail, p, rest);
-        m = MarksOf64(tail);
-      }
-      note(full, m);
-      ++words;
-    }
-    // Words past the line are never read but the comma word after the
-    // last one, which a quote at its end looks at.
-    if (words <= kMarkWords) comma[words] = 0;
-    marked = std::min(n, kMarkedBytes);
-    has_tab = any_tab != 0;
-    for (int shift = 32; shift > 0; shift /= 2) quote_parity ^= quote_parity >> shift;
-    odd_quotes = (quote_parity & 1) != 0;
+// The marks of the line's bytes [at, at + 64), bits past its end 0; reads no
+// byte outside the line.
+inline Marks64 WordMarks(const char* p, std::size_t n, std::size_t at) {
+  const std::size_t rest = n - at;
+  if (rest >= 64) return MarksOf64(p + at);
+  Marks64 m;
+  if (n >= 64) {
+    // The last 64 bytes of the line, moved down to the bytes not yet seen.
+    m = MarksOf64(p + n - 64);
+    m.quote >>= 64 - rest;
+    m.comma >>= 64 - rest;
+    m.tab >>= 64 - rest;
+  } else {
+    char tail[64] = {};  // no byte of interest
+    std::memcpy(tail, p, rest);
+    m = MarksOf64(tail);
   }
+  return m;
+}
 
-  static bool Bit(const std::uint64_t* words, std::size_t at) {
-    return ((words[at / 64] >> (at % 64)) & 1) != 0;
-  }
-};
-
-// The first byte at `from` or later whose bit is set in `word(w)`, or
-// `marked` when there is none before it.
-template <typename Word>
-std::size_t NextMark(std::size_t from, std::size_t marked, Word word) {
-  if (from >= marked) return marked;
-  std::size_t w = from / 64;
-  std::uint64_t x = word(w) & (~std::uint64_t{0} << (from % 64));
-  const std::size_t words = (marked + 63) / 64;
-  while (x == 0) {
-    if (++w == words) return marked;
-    x = word(w);
-  }
-  return std::min(marked, 64 * w + static_cast<std::size_t>(__builtin_ctzll(x)));
+// The bits of a word from bit `from` on (none when it is 64 or more).
+inline std::uint64_t From(std::size_t from) {
+  return from >= 64 ? 0 : ~std::uint64_t{0} << from;
 }
 
 }  // namespace
@@ -198,7 +145,8 @@ void SplitLine(std::string_view line, char separator, FieldList& fields, SourceR
   }
 }
 
-inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted) {
+inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
+                             std::size_t line_size) {
   if (prefix.empty() || quoted.empty()) {
     // Pointer and size picked apart: a whole view picked and copied is
     // stored in halves and read back at once, which stalls the processor.
@@ -207,72 +155,96 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted) {
                         take_quoted ? quoted.size() : prefix.size());
     return;
   }
+  // Joined fields are parts of the line, so a buffer as large as the line,
+  // taken before the first of them, never moves under the views into it.
+  if (joined_.empty()) joined_.reserve(line_size);
   const std::size_t at = joined_.size();
   joined_.append(prefix);
   joined_.append(quoted);
   views_.push_back(std::string_view(joined_).substr(at));
 }
 
-bool FieldViews::SplitByMarks(std::string_view line, char separator, std::size_t limit) {
-  const LineMarks marks(line);
-  odd_quotes_ = marks.odd_quotes;
+void FieldViews::SplitByMarks(std::string_view line, char separator, std::size_t limit) {
+  // One pass over the line, 64 bytes a step: each step's marks are walked
+  // for the fields wanted as soon as they are found, and the whole line's
+  // TABs and quote parity are gathered on the way.
+  const char* const p = line.data();
   const std::size_t n = line.size();
-  const std::size_t marked = marks.marked;
-  const bool whole = marked == n;
-  if (separator == '\t' || marks.has_tab) {
-    const auto tab = [&](std::size_t w) { return marks.tab[w]; };
-    for (std::size_t pos = 0; views_.size() < limit;) {
-      const std::size_t stop = NextMark(pos, marked, tab);
-      if (stop == marked) {
-        if (!whole) return false;
-        views_.push_back(line.substr(std::min(pos, n)));
-        break;
-      }
-      views_.push_back(line.substr(pos, stop - pos));
-      pos = stop + 1;
-    }
-    return true;
-  }
-  // A quote or comma; and a quote that closes quotes: one before a comma or
-  // at the end of the line.
-  const auto quote_or_comma = [&](std::size_t w) { return marks.quote[w] | marks.comma[w]; };
-  const std::uint64_t last_bit =
-      whole && n > 0 ? std::uint64_t{1} << ((n - 1) % 64) : 0;
-  const std::size_t last_word = whole && n > 0 ? (n - 1) / 64 : kMarkWords;
-  const auto closing = [&](std::size_t w) {
-    const std::uint64_t before_comma = (marks.comma[w] >> 1) | (marks.comma[w + 1] << 63);
-    return marks.quote[w] & (before_comma | (w == last_word ? last_bit : 0));
-  };
+  const bool tab_rules = separator == '\t';
+  std::uint64_t any_tab = 0;
+  std::uint64_t quote_parity = 0;  // each bit the parity of the quotes at it
+  bool walking = limit > 0;
+  bool inside = false;    // in quotes opened at open - 1
+  std::size_t start = 0;  // where the field being walked begins
+  std::size_t open = 0;
+  std::size_t cursor = 0;  // the first byte whose mark is not yet walked
   joined_.clear();
-  joined_.reserve(n);
-  std::size_t pos = 0;
-  while (views_.size() < limit && pos < n) {
-    const std::size_t stop = NextMark(pos, marked, quote_or_comma);
-    if (stop == marked) {  // the last field, without quotes
-      if (!whole) return false;
-      Keep(line.substr(pos), std::string_view());
-      break;
-    }
-    const std::string_view prefix = line.substr(pos, stop - pos);
-    if (LineMarks::Bit(marks.comma, stop)) {
-      Keep(prefix, std::string_view());
-      pos = stop + 1;
+  for (std::size_t base = 0; base < n; base += 64) {
+    const Marks64 m = WordMarks(p, n, base);
+    any_tab |= m.tab;
+    quote_parity ^= m.quote;
+    if (!walking) continue;
+    if (cursor < base) cursor = base;
+    if (tab_rules) {
+      for (std::uint64_t x = m.tab & From(cursor - base); x != 0; x &= x - 1) {
+        const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
+        views_.emplace_back(p + start, hit - start);
+        start = hit + 1;
+        if (views_.size() == limit) {
+          walking = false;
+          break;
+        }
+      }
       continue;
     }
-    std::size_t close = NextMark(stop + 1, marked, closing);
-    if (close == marked) {
-      if (!whole) return false;
-      close = n;
+    // A quote or comma opens or ends a field; in quotes only a quote before
+    // a comma or at the end of the line closes them.
+    const std::uint64_t quote_or_comma = m.quote | m.comma;
+    const std::uint64_t before_end =
+        base + 64 < n ? std::uint64_t{p[base + 64] == ','} << 63
+                      : std::uint64_t{1} << (n - 1 - base);
+    const std::uint64_t closing = m.quote & ((m.comma >> 1) | before_end);
+    while (cursor < base + 64) {
+      const std::uint64_t x = (inside ? closing : quote_or_comma) & From(cursor - base);
+      if (x == 0) break;
+      const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
+      if (inside) {
+        Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, hit - open),
+             n);
+        inside = false;
+        start = cursor = hit + 2;  // past the quote and the comma after it
+      } else if ((m.comma >> (hit - base)) & 1) {
+        views_.emplace_back(p + start, hit - start);
+        start = cursor = hit + 1;
+      } else {
+        inside = true;
+        open = cursor = hit + 1;
+        continue;
+      }
+      if (views_.size() == limit) {
+        walking = false;
+        break;
+      }
     }
-    const std::string_view quoted = line.substr(stop + 1, close - stop - 1);
-    if (close == n) {  // unclosed: the field runs to the end, kept if not empty
-      if (!prefix.empty() || !quoted.empty()) Keep(prefix, quoted);
-      break;
-    }
-    Keep(prefix, quoted);
-    pos = close + 2;  // past the quote and the comma after it
   }
-  return true;
+  odd_quotes_ = __builtin_parityll(quote_parity) != 0;
+  if (!tab_rules && any_tab != 0) {
+    // A line holding a TAB goes by the TAB rules.
+    views_.clear();
+    ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
+    return;
+  }
+  if (!walking) return;
+  if (tab_rules) {
+    views_.emplace_back(p + start, n - start);  // the last field, perhaps empty
+  } else if (inside) {
+    // Unclosed: the field runs to the end, kept if not empty.
+    if (open - 1 > start || n > open) {
+      Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, n - open), n);
+    }
+  } else if (start < n) {
+    views_.emplace_back(p + start, n - start);  // the last field, without quotes
+  }
 }
 
 void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
@@ -298,19 +270,7 @@ void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
     });
     return;
   }
-  if (SplitByMarks(line, separator, limit)) return;
-  // A long line whose fields wanted reach past its marked part.
-  views_.clear();
-  if (separator == '\t' || HasTab(line)) {
-    ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
-    return;
-  }
-  // Joined fields are parts of the line, so the buffer never grows past its
-  // size and the views into it stay valid.
-  joined_.clear();
-  joined_.reserve(line.size());
-  ScanCsvFields(line, limit,
-                [&](std::string_view prefix, std::string_view quoted) { Keep(prefix, quoted); });
+  SplitByMarks(line, separator, limit);
 }
 
 }  // namespace mirn

@@ -219,11 +219,12 @@ class FieldViews {
   bool odd_quotes() const { return odd_quotes_; }
 
  private:
-  // Mirn's rules from one pass over the line that notes where its quotes,
-  // commas and TABs are; false when the fields wanted reach past the part of
-  // a long line whose marks are kept (the jumping scans then split it).
-  bool SplitByMarks(std::string_view line, char separator, std::size_t limit);
-  void Keep(std::string_view prefix, std::string_view quoted);
+  // Mirn's rules from one pass over the line, 64 bytes a step, that walks
+  // each step's quotes, commas and TABs for the fields as it finds them.
+  void SplitByMarks(std::string_view line, char separator, std::size_t limit);
+  // Keeps a field of the comma rules, joining its two runs when both hold
+  // bytes.
+  void Keep(std::string_view prefix, std::string_view quoted, std::size_t line_size);
 
   std::vector<std::string_view> views_;
   std::string joined_;

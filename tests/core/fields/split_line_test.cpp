@@ -150,16 +150,16 @@ TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
   }
 }
 
-// The writer's split notes where a line's quotes, commas and TABs are, 64
-// bytes at a time and for its first 512 bytes; past them the jumping scans go
-// on. Random lines short and long, cut at every field, against the split of
-// the whole line; and the parity of the quotes it counts on the way.
+// The writer's split walks a line's quotes, commas and TABs 64 bytes at a
+// time, a field's quotes and its closing comma often in different steps.
+// Random lines short and long, cut at every field, against the split of the
+// whole line; and the parity of the quotes it counts on the way.
 TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
   const std::vector<std::string> pieces = {
       "a", "\"", ",", "\t", "\",", "\"\"", " ", "\x95\x5C", "\x83\x5C\x83\x5C",
       std::string(63, 'x'), std::string(64, 'y'), std::string(200, 'z'), std::string(1, '\0')};
   // A closing quote as the last byte of a 64-byte word, its comma in the
-  // next word; also at the end of the marked bytes and just past them.
+  // next word; also further on in long lines.
   std::vector<std::string> lines;
   for (const std::size_t at : {63, 127, 511, 512}) {
     lines.push_back("\"" + std::string(at - 1, 'q') + "\",b,\"c\"\",d");
