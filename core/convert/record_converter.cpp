@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/byte_scan.h"
 
 namespace mirn {
 namespace {
@@ -50,15 +51,30 @@ void RecordConverter::Add(std::string_view line) {
     AddMade(line);
     return;
   }
-  const std::size_t r = ++records_;
   fields_.Split(line, separator_, plan_.highest, rules_);
+  AddSplit(line.size());
+}
+
+std::size_t RecordConverter::AddRecordAt(const char* begin, const char* record, const char* end) {
+  if (!plan_.recipes.empty() || plan_.layout || rules_ != SourceRules::kMirn) {
+    const std::size_t size = static_cast<std::size_t>(FindEither(record, end, '\r', '\n') - record);
+    Add(std::string_view(record, size));
+    return size;
+  }
+  const std::size_t size = fields_.SplitRecordAt(begin, record, end, separator_, plan_.highest);
+  AddSplit(size);
+  return size;
+}
+
+void RecordConverter::AddSplit(std::size_t line_size) {
+  const std::size_t r = ++records_;
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
 
   // No value is longer than the line: most lines need no count of their
   // bytes to know that they fit.
-  if (bytes_.size() - used_ < (2 + 3 * k) + k * line.size()) {
+  if (bytes_.size() - used_ < (2 + 3 * k) + k * line_size) {
     std::size_t need = 2 + 3 * k;
     for (std::size_t c : columns) need += fields_[c].size();
     if (bytes_.size() < used_ + need) Grow(used_ + need);

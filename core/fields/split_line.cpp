@@ -11,26 +11,31 @@
 namespace mirn {
 namespace {
 
-// Where the quotes, commas and TABs of 64 bytes are, one bit a byte.
+// Where the quotes, commas and TABs of 64 bytes are, one bit a byte; and
+// where they hold a CR or LF, when the end of the line is to be found.
 struct Marks64 {
-  std::uint64_t quote = 0, comma = 0, tab = 0;
+  std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
+template <bool kFindEnd>
 inline Marks64 MarksOf64(const char* p) {
   Marks64 m;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto bits = [&](__m128i c) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+    const auto bits = [&](__m128i hits) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
              << (16 * i);
     };
-    m.quote |= bits(quote);
-    m.comma |= bits(comma);
-    m.tab |= bits(tab);
+    m.quote |= bits(_mm_cmpeq_epi8(v, quote));
+    m.comma |= bits(_mm_cmpeq_epi8(v, comma));
+    m.tab |= bits(_mm_cmpeq_epi8(v, tab));
+    if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
   }
 #else
   for (int i = 0; i < 64; ++i) {
@@ -38,28 +43,34 @@ inline Marks64 MarksOf64(const char* p) {
     if (p[i] == '"') m.quote |= bit;
     if (p[i] == ',') m.comma |= bit;
     if (p[i] == '\t') m.tab |= bit;
+    if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
   }
 #endif
   return m;
 }
 
-// The marks of the line's bytes [at, at + 64), bits past its end 0; reads no
-// byte outside the line.
-inline Marks64 WordMarks(const char* p, std::size_t n, std::size_t at) {
-  const std::size_t rest = n - at;
-  if (rest >= 64) return MarksOf64(p + at);
+// The marks of the bytes [from, from + 64) of the text [begin, end), bits
+// past its end 0 but for a line end just past it when kFindEnd; reads no
+// byte outside the text.
+template <bool kFindEnd>
+inline Marks64 WordMarks(const char* begin, const char* from, const char* end) {
+  const std::size_t rest = static_cast<std::size_t>(end - from);
+  if (rest >= 64) return MarksOf64<kFindEnd>(from);
   Marks64 m;
-  if (n >= 64) {
-    // The last 64 bytes of the line, moved down to the bytes not yet seen.
-    m = MarksOf64(p + n - 64);
-    m.quote >>= 64 - rest;
-    m.comma >>= 64 - rest;
-    m.tab >>= 64 - rest;
+  if (end - begin >= 64) {
+    // The last 64 bytes of the text, moved down to the bytes not yet seen.
+    m = MarksOf64<kFindEnd>(end - 64);
+    const std::size_t seen = 64 - rest;
+    m.quote = rest == 0 ? 0 : m.quote >> seen;
+    m.comma = rest == 0 ? 0 : m.comma >> seen;
+    m.tab = rest == 0 ? 0 : m.tab >> seen;
+    m.line_end = rest == 0 ? 0 : m.line_end >> seen;
   } else {
     char tail[64] = {};  // no byte of interest
-    std::memcpy(tail, p, rest);
-    m = MarksOf64(tail);
+    std::memcpy(tail, from, rest);
+    m = MarksOf64<kFindEnd>(tail);
   }
+  if (kFindEnd) m.line_end |= std::uint64_t{1} << rest;  // the text's end ends the line
   return m;
 }
 
@@ -146,7 +157,7 @@ void SplitLine(std::string_view line, char separator, FieldList& fields, SourceR
 }
 
 inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
-                             std::size_t line_size) {
+                             std::size_t room) {
   if (prefix.empty() || quoted.empty()) {
     // Pointer and size picked apart: a whole view picked and copied is
     // stored in halves and read back at once, which stalls the processor.
@@ -155,21 +166,23 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
                         take_quoted ? quoted.size() : prefix.size());
     return;
   }
-  // Joined fields are parts of the line, so a buffer as large as the line,
-  // taken before the first of them, never moves under the views into it.
-  if (joined_.empty()) joined_.reserve(line_size);
+  // Joined fields are parts of the line, so a buffer as large as the line
+  // (or the text it begins), taken before the first of them, never moves
+  // under the views into it.
+  if (joined_.empty()) joined_.reserve(room);
   const std::size_t at = joined_.size();
   joined_.append(prefix);
   joined_.append(quoted);
   views_.push_back(std::string_view(joined_).substr(at));
 }
 
-void FieldViews::SplitByMarks(std::string_view line, char separator, std::size_t limit) {
+template <bool kFindEnd>
+std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const char* end,
+                                     char separator, std::size_t limit) {
   // One pass over the line, 64 bytes a step: each step's marks are walked
   // for the fields wanted as soon as they are found, and the whole line's
   // TABs and quote parity are gathered on the way.
-  const char* const p = line.data();
-  const std::size_t n = line.size();
+  std::size_t n = kFindEnd ? 0 : static_cast<std::size_t>(end - p);
   const bool tab_rules = separator == '\t';
   std::uint64_t any_tab = 0;
   std::uint64_t quote_parity = 0;  // each bit the parity of the quotes at it
@@ -179,72 +192,113 @@ void FieldViews::SplitByMarks(std::string_view line, char separator, std::size_t
   std::size_t open = 0;
   std::size_t cursor = 0;  // the first byte whose mark is not yet walked
   joined_.clear();
-  for (std::size_t base = 0; base < n; base += 64) {
-    const Marks64 m = WordMarks(p, n, base);
+  for (std::size_t base = 0;; base += 64) {
+    if (!kFindEnd && base >= n) break;
+    Marks64 m = WordMarks<kFindEnd>(begin, p + base, end);
+    // The line's last byte, when it lies in this step: a quote there closes.
+    std::uint64_t last_byte = 0;
+    bool last_step = false;
+    if (kFindEnd) {
+      if (m.line_end != 0) {
+        const std::size_t stop = static_cast<std::size_t>(__builtin_ctzll(m.line_end));
+        const std::uint64_t in_line = (std::uint64_t{1} << stop) - 1;
+        m.quote &= in_line;
+        m.comma &= in_line;
+        m.tab &= in_line;
+        n = base + stop;
+        last_step = true;
+        last_byte = stop > 0 ? std::uint64_t{1} << (stop - 1) : 0;
+      } else {
+        // A quote as the step's last byte closes before a comma or a line end.
+        const char* const next = p + base + 64;
+        last_byte = std::uint64_t{next == end || *next == ',' || *next == '\r' || *next == '\n'}
+                    << 63;
+      }
+    } else if (n - base <= 64) {
+      last_step = true;
+      last_byte = std::uint64_t{1} << (n - 1 - base);
+    } else {
+      last_byte = std::uint64_t{p[base + 64] == ','} << 63;
+    }
     any_tab |= m.tab;
     quote_parity ^= m.quote;
-    if (!walking) continue;
-    if (cursor < base) cursor = base;
-    if (tab_rules) {
-      for (std::uint64_t x = m.tab & From(cursor - base); x != 0; x &= x - 1) {
-        const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
-        views_.emplace_back(p + start, hit - start);
-        start = hit + 1;
-        if (views_.size() == limit) {
-          walking = false;
-          break;
+    if (walking) {
+      if (cursor < base) cursor = base;
+      if (tab_rules) {
+        for (std::uint64_t x = m.tab & From(cursor - base); x != 0; x &= x - 1) {
+          const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
+          views_.emplace_back(p + start, hit - start);
+          start = hit + 1;
+          if (views_.size() == limit) {
+            walking = false;
+            break;
+          }
+        }
+      } else {
+        // Outside quotes each comma before the next quote ends a field and
+        // that quote opens quotes; in them only a quote before a comma or
+        // at the end of the line closes them.
+        const std::uint64_t closing = m.quote & ((m.comma >> 1) | last_byte);
+        while (walking && cursor < base + 64) {
+          const std::uint64_t live = ~std::uint64_t{0} << (cursor - base);
+          if (!inside) {
+            const std::uint64_t quotes = m.quote & live;
+            std::uint64_t commas = m.comma & live & ((quotes & (0 - quotes)) - 1);
+            for (; commas != 0; commas &= commas - 1) {
+              const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(commas));
+              views_.emplace_back(p + start, hit - start);
+              start = hit + 1;
+              if (views_.size() == limit) {
+                walking = false;
+                break;
+              }
+            }
+            if (!walking) break;
+            if (quotes == 0) break;
+            inside = true;
+            open = cursor = base + static_cast<std::size_t>(__builtin_ctzll(quotes)) + 1;
+            continue;
+          }
+          const std::uint64_t x = closing & live;
+          if (x == 0) break;
+          const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
+          Keep(std::string_view(p + start, open - 1 - start),
+               std::string_view(p + open, hit - open), static_cast<std::size_t>(end - p));
+          inside = false;
+          start = cursor = hit + 2;  // past the quote and the comma after it
+          if (views_.size() == limit) walking = false;
         }
       }
-      continue;
     }
-    // A quote or comma opens or ends a field; in quotes only a quote before
-    // a comma or at the end of the line closes them.
-    const std::uint64_t quote_or_comma = m.quote | m.comma;
-    const std::uint64_t before_end =
-        base + 64 < n ? std::uint64_t{p[base + 64] == ','} << 63
-                      : std::uint64_t{1} << (n - 1 - base);
-    const std::uint64_t closing = m.quote & ((m.comma >> 1) | before_end);
-    while (cursor < base + 64) {
-      const std::uint64_t x = (inside ? closing : quote_or_comma) & From(cursor - base);
-      if (x == 0) break;
-      const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
-      if (inside) {
-        Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, hit - open),
-             n);
-        inside = false;
-        start = cursor = hit + 2;  // past the quote and the comma after it
-      } else if ((m.comma >> (hit - base)) & 1) {
-        views_.emplace_back(p + start, hit - start);
-        start = cursor = hit + 1;
-      } else {
-        inside = true;
-        open = cursor = hit + 1;
-        continue;
-      }
-      if (views_.size() == limit) {
-        walking = false;
-        break;
-      }
-    }
+    if (last_step) break;
   }
   odd_quotes_ = __builtin_parityll(quote_parity) != 0;
   if (!tab_rules && any_tab != 0) {
     // A line holding a TAB goes by the TAB rules.
     views_.clear();
-    ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
-    return;
+    ScanTabFields(std::string_view(p, n), limit,
+                  [&](std::string_view field) { views_.push_back(field); });
+    return n;
   }
-  if (!walking) return;
+  if (!walking) return n;
   if (tab_rules) {
     views_.emplace_back(p + start, n - start);  // the last field, perhaps empty
   } else if (inside) {
     // Unclosed: the field runs to the end, kept if not empty.
     if (open - 1 > start || n > open) {
-      Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, n - open), n);
+      Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, n - open),
+           n);
     }
   } else if (start < n) {
     views_.emplace_back(p + start, n - start);  // the last field, without quotes
   }
+  return n;
+}
+
+std::size_t FieldViews::SplitRecordAt(const char* begin, const char* record, const char* end,
+                                      char separator, std::size_t limit) {
+  views_.clear();
+  return SplitByMarks<true>(begin, record, end, separator, limit);
 }
 
 void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
@@ -270,7 +324,7 @@ void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
     });
     return;
   }
-  SplitByMarks(line, separator, limit);
+  SplitByMarks<false>(line.data(), line.data(), line.data() + line.size(), separator, limit);
 }
 
 }  // namespace mirn

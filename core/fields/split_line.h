@@ -213,6 +213,12 @@ class FieldViews {
   void Split(std::string_view line, char separator, std::size_t limit,
              SourceRules rules = SourceRules::kMirn);
 
+  // Split, under Mirn's rules, for the record that begins at `record` in
+  // the text [begin, end) and ends at its first CR or LF (or at `end`),
+  // found in the same pass. Returns the record's length.
+  std::size_t SplitRecordAt(const char* begin, const char* record, const char* end,
+                            char separator, std::size_t limit);
+
   // Whether the line split last holds an odd number of double quotes,
   // counted over the whole line by a split under Mirn's rules (false after
   // one under the spreadsheet rules).
@@ -221,10 +227,14 @@ class FieldViews {
  private:
   // Mirn's rules from one pass over the line, 64 bytes a step, that walks
   // each step's quotes, commas and TABs for the fields as it finds them.
-  void SplitByMarks(std::string_view line, char separator, std::size_t limit);
+  // The line begins at `p` in the text [begin, end); it ends at `end`, or
+  // when kFindEnd at its first CR or LF. Returns its length.
+  template <bool kFindEnd>
+  std::size_t SplitByMarks(const char* begin, const char* p, const char* end, char separator,
+                           std::size_t limit);
   // Keeps a field of the comma rules, joining its two runs when both hold
-  // bytes.
-  void Keep(std::string_view prefix, std::string_view quoted, std::size_t line_size);
+  // bytes; `room`: at least the line's size.
+  void Keep(std::string_view prefix, std::string_view quoted, std::size_t room);
 
   std::vector<std::string_view> views_;
   std::string joined_;

@@ -187,6 +187,18 @@ TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
                             whole.begin() + static_cast<std::ptrdiff_t>(std::min(limit, whole.size())));
       ASSERT_EQ(ViewValues(fields), expected) << "limit " << limit;
       ASSERT_EQ(fields.odd_quotes(), odd) << "limit " << limit;
+      // The same record found in a text by its line end, or by the text's
+      // end, as the conversion straight from a file splits it.
+      for (const std::string_view after : {"", "\r\nx,\"y", "\n\"", "\r"}) {
+        const std::string text = "a\"," + line + std::string(after);
+        const char* const record = text.data() + 3;
+        ASSERT_EQ(fields.SplitRecordAt(text.data(), record, text.data() + text.size(), separator,
+                                       limit),
+                  line.size())
+            << "limit " << limit << " before " << ::testing::PrintToString(after);
+        ASSERT_EQ(ViewValues(fields), expected) << "limit " << limit;
+        ASSERT_EQ(fields.odd_quotes(), odd) << "limit " << limit;
+      }
     }
   }
 }
