@@ -90,8 +90,9 @@ class RecordConverter {
 
  private:
   void Grow(std::size_t at_least);
-  // Writes the plain items of the record split last, `line_size` bytes.
-  void AddSplit(std::size_t line_size);
+  // Writes the plain items of the record split last, `line_size` bytes,
+  // which lies in the `readable` bytes at `text`.
+  void AddSplit(std::size_t line_size, const char* text, std::size_t readable);
   // Add for a plan whose items join columns or clean their values, or whose
   // layout is not the design's.
   void AddMade(std::string_view line);
