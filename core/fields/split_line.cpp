@@ -4,8 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// GCC on x86-64 builds the writer's split for several sets of instructions.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define kSplitWithWideSets 1
+#else
+#define kSplitWithWideSets 0
 #endif
 
 namespace mirn {
@@ -17,62 +26,92 @@ struct Marks64 {
   std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
-template <bool kFindEnd>
-inline Marks64 MarksOf64(const char* p) {
-  Marks64 m;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto bits = [&](__m128i hits) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-             << (16 * i);
-    };
-    m.quote |= bits(_mm_cmpeq_epi8(v, quote));
-    m.comma |= bits(_mm_cmpeq_epi8(v, comma));
-    m.tab |= bits(_mm_cmpeq_epi8(v, tab));
-    if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+// The marks of 64 bytes, once for each set of instructions: a byte at a
+// time (a processor without vector instructions), 16 bytes at a time (every
+// x86-64), 32 and 64 at a time where the processor has them.
+struct ScalarSet {
+  template <bool kFindEnd>
+  static Marks64 Of64(const char* p) {
+    Marks64 m;
+    for (int i = 0; i < 64; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (p[i] == '"') m.quote |= bit;
+      if (p[i] == ',') m.comma |= bit;
+      if (p[i] == '\t') m.tab |= bit;
+      if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
+    }
+    return m;
   }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (p[i] == '"') m.quote |= bit;
-    if (p[i] == ',') m.comma |= bit;
-    if (p[i] == '\t') m.tab |= bit;
-    if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
-  }
-#endif
-  return m;
-}
+};
 
-// The marks of the bytes [from, from + 64) of the text [begin, end), bits
-// past its end 0 but for a line end just past it when kFindEnd; reads no
-// byte outside the text.
-template <bool kFindEnd>
-inline Marks64 WordMarks(const char* begin, const char* from, const char* end) {
-  const std::size_t rest = static_cast<std::size_t>(end - from);
-  if (rest >= 64) return MarksOf64<kFindEnd>(from);
-  Marks64 m;
-  if (end - begin >= 64) {
-    // The last 64 bytes of the text, moved down to the bytes not yet seen.
-    m = MarksOf64<kFindEnd>(end - 64);
-    const std::size_t seen = 64 - rest;
-    m.quote = rest == 0 ? 0 : m.quote >> seen;
-    m.comma = rest == 0 ? 0 : m.comma >> seen;
-    m.tab = rest == 0 ? 0 : m.tab >> seen;
-    m.line_end = rest == 0 ? 0 : m.line_end >> seen;
-  } else {
-    char tail[64] = {};  // no byte of interest
-    std::memcpy(tail, from, rest);
-    m = MarksOf64<kFindEnd>(tail);
+#if defined(__SSE2__)
+struct Sse2Set {
+  template <bool kFindEnd>
+  static Marks64 Of64(const char* p) {
+    Marks64 m;
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const auto bits = [&](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * i);
+      };
+      m.quote |= bits(_mm_cmpeq_epi8(v, quote));
+      m.comma |= bits(_mm_cmpeq_epi8(v, comma));
+      m.tab |= bits(_mm_cmpeq_epi8(v, tab));
+      if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    }
+    return m;
   }
-  if (kFindEnd) m.line_end |= std::uint64_t{1} << rest;  // the text's end ends the line
-  return m;
-}
+};
+#endif
+
+#if kSplitWithWideSets
+#define MIRN_AVX2_ATTRIBUTES __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#define MIRN_AVX512_ATTRIBUTES \
+  __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,lzcnt,popcnt")))
+struct Avx2Set {
+  template <bool kFindEnd>
+  MIRN_AVX2_ATTRIBUTES static Marks64 Of64(const char* p) {
+    Marks64 m;
+    for (int i = 0; i < 2; ++i) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+      const auto bits = [&](__m256i hits) MIRN_AVX2_ATTRIBUTES {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+               << (32 * i);
+      };
+      m.quote |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+      m.comma |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')));
+      m.tab |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
+      if (kFindEnd) {
+        m.line_end |= bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+      }
+    }
+    return m;
+  }
+};
+
+struct Avx512Set {
+  template <bool kFindEnd>
+  MIRN_AVX512_ATTRIBUTES static Marks64 Of64(const char* p) {
+    Marks64 m;
+    const __m512i v = _mm512_loadu_si512(p);
+    m.quote = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+    m.comma = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(','));
+    m.tab = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
+    if (kFindEnd) {
+      m.line_end = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
+                   _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+    }
+    return m;
+  }
+};
+#endif
 
 // The bits of a word from bit `from` on (none when it is 64 or more).
 inline std::uint64_t From(std::size_t from) {
@@ -176,123 +215,110 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
   views_.push_back(std::string_view(joined_).substr(at));
 }
 
+template <typename Set>
+struct FieldWalk;
+
+#define MIRN_WALK_SET ScalarSet
+#define MIRN_WALK_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+
+#if defined(__SSE2__)
+#define MIRN_WALK_SET Sse2Set
+#define MIRN_WALK_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+#endif
+
+#if kSplitWithWideSets
+#define MIRN_WALK_SET Avx2Set
+#define MIRN_WALK_ATTRIBUTES MIRN_AVX2_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+
+#define MIRN_WALK_SET Avx512Set
+#define MIRN_WALK_ATTRIBUTES MIRN_AVX512_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+#endif
+
+namespace {
+
+using Instructions = FieldViews::Instructions;
+
+bool ProcessorRuns(Instructions set) {
+  switch (set) {
+    case Instructions::kScalar:
+      return true;
+    case Instructions::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case Instructions::kAvx2:
+#if kSplitWithWideSets
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case Instructions::kAvx512:
+#if kSplitWithWideSets
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case Instructions::kWidest:
+      break;
+  }
+  return false;
+}
+
+Instructions Widest() {
+  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
+    if (ProcessorRuns(set)) return set;
+  }
+  return Instructions::kScalar;
+}
+
+std::atomic<Instructions>& InstructionsUsed() {
+  static std::atomic<Instructions> used{Widest()};
+  return used;
+}
+
+}  // namespace
+
+bool FieldViews::UseInstructions(Instructions set) {
+  if (set == Instructions::kWidest) set = Widest();
+  if (!ProcessorRuns(set)) return false;
+  InstructionsUsed() = set;
+  return true;
+}
+
 template <bool kFindEnd>
 std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const char* end,
                                      char separator, std::size_t limit) {
-  // One pass over the line, 64 bytes a step: each step's marks are walked
-  // for the fields wanted as soon as they are found, and the whole line's
-  // TABs and quote parity are gathered on the way.
-  std::size_t n = kFindEnd ? 0 : static_cast<std::size_t>(end - p);
-  const bool tab_rules = separator == '\t';
-  std::uint64_t any_tab = 0;
-  std::uint64_t quote_parity = 0;  // each bit the parity of the quotes at it
-  bool walking = limit > 0;
-  bool inside = false;    // in quotes opened at open - 1
-  std::size_t start = 0;  // where the field being walked begins
-  std::size_t open = 0;
-  std::size_t cursor = 0;  // the first byte whose mark is not yet walked
-  joined_.clear();
-  for (std::size_t base = 0;; base += 64) {
-    if (!kFindEnd && base >= n) break;
-    Marks64 m = WordMarks<kFindEnd>(begin, p + base, end);
-    // The line's last byte, when it lies in this step: a quote there closes.
-    std::uint64_t last_byte = 0;
-    bool last_step = false;
-    if (kFindEnd) {
-      if (m.line_end != 0) {
-        const std::size_t stop = static_cast<std::size_t>(__builtin_ctzll(m.line_end));
-        const std::uint64_t in_line = (std::uint64_t{1} << stop) - 1;
-        m.quote &= in_line;
-        m.comma &= in_line;
-        m.tab &= in_line;
-        n = base + stop;
-        last_step = true;
-        last_byte = stop > 0 ? std::uint64_t{1} << (stop - 1) : 0;
-      } else {
-        // A quote as the step's last byte closes before a comma or a line end.
-        const char* const next = p + base + 64;
-        last_byte = std::uint64_t{next == end || *next == ',' || *next == '\r' || *next == '\n'}
-                    << 63;
-      }
-    } else if (n - base <= 64) {
-      last_step = true;
-      last_byte = std::uint64_t{1} << (n - 1 - base);
-    } else {
-      last_byte = std::uint64_t{p[base + 64] == ','} << 63;
-    }
-    any_tab |= m.tab;
-    quote_parity ^= m.quote;
-    if (walking) {
-      if (cursor < base) cursor = base;
-      if (tab_rules) {
-        for (std::uint64_t x = m.tab & From(cursor - base); x != 0; x &= x - 1) {
-          const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
-          views_.emplace_back(p + start, hit - start);
-          start = hit + 1;
-          if (views_.size() == limit) {
-            walking = false;
-            break;
-          }
-        }
-      } else {
-        // Outside quotes each comma before the next quote ends a field and
-        // that quote opens quotes; in them only a quote before a comma or
-        // at the end of the line closes them.
-        const std::uint64_t closing = m.quote & ((m.comma >> 1) | last_byte);
-        while (walking && cursor < base + 64) {
-          const std::uint64_t live = ~std::uint64_t{0} << (cursor - base);
-          if (!inside) {
-            const std::uint64_t quotes = m.quote & live;
-            std::uint64_t commas = m.comma & live & ((quotes & (0 - quotes)) - 1);
-            for (; commas != 0; commas &= commas - 1) {
-              const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(commas));
-              views_.emplace_back(p + start, hit - start);
-              start = hit + 1;
-              if (views_.size() == limit) {
-                walking = false;
-                break;
-              }
-            }
-            if (!walking) break;
-            if (quotes == 0) break;
-            inside = true;
-            open = cursor = base + static_cast<std::size_t>(__builtin_ctzll(quotes)) + 1;
-            continue;
-          }
-          const std::uint64_t x = closing & live;
-          if (x == 0) break;
-          const std::size_t hit = base + static_cast<std::size_t>(__builtin_ctzll(x));
-          Keep(std::string_view(p + start, open - 1 - start),
-               std::string_view(p + open, hit - open), static_cast<std::size_t>(end - p));
-          inside = false;
-          start = cursor = hit + 2;  // past the quote and the comma after it
-          if (views_.size() == limit) walking = false;
-        }
-      }
-    }
-    if (last_step) break;
+  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
+#if kSplitWithWideSets
+    case Instructions::kAvx512:
+      return FieldWalk<Avx512Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+    case Instructions::kAvx2:
+      return FieldWalk<Avx2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+#endif
+#if defined(__SSE2__)
+    case Instructions::kSse2:
+      return FieldWalk<Sse2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+#endif
+    default:
+      return FieldWalk<ScalarSet>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
   }
-  odd_quotes_ = __builtin_parityll(quote_parity) != 0;
-  if (!tab_rules && any_tab != 0) {
-    // A line holding a TAB goes by the TAB rules.
-    views_.clear();
-    ScanTabFields(std::string_view(p, n), limit,
-                  [&](std::string_view field) { views_.push_back(field); });
-    return n;
-  }
-  if (!walking) return n;
-  if (tab_rules) {
-    views_.emplace_back(p + start, n - start);  // the last field, perhaps empty
-  } else if (inside) {
-    // Unclosed: the field runs to the end, kept if not empty.
-    if (open - 1 > start || n > open) {
-      Keep(std::string_view(p + start, open - 1 - start), std::string_view(p + open, n - open),
-           n);
-    }
-  } else if (start < n) {
-    views_.emplace_back(p + start, n - start);  // the last field, without quotes
-  }
-  return n;
 }
 
 std::size_t FieldViews::SplitRecordAt(const char* begin, const char* record, const char* end,

@@ -219,6 +219,15 @@ class FieldViews {
   std::size_t SplitRecordAt(const char* begin, const char* record, const char* end,
                             char separator, std::size_t limit);
 
+  // The sets of instructions the split is built for, narrowest first. Each
+  // gives the same fields; the widest the processor runs is the fastest.
+  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
+  // Makes every split under Mirn's rules from now on use `set` (kWidest:
+  // the widest the processor runs, as it does unless told otherwise), so
+  // that the tests run each one. False, and nothing changed, when this build
+  // lacks `set` or this processor cannot run it.
+  static bool UseInstructions(Instructions set);
+
   // Whether the line split last holds an odd number of double quotes,
   // counted over the whole line by a split under Mirn's rules (false after
   // one under the spreadsheet rules).
@@ -235,6 +244,8 @@ class FieldViews {
   // Keeps a field of the comma rules, joining its two runs when both hold
   // bytes; `room`: at least the line's size.
   void Keep(std::string_view prefix, std::string_view quoted, std::size_t room);
+  template <typename Set>
+  friend struct FieldWalk;  // SplitByMarks for one set of instructions
 
   std::vector<std::string_view> views_;
   std::string joined_;

@@ -111,9 +111,20 @@ Values ViewValues(const FieldViews& fields) {
   return values;
 }
 
+// The writer's split, run with each set of instructions it is built for.
+class FieldViewsWith : public ::testing::TestWithParam<FieldViews::Instructions> {
+ protected:
+  void SetUp() override {
+    if (!FieldViews::UseInstructions(GetParam())) {
+      GTEST_SKIP() << "this build or this processor has no such instructions";
+    }
+  }
+  void TearDown() override { FieldViews::UseInstructions(FieldViews::Instructions::kWidest); }
+};
+
 // The writer's split stops after the highest column it needs; the fields it
 // keeps are those of the whole split, and the count is exact below the limit.
-TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
+TEST_P(FieldViewsWith, SplitsOnlyAsFarAsTheLimit) {
   struct LimitCase {
     const char* name;
     std::string_view line;
@@ -154,7 +165,7 @@ TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
 // time, a field's quotes and its closing comma often in different steps.
 // Random lines short and long, cut at every field, against the split of the
 // whole line; and the parity of the quotes it counts on the way.
-TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
+TEST_P(FieldViewsWith, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
   const std::vector<std::string> pieces = {
       "a", "\"", ",", "\t", "\",", "\"\"", " ", "\x95\x5C", "\x83\x5C\x83\x5C",
       std::string(63, 'x'), std::string(64, 'y'), std::string(200, 'z'), std::string(1, '\0')};
@@ -203,7 +214,7 @@ TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
   }
 }
 
-TEST(FieldViews, JoinedFieldsStayValidWhileTheLineIsSplit) {
+TEST_P(FieldViewsWith, JoinedFieldsStayValidWhileTheLineIsSplit) {
   // Many joined fields: the buffer that holds them must not move under the
   // views taken before.
   std::string line;
@@ -217,6 +228,18 @@ TEST(FieldViews, JoinedFieldsStayValidWhileTheLineIsSplit) {
   fields.Split(line, ',', 500);
   EXPECT_EQ(ViewValues(fields), expected);
 }
+
+std::string SetName(const ::testing::TestParamInfo<FieldViews::Instructions>& info) {
+  const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith,
+                         ::testing::Values(FieldViews::Instructions::kScalar,
+                                           FieldViews::Instructions::kSse2,
+                                           FieldViews::Instructions::kAvx2,
+                                           FieldViews::Instructions::kAvx512),
+                         SetName);
 
 }  // namespace
 }  // namespace mirn
