@@ -195,8 +195,8 @@ void SplitLine(std::string_view line, char separator, FieldList& fields, SourceR
   }
 }
 
-inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
-                             std::size_t room) {
+inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, const char* end,
+                             bool end_at_break) {
   if (prefix.empty() || quoted.empty()) {
     // Pointer and size picked apart: a whole view picked and copied is
     // stored in halves and read back at once, which stalls the processor.
@@ -205,10 +205,14 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted,
                         take_quoted ? quoted.size() : prefix.size());
     return;
   }
-  // Joined fields are parts of the line, so a buffer as large as the line
-  // (or the text it begins), taken before the first of them, never moves
-  // under the views into it.
-  if (joined_.empty()) joined_.reserve(room);
+  // Joined fields are parts of the line, so a buffer as large as the rest
+  // of the line from the first of them on never moves under the views into
+  // it.
+  if (joined_.empty()) {
+    const char* const after = quoted.data() + quoted.size();
+    const char* const line_end = end_at_break ? FindEither(after, end, '\r', '\n') : end;
+    joined_.reserve(static_cast<std::size_t>(line_end - prefix.data()));
+  }
   const std::size_t at = joined_.size();
   joined_.append(prefix);
   joined_.append(quoted);

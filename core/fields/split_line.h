@@ -242,8 +242,10 @@ class FieldViews {
   std::size_t SplitByMarks(const char* begin, const char* p, const char* end, char separator,
                            std::size_t limit);
   // Keeps a field of the comma rules, joining its two runs when both hold
-  // bytes; `room`: at least the line's size.
-  void Keep(std::string_view prefix, std::string_view quoted, std::size_t room);
+  // bytes. The line ends at `end`, or when `end_at_break` at its first CR or
+  // LF before it.
+  void Keep(std::string_view prefix, std::string_view quoted, const char* end,
+            bool end_at_break);
   template <typename Set>
   friend struct FieldWalk;  // SplitByMarks for one set of instructions
 

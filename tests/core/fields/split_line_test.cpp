@@ -227,6 +227,13 @@ TEST_P(FieldViewsWith, JoinedFieldsStayValidWhileTheLineIsSplit) {
   fields.Split("short\"one\"", ',', 5);
   fields.Split(line, ',', 500);
   EXPECT_EQ(ViewValues(fields), expected);
+  // The same line found by its end in a text that goes on.
+  const std::string text = "short\"one\"\r\n" + line + "\r\n" + line;
+  fields.SplitRecordAt(text.data(), text.data(), text.data() + text.size(), ',', 5);
+  EXPECT_EQ(fields.SplitRecordAt(text.data(), text.data() + 12, text.data() + text.size(), ',',
+                                 500),
+            line.size());
+  EXPECT_EQ(ViewValues(fields), expected);
 }
 
 std::string SetName(const ::testing::TestParamInfo<FieldViews::Instructions>& info) {
