@@ -18,12 +18,9 @@
 #include "widgets/window_bounds.h"
 #include "assign/frm_mirn.h"
 #include "core/commands/source_answers.h"
-#include "core/commands/reading_settings.h"
-#include "core/choose/choose_file.h"
+#include "core/commands/start_conversion.h"
 #include "core/windows/help_requests.h"
 #include "core/settings/ini_file_name.h"
-#include "core/commands/read_source_file.h"
-#include "core/convert/source_check.h"
 #include "core/platform/command_memory.h"
 #include "core/platform/file_store.h"
 #include "core/settings/recent_sources.h"
@@ -137,18 +134,10 @@ void MirnWnd::mnuFConvertClick(ConvMode mode) {
   // an assignment that a new choice of files would pull from under it.
   if (!closeAssignmentWindowForNew()) return;
   const MessageOwner owner(this);
-  // A cancelled destination choice starts the command again from the source,
-  // until both choices are confirmed or the source choice is cancelled.
-  PrepareWindowReading(data_);
-  for (;;) {
-    data_.ConvMode = mode;
-    data_.SrcOpenFailed = false;
-    if (!ChooseSourceFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
-    // Told at once, before a destination is asked for to no purpose.
-    if (reportNoRecords()) return;
-    if (ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) break;
+  if (StartConversion(data_, {mode, std::nullopt}, *file_dlg_, Bounds(*this), desktop_) ==
+      StartEnd::kChosen) {
+    openAssignmentWindow();
   }
-  openAssignmentWindow();
 }
 
 void MirnWnd::mnuFExitClick() {
@@ -182,12 +171,6 @@ bool MirnWnd::closeAssignmentWindow(const char* question) {
   return true;
 }
 
-bool MirnWnd::reportNoRecords() {
-  const std::optional<std::string> message = NoRecordsMessage(data_);
-  if (message) desktop_.ShowMessage(*message, MessageIcon::kExclamation, MessageButtons::kOk);
-  return message.has_value();
-}
-
 void MirnWnd::openAssignmentWindow() {
   statusBar()->clearMessage();
   assignment_window_ = new FrmMirn(data_, desktop_, this);
@@ -213,14 +196,10 @@ void MirnWnd::convertSource(const std::string& file_name, ConvMode conv_mode) {
   RunWithinMemory(desktop_, [&] {
     if (!closeAssignmentWindowForNew()) return;
     const MessageOwner owner(this);
-    PrepareWindowReading(data_);
-    data_.ConvMode = conv_mode;
-    data_.SrcOpenFailed = false;
-    data_.SrcFileName = file_name;
-    if (!ReadSourceFile(data_, file_name, desktop_)) return;
-    if (reportNoRecords()) return;
-    if (!ChooseDestFile(data_, *file_dlg_, Bounds(*this), desktop_)) return;
-    openAssignmentWindow();
+    if (StartConversion(data_, {conv_mode, file_name}, *file_dlg_, Bounds(*this), desktop_) ==
+        StartEnd::kChosen) {
+      openAssignmentWindow();
+    }
   });
 }
 

@@ -91,8 +91,6 @@ class MirnWnd : public QMainWindow {
   bool closeAssignmentWindowForNew();
   // The same before the exit command ends the program: `question` is asked.
   bool closeAssignmentWindow(const char* question);
-  // Tells the user that the source read holds no records; false when it holds some.
-  bool reportNoRecords();
   // The recent sources after the file menu's own items.
   void showRecentSources();
   // Converts the next received file when nothing else is open.

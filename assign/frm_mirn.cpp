@@ -642,9 +642,6 @@ void FrmMirn::cmdOkButtonClick() {
     showNote(line);
     emit written(QString::fromStdString(line));
   }
-  // The writer leaves the last record written split; the window's rules
-  // (the item name editor's) want the record shown.
-  SplitShownRecordAgain(data_, currentRecord());
 }
 
 void FrmMirn::showFormatDialog(FormatMode mode) {

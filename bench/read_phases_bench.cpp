@@ -27,6 +27,7 @@
 #include "core/read/read_whole_file.h"
 #include "core/read/source_decode.h"
 #include "core/read/source_lines.h"
+#include "core/convert/shared_data.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "cli/first_record_fields.h"
 #include "cli/messages.h"
 #include "cli/option_table.h"
 #include "cli/progress_option.h"
@@ -24,15 +23,13 @@
 #include "core/settings/ini_file_name.h"
 #include "core/settings/own_files.h"
 #include "core/settings/state_file.h"
-#include "core/assignment/item_lists.h"
 #include "core/items/item_texts.h"
 #include "core/formats/format_file_texts.h"
-#include "core/formats/format_kind.h"
-#include "core/formats/load_format.h"
 #include "core/convert/made_value_check.h"
 #include "core/text/number_forms.h"
 #include "core/formats/format_store.h"
 #include "core/read/read_range.h"
+#include "core/commands/batch_plan.h"
 #include "core/commands/read_source_file.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/same_file.h"
@@ -262,35 +259,23 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   return true;
 }
 
-// More names than items: told, nothing written.
-bool TooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
-  if (options.names.size() <= item_count) return false;
+// More names than the `item_count` items: told, nothing written.
+void TellTooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
   err << "mirn-convert: "
       << Say(Msg::kTooManyNames, {std::to_string(options.names.size()), std::to_string(item_count)})
       << "\n"
       << SeeHelp();
+}
+
+bool RefusedTooManyNames(const Options& options, std::size_t item_count, std::ostream& err) {
+  if (!TooManyNames(options.names, item_count)) return false;
+  TellTooManyNames(options, item_count, err);
   return true;
 }
 
-// The items of `items` renamed by --names (an empty name keeps its item's).
-void RenameItems(const std::vector<std::string>& names, TextList& items) {
-  for (std::size_t i = 0; i < names.size() && i + 1 < items.Count(); ++i) {
-    if (names[i].empty()) continue;
-    const std::string text = items.Text(i);
-    items.Replace(i, PadItemName(names[i]) + text.substr(std::min(text.size(), kItemNameWidth)));
-  }
-}
-
-// The plan of a --columns list, its items named as the window first names
-// them, then by --names.
-ColumnPlan NamedColumnPlan(const Options& options) {
-  ColumnPlan plan = PlanFromColumns(*options.columns, options.recipes);
-  for (std::size_t j = 0; j < plan.columns.size(); ++j) {
-    plan.names.emplace_back(j < options.names.size() && !options.names[j].empty()
-                                ? options.names[j]
-                                : std::string(TrimmedItemName(InitialItemName(j + 1))));
-  }
-  return plan;
+// The --columns list as the plan takes it.
+ColumnList ColumnsAsked(const Options& options) {
+  return {*options.columns, options.recipes};
 }
 
 std::string Usage() {
@@ -299,7 +284,7 @@ std::string Usage() {
 
 // Reads the store that the named formats dialog would show; false (with the
 // message written) when the settings file cannot be read.
-bool ReadStore(const Options& options, SharedData& data, TextList& names, std::ostream& err,
+bool ReadStore(const Options& options, ProgramSettings& data, TextList& names, std::ostream& err,
                FileStore& files) {
   // The batch command only reads the settings: no folder is made for them.
   data.IniFileName =
@@ -403,6 +388,51 @@ bool RefusedOntoOwnFile(const std::string& dest, const std::optional<std::string
   if (own == OwnFile::kNone) return false;
   err << "mirn-convert: " << dest << ": " << Say(Msg::kOntoOwnFile, {OwnFileShown(own)}) << "\n";
   return true;
+}
+
+// The plan of the items the command line asks for (core/commands/batch_plan),
+// taken into data, its notes told; nothing when it stops the command, with
+// the exit status in *refused.
+std::optional<BatchPlan> PlannedItems(const Options& options, SharedData& data,
+                                      const TextList& names, std::optional<std::size_t> format,
+                                      std::ostream& err, int* refused) {
+  BatchItemsAsked asked;
+  if (format) asked.format = StoredFormatAsked{*FormatOfEntry(data, *format), names.Text(*format)};
+  if (options.columns) asked.columns = ColumnsAsked(options);
+  asked.names = options.names;
+  asked.to = options.to;
+  BatchPlan plan = PlanBatchItems(data, asked);
+  if (plan.wide_record > 0) {
+    // No marker holds a column past 99: the items stop there, and say so.
+    err << "mirn-convert: "
+        << Say(Msg::kWideRecordOne, {std::to_string(plan.wide_record),
+                                     std::to_string(kMaxListedFields),
+                                     std::to_string(plan.wide_record - kMaxListedFields)})
+        << "\n";
+  }
+  if (plan.trouble == BatchPlanTrouble::kFormatRecipesUnreadable) {
+    err << "mirn-convert: " << data.IniFileName << ": "
+        << Say(Msg::kFormatRecipesUnreadable,
+               {*options.format, FormatTwoDigits(static_cast<std::int64_t>(asked.format->number)),
+                kItemsSection})
+        << "\n";
+    *refused = kExitNotWritten;
+    return std::nullopt;
+  }
+  data.Recipes = plan.recipes;
+  data.DstKind = plan.kind;
+  // The kind was not on the command line: said, so that it is seen.
+  if (plan.kind_of_format && options.progress != ProgressMode::kQuiet &&
+      plan.kind != DestKind::kMrs) {
+    err << "mirn-convert: " << Say(Msg::kFormatKind, {*options.format, DestKindWord(plan.kind)})
+        << '\n';
+  }
+  if (plan.trouble == BatchPlanTrouble::kTooManyNames) {
+    TellTooManyNames(options, plan.item_count, err);
+    *refused = kExitUsage;
+    return std::nullopt;
+  }
+  return plan;
 }
 
 // The command; `file` is kept naming the file being worked on, for the
@@ -549,10 +579,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   };
   // Columns given as numbers need nothing of the records beforehand: a file
   // read as its bytes stand is converted without reading it whole first.
-  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
+  if (options.columns && RefusedTooManyNames(options, options.columns->size(), err)) {
+    return kExitUsage;
+  }
   if (options.columns && !options.source.check) {
     if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
-            data, NamedColumnPlan(options), data.DstFileName, desktop,
+            data, NamedColumnPlan(ColumnsAsked(options), options.names), data.DstFileName, desktop,
             SourceProgressFor(options.progress, progress), files, [&] {
               // Told as for the file read whole, once it was read.
               if (options.progress == ProgressMode::kQuiet) return;
@@ -598,68 +630,26 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     options.recipes = std::move(list->recipes);
   }
 
-  if (options.columns && TooManyNames(options, options.columns->size(), err)) return kExitUsage;
+  if (options.columns && RefusedTooManyNames(options, options.columns->size(), err)) {
+    return kExitUsage;
+  }
   if (options.columns && !options.source.check) {
-    return finish(WriteDestFile(data, NamedColumnPlan(options), data.DstFileName, desktop,
-                                ProgressFor(options.progress, progress), files));
+    return finish(WriteDestFile(data, NamedColumnPlan(ColumnsAsked(options), options.names),
+                                data.DstFileName, desktop, ProgressFor(options.progress, progress),
+                                files));
   }
-  VectorTextList fields(VectorTextList::Selection::kSingle);
-  VectorTextList items;
-  const std::size_t first_record_fields = ListFirstRecordFields(data, fields);
-  if (!format && !options.columns && first_record_fields > kMaxListedFields) {
-    // No marker holds a column past 99: the items stop there, and say so.
-    err << "mirn-convert: "
-        << Say(Msg::kWideRecordOne, {std::to_string(first_record_fields),
-                                     std::to_string(kMaxListedFields),
-                                     std::to_string(first_record_fields - kMaxListedFields)})
-        << "\n";
-  }
-  if (format) {
-    const std::size_t stored = *FormatOfEntry(data, *format);
-    LoadFormat(data.Formats.PatternItems[stored], fields, items);
-    const std::optional<ItemRecipes> recipes =
-        StoredFormatRecipes(data.Formats, stored, names.Text(*format), items.Count() - 1);
-    if (!recipes) {
-      // Without them its items would be written unjoined and uncleaned.
-      err << "mirn-convert: " << data.IniFileName << ": "
-          << Say(Msg::kFormatRecipesUnreadable,
-                 {*options.format, FormatTwoDigits(static_cast<std::int64_t>(stored)),
-                  kItemsSection})
-          << "\n";
-      return kExitNotWritten;
-    }
-    data.Recipes = *recipes;
-    // The kind the format keeps, unless --to says another.
-    if (const std::optional<DestKind> kind =
-            StoredFormatKind(data.Formats, stored, names.Text(*format));
-        kind && !options.to) {
-      data.DstKind = *kind;
-      // The kind was not on the command line: said, so that it is seen.
-      if (options.progress != ProgressMode::kQuiet && *kind != DestKind::kMrs) {
-        err << "mirn-convert: " << Say(Msg::kFormatKind, {*options.format, DestKindWord(*kind)})
-            << '\n';
-      }
-    }
-  } else {
-    // The destination items as the field assignment window holds them.
-    if (options.columns) {
-      FillItemListFromColumns(*options.columns, fields, items);
-    } else {
-      FillItemList(fields, items);
-    }
-    data.Recipes = options.recipes;
-    if (!options.columns) NameItemsFromHeadings(data, items);
-  }
-  if (TooManyNames(options, items.Count() - 1, err)) return kExitUsage;
-  RenameItems(options.names, items);
+  int refused = kExitOk;
+  const std::optional<BatchPlan> plan = PlannedItems(options, data, names, format, err, &refused);
+  if (!plan) return refused;
+  const VectorTextList& items = plan->items;
   if (options.source.check) {
     int status = 0;
     if (!format && !options.columns && data.DstKind == DestKind::kMrs) {
       status = RunSourceCheck(data, {}, out);
     } else {
-      const ColumnPlan plan = PlanFromItems(items, data.Recipes);
-      SourceCheck check = CheckAssignment(data, items, plan);
-      CheckKindValues(data, plan, data.DstKind, check);
+      const ColumnPlan columns = PlanFromItems(items, data.Recipes);
+      SourceCheck check = CheckAssignment(data, items, columns);
+      CheckKindValues(data, columns, data.DstKind, check);
       status = PrintSourceCheck(check, out);
     }
     // Advice, not a fault: record 1 is converted as the command asks.

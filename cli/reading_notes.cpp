@@ -9,7 +9,7 @@
 namespace mirn {
 namespace {
 
-std::string Prefix(const SharedData& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
+std::string Prefix(const ConversionSource& data) { return "mirn-convert: " + data.SrcFileName + ": "; }
 
 // The name of `encoding` in the message language.
 std::string EncodingShown(SourceEncoding encoding) {
@@ -25,7 +25,7 @@ std::string RulesShown(SourceRules rules) {
 }
 
 // The choices made for a text source.
-std::vector<std::string> TextNotes(const SharedData& data, const SourceReading& asked) {
+std::vector<std::string> TextNotes(const ConversionSource& data, const SourceReading& asked) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> notes;
   if (asked.encoding == EncodingChoice::kAuto && found.found != SourceEncoding::kCp932) {
@@ -45,11 +45,11 @@ std::vector<std::string> TextNotes(const SharedData& data, const SourceReading& 
 
 }  // namespace
 
-bool RecordOneLooksLikeHeadings(const SharedData& data) {
+bool RecordOneLooksLikeHeadings(const ConversionSource& data) {
   return !data.SrcReading.has_heading && LooksLikeHeadings(FirstRecordFields(data));
 }
 
-std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked) {
+std::vector<std::string> ReadingNotes(const ConversionSource& data, const SourceReading& asked) {
   // A workbook's or contact cards' cells are fields already: neither an
   // encoding nor splitting rules were chosen for them.
   std::vector<std::string> notes;
@@ -58,7 +58,7 @@ std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReadin
   return notes;
 }
 
-std::vector<std::string> LeftOutWarnings(const SharedData& data) {
+std::vector<std::string> LeftOutWarnings(const ConversionSource& data) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> lines;
   for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out)) {
@@ -67,7 +67,7 @@ std::vector<std::string> LeftOutWarnings(const SharedData& data) {
   return lines;
 }
 
-std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits) {
+std::vector<std::string> KindLimitWarnings(const ConversionSource& data, const KindLimitPlaces& limits) {
   std::vector<std::string> lines;
   for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
     const LimitPlaces& places = limits[limit];
@@ -82,7 +82,7 @@ std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLim
   return lines;
 }
 
-std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first) {
+std::string OddQuotesWarning(const ConversionSource& data, std::size_t count, std::size_t first) {
   // Quotes in a cell are data, whatever their number.
   if (count == 0 || data.SrcReading.kind != SourceKind::kText) return {};
   return Prefix(data) + Say(Msg::kOddQuotes, {std::to_string(count), std::to_string(first),

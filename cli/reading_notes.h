@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/convert/record_converter.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 
 namespace mirn {
 
@@ -24,25 +24,25 @@ inline constexpr const char* kLooksLikeHeadingsHint =
 
 // Whether record 1 of data's source looks like headings (as the field
 // assignment window judges it) and was not taken as them.
-bool RecordOneLooksLikeHeadings(const SharedData& data);
+bool RecordOneLooksLikeHeadings(const ConversionSource& data);
 
 // The note lines for data's source as data.SrcReading found it, `asked`
 // being the reading the user asked for; none for a CP932 source read by the
 // program's own rules as it stands, whose record 1 does not look like
 // headings. Each line ends without a line end.
-std::vector<std::string> ReadingNotes(const SharedData& data, const SourceReading& asked);
+std::vector<std::string> ReadingNotes(const ConversionSource& data, const SourceReading& asked);
 
 // The warning lines about what the reader of a workbook or cards could not
 // keep as the file holds it; none when it kept everything.
-std::vector<std::string> LeftOutWarnings(const SharedData& data);
+std::vector<std::string> LeftOutWarnings(const ConversionSource& data);
 
 // The warning about `count` records written under the program's own rules
 // that hold an odd number of double quotes (a quoted value with a line break
 // cut into two records), the first being record `first`; empty for none.
-std::string OddQuotesWarning(const SharedData& data, std::size_t count, std::size_t first);
+std::string OddQuotesWarning(const ConversionSource& data, std::size_t count, std::size_t first);
 
 // The warnings about what the destination kind of --to could not hold as
 // the values stand (written as they stood), one line per limit met.
-std::vector<std::string> KindLimitWarnings(const SharedData& data, const KindLimitPlaces& limits);
+std::vector<std::string> KindLimitWarnings(const ConversionSource& data, const KindLimitPlaces& limits);
 
 }  // namespace mirn

@@ -81,12 +81,12 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err) {
   }
 }
 
-int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+int RunSourceCheck(const ConversionSource& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out) {
   return PrintSourceCheck(CheckSource(data, assigned_columns), out);
 }
 
-int ListColumns(const SharedData& data, std::ostream& out) {
+int ListColumns(const ConversionSource& data, std::ostream& out) {
   const std::vector<std::string> fields =
       data.SrcReading.has_heading ? Headings(data) : FirstRecordFields(data);
   for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/convert/source_check.h"
 
 namespace mirn {
@@ -34,7 +34,7 @@ void ListHeadings(const std::vector<std::string>& headings, std::ostream& err);
 // --check: prints the report of data's records (with the assigned columns,
 // 0 for none) and returns the exit status: 0 with nothing to report, 1
 // otherwise.
-int RunSourceCheck(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+int RunSourceCheck(const ConversionSource& data, const std::vector<std::size_t>& assigned_columns,
                    std::ostream& out);
 
 // Prints the report of `check` as --check does, and returns its exit status.
@@ -43,6 +43,6 @@ int PrintSourceCheck(const SourceCheck& check, std::ostream& out);
 // --list-columns: each column of data's source, numbered from 1, with the
 // heading when record 1 was taken as the headings, else with record 1's
 // field; returns the exit status.
-int ListColumns(const SharedData& data, std::ostream& out);
+int ListColumns(const ConversionSource& data, std::ostream& out);
 
 }  // namespace mirn

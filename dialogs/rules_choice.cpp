@@ -16,7 +16,7 @@ constexpr RulesChoice kChoices[] = {RulesChoice::kAuto, RulesChoice::kMirn, Rule
 
 // Follows the chooser's mode: the source chooser shows the choice the
 // conversion starts with.
-void ShowForMode(ChooserMode mode, QLabel& label, QComboBox& list, const SharedData& data) {
+void ShowForMode(ChooserMode mode, QLabel& label, QComboBox& list, const ConversionSource& data) {
   const bool source = mode == ChooserMode::kSource;
   label.setVisible(source);
   list.setVisible(source);
@@ -28,7 +28,7 @@ void ShowForMode(ChooserMode mode, QLabel& label, QComboBox& list, const SharedD
 
 }  // namespace
 
-QComboBox* AddRulesChoice(FileDlg& chooser, SharedData& data) {
+QComboBox* AddRulesChoice(FileDlg& chooser, ConversionSource& data) {
   auto* label = new QLabel(QString::fromUtf8(kRulesChoiceCaption), &chooser);
   label->setObjectName("lblRules");
   label->setGeometry(TwipsRect(6540, 2820, 1620, 315));

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 
 class QComboBox;
 
@@ -20,6 +20,6 @@ inline constexpr const char* kAutomaticRulesName = "自動";
 
 // Adds the label and the list to `chooser`, which shows them whenever it
 // chooses a source.
-QComboBox* AddRulesChoice(FileDlg& chooser, SharedData& data);
+QComboBox* AddRulesChoice(FileDlg& chooser, ConversionSource& data);
 
 }  // namespace mirn

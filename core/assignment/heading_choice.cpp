@@ -85,7 +85,7 @@ constexpr const char* kHeadingOff = "0";
 
 }  // namespace
 
-void SetHeadingTaken(SharedData& data, bool heading) {
+void SetHeadingTaken(ConversionSource& data, bool heading) {
   SourceReading& reading = data.SrcReading;
   if (heading == reading.has_heading) {
     reading.heading = heading;
@@ -131,7 +131,7 @@ bool LooksLikeData(const std::vector<std::string>& fields) {
   return number;
 }
 
-std::vector<std::string> FirstRecordFields(const SharedData& data) {
+std::vector<std::string> FirstRecordFields(const ConversionSource& data) {
   // A source converted straight from its file keeps record 1 alone.
   const std::string_view record = data.SrcLineCount() > 0 ? data.SrcLines[1]
                                   : std::string_view(data.SrcReading.first_record);
@@ -142,7 +142,7 @@ std::vector<std::string> FirstRecordFields(const SharedData& data) {
   return fields.ToVector();
 }
 
-void InitialItems(const SharedData& data, const TextList& fields, TextList& items) {
+void InitialItems(const ConversionSource& data, const TextList& fields, TextList& items) {
   FillItemList(fields, items);
   NameItemsFromHeadings(data, items);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/assignment/assignment_history.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/items/text_list.h"
 
 namespace mirn {
@@ -19,7 +19,7 @@ namespace mirn {
 // by one, and so do the records named in the report of characters CP932
 // cannot hold. Nothing changes when the choice already stands, or when
 // there is no record to take.
-void SetHeadingTaken(SharedData& data, bool heading);
+void SetHeadingTaken(ConversionSource& data, bool heading);
 
 // Whether the fields of a record look like an address list's headings: one
 // of them is a name an address book uses (名前, 住所, 電話, E-mail, the
@@ -35,12 +35,12 @@ bool LooksLikeData(const std::vector<std::string>& fields);
 // The fields of record 1 under the conversion mode's splitting rules
 // (empty when there are no records), also of a source converted straight
 // from its file.
-std::vector<std::string> FirstRecordFields(const SharedData& data);
+std::vector<std::string> FirstRecordFields(const ConversionSource& data);
 
 // The destination items the window opens with under the present choice:
 // one per field of record 1 (held in `fields`), named by the headings when
 // record 1 is the heading line.
-void InitialItems(const SharedData& data, const TextList& fields, TextList& items);
+void InitialItems(const ConversionSource& data, const TextList& fields, TextList& items);
 
 // After the heading choice changed (`old_headings` are the headings before,
 // empty when there were none), the items follow: an item whose name is the

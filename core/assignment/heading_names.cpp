@@ -21,7 +21,7 @@ std::string_view CutOnCharacter(std::string_view text, std::size_t width) {
   return text.substr(0, end);
 }
 
-std::vector<std::string> Headings(const SharedData& data) {
+std::vector<std::string> Headings(const ConversionSource& data) {
   if (!data.SrcReading.has_heading) return {};
   FieldList fields;
   const Splitting splitting = SplittingOf(data);
@@ -52,7 +52,7 @@ std::vector<std::string> DistinctItemNames(const std::vector<std::string>& headi
   return names;
 }
 
-void NameItemsFromHeadings(const SharedData& data, TextList& items) {
+void NameItemsFromHeadings(const ConversionSource& data, TextList& items) {
   const std::vector<std::string> headings = Headings(data);
   const std::vector<std::string> names = DistinctItemNames(headings);
   if (items.Count() == 0) return;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/items/column_list.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/items/text_list.h"
 
 namespace mirn {
@@ -20,7 +20,7 @@ std::string_view CutOnCharacter(std::string_view text, std::size_t width);
 
 // The headings of data.SrcReading's heading line, split under the conversion
 // mode's rules, as they stand (empty when the source has no heading line).
-std::vector<std::string> Headings(const SharedData& data);
+std::vector<std::string> Headings(const ConversionSource& data);
 
 // The item name of each heading: cut to 10 bytes on a character boundary; a
 // name that an earlier heading's already is gets the smallest number from 2
@@ -34,6 +34,6 @@ std::vector<std::string> DistinctItemNames(const std::vector<std::string>& headi
 // Headings beyond the items (record 1 shorter than the heading line) add
 // items of their own, each taking the column of its heading. `items` is the
 // initial list, ending with the end marker.
-void NameItemsFromHeadings(const SharedData& data, TextList& items);
+void NameItemsFromHeadings(const ConversionSource& data, TextList& items);
 
 }  // namespace mirn

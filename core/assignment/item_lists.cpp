@@ -15,16 +15,33 @@ std::string InitialItemName(std::size_t i) {
   return PadItemName(name);
 }
 
-void ShowRecord(SharedData& data, std::size_t n, TextList& fields) {
+namespace {
+
+enum class ListedValues { kShown, kNone };
+
+// The source fields list of a record split into `split`: one entry per field
+// (at most kMaxListedFields), then the "[--]" entry.
+void ListFields(const FieldList& split, ListedValues values, TextList& fields) {
   fields.Clear();
-  SplitRecord(data, data.SrcLines[n]);
-  const std::size_t shown = std::min(data.SrcFieldCount(), kMaxListedFields);
-  for (std::size_t k = 1; k <= shown; ++k) fields.Append(SourceItemText(k, data.SrcFields[k]));
+  const std::size_t shown = std::min(split.count(), kMaxListedFields);
+  for (std::size_t k = 1; k <= shown; ++k) {
+    fields.Append(SourceItemText(k, values == ListedValues::kShown ? split[k] : ""));
+  }
   fields.Append(std::string(kNoSourceEntry));
 }
 
-void SplitShownRecordAgain(SharedData& data, std::size_t n) {
-  if (n >= 1 && n <= data.SrcLineCount()) SplitRecord(data, data.SrcLines[n]);
+}  // namespace
+
+void ShowRecord(ConversionSource& data, std::size_t n, TextList& fields) {
+  SplitRecord(data, data.SrcLines[n]);
+  ListFields(data.SrcFields, ListedValues::kShown, fields);
+}
+
+std::size_t ListFirstRecordFields(const ConversionSource& data, TextList& fields) {
+  FieldList split;
+  if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[1], split);
+  ListFields(split, ListedValues::kNone, fields);
+  return split.count();
 }
 
 void FillItemList(const TextList& fields, TextList& items) {

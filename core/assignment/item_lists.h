@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/items/column_list.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/items/text_list.h"
 
 namespace mirn {
@@ -21,13 +21,14 @@ std::string InitialItemName(std::size_t i);
 // Fills `fields` with record `n` (1-based): one source item text per field
 // (at most kMaxListedFields), then "[--] : ///新規項目///". Splits only that
 // record, into data.SrcFields.
-void ShowRecord(SharedData& data, std::size_t n, TextList& fields);
+void ShowRecord(ConversionSource& data, std::size_t n, TextList& fields);
 
-// Splits record `n` (1-based, the record shown) again into data.SrcFields,
-// after the writer left the last record it wrote split there: the rules that
-// read SrcFields (the item name editor's) want the record shown. Nothing
-// happens without records.
-void SplitShownRecordAgain(SharedData& data, std::size_t n);
+// The same list of record 1 for a caller that shows none (the batch
+// command): the entries carry no values, so that a record of a hundred
+// megabytes is held once more while it is converted, not four times (its
+// fields, the list, the items); the entry "[--]" alone without records.
+// data.SrcFields is left as it was. Returns how many fields record 1 has.
+std::size_t ListFirstRecordFields(const ConversionSource& data, TextList& fields);
 
 // One destination item per entry of `fields` but the last, each taking the
 // column of its own position, then the end marker.

@@ -1,7 +1,6 @@
 #include "core/choose/choose_file.h"
 
 #include "core/choose/file_types.h"
-#include "core/commands/read_source_file.h"
 
 namespace mirn {
 
@@ -15,7 +14,7 @@ std::string ProposedDestName(const std::string& source_name) {
   return (dot == std::string::npos ? source_name : source_name.substr(0, dot)) + ".mrs";
 }
 
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+std::optional<std::string> ChooseFile(ConversionSource& data, FileChooser& chooser, ChooserMode mode,
                                       const WindowRect& main_window, Desktop& desktop) {
   // A chooser being prepared is not cancelled; how it closes decides.
   data.FileDlgCancelled = false;
@@ -41,15 +40,6 @@ std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, Ch
   data.FileDlgCancelled = !confirmed;
   if (!confirmed) return std::nullopt;
   return chooser.FileName();
-}
-
-bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
-                      Desktop& desktop) {
-  const std::optional<std::string> chosen =
-      ChooseFile(data, chooser, ChooserMode::kSource, main_window, desktop);
-  data.SrcFileName = chosen.value_or("");
-  if (data.SrcFileName.empty()) return false;
-  return ReadSourceFile(data, data.SrcFileName, desktop);
 }
 
 bool ChooseDestFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,

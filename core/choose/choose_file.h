@@ -1,6 +1,7 @@
 // The file-choice launchers: preparing the file chooser for the source or
 // the destination of a conversion, showing it, and taking its result into
-// the shared data.
+// the shared data. The source chosen is read by ChooseSourceFile
+// (core/commands/start_conversion.h).
 #pragma once
 
 #include <optional>
@@ -33,15 +34,8 @@ std::string ProposedDestName(const std::string& source_name);
 // entry selected, the entry of data.ConvMode, "全ファイル(*.*)", then the
 // proposed name in the name box. Selecting the first entry writes its pattern
 // into the box; the name written after it replaces the pattern.
-std::optional<std::string> ChooseFile(SharedData& data, FileChooser& chooser, ChooserMode mode,
+std::optional<std::string> ChooseFile(ConversionSource& data, FileChooser& chooser, ChooserMode mode,
                                       const WindowRect& main_window, Desktop& desktop);
-
-// SrcFileName = the source chooser's result ("" when cancelled); a confirmed,
-// non-empty name is read with ReadSourceFile, which reports a file it cannot
-// open. Returns true when a source was chosen and its records read, so that
-// the conversion goes on.
-bool ChooseSourceFile(SharedData& data, FileChooser& chooser, const WindowRect& main_window,
-                      Desktop& desktop);
 
 // DstFileName = the destination chooser's result ("" when cancelled), and
 // DstKind the kind of the file type selected when it closed with OK.

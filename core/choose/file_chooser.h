@@ -4,7 +4,7 @@
 // The chooser is loaded on first use and keeps its state while it is only
 // hidden (its OK action); its cancel action unloads it, so the next use
 // loads a fresh one. It tells how it closed through ShowModal's result; the
-// launcher keeps SharedData::FileDlgCancelled from that.
+// launcher keeps ConversionSource::FileDlgCancelled from that.
 #pragma once
 
 #include <cstddef>

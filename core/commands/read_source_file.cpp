@@ -10,7 +10,7 @@
 #include "core/platform/file_error.h"
 #include "core/platform/mapped_file.h"
 #include "core/read/read_whole_file.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/commands/source_answers.h"
 #include "core/read/source_reading.h"
 #include "core/commands/take_source_bytes.h"
@@ -35,7 +35,7 @@ class ScanWhileReading : public PieceObserver {
 // From this size on a source is mapped rather than read.
 constexpr std::uint64_t kMappedBytes = std::uint64_t{16} << 20;
 
-bool Refuse(SharedData& data, FileError error, bool opened, Desktop& desktop) {
+bool Refuse(ConversionSource& data, FileError error, bool opened, Desktop& desktop) {
   const std::string& file_name = error.file;
   std::string message;
   if (error.Is(ENOMEM)) {
@@ -56,7 +56,7 @@ bool Refuse(SharedData& data, FileError error, bool opened, Desktop& desktop) {
 
 // A workbook or contact cards: their cells become the records. Nothing
 // when `bytes` are a text source.
-std::optional<bool> TakeTable(SharedData& data, std::string_view bytes,
+std::optional<bool> TakeTable(ConversionSource& data, std::string_view bytes,
                               const std::string& file_name, Desktop& desktop) {
   const SourceKind kind = SourceKindOf(bytes);
   if (kind == SourceKind::kText) return std::nullopt;
@@ -80,7 +80,7 @@ struct Taken {
 
 // The records of a mapped file. One that shrank while it was read is not
 // read to its end: the records and what was found stay as they were.
-Taken TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
+Taken TakeMappedFile(ConversionSource& data, std::unique_ptr<MappedFile> mapping,
                      const std::string& file_name, Desktop& desktop) {
   std::shared_ptr<const MappedFile> file = std::move(mapping);
   if (const std::optional<bool> table =
@@ -108,7 +108,7 @@ Taken TakeMappedFile(SharedData& data, std::unique_ptr<MappedFile> mapping,
 
 // The records of the opened file `handle`. Memory that runs out for its
 // bytes or its records is thrown.
-Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_name,
+Taken ReadOpened(ConversionSource& data, FileHandle handle, const std::string& file_name,
                  Desktop& desktop, FileStore& files) {
   // A large regular file is left where it is, mapped into memory: no copy
   // of it is made, and no memory zero-filled for one.
@@ -139,7 +139,7 @@ Taken ReadOpened(SharedData& data, FileHandle handle, const std::string& file_na
 
 }  // namespace
 
-bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
+bool ReadSourceFile(ConversionSource& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files) {
   if (data.SrcAnswers == nullptr) return ReadSourceFileAsAsked(data, file_name, desktop, files);
   // The answers given about this file before are given again; what the
@@ -155,7 +155,7 @@ bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& des
   return read;
 }
 
-bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+bool ReadSourceFileAsAsked(ConversionSource& data, const std::string& file_name, Desktop& desktop,
                            FileStore& files) {
   FileHandle handle = -1;
   // A FIFO or a device would make the read wait, or never end: only a

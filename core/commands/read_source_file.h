@@ -6,7 +6,7 @@
 #include "core/platform/desktop.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 
 namespace mirn {
 
@@ -27,11 +27,11 @@ inline constexpr const char* kCannotReadMessage = "ファイルを最後まで�
 // Returns true when the records were replaced.
 // With data.SrcAnswers, the answers remembered for the file stand in for
 // its questions, and the answers given are remembered.
-bool ReadSourceFile(SharedData& data, const std::string& file_name, Desktop& desktop,
+bool ReadSourceFile(ConversionSource& data, const std::string& file_name, Desktop& desktop,
                     FileStore& files = SystemFileStore());
 
 // The same, every question as data.SrcReading asks it.
-bool ReadSourceFileAsAsked(SharedData& data, const std::string& file_name, Desktop& desktop,
+bool ReadSourceFileAsAsked(ConversionSource& data, const std::string& file_name, Desktop& desktop,
                            FileStore& files = SystemFileStore());
 
 }  // namespace mirn

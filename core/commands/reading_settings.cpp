@@ -23,18 +23,18 @@ FileError SaveHeadingSetting(const std::string& state_file, bool heading, FileSt
   return state.Save(files);
 }
 
-bool RememberedHeading(const std::string& app_dir) {
-  return HeadingSetting(StateFileName(), IniFileName(app_dir));
+bool RememberedHeading(const std::string& app_dir, FileStore& files) {
+  return HeadingSetting(StateFileName(), IniFileName(app_dir), files);
 }
 
 FileError RememberHeading(bool heading) { return SaveHeadingSetting(StateFileName(), heading); }
 
-void PrepareWindowReading(SharedData& data) {
+void PrepareWindowReading(SharedData& data, FileStore& files) {
   data.SrcReading.bare_utf8 = ReadingAnswer::kAsk;
   data.SrcReading.join_quoted_lines = ReadingAnswer::kAsk;
   data.SrcReading.ask_sheet = true;
   data.SrcReading.rules = RulesChoice::kAuto;
-  data.SrcReading.heading = RememberedHeading(data.AppDir);
+  data.SrcReading.heading = RememberedHeading(data.AppDir, files);
 }
 
 }  // namespace mirn

@@ -27,12 +27,12 @@ FileError SaveHeadingSetting(const std::string& state_file, bool heading,
                              FileStore& files = SystemFileStore());
 
 // The same for the program's own state file and settings file.
-bool RememberedHeading(const std::string& app_dir);
+bool RememberedHeading(const std::string& app_dir, FileStore& files = SystemFileStore());
 FileError RememberHeading(bool heading);
 
 // The reading options of a conversion the windows start: ask about a UTF-8
 // source without a mark and about quoted values that hold line breaks, and
 // the heading choice remembered (RememberedHeading of data.AppDir).
-void PrepareWindowReading(SharedData& data);
+void PrepareWindowReading(SharedData& data, FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/commands/read_source_file.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/settings/state_file.h"
 
 namespace mirn {
@@ -144,7 +144,7 @@ AssignmentState StateWithoutSheet(AssignmentState state) {
   return state;
 }
 
-bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& desktop,
+bool ReadSourceAgainOnSheet(ConversionSource& data, std::size_t sheet, Desktop& desktop,
                             FileStore& files) {
   const SourceReading before = data.SrcReading;
   if (sheet >= before.sheet_names.size()) return false;
@@ -177,7 +177,7 @@ namespace {
 
 // Reads data's source again under `rules`, its quoted line breaks joined or
 // not as `join` says (as answered before when it says nothing).
-bool ReadAgain(SharedData& data, SourceRules rules, std::optional<bool> join, Desktop& desktop,
+bool ReadAgain(ConversionSource& data, SourceRules rules, std::optional<bool> join, Desktop& desktop,
                FileStore& files) {
   const SourceReading before = data.SrcReading;
   const bool failed_before = data.SrcOpenFailed;
@@ -218,12 +218,12 @@ bool ReadAgain(SharedData& data, SourceRules rules, std::optional<bool> join, De
 
 }  // namespace
 
-bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
+bool ReadSourceAgainUnderRules(ConversionSource& data, SourceRules rules, Desktop& desktop,
                                FileStore& files) {
   return ReadAgain(data, rules, std::nullopt, desktop, files);
 }
 
-bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop, FileStore& files) {
+bool ReadSourceAgainJoined(ConversionSource& data, bool join, Desktop& desktop, FileStore& files) {
   return ReadAgain(data, data.SrcReading.rules_used, join, desktop, files);
 }
 

@@ -87,7 +87,7 @@ AssignmentState StateWithJoin(bool joined, AssignmentState state);
 bool JoinOfState(const AssignmentState& state);
 AssignmentState StateWithoutJoin(AssignmentState state);
 
-struct SharedData;
+struct ConversionSource;
 class Desktop;
 
 // Reads data's source again under `rules`: the encoding as found before, the
@@ -95,19 +95,19 @@ class Desktop;
 // nothing reported twice; the rules are remembered for the file (with
 // data.SrcAnswers). False, with data as it was, when the file cannot be read
 // again (the reader said why).
-bool ReadSourceAgainUnderRules(SharedData& data, SourceRules rules, Desktop& desktop,
+bool ReadSourceAgainUnderRules(ConversionSource& data, SourceRules rules, Desktop& desktop,
                                FileStore& files = SystemFileStore());
 
 // Reads data's source again under the rules it was read by, its quoted
 // line breaks joined (`join`) or not, remembered for the file as the
 // answer to the question about them.
-bool ReadSourceAgainJoined(SharedData& data, bool join, Desktop& desktop,
+bool ReadSourceAgainJoined(ConversionSource& data, bool join, Desktop& desktop,
                            FileStore& files = SystemFileStore());
 
 // Reads data's workbook again on sheet `sheet` (its place from 0 in
 // data.SrcReading.sheet_names), the heading choice as it stands. False,
 // with data as it was, when it cannot be read (the reader said why).
-bool ReadSourceAgainOnSheet(SharedData& data, std::size_t sheet, Desktop& desktop,
+bool ReadSourceAgainOnSheet(ConversionSource& data, std::size_t sheet, Desktop& desktop,
                             FileStore& files = SystemFileStore());
 
 }  // namespace mirn

@@ -18,7 +18,7 @@ std::optional<std::size_t> SheetIndex(const std::string& wanted,
   return std::nullopt;
 }
 
-TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
+TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits) {
   kind = WorkbookKind(bytes, kind);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/platform/desktop.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/sheets/workbook.h"
 
 namespace mirn {
@@ -29,7 +29,7 @@ enum class TableOutcome { kRead, kCancelled, kRefused };
 // when asked (contact cards always have their row of headings). kRefused
 // comes with *message, the reason (without the file name); nothing of the
 // records is changed then, nor after kCancelled.
-TableOutcome TakeTableSource(SharedData& data, std::string_view bytes, SourceKind kind,
+TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits = {});
 

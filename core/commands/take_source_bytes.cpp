@@ -1,7 +1,7 @@
 #include "core/commands/take_source_bytes.h"
 
 #include "core/fields/field_position.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/read/join_quoted_lines.h"
 #include "core/read/line_scan.h"
 #include "core/convert/source_check.h"
@@ -84,7 +84,7 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
-bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop, LineScan* scanned) {
+bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
   const std::string_view read = bytes.view();
   SourceEncoding encoding = SourceEncoding::kCp932;

@@ -11,7 +11,7 @@
 
 namespace mirn {
 
-struct SharedData;
+struct ConversionSource;
 
 // Turns the bytes of the source file into data.SrcLines as data.SrcReading
 // asks: the encoding recognised and the text converted to CP932 once, lines
@@ -23,7 +23,7 @@ struct SharedData;
 // options gives its records exactly as the bytes stand. `scanned`, when
 // given, is a scan of all of `bytes` made while they were read: a CP932
 // source is not scanned again.
-bool TakeSourceBytes(SharedData& data, SourceBytes bytes, Desktop& desktop,
+bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop,
                      LineScan* scanned = nullptr);
 
 // The report of the characters CP932 could not hold, as the window shows it.

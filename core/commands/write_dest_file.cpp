@@ -146,18 +146,18 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
   return report;
 }
 
-// Leaves the last record written split in data.SrcFields. The file is
-// written by then: memory that runs out here leaves the fields empty and
-// changes nothing of what is reported.
-void SplitLastRecord(SharedData& data, std::string_view line) {
+// The last record written, split as the window splits a record, into the
+// report. The file is written by then: memory that runs out here leaves the
+// fields empty and changes nothing of what is reported.
+void SplitLastRecord(const SharedData& data, std::string_view line, WriteReport& report) {
   try {
-    SplitRecord(data, line);
+    SplitRecord(data, line, report.last_record);
   } catch (const std::bad_alloc&) {
     FieldList gone;
-    std::swap(data.SrcFields, gone);
+    std::swap(report.last_record, gone);
   } catch (const std::length_error&) {
     FieldList gone;
-    std::swap(data.SrcFields, gone);
+    std::swap(report.last_record, gone);
   }
 }
 
@@ -233,7 +233,9 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
       }
     }
     report = Conclude(file, converted, std::move(file_error), file_name);
-    if (data.SrcLineCount() > 0) SplitLastRecord(data, data.SrcLines[data.SrcLineCount()]);
+    if (data.SrcLineCount() > 0) {
+      SplitLastRecord(data, data.SrcLines[data.SrcLineCount()], report);
+    }
   }
   ShowReport(report, desktop);
   return report;
@@ -359,7 +361,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
       return report;
     }
     report = Conclude(file, converted.converted, std::move(file_error), file_name);
-    if (converted.converted.records_done > 0) SplitLastRecord(data, converted.last_record);
+    if (converted.converted.records_done > 0) {
+      SplitLastRecord(data, converted.last_record, report);
+    }
   }
   if (read) read();
   ShowReport(report, desktop);

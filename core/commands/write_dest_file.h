@@ -14,6 +14,7 @@
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
 #include "core/convert/shared_data.h"
+#include "core/fields/split_line.h"
 #include "core/items/text_list.h"
 
 namespace mirn {
@@ -39,6 +40,10 @@ struct WriteReport {
   // destination; the caller tells it (StreamFailedMessage) once it told its
   // own notes on the records.
   FileError stream_error;
+  // The last record written, split under the source's rules (its fields past
+  // those a list can show counted, not kept); empty when none was written.
+  // The records and the fields of the record shown are left as they were.
+  FieldList last_record;
   bool ok() const { return error_count == 0; }
   // Every byte reached the destination.
   bool written() const { return file_error.ok() && stream_error.ok(); }
@@ -68,7 +73,8 @@ std::string MissingColumnsMessage(std::size_t short_records, const MissingColumn
 // reported once, with the first of them. Nothing is shown when no error
 // occurred. `progress` is told the records written so far now and then; when
 // it returns false the write stops, the old file stays and nothing is shown.
-// Afterwards data.SrcFields holds the last record.
+// The report holds the last record written split (last_record); data.SrcFields
+// is left as it was.
 WriteReport WriteDestFile(SharedData& data, const TextList& items, const std::string& file_name,
                           Desktop& desktop, const WriteProgress& progress = {},
                           FileStore& files = SystemFileStore());
@@ -92,7 +98,8 @@ using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_
 // same report, the characters CP932 cannot hold told before the destination
 // is replaced (キャンセル there keeps the old one: the report is stopped);
 // data.SrcReading then tells what was found (record 1 in its first_record),
-// data.SrcFields holds the last record and data.SrcLines is left as it was. Nothing when it cannot be
+// the report holds the last record, and data.SrcLines and data.SrcFields are
+// left as they were. Nothing when it cannot be
 // (not such a file, it could not be read to its end, or a file taken for
 // UTF-8 is not): then nothing was written or shown, and the caller reads
 // the source and calls WriteDestFile. `read`, when given, is called once

@@ -15,7 +15,7 @@ constexpr std::string_view kAddressPrefix = "\x8F\x5A\x8F\x8A";  // 住所 (住�
 
 }  // namespace
 
-SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
+SourceCheck CheckAssignment(const ConversionSource& data, const TextList& items, const ColumnPlan& plan,
                             const CheckProgress& progress) {
   std::vector<std::size_t> columns = plan.columns;
   for (const ItemRecipe& recipe : plan.recipes) {

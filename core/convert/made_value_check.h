@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/convert/column_plan.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/convert/source_check.h"
 #include "core/items/text_list.h"
 
@@ -16,7 +16,7 @@ namespace mirn {
 // then, when an item of the plan joins columns or cleans its value, the
 // finished values of every record. `items` gives the items' names;
 // `progress` is told as CheckSource tells it.
-SourceCheck CheckAssignment(const SharedData& data, const TextList& items, const ColumnPlan& plan,
+SourceCheck CheckAssignment(const ConversionSource& data, const TextList& items, const ColumnPlan& plan,
                             const CheckProgress& progress = {});
 
 }  // namespace mirn

@@ -51,7 +51,7 @@ std::size_t UnclosedSheetField(std::string_view line, char separator) {
 
 }  // namespace
 
-std::optional<std::string> NoRecordsMessage(const SharedData& data) {
+std::optional<std::string> NoRecordsMessage(const ConversionSource& data) {
   if (data.SrcLineCount() > 0) return std::nullopt;
   return kNoRecordsMessage + data.SrcFileName;
 }
@@ -95,7 +95,7 @@ bool SourceCheck::Safe() const {
          left_out_count == 0;
 }
 
-SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::size_t>& assigned_columns,
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;

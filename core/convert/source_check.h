@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/convert/record_layout.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/read/source_reading.h"
 #include "core/items/text_list.h"
 
@@ -22,7 +22,7 @@ inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコ
 
 // The message for data's source when it holds no record (an empty file, or
 // one whose only line was taken as the headings); nothing when it holds some.
-std::optional<std::string> NoRecordsMessage(const SharedData& data);
+std::optional<std::string> NoRecordsMessage(const ConversionSource& data);
 
 // A record and a column of it (what the column means depends on the list).
 struct RecordPlace {
@@ -110,7 +110,7 @@ using CheckProgress = std::function<bool(std::size_t records_done, std::size_t r
 // Checks data.SrcLines under data.ConvMode, with the facts the reading found
 // in data.SrcReading. `assigned_columns` (0 = none) may be empty. Leaves
 // data.SrcFields as it was.
-SourceCheck CheckSource(const SharedData& data, const std::vector<std::size_t>& assigned_columns,
+SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::size_t>& assigned_columns,
                         const CheckProgress& progress = {});
 
 // The report in lines of UTF-8 Japanese text, the same in the window and the

@@ -4,23 +4,25 @@
 
 namespace mirn {
 
-Splitting SplittingOf(const SharedData& data) {
+Splitting SplittingOf(const ConversionSource& data) {
   if (data.SrcReading.rules_used == SourceRules::kSheet) {
     return {data.SrcReading.sheet_separator, SourceRules::kSheet};
   }
   return {Separator(data.ConvMode), SourceRules::kMirn};
 }
 
-bool SheetRulesSplitAtTabs(const SharedData& data) {
+bool SheetRulesSplitAtTabs(const ConversionSource& data) {
   const Splitting splitting = SplittingOf(data);
   return splitting.rules == SourceRules::kSheet && data.ConvMode == kCommaMode &&
          splitting.separator == '\t';
 }
 
-void SplitRecord(SharedData& data, std::string_view line) {
+void SplitRecord(ConversionSource& data, std::string_view line) { SplitRecord(data, line, data.SrcFields); }
+
+void SplitRecord(const ConversionSource& data, std::string_view line, FieldList& fields) {
   // Only the fields a list can offer are kept; the rest are counted.
   const Splitting splitting = SplittingOf(data);
-  SplitLine(line, splitting.separator, data.SrcFields, splitting.rules, kMaxListedFields);
+  SplitLine(line, splitting.separator, fields, splitting.rules, kMaxListedFields);
 }
 
 }  // namespace mirn

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 
 namespace mirn {
 
@@ -12,15 +12,18 @@ namespace mirn {
 // spreadsheet rules at the separator the reading found. Field SrcFieldCount() + 1 reads
 // empty afterwards (the column just past the last field). The fields past
 // the ones a list can show (kMaxListedFields) are counted, not kept.
-void SplitRecord(SharedData& data, std::string_view line);
+void SplitRecord(ConversionSource& data, std::string_view line);
+
+// The same into `fields`, data's own fields left as they are.
+void SplitRecord(const ConversionSource& data, std::string_view line, FieldList& fields);
 
 // The separator and rules data's records are split by: those the reading
 // found for the spreadsheet rules, otherwise the conversion mode's.
-Splitting SplittingOf(const SharedData& data);
+Splitting SplittingOf(const ConversionSource& data);
 
 // Whether the spreadsheet rules split a comma-mode source at TABs, its first
 // line being TAB-separated: the user is told, since the mode chosen said
 // commas.
-bool SheetRulesSplitAtTabs(const SharedData& data);
+bool SheetRulesSplitAtTabs(const ConversionSource& data);
 
 }  // namespace mirn

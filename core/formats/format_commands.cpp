@@ -9,7 +9,7 @@ std::string ReplaceFormatQuestion(std::string_view name_utf8) {
   return "「" + std::string(name_utf8) + "」はすでに登録されています。置き換えますか？";
 }
 
-void DeleteSelectedFormat(SharedData& data, TextList& names) {
+void DeleteSelectedFormat(ProgramSettings& data, TextList& names) {
   const std::optional<std::size_t> entry = FirstSelected(names);
   if (!entry) return;
   if (const std::optional<std::size_t> format = FormatOfEntry(data, *entry)) {

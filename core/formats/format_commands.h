@@ -33,7 +33,7 @@ inline std::string UnreadableRecipesMessage(const std::string& name) {
 }
 
 // Marks the format of the selected entry deleted and removes the entry.
-void DeleteSelectedFormat(SharedData& data, TextList& names);
+void DeleteSelectedFormat(ProgramSettings& data, TextList& names);
 
 // What the dialog holds when "OK" is pressed.
 struct FormatChoice {

@@ -23,14 +23,14 @@ std::vector<std::string> Entries(const TextList& list) {
   return texts;
 }
 
-bool IsDeleted(const SharedData& data, std::size_t i) {
+bool IsDeleted(const ProgramSettings& data, std::size_t i) {
   const std::vector<bool>& deleted = data.Formats.PatternDeleted;
   return i < deleted.size() && deleted[i];
 }
 
 // The stored formats not deleted, in order: entry k of the name list stands
 // for the k-th of them.
-std::vector<std::size_t> KeptFormats(const SharedData& data) {
+std::vector<std::size_t> KeptFormats(const ProgramSettings& data) {
   std::vector<std::size_t> kept;
   for (std::size_t i = 0; i < data.Formats.PatternCount; ++i) {
     if (!IsDeleted(data, i)) kept.push_back(i);
@@ -70,7 +70,7 @@ struct ChangeAsItStands {
   bool changes_anything = false;
 };
 
-ChangeAsItStands ApplyToStore(const SharedData& data, const StoreAsItStands& now,
+ChangeAsItStands ApplyToStore(const ProgramSettings& data, const StoreAsItStands& now,
                               const std::vector<std::string>& read_names,
                               std::optional<std::size_t> replaced,
                               const std::optional<std::string>& added_name,
@@ -143,21 +143,21 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
   return assignment;
 }
 
-std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry) {
+std::optional<std::size_t> FormatOfEntry(const ProgramSettings& data, std::size_t entry) {
   const std::vector<std::size_t> kept = KeptFormats(data);
   if (entry >= kept.size()) return std::nullopt;
   return kept[entry];
 }
 
-void ReadFormats(SharedData& data, TextList& names, FileStore& files) {
+void ReadFormats(ProgramSettings& data, TextList& names, FileStore& files) {
   data.Formats.Read(files, data.IniFileName, names);
 }
 
-std::optional<std::string> UnreadableStoreMessage(const SharedData& data) {
+std::optional<std::string> UnreadableStoreMessage(const ProgramSettings& data) {
   return UnreadableFormatsText(data.Formats, data.IniFileName);
 }
 
-void LoadPatterns(SharedData& data, TextList& names, FileStore& files) {
+void LoadPatterns(ProgramSettings& data, TextList& names, FileStore& files) {
   data.Formats.Read(files, data.IniFileName, names);
   if (!data.Formats.file_exists()) {
     // A store that cannot be created stays empty; registering reports it.

@@ -31,7 +31,7 @@ std::string BuildAssignmentString(const TextList& items, const TextList& fields)
 // removing an entry renumbers no format, so it is the entry-th format not
 // deleted (a name registered just now stands for format PatternCount - 1).
 // Nothing when the entry stands for none.
-std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t entry);
+std::optional<std::size_t> FormatOfEntry(const ProgramSettings& data, std::size_t entry);
 
 // Reads the store at data.IniFileName, once, into data.Formats and the
 // dialog's name list `names` (cleared first): PatternTitles, PatternItems,
@@ -39,15 +39,15 @@ std::optional<std::size_t> FormatOfEntry(const SharedData& data, std::size_t ent
 // A missing file reads as an empty store; nothing is written and nothing is
 // shown. Formats past kMaxFormats, or past damage, are not held, and
 // FormatFile says so.
-void ReadFormats(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+void ReadFormats(ProgramSettings& data, TextList& names, FileStore& files = SystemFileStore());
 
 // What keeps the store from being read at all (a settings file that is no
 // regular file, cannot be read, or is too large for the memory), as the
 // message that says so and names the file; nothing when it was read.
-std::optional<std::string> UnreadableStoreMessage(const SharedData& data);
+std::optional<std::string> UnreadableStoreMessage(const ProgramSettings& data);
 
 // ReadFormats, after creating the file with "titles=00" when it is missing.
-void LoadPatterns(SharedData& data, TextList& names, FileStore& files = SystemFileStore());
+void LoadPatterns(ProgramSettings& data, TextList& names, FileStore& files = SystemFileStore());
 
 // Rewrites the whole store from the dialog's name list `names`, the stored
 // formats not deleted (entry k of `names` stands for the k-th of them) and,

@@ -86,7 +86,7 @@ PreviewLine BuildKindPreview(std::string_view record, char separator, const Colu
   return preview;
 }
 
-void CheckKindValues(const SharedData& data, const ColumnPlan& plan, DestKind kind,
+void CheckKindValues(const ConversionSource& data, const ColumnPlan& plan, DestKind kind,
                      SourceCheck& check) {
   const ColumnPlan laid = PlanForKind(plan, kind);
   if (!laid.layout) return;

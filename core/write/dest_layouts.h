@@ -7,7 +7,7 @@
 #include "core/convert/column_plan.h"
 #include "core/convert/dest_kind.h"
 #include "core/convert/preview_line.h"
-#include "core/convert/shared_data.h"
+#include "core/read/conversion_source.h"
 #include "core/convert/source_check.h"
 #include "core/fields/split_line.h"
 
@@ -33,7 +33,7 @@ PreviewLine BuildKindPreview(std::string_view record, char separator, const Colu
 // for a card, a 氏名 with no space to split it into family and given name
 // and a 〒 that is not seven digits; for the UTF-8 kinds, values holding
 // bytes CP932 does not define. Nothing for the design's layout.
-void CheckKindValues(const SharedData& data, const ColumnPlan& plan, DestKind kind,
+void CheckKindValues(const ConversionSource& data, const ColumnPlan& plan, DestKind kind,
                      SourceCheck& check);
 
 }  // namespace mirn

@@ -12,8 +12,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/first_record_fields.h"
+#include "core/assignment/item_lists.h"
 #include "core/convert/split_record.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/choppy_file_store.h"
 #include "tests/support/command_run.h"

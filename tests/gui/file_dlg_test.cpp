@@ -16,6 +16,7 @@
 #include "widgets/twips.h"
 #include "core/choose/choose_file.h"
 #include "core/choose/file_types.h"
+#include "core/commands/start_conversion.h"
 #include "core/windows/help_requests.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/modal_steps.h"

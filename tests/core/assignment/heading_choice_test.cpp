@@ -8,6 +8,7 @@
 #include "core/items/item_texts.h"
 #include "core/read/source_reading.h"
 #include "core/commands/take_source_bytes.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 

@@ -5,6 +5,7 @@
 #include "core/items/item_texts.h"
 #include "core/convert/split_record.h"
 #include "core/text/fixed_texts.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 namespace {
@@ -13,31 +14,6 @@ SharedData ThreeRecords() {
   SharedData data;
   data.SrcLines = SourceLines::FromBytes("a,b\r\nc,d,e,f\r\ng\r\n");
   return data;
-}
-
-TEST(SplitShownRecordAgain, TheFieldsAreTheShownRecordsAfterAnotherWasSplit) {
-  SharedData data = ThreeRecords();
-  // The writer goes through every record and leaves the last one split.
-  SplitRecord(data, data.SrcLines[3]);
-  ASSERT_EQ(data.SrcFieldCount(), 1u);
-
-  SplitShownRecordAgain(data, 2);
-
-  ASSERT_EQ(data.SrcFieldCount(), 4u);
-  EXPECT_EQ(data.SrcFields[1], "c");
-  EXPECT_EQ(data.SrcFields[4], "f");
-}
-
-TEST(SplitShownRecordAgain, ARecordOutsideTheSourceLeavesTheFieldsAlone) {
-  for (std::size_t n : {std::size_t{0}, std::size_t{4}}) {
-    SharedData data = ThreeRecords();
-    SplitRecord(data, data.SrcLines[1]);
-    SplitShownRecordAgain(data, n);
-    EXPECT_EQ(data.SrcFieldCount(), 2u) << "record " << n;
-  }
-  SharedData empty;
-  SplitShownRecordAgain(empty, 1);
-  EXPECT_EQ(empty.SrcFieldCount(), 0u);
 }
 
 // The items of a column list as the window would hold them: the batch
@@ -66,6 +42,32 @@ TEST(WideRecordNote, OnlyARecordWiderThanTheListsSaysSo) {
             "このレコードは 100 列あります。割り付けできるのは 99 列目までです。");
   EXPECT_EQ(WideRecordNote(120),
             "このレコードは 120 列あります。割り付けできるのは 99 列目までです。");
+}
+
+TEST(ListFirstRecordFields, OneEntryPerFieldWithoutValues) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::size_t entries;  // the fields, then "[--]"
+  };
+  const Case cases[] = {
+      {"three fields", "a,\"b,c\",d\r\nx\r\n", 4},
+      {"an empty first record", "\r\nx,y\r\n", 1},
+      {"no records", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedData data;
+    data.SrcLines = SourceLines::FromBytes(c.source);
+    VectorTextList fields({"stale"});
+    ListFirstRecordFields(data, fields);
+    ASSERT_EQ(fields.Count(), c.entries);
+    for (std::size_t k = 1; k < c.entries; ++k) {
+      EXPECT_EQ(fields.Text(k - 1), SourceItemText(k, ""));
+    }
+    EXPECT_EQ(fields.Text(c.entries - 1), kNoSourceEntry);
+    EXPECT_EQ(data.SrcFieldCount(), 0u);
+  }
 }
 
 }  // namespace

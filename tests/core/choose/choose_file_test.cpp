@@ -5,59 +5,16 @@
 #include <functional>
 
 #include "core/choose/file_types.h"
+#include "core/commands/start_conversion.h"
+#include "tests/support/fake_chooser.h"
 #include "tests/support/recording_desktop.h"
-#include "tests/support/scratch_dir.h"
 
 namespace mirn {
 namespace {
 
+using testing::FakeChooser;
 using testing::RecordingDesktop;
-using testing::ScratchDir;
 using Calls = std::vector<std::string>;
-
-// A chooser that records what the launcher asks of it, in order, and closes
-// the way the test says: with OK on the name it holds (or one typed over
-// it), or with cancel. It never touches the shared data.
-class FakeChooser : public FileChooser {
- public:
-  void SetCaption(const std::string& caption, ChooserMode chosen_mode) override {
-    calls.push_back("caption " + caption);
-    mode = chosen_mode;
-  }
-  void ClearFileTypes() override { calls.push_back("clear"); }
-  void AddFileType(const std::string& text) override { calls.push_back("add " + text); }
-  void SelectFileType(std::size_t index) override {
-    calls.push_back("select " + std::to_string(index));
-    selected = index;
-  }
-  std::size_t SelectedFileType() const override { return selected; }
-  void SetFileName(const std::string& name) override {
-    calls.push_back("name " + name);
-    name_ = name;
-  }
-  std::string FileName() const override { return name_; }
-  WindowRect Bounds() const override { return bounds; }
-  void MoveTo(int left, int top) override {
-    calls.push_back("move " + std::to_string(left) + "," + std::to_string(top));
-  }
-  bool ShowModal() override {
-    calls.push_back("show");
-    if (!typed.empty()) name_ = typed;
-    if (chosen_type) selected = *chosen_type;
-    return !cancel;
-  }
-
-  Calls calls;
-  std::optional<ChooserMode> mode;  // as the last caption came with
-  WindowRect bounds{0, 0, 8265, 4530};
-  bool cancel = false;
-  std::string typed;
-  std::size_t selected = 0;  // the file type entry selected
-  std::optional<std::size_t> chosen_type;  // the entry the user selects while it is shown
-
- private:
-  std::string name_ = "*.csv";
-};
 
 const WindowRect kMainWindow{1500, 1500, 9435, 5220};
 
@@ -197,54 +154,6 @@ TEST(ChooseFile, ReturnsTheNameBoxOnOkAndNothingOnCancel) {
   chooser.cancel = false;
   EXPECT_EQ(ChooseFile(data, chooser, ChooserMode::kSource, kMainWindow, desktop), "typed.csv");
   EXPECT_FALSE(data.FileDlgCancelled) << "a confirmed choice clears an earlier cancel";
-}
-
-TEST(ChooseSourceFile, ReadsAConfirmedSource) {
-  ScratchDir dir;
-  const std::string file = dir.Write("meibo.csv", "a,b\r\nc,d\r\n");
-  SharedData data;
-  FakeChooser chooser;
-  chooser.typed = file;
-  RecordingDesktop desktop;
-
-  EXPECT_TRUE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
-
-  EXPECT_EQ(data.SrcFileName, file);
-  EXPECT_EQ(data.SrcLineCount(), 2u);
-  EXPECT_FALSE(data.SrcOpenFailed);
-  EXPECT_TRUE(desktop.messages.empty());
-}
-
-TEST(ChooseSourceFile, CancelLeavesTheNameEmptyAndReadsNothing) {
-  SharedData data;
-  data.SrcFileName = "before.csv";
-  data.SrcLines = SourceLines::FromBytes("kept\r\n");
-  FakeChooser chooser;
-  chooser.cancel = true;
-  RecordingDesktop desktop;
-
-  EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
-
-  EXPECT_EQ(data.SrcFileName, "");
-  EXPECT_TRUE(data.FileDlgCancelled);
-  EXPECT_EQ(data.SrcLineCount(), 1u) << "the records of the earlier source stay";
-  EXPECT_FALSE(data.SrcOpenFailed);
-  EXPECT_TRUE(desktop.messages.empty());
-  EXPECT_TRUE(desktop.busy_calls.empty());
-}
-
-TEST(ChooseSourceFile, ASourceThatCannotBeOpenedIsReported) {
-  ScratchDir dir;
-  SharedData data;
-  FakeChooser chooser;
-  chooser.typed = dir.File("missing.csv");
-  RecordingDesktop desktop;
-
-  EXPECT_FALSE(ChooseSourceFile(data, chooser, kMainWindow, desktop));
-
-  EXPECT_TRUE(data.SrcOpenFailed);
-  EXPECT_EQ(desktop.MessageTexts(),
-            (Calls{"ファイルが開けません．" + dir.File("missing.csv") + "\nファイルが見つかりません。"}));
 }
 
 TEST(ChooseDestFile, TakesTheResultEvenWhenCancelled) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/convert/shared_data.h"
+#include "core/fields/conv_mode.h"
 
 namespace mirn {
 namespace {

@@ -70,7 +70,8 @@ Written ReadWholeAndWrite(const std::string& source, const std::string& dest, ch
   whole.report = WriteDestFile(data, plan, dest, desktop);
   whole.bytes = ReadBytes(dest);
   whole.messages = desktop.MessageTexts();
-  whole.last_fields = data.SrcFields.ToVector();
+  whole.last_fields = whole.report.last_record.ToVector();
+  EXPECT_EQ(data.SrcFieldCount(), 0u) << "the writer leaves the fields of no record";
   whole.reading = data.SrcReading;
   return whole;
 }
@@ -161,7 +162,8 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
     EXPECT_EQ(report->error_count, whole.report.error_count);
     EXPECT_EQ(report->short_records, whole.report.short_records);
     EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
-    EXPECT_EQ(data.SrcFields.ToVector(), whole.last_fields);
+    EXPECT_EQ(report->last_record.ToVector(), whole.last_fields);
+    EXPECT_EQ(data.SrcFieldCount(), 0u);
     EXPECT_EQ(data.SrcReading.found, c.found);
     EXPECT_EQ(whole.reading.found, c.found);
     EXPECT_EQ(data.SrcReading.unmapped_count, whole.reading.unmapped_count);

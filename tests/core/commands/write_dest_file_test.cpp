@@ -12,6 +12,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
 #include "core/commands/read_source_file.h"
+#include "core/convert/split_record.h"
 #include "tests/support/byte_difference.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
@@ -89,13 +90,20 @@ TEST(WriteDestFile, OutputBytes) {
   }
 }
 
-TEST(WriteDestFile, LeavesTheLastRecordSplit) {
+// The report holds the last record written; the fields of the record the
+// window shows are not the writer's to change.
+TEST(WriteDestFile, ReportsTheLastRecordSplit) {
   ScratchDir dir;
   SharedData data;
   data.SrcLines = SourceLines::FromBytes("a,b,c\r\nx,y\r\n");
+  SplitRecord(data, data.SrcLines[1]);
   RecordingDesktop desktop;
-  WriteDestFile(data, Items({1}), dir.File("o"), desktop);
-  EXPECT_EQ(data.SrcFields.ToVector(), (std::vector<std::string>{"x", "y"}));
+  const WriteReport report = WriteDestFile(data, Items({1}), dir.File("o"), desktop);
+  EXPECT_EQ(report.last_record.ToVector(), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(data.SrcFields.ToVector(), (std::vector<std::string>{"a", "b", "c"}));
+
+  SharedData empty;
+  EXPECT_EQ(WriteDestFile(empty, Items({1}), dir.File("o"), desktop).last_record.count(), 0u);
 }
 
 TEST(WriteDestFile, AMissingColumnIsEmptyAndReportedOnceAfterwards) {

@@ -8,6 +8,7 @@
 #include "core/items/item_texts.h"
 #include "core/fields/field_position.h"
 #include "core/sheets/table_builder.h"
+#include "core/convert/shared_data.h"
 
 namespace mirn {
 namespace {

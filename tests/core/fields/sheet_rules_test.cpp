@@ -13,6 +13,7 @@
 #include "core/commands/take_source_bytes.h"
 #include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/large_join_text.h"
 #include "tests/support/recording_desktop.h"

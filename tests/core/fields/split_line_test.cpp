@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/convert/split_record.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/split_values.h"
 
 namespace mirn {

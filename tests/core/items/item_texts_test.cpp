@@ -4,6 +4,7 @@
 
 #include "core/text/fixed_texts.h"
 #include "core/assignment/item_lists.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {

@@ -9,6 +9,7 @@
 #include "core/commands/read_source_file.h"
 #include "core/fields/split_line.h"
 #include "core/convert/split_record.h"
+#include "core/convert/shared_data.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/sjis.h"
 #include "tests/support/split_values.h"
