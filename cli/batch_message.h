@@ -20,7 +20,8 @@ struct NamedFile {
 // `current`. The lines that end a sentence follow the first on its line;
 // from the first other line on (a list in the box) the lines follow as they
 // stand.
-// `reason`, when not empty, is added after the first sentence.
+// `reason`, when not empty, is added after the first sentence (a FileError's
+// Japanese is shown in the message language).
 std::string BatchMessageLines(const std::string& text, const std::vector<NamedFile>& files,
                               const std::string& current, const std::string& reason = {});
 

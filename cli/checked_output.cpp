@@ -16,7 +16,7 @@ int FinishOutput(int status, std::ostream& out, std::ostream& err) {
   const bool out_failed = out.fail();
   if (out_failed) {
     err << "mirn-convert: " << Say(Msg::kStandardOutput) << ": "
-        << (out_errno != 0 ? InMessageLanguage(FileErrorOf(out_errno).Japanese())
+        << (out_errno != 0 ? ReasonInMessageLanguage(FileErrorOf(out_errno))
                            : Say(Msg::kNotWritten))
         << '\n';
   }

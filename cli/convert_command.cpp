@@ -43,35 +43,6 @@
 namespace mirn {
 namespace {
 
-// What --help says after the synopsis, before the options.
-constexpr const char* kHelpDescription =
-    "\n"
-    "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
-    "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
-    "by the file's content) into DEST, one line per record, every value in\n"
-    "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
-    "contact cards or a UTF-8 CSV).\n"
-    "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
-    "settings file, its .bak or .lock, or the state file is refused.\n"
-    "\n";
-
-constexpr const char* kUsageTail =
-    "\n"
-    "SOURCE - reads standard input, DEST - writes standard output (so do\n"
-    "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
-    "\n"
-    "Exit status: 0 written without warnings; 1 written with warnings (values\n"
-    "written empty for records short of a column, characters written as 〓,\n"
-    "values a --to kind cannot hold as they stand, written as they stood,\n"
-    "places of a damaged workbook or card file that could not be read);\n"
-    "2 nothing written (a wrong command line, a format name that is not stored,\n"
-    "a source or settings file that cannot be read, a destination that cannot\n"
-    "be written, which is then left untouched, or memory that ran out).\n"
-    "\n"
-    "The messages on standard error are Japanese when the first of LC_ALL,\n"
-    "LC_MESSAGES and LANG that is set starts with ja, English otherwise; this\n"
-    "help is English.\n";
-
 // What follows the one line of a wrong command line.
 std::string SeeHelp() { return Say(Msg::kSeeHelp) + "\n"; }
 
@@ -279,7 +250,9 @@ ColumnList ColumnsAsked(const Options& options) {
 }
 
 std::string Usage() {
-  return HelpSynopsisText() + kHelpDescription + "Options:\n" + HelpOptionsText() + kUsageTail;
+  const Language language = MessageLanguage();
+  return HelpSynopsisText(language) + Say(Msg::kHelpDescription) + Say(Msg::kHelpOptions) +
+         HelpOptionsText(language) + Say(Msg::kHelpTail);
 }
 
 // Reads the store that the named formats dialog would show; false (with the
@@ -653,7 +626,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       status = PrintSourceCheck(check, out);
     }
     // Advice, not a fault: record 1 is converted as the command asks.
-    if (RecordOneLooksLikeHeadings(data)) out << kLooksLikeHeadingsHint << '\n';
+    if (RecordOneLooksLikeHeadings(data)) out << Say(Msg::kLooksLikeHeadings) << '\n';
     return status;
   }
   return finish(WriteDestFile(data, items, data.DstFileName, desktop,

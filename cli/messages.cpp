@@ -14,6 +14,15 @@
 namespace mirn {
 namespace {
 
+// What a destination kind cannot hold, in English, in the lines of the
+// messages and of the check report alike.
+#define MIRN_NAME_UNSPLIT_EN \
+  "names without a space between family and given name (vCard's N holds the family name only): "
+#define MIRN_POSTAL_NOT_SEVEN_EN \
+  "postal codes that are not seven digits (written to vCard as they stand): "
+#define MIRN_UNDEFINED_BYTES_EN \
+  "values with bytes Shift-JIS does not define (they become unreadable characters): "
+
 // The windows' texts keep their words in Japanese; the English is ours.
 constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCatalogue{{
     {Msg::kSeeHelp, "see mirn-convert --help", "詳しくは mirn-convert --help"},
@@ -125,6 +134,54 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kEncodingUtf8Bom, "UTF-8 (with a byte-order mark)", "UTF-8 (BOM 付き)"},
     {Msg::kMirnRules, "Mirn's own rules", kMirnRulesName},
     {Msg::kSheetRules, "the spreadsheets' rules (RFC 4180)", kSheetRulesName},
+    {Msg::kHelpDescription,
+     "\n"
+     "Converts SOURCE (comma- or TAB-separated; CP932, or UTF-8 or UTF-16 read\n"
+     "into CP932; or a workbook .xlsx, .ods, .xls, or vCard contacts .vcf, told\n"
+     "by the file's content) into DEST, one line per record, every value in\n"
+     "double quotes, separated by commas, CR LF line ends (or, with --to, into\n"
+     "contact cards or a UTF-8 CSV).\n"
+     "DEST is replaced without a question; a DEST that is SOURCE itself, the\n"
+     "settings file, its .bak or .lock, or the state file is refused.\n"
+     "\n",
+     "\n"
+     "SOURCE (カンマ区切りか TAB 区切りで、CP932、または CP932 に変換して読む\n"
+     "UTF-8・UTF-16。あるいはブック .xlsx、.ods、.xls か vCard 連絡先 .vcf で、\n"
+     "種類はファイルの中身で判断) を DEST に変換します。1 件 1 行で、すべての値を\n"
+     "ダブルクォートで囲んでカンマで区切り、改行は CR LF です (--to を付けると\n"
+     "連絡先か UTF-8 の CSV)。\n"
+     "DEST は確認なしで置き換えます。SOURCE そのもの、設定ファイルとその .bak・\n"
+     ".lock、状態ファイルに当たる DEST は断ります。\n"
+     "\n"},
+    {Msg::kHelpOptions, "Options:\n", "オプション:\n"},
+    {Msg::kHelpTail,
+     "\n"
+     "SOURCE - reads standard input, DEST - writes standard output (so do\n"
+     "/dev/stdin, /dev/stdout, /dev/fd/N); a FIFO is refused.\n"
+     "\n"
+     "Exit status: 0 written without warnings; 1 written with warnings (values\n"
+     "written empty for records short of a column, characters written as 〓,\n"
+     "values a --to kind cannot hold as they stand, written as they stood,\n"
+     "places of a damaged workbook or card file that could not be read);\n"
+     "2 nothing written (a wrong command line, a format name that is not stored,\n"
+     "a source or settings file that cannot be read, a destination that cannot\n"
+     "be written, which is then left untouched, or memory that ran out).\n"
+     "\n"
+     "The messages and this help are Japanese when the first of LC_ALL,\n"
+     "LC_MESSAGES and LANG that is set starts with ja, English otherwise.\n",
+     "\n"
+     "SOURCE が - なら標準入力を読み、DEST が - なら標準出力に書きます\n"
+     "(/dev/stdin、/dev/stdout、/dev/fd/N も同じ)。FIFO は断ります。\n"
+     "\n"
+     "終了ステータス: 0 警告なしで書き込んだ。1 警告付きで書き込んだ (列の足りない\n"
+     "レコードの値を空で書いた、文字を 〓 で書いた、--to の形式がそのままでは\n"
+     "表せない値をそのまま書いた、壊れたブックか連絡先ファイルに読めない箇所が\n"
+     "あった)。2 何も書き込まなかった (コマンド行の誤り、登録されていない書式名、\n"
+     "読めない変換元か設定ファイル、書き込めない変換先 (元のまま残します)、\n"
+     "メモリ不足)。\n"
+     "\n"
+     "メッセージとこのヘルプは、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されて\n"
+     "いるものが ja で始まれば日本語、そうでなければ英語です。\n"},
     {Msg::kProgressOfTotal, "{1} / {2} records ({3}%)", "{1} / {2} 件 ({3}%)"},
     {Msg::kProgressSoFar, "{1} records ({2}%)", "{1} 件 ({2}%)"},
     {Msg::kStandardInput, "standard input", "標準入力"},
@@ -159,8 +216,6 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kUnmappedInHeadings, "  heading line field {1} {2}", "  見出し行 {1} 列目 {2}"},
     {Msg::kMoreCharacters, "  {1} more characters", "  ほか {1} 文字"},
     {Msg::kMorePlaces, "  {1} more", "  ほか {1} 件"},
-    {Msg::kLeftOutCount, "places that could not be read, or not as they stand: {1}",
-     "読み取れなかった、またはそのままでは読めなかった箇所: {1}"},
     {Msg::kDestNotComplete, "the destination could not be written to its end",
      "変換先に最後まで書き込めませんでした。"},
     {Msg::kDestNotReplaced, "the destination file was not replaced (it is as it was)",
@@ -170,39 +225,14 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "records short of a column: {1} (the first is column {3} of line {2}); the values were "
      "written empty",
      "{1} 件のレコードで列が不足しています（最初は {2} 行目の {3} 列目）。空の値を書き込みました。"},
-    {Msg::kLimitNameUnsplit, "names without a space between family and given name (vCard's N holds "
-                        "the family name only): ",
+    {Msg::kLimitNameUnsplit, MIRN_NAME_UNSPLIT_EN,
      "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): "},
-    {Msg::kLimitPostalNotSeven, "postal codes that are not seven digits (written to vCard as they "
-                           "stand): ",
+    {Msg::kLimitPostalNotSeven, MIRN_POSTAL_NOT_SEVEN_EN,
      "7 桁でない郵便番号 (vCard にはこのまま書きます): "},
-    {Msg::kLimitUndefinedBytes, "values with bytes Shift-JIS does not define (they become unreadable "
-                           "characters): ",
+    {Msg::kLimitUndefinedBytes, MIRN_UNDEFINED_BYTES_EN,
      "シフトJIS にないバイトを含む値 (読めない文字になります): "},
     // A reason of the system we have no Japanese words for: its own.
     {Msg::kSystemReason, "{1}", "ファイルの操作に失敗しました（{1}）。"},
-    // What the reader of a .xls workbook could not read, in the list of the
-    // places left out.
-    {Msg::kSheetCutShort, "  sheet \"{1}\" is cut short (the cells after the cut could not be read)",
-     "  シート「{1}」は途中で切れています（それより後のセルは読めませんでした）"},
-    {Msg::kCellOutsideTable,
-     "  sheet \"{1}\" row {2}: the cell of column {3} lies outside the table and was not read",
-     "  シート「{1}」 {2} 行: {3} 列目のセルは表の外にあるため読みませんでした"},
-    {Msg::kCellRecordDamaged, "  sheet \"{1}\": a damaged cell record could not be read",
-     "  シート「{1}」: 壊れたセルの記録を読めませんでした"},
-    {Msg::kFormulaRecordDamaged, "  sheet \"{1}\": a damaged formula record could not be read",
-     "  シート「{1}」: 壊れた数式の記録を読めませんでした"},
-    {Msg::kFormatNotInterpreted,
-     "  sheet \"{1}\" column {2}: the number format \"{3}\" cannot be interpreted; the number was "
-     "written as it stands",
-     "  シート「{1}」 {2} 列: 書式「{3}」を解釈できないため、数値をそのまま書きました"},
-    {Msg::kCellUnreadable,
-     "  sheet \"{1}\" row {2} column {3}: the cell's value cannot be read and was left empty",
-     "  シート「{1}」 {2} 行 {3} 列: セルの値を読めないため空にしました"},
-    {Msg::kCellTwice,
-     "  sheet \"{1}\" row {2} column {3}: the same cell is written twice (the first value was "
-     "used)",
-     "  シート「{1}」 {2} 行 {3} 列: 同じセルが二度書かれています（最初の値を使いました）"},
 }};
 
 // The table is in the order of Msg, so that an id is its index.
@@ -213,6 +243,117 @@ constexpr bool InIdOrder() {
   return true;
 }
 static_assert(InIdOrder());
+
+// The reader's notes in English, in the order of LeftOutKind.
+#define MIRN_SHEET_EN "sheet \"{1}\""
+#define MIRN_CARD_EN "contact {1} (line {2}"
+constexpr std::array<std::string_view, static_cast<std::size_t>(LeftOutKind::kCount)> kEnglishNotes{{
+    MIRN_SHEET_EN " row {2} column {3}: another cell stands at the same place; the later one was read",
+    MIRN_SHEET_EN " row {2} column {3}: there is no shared string {4}",
+    MIRN_SHEET_EN " row {2} column {3}: the number of the shared string is missing",
+    MIRN_SHEET_EN " row {2} column {3}: the number of the shared string \"{4}\" cannot be read",
+    MIRN_SHEET_EN " cell \"{2}\": the cell reference cannot be read",
+    MIRN_SHEET_EN " cell \"{2}\": cells below row 1,048,576 cannot be read",
+    MIRN_SHEET_EN " cell \"{2}\": cells right of column XFD cannot be read",
+    MIRN_SHEET_EN " row number \"{2}\": the row number cannot be read, so the row's cells cannot be read",
+    MIRN_SHEET_EN " row {2} column {3}: cells below row 1,048,576 cannot be read",
+    MIRN_SHEET_EN " row {2} column {3}: cells right of column XFD cannot be read",
+    MIRN_SHEET_EN " column {2} ({3}): the number format \"{4}\" cannot be shown as it says; the value "
+                  "was written as it stands",
+    "styles.xml: some number formats cannot be read; the texts written in the cells were used",
+    "row {1} column {2}: another cell stands at the same place; the later one was read",
+    MIRN_SHEET_EN " is cut short (the cells after the cut could not be read)",
+    MIRN_SHEET_EN " row {2}: the cell of column {3} lies outside the table and was not read",
+    MIRN_SHEET_EN ": a damaged cell record could not be read",
+    MIRN_SHEET_EN ": a damaged formula record could not be read",
+    MIRN_SHEET_EN " column {2}: the number format \"{3}\" cannot be interpreted; the number was "
+                  "written as it stands",
+    MIRN_SHEET_EN " row {2} column {3}: the cell's value cannot be read and was left empty",
+    MIRN_SHEET_EN " row {2} column {3}: the same cell is written twice (the first value was used)",
+    "line {1}: a line outside BEGIN:VCARD was not read",
+    "contact {1} (from line {2}): there is no END:VCARD before the BEGIN:VCARD of line {3}",
+    "contact {1} (from line {2}): there is no END:VCARD before the end of the file",
+    MIRN_CARD_EN "): a line without \":\" was not read",
+    MIRN_CARD_EN "): a quoted-printable value ends with \"=\" at the end of its line",
+    MIRN_CARD_EN "): bytes not in Shift-JIS (CP932) became 〓",
+    MIRN_CARD_EN "): characters not of base64 were skipped",
+    MIRN_CARD_EN "): bytes not in the charset's table became 〓",
+    MIRN_CARD_EN "): the charset is not known, so the value was read as {3}",
+    MIRN_CARD_EN "): the charset \"{3}\" is not known, so the value was read as {4}",
+    MIRN_CARD_EN "): characters that cannot be read as ISO-2022-JP became 〓",
+    MIRN_CARD_EN "): NUL characters were taken out",
+}};
+#undef MIRN_SHEET_EN
+#undef MIRN_CARD_EN
+
+std::string_view EnglishNote(LeftOutKind kind) { return kEnglishNotes[static_cast<std::size_t>(kind)]; }
+
+std::string EnglishEncoding(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kCp932: return Say(Language::kEnglish, Msg::kEncodingCp932);
+    case SourceEncoding::kUtf8Bom: return Say(Language::kEnglish, Msg::kEncodingUtf8Bom);
+    default: return EncodingName(encoding);
+  }
+}
+
+std::string EnglishRules(SourceRules rules) {
+  return Say(Language::kEnglish, rules == SourceRules::kSheet ? Msg::kSheetRules : Msg::kMirnRules);
+}
+
+std::string_view EnglishKind(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::kText: return "";
+    case SourceKind::kXlsx: return "Excel workbook (.xlsx)";
+    case SourceKind::kOds: return "OpenDocument spreadsheet (.ods)";
+    case SourceKind::kXls: return "Excel 97-2003 workbook (.xls)";
+    case SourceKind::kVcard: return "vCard contacts (.vcf)";
+  }
+  return "";
+}
+
+const ReportWords kEnglishReportWords = {
+    .file_kind = "kind of file: {1}",
+    .file_kind_sheet = "kind of file: {1}, sheet: {2}",
+    .encoding = "encoding: {1}",
+    .rules = "splitting rules: {1}",
+    .records = "records: {1}",
+    .joined = "records joined over line breaks in values: {1}",
+    .field_counts = "fields: least {1}, most common {2}, most {3}",
+    .other_width = "records of other than {1} fields: {2}",
+    .too_wide = "records of more than 99 columns (at most {1} fields): the columns from 100 on "
+                "cannot be converted",
+    .short_records = "records without an assigned column: {1}",
+    .odd_quotes = "records with an odd number of double quotes (\"): {1}",
+    .unclosed_quotes = "records with a double quote (\") that does not close: {1}",
+    .bad_postal = "values that do not make a postal code (123-4567): {1}",
+    .bad_postal7 = "values that do not make a postal code (1234567): {1}",
+    .bad_phone = "phone numbers not of 10 or 11 digits: {1}",
+    .empty_name = "records with an empty name: {1}",
+    .repeated = "records with the name and address of an earlier record: {1}",
+    .kind_limits = {MIRN_NAME_UNSPLIT_EN "{1}", MIRN_POSTAL_NOT_SEVEN_EN "{1}",
+                    MIRN_UNDEFINED_BYTES_EN "{1}"},
+    .unmapped = "characters not in Shift-JIS (read as 〓): {1}",
+    .left_out = "places that could not be read, or not as they stand: {1}",
+    .clean = "nothing to report.",
+    .record = "record {1}",
+    .heading_line = "the heading line",
+    .width_place = "  {1}: {2} fields",
+    .short_place = "  {1}: no column {2}",
+    .field_place = "  {1} field {2}",
+    .item_place = "  {1} item {2}",
+    .repeated_place = "  {1}: the same as record {2}",
+    .unmapped_place = "  {1} field {2} {3} ({4})",
+    .left_out_place = "  {1}",
+    .more_places = "  {1} more",
+    .more_characters = "  {1} more characters",
+    .encoding_name = EnglishEncoding,
+    .rules_name = EnglishRules,
+    .kind_name = EnglishKind,
+    .note_wording = EnglishNote,
+    .charsets = {.separator = ", ", .transfers = "{1} ({2})", .partly = "partly {1}",
+                 .encoding_name = EnglishEncoding},
+};
+
 
 Language current_language = Language::kEnglish;
 
@@ -293,21 +434,6 @@ Language MessageLanguage() { return current_language; }
 
 std::span<const CatalogueEntry> Catalogue() { return kCatalogue; }
 
-std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
-  std::string filled;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '1' &&
-        text[i + 1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
-      if (n < values.size()) filled += *(values.begin() + n);
-      i += 2;
-    } else {
-      filled += text[i];
-    }
-  }
-  return filled;
-}
-
 std::string Say(Language language, Msg id, std::initializer_list<std::string_view> values) {
   const CatalogueEntry& entry = kCatalogue[static_cast<std::size_t>(id)];
   return FillIn(language == Language::kJapanese ? entry.japanese : entry.english, values);
@@ -326,6 +452,19 @@ std::string InMessageLanguage(const std::string& japanese_line) {
     }
   }
   return EnglishReason(japanese_line).value_or(japanese_line);
+}
+
+std::string_view NoteWording(Language language, LeftOutKind kind) {
+  return language == Language::kJapanese ? JapaneseWording(kind) : EnglishNote(kind);
+}
+
+const ReportWords& ReportWordsOf(Language language) {
+  return language == Language::kJapanese ? kJapaneseReportWords : kEnglishReportWords;
+}
+
+std::string ReasonInMessageLanguage(const FileError& error, bool opening) {
+  if (current_language == Language::kEnglish) return error.English();
+  return opening ? error.JapaneseForOpening() : error.Japanese();
 }
 
 FormatFileNote FormatFileNoteOf(const NamedFormats& formats, const std::string& ini_file) {

@@ -4,11 +4,12 @@
 // first of LC_ALL, LC_MESSAGES and LANG that is set starts with "ja") and
 // English under any other.
 //
-// The windows' own texts that reach the command (a message box's text, a
-// reason of core/platform/file_error.h, the reader's notes) stay the
+// The windows' own texts that reach the command as text (a message box's
+// text, with a reason of core/platform/file_error.h in it) stay the
 // windows' Japanese, byte for byte: the Japanese catalogue is those texts,
 // and the English catalogue is keyed by them, as gettext keys a catalogue by
-// the original text.
+// the original text. What comes as values (a reason of a FileError, the
+// readers' notes, the check report) is worded by each language's table.
 #pragma once
 
 #include <initializer_list>
@@ -16,8 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert/source_check.h"
 #include "core/formats/format_file_texts.h"
+#include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
+#include "core/text/fill_in.h"
 
 namespace mirn {
 
@@ -99,6 +103,10 @@ enum class Msg {
   kEncodingUtf8Bom,
   kMirnRules,
   kSheetRules,
+  // --help around the synopsis and the options.
+  kHelpDescription,
+  kHelpOptions,
+  kHelpTail,
   // Progress, streams.
   kProgressOfTotal,
   kProgressSoFar,
@@ -124,7 +132,6 @@ enum class Msg {
   kUnmappedInHeadings,
   kMoreCharacters,
   kMorePlaces,
-  kLeftOutCount,
   kDestNotComplete,
   kDestNotReplaced,
   kDestNotMade,
@@ -133,13 +140,6 @@ enum class Msg {
   kLimitPostalNotSeven,
   kLimitUndefinedBytes,
   kSystemReason,
-  kSheetCutShort,
-  kCellOutsideTable,
-  kCellRecordDamaged,
-  kFormulaRecordDamaged,
-  kFormatNotInterpreted,
-  kCellUnreadable,
-  kCellTwice,
   kCount,  // not a message
 };
 
@@ -152,9 +152,6 @@ struct CatalogueEntry {
 // The whole catalogue, in the order of Msg.
 std::span<const CatalogueEntry> Catalogue();
 
-// `text` of `language` with {1}, {2}, ... replaced by values[0], values[1], ...
-std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
-
 // Message `id` in `language`, or in the message language.
 std::string Say(Language language, Msg id, std::initializer_list<std::string_view> values = {});
 std::string Say(Msg id, std::initializer_list<std::string_view> values = {});
@@ -165,6 +162,16 @@ std::string Say(Msg id, std::initializer_list<std::string_view> values = {});
 // from where the entry's Japanese has its placeholders, or a FileError's
 // English for a reason. A line none matches (a file name, a value) stays.
 std::string InMessageLanguage(const std::string& japanese_line);
+
+// The words of the reader's notes and of the check report in `language`:
+// for Japanese the windows' own (core/read/left_out_note.h,
+// kJapaneseReportWords).
+std::string_view NoteWording(Language language, LeftOutKind kind);
+const ReportWords& ReportWordsOf(Language language);
+
+// Why `error` happened, in the message language: FileError's Japanese (for
+// a file to be read, JapaneseForOpening) or its English.
+std::string ReasonInMessageLanguage(const FileError& error, bool opening = false);
 
 // The line about the settings file `ini_file` as `formats` were read from it
 // (after "mirn-convert: ", without its line end), and whether the formats

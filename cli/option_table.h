@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/messages.h"
+
 namespace mirn {
 
 // What the shell completes after an option that takes a value.
@@ -37,6 +39,7 @@ struct CommandOption {
   ValueCompletion completion;
   std::string_view words;       // for kWords: the values, separated by spaces
   std::string_view help;        // one paragraph of plain sentences
+  std::string_view help_ja;     // the same in Japanese
   SynopsisPlace synopsis = SynopsisPlace::kConversion;
   // For kCommand: what follows the option on its line, words of options
   // ("--settings"), placeholders ("SOURCE") and brackets: "[--settings FILE]".
@@ -48,19 +51,21 @@ std::span<const CommandOption> CommandOptions();
 // The row of `arg` ("--tab", "-h"), or nullptr for an option of no row.
 const CommandOption* FindCommandOption(std::string_view arg);
 
-// The synopsis of --help: "usage: mirn-convert ..." and a line for each
-// command, within 79 columns.
-std::string HelpSynopsisText();
+// The synopsis of --help: "usage: mirn-convert ..." ("使い方: " in
+// Japanese) and a line for each command, within 79 columns.
+std::string HelpSynopsisText(Language language = Language::kEnglish);
 
-// The SYNOPSIS section of the manual page, in roff, from ".SH SYNOPSIS" on.
-std::string ManSynopsisSection();
+// The SYNOPSIS section of the manual page, in roff, from ".SH SYNOPSIS" on
+// (".SH 書式" in Japanese).
+std::string ManSynopsisSection(Language language = Language::kEnglish);
 
 // The options part of --help: each option with its value, its help wrapped
-// beside it within 79 columns.
-std::string HelpOptionsText();
+// beside it within 79 columns (a full-width character taking two).
+std::string HelpOptionsText(Language language = Language::kEnglish);
 
-// The OPTIONS section of the manual page, in roff, from ".SH OPTIONS" on.
-std::string ManOptionsSection();
+// The OPTIONS section of the manual page, in roff, from ".SH OPTIONS" on
+// (".SH オプション" in Japanese).
+std::string ManOptionsSection(Language language = Language::kEnglish);
 
 // The whole bash completion script of mirn-convert.
 std::string BashCompletionScript();

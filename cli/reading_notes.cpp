@@ -61,8 +61,9 @@ std::vector<std::string> ReadingNotes(const ConversionSource& data, const Source
 std::vector<std::string> LeftOutWarnings(const ConversionSource& data) {
   const SourceReading& found = data.SrcReading;
   std::vector<std::string> lines;
-  for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out)) {
-    lines.push_back(Prefix(data) + Say(Msg::kWarning, {InMessageLanguage(line)}));
+  for (const std::string& line : LeftOutReportLines(found.left_out_count, found.left_out,
+                                                    ReportWordsOf(MessageLanguage()))) {
+    lines.push_back(Prefix(data) + Say(Msg::kWarning, {line}));
   }
   return lines;
 }

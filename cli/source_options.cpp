@@ -98,8 +98,12 @@ int ListColumns(const ConversionSource& data, std::ostream& out) {
 }
 
 int PrintSourceCheck(const SourceCheck& check, std::ostream& out) {
-  for (const std::string& line : CheckReportLines(check, true)) out << line << '\n';
-  if (check.rules == SourceRules::kMirn && check.odd_quotes.count > 0) out << kOddQuotesHint << '\n';
+  for (const std::string& line : CheckReportLines(check, true, ReportWordsOf(MessageLanguage()))) {
+    out << line << '\n';
+  }
+  if (check.rules == SourceRules::kMirn && check.odd_quotes.count > 0) {
+    out << Say(Msg::kOddQuotesAdvice) << '\n';
+  }
   return check.Clean() ? 0 : 1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/batch_message.h"
+#include "cli/messages.h"
 #include "core/platform/desktop.h"
 #include "core/platform/file_error.h"
 #include "core/commands/read_source_file.h"
@@ -30,7 +31,8 @@ class StreamDesktop : public Desktop {
     const bool cannot_open =
         text.starts_with(kCannotOpenMessage) && text.find('\n') == std::string::npos;
     err_ << BatchMessageLines(text, files_, files_.empty() ? std::string() : files_[0].shown,
-                              cannot_open ? open_error_.JapaneseForOpening() : std::string());
+                              cannot_open ? ReasonInMessageLanguage(open_error_, true)
+                                          : std::string());
     return MessageAnswer::kOk;
   }
   void SetBusy(bool) override {}

@@ -78,6 +78,7 @@ endfunction()
 #   MIRN_DEB_SUMMARY, MIRN_DEB_DESCRIPTION   the package's (dpkg's wrapping)
 #   MIRN_MAN_SUMMARY                         the NAME line's text
 #   MIRN_MAN_DESCRIPTION                     roff: what Mirn reads and writes
+#   MIRN_MAN_DESCRIPTION_JA                  the same in Japanese
 #   MIRN_DESKTOP_MIME_TYPES                  "text/csv;...;"
 #   MIRN_METAINFO_DESCRIPTION                the <p> elements, both languages
 #   MIRN_METAINFO_MEDIA_TYPES                the <mediatype> elements
@@ -99,6 +100,9 @@ the command mirn-convert, which\nconverts without windows." PARENT_SCOPE)
   # One sentence a line, as roff sources keep them; none starts with a dot.
   string(REPLACE ". " ".\n" man "${MIRN_TEXT_READS}\n${MIRN_TEXT_WRITES}")
   set(MIRN_MAN_DESCRIPTION "${man}" PARENT_SCOPE)
+  string(REPLACE "。" "。\n" man_ja "${MIRN_TEXT_READS_JA}${MIRN_TEXT_WRITES_JA}")
+  string(REGEX REPLACE "\n$" "" man_ja "${man_ja}")
+  set(MIRN_MAN_DESCRIPTION_JA "${man_ja}" PARENT_SCOPE)
 
   set(MIRN_DESKTOP_MIME_TYPES "${MIRN_MEDIA_TYPES};" PARENT_SCOPE)
 

@@ -29,7 +29,7 @@ TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, Sou
   found.sheet_name.clear();
   found.sheet_names.clear();
   found.found = SourceEncoding::kUtf8;
-  found.found_name.clear();
+  found.card_charsets.clear();
   // The records hold the cells TAB-joined for the program's own rules.
   found.rules_used = SourceRules::kMirn;
   found.bare_utf8_answer = ReadingAnswer::kAsk;
@@ -39,7 +39,7 @@ TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, Sou
     const CardsRead cards = ReadVcards(bytes, table);
     heading = true;
     found.found = cards.encoding;
-    found.found_name = cards.encoding_name;
+    found.card_charsets = cards.charsets;
   } else {
     // The first sheet, unless another is named or chosen: read as its
     // names are listed, in one pass where the format allows.

@@ -135,7 +135,7 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     found.sheet_name.clear();
     found.sheet_names.clear();
     found.found = encoding;
-    found.found_name.clear();
+    found.card_charsets.clear();
     found.rules_used = rules;
     found.sheet_separator = sheet_separator;
     found.bare_utf8_answer = bare_utf8_answer;

@@ -337,7 +337,7 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
     }
     SourceReading& reading = data.SrcReading;
     reading.found = text->encoding;
-    reading.found_name.clear();
+    reading.card_charsets.clear();
     reading.rules_used = rules;
     if (rules == SourceRules::kSheet) reading.sheet_separator = separator;
     reading.bare_utf8_answer = ReadingAnswer::kAsk;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/text/cp932.h"
+#include "core/text/fill_in.h"
 #include "core/fields/field_position.h"
 #include "core/items/item_texts.h"
 #include "core/read/source_kind.h"
@@ -78,14 +79,16 @@ bool SourceCheck::KindValuesClean() const {
   return true;
 }
 
+// What a destination kind cannot hold, as the check and the window word it.
+#define MIRN_NAME_UNSPLIT "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): "
+#define MIRN_POSTAL_NOT_SEVEN "7 桁でない郵便番号 (vCard にはこのまま書きます): "
+#define MIRN_UNDEFINED_BYTES "シフトJIS にないバイトを含む値 (読めない文字になります): "
+
 const char* KindLimitHeadline(LayoutLimit limit) {
   switch (limit) {
-    case LayoutLimit::kNameUnsplit:
-      return "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ";
-    case LayoutLimit::kPostalNotSeven:
-      return "7 桁でない郵便番号 (vCard にはこのまま書きます): ";
-    case LayoutLimit::kUndefinedBytes:
-      return "シフトJIS にないバイトを含む値 (読めない文字になります): ";
+    case LayoutLimit::kNameUnsplit: return MIRN_NAME_UNSPLIT;
+    case LayoutLimit::kPostalNotSeven: return MIRN_POSTAL_NOT_SEVEN;
+    case LayoutLimit::kUndefinedBytes: return MIRN_UNDEFINED_BYTES;
   }
   return "";
 }
@@ -99,8 +102,9 @@ SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::siz
                         const CheckProgress& progress) {
   SourceCheck check;
   check.encoding = data.SrcReading.found;
-  check.encoding_name = ReadingEncodingName(data.SrcReading);
-  check.kind = SourceKindText(data.SrcReading.kind, data.SrcReading.sheet_name);
+  check.card_charsets = data.SrcReading.card_charsets;
+  check.source_kind = data.SrcReading.kind;
+  if (IsWorkbook(check.source_kind)) check.sheet_name = data.SrcReading.sheet_name;
   check.rules = SplittingOf(data).rules;
   check.record_count = data.SrcLineCount();
   check.joined_records = data.SrcReading.joined_records;
@@ -141,7 +145,7 @@ SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::siz
       if (const std::size_t field = UnclosedSheetField(line, splitting.separator)) {
         check.odd_quotes.Add({r, field});
       }
-    } else if (QuoteCount(line) % 2 != 0 && check.kind.empty()) {
+    } else if (QuoteCount(line) % 2 != 0 && check.source_kind == SourceKind::kText) {
       // (A cell's quotes are data, whatever their number.)
       check.odd_quotes.Add({r, FieldAtOffset(line, line.rfind('"'), splitting.separator)});
     }
@@ -163,24 +167,59 @@ SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::siz
   return check;
 }
 
-std::string EncodingName(SourceEncoding encoding) {
-  switch (encoding) {
-    case SourceEncoding::kCp932: return "シフトJIS (CP932)";
-    case SourceEncoding::kUtf8: return "UTF-8";
-    case SourceEncoding::kUtf8Bom: return "UTF-8 (BOM 付き)";
-    case SourceEncoding::kUtf16Le: return "UTF-16LE";
-    case SourceEncoding::kUtf16Be: return "UTF-16BE";
-  }
-  return "";
-}
-
 std::string ReadingEncodingName(const SourceReading& reading) {
-  return reading.found_name.empty() ? EncodingName(reading.found) : reading.found_name;
+  return reading.card_charsets.empty() ? EncodingName(reading.found) : CharsetsText(reading.card_charsets);
 }
 
 std::string RulesName(SourceRules rules) {
   return rules == SourceRules::kSheet ? kSheetRulesName : kMirnRulesName;
 }
+
+std::string_view SourceKindWords(SourceKind kind) { return SourceKindName(kind); }
+
+const ReportWords kJapaneseReportWords = {
+    .file_kind = "ファイルの種類: {1}",
+    .file_kind_sheet = "ファイルの種類: {1} シート: {2}",
+    .encoding = "文字コード: {1}",
+    .rules = "区切りの規則: {1}",
+    .records = "レコード数: {1}",
+    .joined = "改行を含む値をつないだレコード: {1}",
+    .field_counts = "項目数: 最少 {1}、最も多いのは {2}、最大 {3}",
+    .other_width = "項目数が {1} でないレコード: {2}",
+    .too_wide = "99 列を超えるレコードがあります（最大 {1} 項目）。100 列目から後は変換できません。",
+    .short_records = "割り付けた列がないレコード: {1}",
+    .odd_quotes = "引用符 (\") の数が奇数のレコード: {1}",
+    .unclosed_quotes = "引用符 (\") が閉じていないレコード: {1}",
+    .bad_postal = "郵便番号 (123-4567) にならない値: {1}",
+    .bad_postal7 = "郵便番号 (1234567) にならない値: {1}",
+    .bad_phone = "電話番号の桁数が 10 桁か 11 桁でない値: {1}",
+    .empty_name = "氏名が空のレコード: {1}",
+    .repeated = "氏名と住所が前のレコードと同じレコード: {1}",
+    .kind_limits = {MIRN_NAME_UNSPLIT "{1}", MIRN_POSTAL_NOT_SEVEN "{1}", MIRN_UNDEFINED_BYTES "{1}"},
+    .unmapped = "シフトJIS にない文字 (〓 に置き換え): {1}",
+    .left_out = "読み取れなかった、またはそのままでは読めなかった箇所: {1}",
+    .clean = "問題はありません。",
+    .record = "{1} 件目",
+    .heading_line = "見出し行",
+    .width_place = "  {1} {2} 項目",
+    .short_place = "  {1} {2} 列目がありません",
+    .field_place = "  {1} {2} 列目",
+    .item_place = "  {1} {2} 番目の項目",
+    .repeated_place = "  {1} {2} 件目と同じ",
+    .unmapped_place = "  {1} {2} 列目 {3} ({4})",
+    .left_out_place = "  {1}",
+    .more_places = "  ほか {1} 件",
+    .more_characters = "  ほか {1} 文字",
+    .encoding_name = EncodingName,
+    .rules_name = RulesName,
+    .kind_name = SourceKindWords,
+    .note_wording = JapaneseWording,
+    .charsets = kJapaneseCharsetWords,
+};
+
+#undef MIRN_NAME_UNSPLIT
+#undef MIRN_POSTAL_NOT_SEVEN
+#undef MIRN_UNDEFINED_BYTES
 
 namespace {
 
@@ -190,110 +229,111 @@ std::string CodePointText(char32_t code_point) {
   return buffer;
 }
 
-std::string RecordText(std::size_t record) {
-  return record == 0 ? std::string("見出し行") : std::to_string(record) + " 件目";
+std::string Number(std::size_t n) { return std::to_string(n); }
+
+std::string RecordText(std::size_t record, const ReportWords& words) {
+  return record == 0 ? std::string(words.heading_line) : FillIn(words.record, {Number(record)});
 }
 
-// "  12 件目 3 列目" lines for the first places, and "  ... ほか N 件" after them.
-void AddPlaces(const RecordPlaces& places, const char* column_word,
+// A line for each of the first places, and "  ほか N 件" after them.
+void AddPlaces(const RecordPlaces& places, std::string_view place_words, const ReportWords& words,
                std::vector<std::string>& lines) {
   for (const RecordPlace& place : places.first) {
-    lines.push_back("  " + RecordText(place.record) + " " + std::to_string(place.column) +
-                    column_word);
+    lines.push_back(FillIn(place_words, {RecordText(place.record, words), Number(place.column)}));
   }
   if (places.count > places.first.size()) {
-    lines.push_back("  ほか " + std::to_string(places.count - places.first.size()) + " 件");
+    lines.push_back(FillIn(words.more_places, {Number(places.count - places.first.size())}));
   }
 }
 
 }  // namespace
 
 std::vector<std::string> UnmappedReportLines(std::size_t count,
-                                             const std::vector<UnmappedCharacter>& first) {
+                                             const std::vector<UnmappedCharacter>& first,
+                                             const ReportWords& words) {
   std::vector<std::string> lines;
   if (count == 0) return lines;
-  lines.push_back("シフトJIS にない文字 (〓 に置き換え): " + std::to_string(count));
+  lines.push_back(FillIn(words.unmapped, {Number(count)}));
   for (const UnmappedCharacter& c : first) {
-    lines.push_back("  " + RecordText(c.record) + " " + std::to_string(c.field) + " 列目 " +
-                    Utf8FromCodePoint(c.code_point) + " (" + CodePointText(c.code_point) + ")");
+    lines.push_back(FillIn(words.unmapped_place,
+                           {RecordText(c.record, words), Number(c.field),
+                            Utf8FromCodePoint(c.code_point), CodePointText(c.code_point)}));
   }
   if (count > first.size()) {
-    lines.push_back("  ほか " + std::to_string(count - first.size()) + " 文字");
+    lines.push_back(FillIn(words.more_characters, {Number(count - first.size())}));
   }
   return lines;
 }
 
-std::vector<std::string> LeftOutReportLines(std::size_t count,
-                                            const std::vector<std::string>& first) {
+std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<LeftOutNote>& first,
+                                            const ReportWords& words) {
   std::vector<std::string> lines;
   if (count == 0) return lines;
-  lines.push_back("読み取れなかった、またはそのままでは読めなかった箇所: " + std::to_string(count));
-  for (const std::string& line : first) lines.push_back("  " + line);
-  if (count > first.size()) lines.push_back("  ほか " + std::to_string(count - first.size()) + " 件");
+  lines.push_back(FillIn(words.left_out, {Number(count)}));
+  for (const LeftOutNote& note : first) {
+    lines.push_back(FillIn(words.left_out_place,
+                           {NoteInWording(note, words.note_wording(note.kind), words.encoding_name)}));
+  }
+  if (count > first.size()) {
+    lines.push_back(FillIn(words.more_places, {Number(count - first.size())}));
+  }
   return lines;
 }
 
-std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full) {
+std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full,
+                                          const ReportWords& words) {
   std::vector<std::string> lines;
-  if (full) {
-    if (!check.kind.empty()) lines.push_back("ファイルの種類: " + check.kind);
-    lines.push_back("文字コード: " +
-                    (check.encoding_name.empty() ? EncodingName(check.encoding)
-                                                 : check.encoding_name));
-    // A CP932 source under the program's own rules reads as it always did.
-    if (check.rules == SourceRules::kSheet) {
-      lines.push_back("区切りの規則: " + RulesName(check.rules));
-    }
-    lines.push_back("レコード数: " + std::to_string(check.record_count));
-    if (check.joined_records > 0) {
-      lines.push_back("改行を含む値をつないだレコード: " + std::to_string(check.joined_records));
-    }
-    lines.push_back("項目数: 最少 " + std::to_string(check.least_fields) + "、最も多いのは " +
-                    std::to_string(check.common_fields) + "、最大 " +
-                    std::to_string(check.most_fields));
-    if (check.other_width.count > 0) {
-      lines.push_back("項目数が " + std::to_string(check.common_fields) +
-                      " でないレコード: " + std::to_string(check.other_width.count));
-      AddPlaces(check.other_width, " 項目", lines);
-    }
-    if (check.most_fields > kMaxMarkerColumn) {
-      // No item can take a column past 99.
-      lines.push_back("99 列を超えるレコードがあります（最大 " + std::to_string(check.most_fields) +
-                      " 項目）。100 列目から後は変換できません。");
-    }
-  }
-  if (check.short_records.count > 0) {
-    lines.push_back("割り付けた列がないレコード: " + std::to_string(check.short_records.count));
-    AddPlaces(check.short_records, " 列目がありません", lines);
-  }
-  if (check.odd_quotes.count > 0) {
-    lines.push_back((check.rules == SourceRules::kSheet ? "引用符 (\") が閉じていないレコード: "
-                                                        : "引用符 (\") の数が奇数のレコード: ") +
-                    std::to_string(check.odd_quotes.count));
-    AddPlaces(check.odd_quotes, " 列目", lines);
-  }
-  const auto add = [&lines](const RecordPlaces& places, const char* headline,
-                            const char* column_word) {
-    if (places.count == 0) return;
-    lines.push_back(headline + std::to_string(places.count));
-    AddPlaces(places, column_word, lines);
+  const auto line = [&lines](std::string_view wording, std::initializer_list<std::string_view> values) {
+    lines.push_back(FillIn(wording, values));
   };
-  add(check.bad_postal, "郵便番号 (123-4567) にならない値: ", " 番目の項目");
-  add(check.bad_postal7, "郵便番号 (1234567) にならない値: ", " 番目の項目");
-  add(check.bad_phone, "電話番号の桁数が 10 桁か 11 桁でない値: ", " 番目の項目");
-  add(check.empty_name, "氏名が空のレコード: ", " 番目の項目");
-  add(check.repeated, "氏名と住所が前のレコードと同じレコード: ", " 件目と同じ");
+  if (full) {
+    if (check.source_kind != SourceKind::kText) {
+      const std::string kind(words.kind_name(check.source_kind));
+      if (check.sheet_name.empty()) {
+        line(words.file_kind, {kind});
+      } else {
+        line(words.file_kind_sheet, {kind, check.sheet_name});
+      }
+    }
+    line(words.encoding, {check.card_charsets.empty() ? words.encoding_name(check.encoding)
+                                                      : CharsetsText(check.card_charsets, words.charsets)});
+    // A CP932 source under the program's own rules reads as it always did.
+    if (check.rules == SourceRules::kSheet) line(words.rules, {words.rules_name(check.rules)});
+    line(words.records, {Number(check.record_count)});
+    if (check.joined_records > 0) line(words.joined, {Number(check.joined_records)});
+    line(words.field_counts,
+         {Number(check.least_fields), Number(check.common_fields), Number(check.most_fields)});
+    if (check.other_width.count > 0) {
+      line(words.other_width, {Number(check.common_fields), Number(check.other_width.count)});
+      AddPlaces(check.other_width, words.width_place, words, lines);
+    }
+    // No item can take a column past 99.
+    if (check.most_fields > kMaxMarkerColumn) line(words.too_wide, {Number(check.most_fields)});
+  }
+  const auto add = [&](const RecordPlaces& places, std::string_view headline,
+                       std::string_view place_words) {
+    if (places.count == 0) return;
+    line(headline, {Number(places.count)});
+    AddPlaces(places, place_words, words, lines);
+  };
+  add(check.short_records, words.short_records, words.short_place);
+  add(check.odd_quotes, check.rules == SourceRules::kSheet ? words.unclosed_quotes : words.odd_quotes,
+      words.field_place);
+  add(check.bad_postal, words.bad_postal, words.item_place);
+  add(check.bad_postal7, words.bad_postal7, words.item_place);
+  add(check.bad_phone, words.bad_phone, words.item_place);
+  add(check.empty_name, words.empty_name, words.item_place);
+  add(check.repeated, words.repeated, words.repeated_place);
   for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
-    add(check.kind_limits[limit], KindLimitHeadline(static_cast<LayoutLimit>(limit)),
-        " 番目の項目");
+    add(check.kind_limits[limit], words.kind_limits[limit], words.item_place);
   }
   const std::vector<std::string> unmapped = UnmappedReportLines(check.unmapped_count,
-                                                               check.unmapped);
+                                                               check.unmapped, words);
   lines.insert(lines.end(), unmapped.begin(), unmapped.end());
   const std::vector<std::string> left_out = LeftOutReportLines(check.left_out_count,
-                                                              check.left_out);
+                                                              check.left_out, words);
   lines.insert(lines.end(), left_out.begin(), left_out.end());
-  if (full && check.Clean()) lines.push_back("問題はありません。");
+  if (full && check.Clean()) lines.push_back(std::string(words.clean));
   return lines;
 }
 

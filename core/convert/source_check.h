@@ -41,8 +41,9 @@ struct RecordPlaces {
 struct SourceCheck {
   bool stopped = false;  // the progress callback stopped the check; the rest is partial
   SourceEncoding encoding = SourceEncoding::kCp932;
-  std::string encoding_name;  // as the report names it (ReadingEncodingName)
-  std::string kind;  // a workbook's kind and sheet, or cards' (UTF-8); empty for text
+  std::vector<CharsetUse> card_charsets;  // contact cards' (SourceReading's)
+  SourceKind source_kind = SourceKind::kText;
+  std::string sheet_name;  // UTF-8, of a workbook's sheet read
   SourceRules rules = SourceRules::kMirn;
   std::size_t record_count = 0;
   std::size_t joined_records = 0;
@@ -87,8 +88,8 @@ struct SourceCheck {
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCharacter> unmapped;
 
-  // What the reader of a workbook or cards could not keep (UTF-8 lines).
-  std::vector<std::string> left_out;
+  // What the reader of a workbook or cards could not keep.
+  std::vector<LeftOutNote> left_out;
   std::size_t left_out_count = 0;
 
   // Nothing to report: every record as wide as the others, none short of an
@@ -113,26 +114,70 @@ using CheckProgress = std::function<bool(std::size_t records_done, std::size_t r
 SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::size_t>& assigned_columns,
                         const CheckProgress& progress = {});
 
-// The report in lines of UTF-8 Japanese text, the same in the window and the
+// The words of the report, each with {1}, {2}, ... where its values go: the
+// windows' Japanese (kJapaneseReportWords), or the batch command's English.
+struct ReportWords {
+  std::string_view file_kind;      // the kind's name, then the sheet's
+  std::string_view file_kind_sheet;
+  std::string_view encoding;
+  std::string_view rules;
+  std::string_view records;
+  std::string_view joined;
+  std::string_view field_counts;   // least, most common, most
+  std::string_view other_width;    // the common count, how many records
+  std::string_view too_wide;       // the most
+  std::string_view short_records;
+  std::string_view odd_quotes;
+  std::string_view unclosed_quotes;
+  std::string_view bad_postal;
+  std::string_view bad_postal7;
+  std::string_view bad_phone;
+  std::string_view empty_name;
+  std::string_view repeated;
+  std::array<std::string_view, kLayoutLimitCount> kind_limits;  // KindLimitHeadline, the count
+  std::string_view unmapped;
+  std::string_view left_out;
+  std::string_view clean;
+  // A place: the record ({1} of record or heading_line), then its column.
+  std::string_view record;
+  std::string_view heading_line;
+  std::string_view width_place;     // a record of another width, its field count
+  std::string_view short_place;     // the assigned column it lacks
+  std::string_view field_place;     // the field of an odd quote
+  std::string_view item_place;      // the item a step could not make right
+  std::string_view repeated_place;  // the record it repeats
+  std::string_view unmapped_place;  // record, field, the character, its U+ code
+  std::string_view left_out_place;  // the note
+  std::string_view more_places;
+  std::string_view more_characters;
+  std::string (*encoding_name)(SourceEncoding);
+  std::string (*rules_name)(SourceRules);
+  std::string_view (*kind_name)(SourceKind);
+  std::string_view (*note_wording)(LeftOutKind);
+  CharsetWords charsets;
+};
+extern const ReportWords kJapaneseReportWords;
+
+// The report, one line of UTF-8 a string, the same in the window and the
 // batch command. With `full`, the encoding, the record and field counts
 // lead; otherwise only what needs attention is named.
-std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full);
+std::vector<std::string> CheckReportLines(const SourceCheck& check, bool full,
+                                          const ReportWords& words = kJapaneseReportWords);
 
 // The lines that name the characters CP932 cannot hold: how many, then the
 // first of them with record, field, the character and its U+ code.
 std::vector<std::string> UnmappedReportLines(std::size_t count,
-                                             const std::vector<UnmappedCharacter>& first);
+                                             const std::vector<UnmappedCharacter>& first,
+                                             const ReportWords& words = kJapaneseReportWords);
 
 // The lines that say what the reader of a workbook or cards could not keep:
-// how many, then the first of them as the reader worded them.
-std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<std::string>& first);
+// how many, then the first of them.
+std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<LeftOutNote>& first,
+                                            const ReportWords& words = kJapaneseReportWords);
 
 // The headline of what a kind cannot hold, as the check reports it:
 // "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ".
 const char* KindLimitHeadline(LayoutLimit limit);
-
-// The name of an encoding as the report shows it ("UTF-8 (BOM 付き)").
-std::string EncodingName(SourceEncoding encoding);
 
 // The encoding a reading found, as the report and the window name it: the
 // reader's own words where it has them (contact cards), else EncodingName.

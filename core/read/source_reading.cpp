@@ -26,4 +26,15 @@ std::string QuestionAboutFile(std::string_view question, std::string_view file_n
   return text;
 }
 
+std::string EncodingName(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kCp932: return "シフトJIS (CP932)";
+    case SourceEncoding::kUtf8: return "UTF-8";
+    case SourceEncoding::kUtf8Bom: return "UTF-8 (BOM 付き)";
+    case SourceEncoding::kUtf16Le: return "UTF-16LE";
+    case SourceEncoding::kUtf16Be: return "UTF-16BE";
+  }
+  return "";
+}
+
 }  // namespace mirn

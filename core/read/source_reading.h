@@ -12,6 +12,8 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/platform/desktop.h"
+#include "core/read/card_charsets.h"
+#include "core/read/left_out_note.h"
 #include "core/read/line_scan.h"
 #include "core/platform/mapped_file.h"
 #include "core/read/source_lines.h"
@@ -28,6 +30,10 @@ enum class SourceEncoding {
   kUtf16Le,  // UTF-16 little-endian (after FF FE when it has one)
   kUtf16Be,  // UTF-16 big-endian (after FE FF when it has one)
 };
+
+// The name of an encoding as the windows and reports show it
+// ("UTF-8 (BOM 付き)").
+std::string EncodingName(SourceEncoding encoding);
 
 // What the user asked the encoding to be.
 enum class EncodingChoice { kAuto, kCp932, kUtf8, kUtf16Le, kUtf16Be };
@@ -85,10 +91,9 @@ struct SourceReading {
 
   // Found by the last reading.
   SourceEncoding found = SourceEncoding::kCp932;
-  // The encoding as the reader names it where `found` does not say it all
-  // (contact cards: the charsets of their values, and quoted-printable or
-  // base64); empty: the name of `found`.
-  std::string found_name;
+  // Where `found` does not say it all, the charsets of contact cards'
+  // values, and their quoted-printable or base64; empty: `found` says it.
+  std::vector<CharsetUse> card_charsets;
   SourceRules rules_used = SourceRules::kMirn;
   // The separator the spreadsheet rules split at (for the program's own
   // rules the conversion mode tells).
@@ -112,9 +117,9 @@ struct SourceReading {
   std::string sheet_name;               // UTF-8, of the sheet read from a workbook
   std::vector<std::string> sheet_names;  // UTF-8, every sheet of that workbook, in order
   // What a workbook's or cards' reader could not keep as the file holds it
-  // (UTF-8 lines naming the place, the first kMostLeftOutNotes of
-  // left_out_count): the reading is not clean when there are any.
-  std::vector<std::string> left_out;
+  // (each naming the place, the first kMostLeftOutNotes of left_out_count):
+  // the reading is not clean when there are any.
+  std::vector<LeftOutNote> left_out;
   std::size_t left_out_count = 0;
 };
 

@@ -1183,10 +1183,9 @@ ShownNumber ShowNumber(double value, std::string_view code, bool date1904) {
   return NumberFormat(code).Show(value, date1904);
 }
 
-std::string FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code) {
-  return "シート「" + std::string(sheet) + "」の " + std::to_string(column + 1) + " 列目 (" +
-         ColumnLetters(column) + "): 表示形式「" + std::string(code) +
-         "」はこのとおりには表示できないため、値をそのまま書きました";
+LeftOutNote FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code) {
+  return {LeftOutKind::kFormatNotShown, {std::string(sheet), std::to_string(column + 1),
+                                         ColumnLetters(column), std::string(code)}};
 }
 
 std::string_view BuiltinFormatCode(int id) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/read/left_out_note.h"
+
 namespace mirn {
 
 struct ShownNumber {
@@ -53,6 +55,6 @@ class NumberFormat {
 // The note, once per column, that a format was not understood and the plain
 // value written instead: "シート「名簿」の 3 列目 (C): 表示形式「# ?/?」..."
 // (`column` counted from 0).
-std::string FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code);
+LeftOutNote FormatNotShownNote(std::string_view sheet, std::size_t column, std::string_view code);
 
 }  // namespace mirn

@@ -239,13 +239,11 @@ class TableHandler : public XmlHandler {
     const std::uint64_t within =
         row_ >= kSheetRows ? 0 : std::min(row_repeats_, kSheetRows - row_);
     if (beyond_column_ != kNoColumn && within > 0) {
-      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(row_, beyond_column_),
-                                   kColumnsBeyondNote));
+      table_.NoteLeftOut(CellNote(LeftOutKind::kCellRightOfColumns, sheet_, row_, beyond_column_));
     }
     if (within < row_repeats_) {
       const std::uint64_t column = cells_.empty() ? beyond_column_ : cells_.front().column;
-      table_.NoteLeftOut(SheetNote(sheet_, CellPlaceText(std::max(row_, kSheetRows), column),
-                                   kRowsBeyondNote));
+      table_.NoteLeftOut(CellNote(LeftOutKind::kCellBelowRows, sheet_, std::max(row_, kSheetRows), column));
     }
     // A row that holds something only beyond the sheet's columns writes
     // nothing: its repeats make no records.
@@ -341,7 +339,7 @@ WorkbookError ReadDataStyles(const XmlSource& common, const XmlSource& content,
   if (common) {
     OdsDataStylesHandler handler(styles);
     if (ParseXml(common, handler) != WorkbookError::kNone) {
-      table.NoteLeftOut("styles.xml: 表示形式の一部が読めないため、セルに書かれた文字を使いました");
+      table.NoteLeftOut({LeftOutKind::kStylesUnreadable, {}});
     }
   }
   OdsDataStylesHandler handler(styles);

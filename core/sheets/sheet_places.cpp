@@ -55,23 +55,20 @@ std::string ColumnLetters(std::uint64_t column) {
   return letters;
 }
 
-std::string CellPlaceText(std::uint64_t row, std::uint64_t column) {
-  return std::to_string(row + 1) + " 行 " + ColumnLetters(column) + " 列";
-}
-
-std::string QuotedForNote(std::string_view text) {
+std::string CutForNote(std::string_view text) {
   constexpr std::size_t kMostShown = 40;
-  if (text.size() <= kMostShown) return "「" + std::string(text) + "」";
+  if (text.size() <= kMostShown) return std::string(text);
   std::size_t cut = kMostShown;
   // Not inside a character: a UTF-8 continuation byte is 10xxxxxx.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "「" + std::string(text.substr(0, cut)) + "…」";
+  return std::string(text.substr(0, cut)) + "…";
 }
 
-std::string SheetNote(std::string_view sheet, std::string_view where, std::string_view what) {
-  std::string note = "シート「" + std::string(sheet) + "」";
-  if (!where.empty()) note += " " + std::string(where);
-  return note + ": " + std::string(what);
+LeftOutNote CellNote(LeftOutKind kind, std::string_view sheet, std::uint64_t row,
+                     std::uint64_t column, std::vector<std::string> more) {
+  LeftOutNote note{kind, {std::string(sheet), std::to_string(row + 1), ColumnLetters(column)}};
+  for (std::string& value : more) note.values.push_back(std::move(value));
+  return note;
 }
 
 }  // namespace mirn

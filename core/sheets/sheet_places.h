@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/read/left_out_note.h"
 
 namespace mirn {
 
@@ -32,18 +35,14 @@ CellPlace RowNumber(std::string_view number, std::uint64_t* row);
 // The column's letters (0 is A, 16383 XFD).
 std::string ColumnLetters(std::uint64_t column);
 
-// "5 行 C 列" for row 4, column 2.
-std::string CellPlaceText(std::uint64_t row, std::uint64_t column);
+// At most a few dozen bytes of `text` (cut at a character, "…" after the
+// cut), for a note that quotes it.
+std::string CutForNote(std::string_view text);
 
-// 「text」, at most a few dozen bytes of it (cut at a character).
-std::string QuotedForNote(std::string_view text);
-
-// A note of what a sheet could not keep: "シート「NAME」 WHERE: WHAT".
-std::string SheetNote(std::string_view sheet, std::string_view where, std::string_view what);
-
-inline constexpr const char* kRowsBeyondNote = "1,048,576 行より下のセルは読み込めません";
-inline constexpr const char* kColumnsBeyondNote = "XFD 列より右のセルは読み込めません";
-inline constexpr const char* kReplacedNote =
-    "同じ場所のセルがもう一つあります。後のものを読みました";
+// A note of what sheet `sheet` could not keep at the cell of `row` and
+// `column` (from 0): the values the sheet, the row's number from 1 and the
+// column's letters, then `more`.
+LeftOutNote CellNote(LeftOutKind kind, std::string_view sheet, std::uint64_t row,
+                     std::uint64_t column, std::vector<std::string> more = {});
 
 }  // namespace mirn

@@ -157,8 +157,8 @@ void TableBuilder::NoteReplaced(std::size_t row, std::size_t column) {
     return;
   }
   NoteLeftOut(replaced_note_ ? replaced_note_(row, column)
-                             : std::to_string(row + 1) + " 行 " + std::to_string(column + 1) +
-                                   " 列: 同じ場所のセルがもう一つあります。後のものを読みました");
+                             : LeftOutNote{LeftOutKind::kPlaceReplaced,
+                                           {std::to_string(row + 1), std::to_string(column + 1)}});
 }
 
 TableText TableBuilder::Finish() && {
@@ -230,9 +230,9 @@ TableText TableBuilder::Finish() && {
   return table;
 }
 
-void TableBuilder::NoteLeftOut(std::string line) {
+void TableBuilder::NoteLeftOut(LeftOutNote note) {
   ++left_out_count_;
-  if (left_out_.size() < kMostLeftOutNotes) left_out_.push_back(std::move(line));
+  if (left_out_.size() < kMostLeftOutNotes) left_out_.push_back(std::move(note));
 }
 
 }  // namespace mirn

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/byte_buffer.h"
+#include "core/read/left_out_note.h"
 
 namespace mirn {
 
@@ -36,9 +37,9 @@ struct TableText {
   std::size_t unmapped_count = 0;
   std::vector<UnmappedCell> first_unmapped;  // at most kFirstShownCount
   // What the reader could not keep as the file holds it (a damaged card, a
-  // cell that cannot be placed, a format shown as the plain value): UTF-8
-  // lines, each naming where; at most kMostLeftOutNotes, the rest counted.
-  std::vector<std::string> left_out;
+  // cell that cannot be placed, a format shown as the plain value), each
+  // naming where; at most kMostLeftOutNotes, the rest counted.
+  std::vector<LeftOutNote> left_out;
   std::size_t left_out_count = 0;
 };
 
@@ -75,7 +76,7 @@ class TableBuilder {
 
   // The note for a place set twice (`row`, `column` from 0); the reader of
   // a sheet names it as its program does.
-  using ReplacedNote = std::function<std::string(std::size_t row, std::size_t column)>;
+  using ReplacedNote = std::function<LeftOutNote(std::size_t row, std::size_t column)>;
   void OnReplaced(ReplacedNote note) { replaced_note_ = std::move(note); }
 
   // The bytes Finish gives at most: a reader refuses a table that would
@@ -96,9 +97,9 @@ class TableBuilder {
   TableText Finish() &&;
 
   // Notes that something of the file was left out or is shown otherwise than
-  // its program shows it (one line, UTF-8, naming the place). The reading is
-  // then not clean: the batch command exits 1, the window's check says so.
-  void NoteLeftOut(std::string line);
+  // its program shows it, naming the place. The reading is then not clean:
+  // the batch command exits 1, the window's check says so.
+  void NoteLeftOut(LeftOutNote note);
 
  private:
   // A cell kept aside: its text stands in late_text_.
@@ -128,7 +129,7 @@ class TableBuilder {
   std::size_t columns_ = 0;   // of the widest row
   std::size_t unmapped_count_ = 0;
   std::vector<UnmappedCell> first_unmapped_;
-  std::vector<std::string> left_out_;
+  std::vector<LeftOutNote> left_out_;
   std::size_t left_out_count_ = 0;
 };
 

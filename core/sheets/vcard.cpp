@@ -460,26 +460,19 @@ Kind KindOf(const Property& property) {
   return Kind::kOther;
 }
 
-// A name from the file, in 「」, as a note can show it: printable ASCII, not
-// too long; else nothing.
+// A name from the file as a note can show it: printable ASCII, not too
+// long; else nothing.
 std::string NamedInNote(std::string_view name) {
   constexpr std::size_t kLongestShown = 40;
   if (name.size() > kLongestShown) return std::string();
   for (const char c : name) {
     if (c < 0x20 || c > 0x7E) return std::string();
   }
-  return "「" + std::string(name) + "」";
+  return std::string(name);
 }
 
 // How many values were written in a charset, and how many of them in
 // quoted-printable or base64.
-struct CharsetUse {
-  std::string name;
-  std::size_t values = 0;
-  std::size_t quoted_printable = 0;
-  std::size_t base64 = 0;
-};
-
 // A note on a damaged card or a line outside the cards, numbered within its
 // block: where a block begins in the file is known only once the blocks
 // before it are counted.
@@ -487,7 +480,8 @@ struct BlockNote {
   std::size_t card = 0;        // from 1 in the block; 0: a line outside the cards
   std::size_t line = 0;        // from 1 in the block
   std::size_t begin_line = 0;  // the BEGIN:VCARD met before the card's END (0: none)
-  std::string rest;            // what follows the line's number
+  LeftOutKind kind = LeftOutKind::kLineOutsideCards;
+  std::vector<std::string> more;  // the values after the card's and the line's
 };
 
 // What a block of the file gave besides its cells.
@@ -627,13 +621,13 @@ class CardReader {
     }
     if (!open_) {
       if (!IsBlank(text)) {
-        block_.notes.push_back({0, line, 0, " 行目: BEGIN:VCARD の外にある行を読みませんでした"});
+        block_.notes.push_back({0, line, 0, LeftOutKind::kLineOutsideCards, {}});
       }
       return;
     }
     if (agent_depth_ > 0 || binary) return;
     if (property.name.empty()) {
-      if (!IsBlank(text)) Note(line, "「:」のない行を読みませんでした");
+      if (!IsBlank(text)) Note(line, LeftOutKind::kCardLineWithoutColon);
       return;
     }
     Take(property, line);
@@ -643,14 +637,14 @@ class CardReader {
   // no line of it followed.
   void SoftBreakWithoutLine(std::size_t line) {
     if (open_ && agent_depth_ == 0) {
-      Note(line, "quoted-printable の値が行末の「=」で終わっています");
+      Note(line, LeftOutKind::kCardSoftBreakAtEnd);
     }
   }
 
   // The file ended.
   void End() {
     if (open_) {
-      CardNote(card_line_, "から): ファイルの終わりまでに END:VCARD がありません");
+      Note(card_line_, LeftOutKind::kCardEndMissing);
       Finish();
     }
     block_.cards = cards_;
@@ -660,7 +654,7 @@ class CardReader {
   // that does not begin an agent's card.
   void EndBeforeCard(std::size_t line) {
     if (open_) {
-      block_.notes.push_back({cards_ + 1, card_line_, line, std::string()});
+      block_.notes.push_back({cards_ + 1, card_line_, line, LeftOutKind::kCardEndBeforeBegin, {}});
       Finish();
     }
     block_.cards = cards_;
@@ -681,11 +675,10 @@ class CardReader {
     home_address_.reset();
   }
 
-  // "連絡先 3 件目 (12 行目" and `rest`.
-  void CardNote(std::size_t line, const std::string& rest) {
-    block_.notes.push_back({cards_ + 1, line, 0, rest});
+  // A note on the card open, at `line`: its number and the line, then `more`.
+  void Note(std::size_t line, LeftOutKind kind, std::vector<std::string> more = {}) {
+    block_.notes.push_back({cards_ + 1, line, 0, kind, std::move(more)});
   }
-  void Note(std::size_t line, const char* what) { CardNote(line, std::string("): ") + what); }
 
   bool Utf16File() const {
     return file_encoding_ == SourceEncoding::kUtf16Le || file_encoding_ == SourceEncoding::kUtf16Be;
@@ -719,7 +712,7 @@ class CardReader {
       }
       i += length;
     }
-    if (unreadable) Note(line, "シフトJIS (CP932) にないバイトを 〓 にしました");
+    if (unreadable) Note(line, LeftOutKind::kCardBytesNotCp932);
     return checked;
   }
 
@@ -731,7 +724,7 @@ class CardReader {
     if (transfer == Transfer::kQuotedPrintable) {
       bytes = QuotedPrintable(property.value);
     } else if (transfer == Transfer::kBase64) {
-      if (!Base64(property.value, bytes)) Note(line, "base64 にない文字を読み飛ばしました");
+      if (!Base64(property.value, bytes)) Note(line, LeftOutKind::kCardNotBase64);
     } else {
       bytes = std::string(property.value);
     }
@@ -752,13 +745,17 @@ class CardReader {
     if (charset == Charset::kNamed) {
       if (std::optional<Utf8Text> read = Utf8FromCharset(bytes, property.charset)) {
         if (read->unreadable > 0) {
-          Note(line, "文字コードの表にないバイトを 〓 にしました");
+          Note(line, LeftOutKind::kCardBytesNotInCharset);
         }
         text = {std::move(read->utf8), CellText::kUtf8};
         name = property.charset;
       } else {
-        CardNote(line, "): 文字コード" + NamedInNote(property.charset) + "を知らないので、" +
-                           EncodingName(file_encoding_) + " として読みました");
+        const std::string named = NamedInNote(property.charset);
+        if (named.empty()) {
+          Note(line, LeftOutKind::kCardCharsetUnknown, {EncodingValue(file_encoding_)});
+        } else {
+          Note(line, LeftOutKind::kCardCharsetUnknownNamed, {named, EncodingValue(file_encoding_)});
+        }
         charset = Charset::kFile;
       }
     }
@@ -778,7 +775,7 @@ class CardReader {
       case Charset::kIso2022Jp: {
         name = "ISO-2022-JP";
         Iso2022JpText read = Cp932FromIso2022Jp(bytes);
-        if (read.unreadable > 0) Note(line, "ISO-2022-JP として読めない文字を 〓 にしました");
+        if (read.unreadable > 0) Note(line, LeftOutKind::kCardNotIso2022Jp);
         text = {std::move(read.cp932), CellText::kCp932};
         break;
       }
@@ -810,7 +807,7 @@ class CardReader {
   Text WithoutNul(Text text, std::size_t line) {
     if (text.bytes.find('\0') != std::string::npos) {
       std::erase(text.bytes, '\0');
-      Note(line, "NUL 文字を除きました");
+      Note(line, LeftOutKind::kCardNul);
     }
     return text;
   }
@@ -1212,13 +1209,17 @@ class CardBlockFiller : public BlockFiller {
 };
 
 // A block's note as the file numbers its lines and cards.
-std::string NoteText(const BlockNote& note, std::size_t lines_before, std::size_t cards_before) {
+LeftOutNote NoteText(const BlockNote& note, std::size_t lines_before, std::size_t cards_before) {
   const std::string line = std::to_string(lines_before + note.line);
-  if (note.card == 0) return line + note.rest;
-  std::string text = "連絡先 " + std::to_string(cards_before + note.card) + " 件目 (" + line + " 行目";
-  if (note.begin_line == 0) return text + note.rest;
-  return text + "から): " + std::to_string(lines_before + note.begin_line) +
-         " 行目の BEGIN:VCARD の前に END:VCARD がありません";
+  if (note.card == 0) return {LeftOutKind::kLineOutsideCards, {line}};
+  LeftOutNote text{note.kind, {std::to_string(cards_before + note.card), line}};
+  if (note.begin_line == 0) {
+    text.values.insert(text.values.end(), note.more.begin(), note.more.end());
+  } else {
+    text.kind = LeftOutKind::kCardEndBeforeBegin;
+    text.values.push_back(std::to_string(lines_before + note.begin_line));
+  }
+  return text;
 }
 
 // Adds a block's counts of charsets to those of the blocks before it.
@@ -1241,21 +1242,8 @@ CardsRead ResultOf(std::size_t cards, SourceEncoding encoding,
   CardsRead read;
   read.cards = cards;
   read.encoding = encoding;
-  for (const CharsetUse& use : uses) {
-    if (!read.encoding_name.empty()) read.encoding_name += "、";
-    read.encoding_name += use.name;
-    std::vector<std::string> transfers;
-    const auto add = [&](std::size_t count, const char* name) {
-      if (count == 0) return;
-      transfers.push_back((count < use.values ? std::string("一部 ") : std::string()) + name);
-    };
-    add(use.quoted_printable, "quoted-printable");
-    add(use.base64, "base64");
-    if (transfers.empty()) continue;
-    read.encoding_name += "（" + transfers[0];
-    for (std::size_t i = 1; i < transfers.size(); ++i) read.encoding_name += "、" + transfers[i];
-    read.encoding_name += "）";
-  }
+  read.charsets = uses;
+  read.encoding_name = CharsetsText(uses);
   if (read.encoding_name.empty()) read.encoding_name = EncodingName(encoding);
   return read;
 }

@@ -33,6 +33,7 @@ struct CardsRead {
   // ...and the charsets its values were written in, as the check names
   // them (UTF-8): "シフトJIS (CP932)（quoted-printable）、UTF-8".
   std::string encoding_name;
+  std::vector<CharsetUse> charsets;  // the same, as values
   // The blocks the file was read in.
   std::size_t blocks = 0;
 };

@@ -440,18 +440,13 @@ class SheetReader {
       if (depth == 1) Take(record, cursor);
     }
     if (depth > 0 && !too_large_) {
-      Note(SheetName() + "は途中で切れています（それより後のセルは読めませんでした）");
+      Note({LeftOutKind::kSheetCutShort, {sheet_.name}});
     }
   }
 
   // Said once: in the pass that writes.
-  void Note(std::string line) {
-    if (pass_ != Pass::kCheckOrder) table_.NoteLeftOut(std::move(line));
-  }
-
-  std::string SheetName() const { return "シート「" + sheet_.name + "」"; }
-  std::string Place(std::size_t row, std::size_t column) const {
-    return SheetName() + " " + std::to_string(row + 1) + " 行 " + ColumnLetters(column) + " 列";
+  void Note(LeftOutNote note) {
+    if (pass_ != Pass::kCheckOrder) table_.NoteLeftOut(std::move(note));
   }
 
   static bool Before(const CellAt& a, const CellAt& b) {
@@ -461,8 +456,8 @@ class SheetReader {
   void Add(std::size_t row, std::size_t column, std::uint16_t xf, std::size_t at, CellKind kind,
            std::uint8_t value = 0) {
     if (column >= kColumnCount) {
-      Note(SheetName() + " " + std::to_string(row + 1) + " 行: " + std::to_string(column + 1) +
-           " 列目のセルは表の外にあるため読みませんでした");
+      Note({LeftOutKind::kCellOutsideTable,
+            {sheet_.name, std::to_string(row + 1), std::to_string(column + 1)}});
       return;
     }
     const CellAt cell{static_cast<std::uint32_t>(row),
@@ -489,7 +484,7 @@ class SheetReader {
       if (data.size() >= 4) {
         Add(U16(data, 0), U16(data, 2), 0, at, CellKind::kUnreadable);
       } else {
-        Note(SheetName() + ": 壊れたセルの記録を読めませんでした");
+        Note({LeftOutKind::kCellRecordDamaged, {sheet_.name}});
       }
     };
     switch (record.type) {
@@ -532,7 +527,7 @@ class SheetReader {
   // an empty string.
   void TakeFormula(const Record& record, const RecordCursor& cursor) {
     const std::string_view data = record.data;
-    if (data.size() < 4) return Note(SheetName() + ": 壊れた数式の記録を読めませんでした");
+    if (data.size() < 4) return Note({LeftOutKind::kFormulaRecordDamaged, {sheet_.name}});
     const std::size_t row = U16(data, 0), column = U16(data, 2);
     if (data.size() < 14) return Add(row, column, 0, 0, CellKind::kUnreadable);
     const std::uint16_t xf = U16(data, 4);
@@ -622,8 +617,8 @@ class SheetReader {
     const ShownNumber shown = xf.format.Show(value, globals_.date1904);
     if ((!xf.known || !shown.understood) && !format_noted_[cell.column]) {
       format_noted_[cell.column] = true;
-      Note(SheetName() + " " + ColumnLetters(cell.column) + " 列: 書式「" +
-           (xf.known ? xf.code : std::string("?")) + "」を解釈できないため、数値をそのまま書きました");
+      Note({LeftOutKind::kFormatNotInterpreted,
+            {sheet_.name, ColumnLetters(cell.column), xf.known ? xf.code : std::string("?")}});
     }
     return shown.text;
   }
@@ -631,7 +626,7 @@ class SheetReader {
   void Write(const CellAt& cell) {
     const std::optional<std::string> text = Text(cell);
     if (!text) {
-      Note(Place(cell.row, cell.column) + ": セルの値を読めないため空にしました");
+      Note(CellNote(LeftOutKind::kCellUnreadable, sheet_.name, cell.row, cell.column));
       return;
     }
     table_.SetCell(cell.row, cell.column, *text);
@@ -642,8 +637,7 @@ class SheetReader {
     std::stable_sort(cells_.begin(), cells_.end(), Before);
     for (std::size_t i = 0; i < cells_.size() && !too_large_; ++i) {
       if (i > 0 && !Before(cells_[i - 1], cells_[i])) {
-        Note(Place(cells_[i].row, cells_[i].column) +
-             ": 同じセルが二度書かれています（最初の値を使いました）");
+        Note(CellNote(LeftOutKind::kCellTwice, sheet_.name, cells_[i].row, cells_[i].column));
         continue;
       }
       Write(cells_[i]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,7 @@ class SheetHandler : public XmlHandler {
         sheet_name_(sheet_name) {
     // Noted once the table is finished, when the workbook is gone.
     table_.OnReplaced([sheet = std::string(sheet_name)](std::size_t row, std::size_t column) {
-      return SheetNote(sheet, CellPlaceText(row, column), kReplacedNote);
+      return CellNote(LeftOutKind::kCellReplaced, sheet, row, column);
     });
   }
 
@@ -264,13 +265,13 @@ class SheetHandler : public XmlHandler {
       --in_phonetic_;
     } else if (name == "c" && in_cell_) {
       in_cell_ = false;
-      missing_string_.clear();
+      missing_string_.reset();
       const std::string_view shown = Shown();
-      if (shown.empty() && missing_string_.empty()) return;
+      if (shown.empty() && !missing_string_) return;
       if (place_ != CellPlace::kWithin) {
         NotePlace();
-      } else if (!missing_string_.empty()) {
-        table_.NoteLeftOut(SheetNote(sheet_name_, CellPlaceText(cell_row_, column_), missing_string_));
+      } else if (missing_string_) {
+        table_.NoteLeftOut(CellNote(missing_string_->kind, sheet_name_, cell_row_, column_, missing_string_->values));
       } else if (table_.WouldPass(static_cast<std::size_t>(cell_row_), most_bytes_)) {
         too_large_ = true;
       } else {
@@ -290,27 +291,25 @@ class SheetHandler : public XmlHandler {
   // Why a cell that holds something has no place on the sheet.
   void NotePlace() {
     if (has_reference_) {
-      const std::string where = "セル" + QuotedForNote(reference_);
-      table_.NoteLeftOut(SheetNote(sheet_name_, where,
-                                   place_ == CellPlace::kUnreadable ? "セル番地が読めません"
-                                   : cell_row_ >= kSheetRows        ? kRowsBeyondNote
-                                                                    : kColumnsBeyondNote));
+      table_.NoteLeftOut({place_ == CellPlace::kUnreadable ? LeftOutKind::kReferenceUnreadable
+                          : cell_row_ >= kSheetRows        ? LeftOutKind::kReferenceBelowRows
+                                                           : LeftOutKind::kReferenceRightOfColumns,
+                          {std::string(sheet_name_), CutForNote(reference_)}});
     } else if (row_place_ == CellPlace::kUnreadable) {
       // Once for the row: none of its cells without a reference has a place.
       if (!row_noted_) {
-        table_.NoteLeftOut(SheetNote(sheet_name_, "行番号" + QuotedForNote(row_number_),
-                                     "行番号が読めないため、この行のセルは読み込めません"));
+        table_.NoteLeftOut({LeftOutKind::kRowNumberUnreadable, {std::string(sheet_name_), CutForNote(row_number_)}});
       }
       row_noted_ = true;
     } else {
       // A row number past any count is named as written.
-      const std::string where =
-          row_place_ == CellPlace::kBeyond && row_number_.size() > 18
-              ? row_number_.substr(0, 40) + " 行 " + ColumnLetters(column_) + " 列"
-              : CellPlaceText(cell_row_, column_);
-      table_.NoteLeftOut(SheetNote(sheet_name_, where,
-                                   cell_row_ >= kSheetRows ? kRowsBeyondNote
-                                                           : kColumnsBeyondNote));
+      LeftOutNote note = CellNote(cell_row_ >= kSheetRows ? LeftOutKind::kCellBelowRows
+                                                          : LeftOutKind::kCellRightOfColumns,
+                                  sheet_name_, cell_row_, column_);
+      if (row_place_ == CellPlace::kBeyond && row_number_.size() > 18) {
+        note.values[1] = row_number_.substr(0, 40);
+      }
+      table_.NoteLeftOut(std::move(note));
     }
   }
 
@@ -322,11 +321,11 @@ class SheetHandler : public XmlHandler {
     index.remove_prefix(std::min(index.find_first_not_of(kXmlSpace), index.size()));
     index.remove_suffix(index.size() - (index.find_last_not_of(kXmlSpace) + 1));
     if (index.empty()) {
-      if (has_value_) missing_string_ = "共有文字列の番号がありません";
+      if (has_value_) missing_string_ = LeftOutNote{LeftOutKind::kSharedStringWithoutIndex, {}};
       return {};
     }
     if (index.find_first_not_of("0123456789") != std::string_view::npos) {
-      missing_string_ = "共有文字列の番号" + QuotedForNote(index) + "が読めません";
+      missing_string_ = LeftOutNote{LeftOutKind::kSharedStringBadIndex, {CutForNote(index)}};
       return {};
     }
     std::size_t number = 0;
@@ -335,7 +334,7 @@ class SheetHandler : public XmlHandler {
       if (number >= strings_.size()) break;  // more digits only take it further
     }
     if (number < strings_.size()) return strings_[number];
-    missing_string_ = "共有文字列 " + std::string(index.substr(0, 40)) + " がありません";
+    missing_string_ = LeftOutNote{LeftOutKind::kSharedStringMissing, {std::string(index.substr(0, 40))}};
     return {};
   }
 
@@ -424,7 +423,7 @@ class SheetHandler : public XmlHandler {
   bool has_reference_ = false;
   std::string reference_;  // as written, of a cell not placed
   bool has_value_ = false;
-  std::string missing_string_;
+  std::optional<LeftOutNote> missing_string_;  // its kind and what follows the place
   Type type_ = Type::kNumber;
   const CellStyle* style_ = nullptr;  // none for the general format
   std::string shown_;

@@ -16,6 +16,7 @@
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -109,6 +110,7 @@ TEST(HeadingsHint, StandardInputIsNamedSo) {
 }
 
 TEST(HeadingsHint, TheCheckSaysItAsAdvice) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   ScratchDir dir;
   const std::string source = dir.Write("in.csv", Sjis("名前,住所\r\n山田,東京都\r\n"));
   CommandRun run = RunCommand({"--check", source});

@@ -22,6 +22,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -473,6 +474,7 @@ TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
     EXPECT_EQ(run.status, kExitOk) << run.err;
     EXPECT_EQ(ReadBytes(dest), "\"a99\",\"a98\"\r\n\"b99\",\"b98\"\r\n");
   }
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   const CommandRun check = RunCommand({"--check", "--columns", "99", source});
   EXPECT_EQ(check.status, kExitWarnings);
   EXPECT_NE(check.out.find("99 列を超えるレコードがあります（最大 120 項目）。100 列目から後は変換できません。\n"),

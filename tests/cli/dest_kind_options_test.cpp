@@ -10,6 +10,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -119,6 +120,7 @@ TEST(DestKindOptions, WrongValuesWriteNothing) {
 }
 
 TEST(DestKindOptions, TheCheckTellsWhatAKindCannotHold) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   ScratchDir dir;
   const CommandRun run =
       RunCommand({"--check", "--to", "vcard", "--names", "氏名,〒", dir.Write("in.csv", kSource)});

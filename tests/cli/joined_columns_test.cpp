@@ -8,6 +8,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -164,6 +165,7 @@ TEST(JoinedColumns, AStoredRecipeThatCannotBeReadIsRefused) {
 }
 
 TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   ScratchDir dir;
   const std::string ini = dir.Write("Mirn.ini", Settings());
   const std::string source = dir.Write(
@@ -185,10 +187,13 @@ TEST(JoinedColumns, CheckReportsWhatTheStepsCouldNotMakeRight) {
   EXPECT_NE(digits.out.find("郵便番号 (1234567) にならない値: 1\n  2 件目 1 番目の項目\n"),
             std::string::npos)
       << digits.out;
-  const CommandRun wrong = RunCommand({"--columns", "4:postal8", source, dir.File("x.mrs")});
-  EXPECT_NE(wrong.err.find("is not a step (trim, kana, narrow, postal, postal7, phone)"),
-            std::string::npos)
-      << wrong.err;
+  {
+    const testing::ScopedLocale english("C");
+    const CommandRun wrong = RunCommand({"--columns", "4:postal8", source, dir.File("x.mrs")});
+    EXPECT_NE(wrong.err.find("is not a step (trim, kana, narrow, postal, postal7, phone)"),
+              std::string::npos)
+        << wrong.err;
+  }
 
   // A joined column beyond the records is one they lack, as any other.
   const CommandRun joined = RunCommand({"--check", "--columns", "1+9:trim", source});

@@ -14,6 +14,8 @@
 #include "tests/support/japanese_text.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/workbook_files.h"
+#include "tests/support/xls_files.h"
 
 namespace mirn {
 namespace {
@@ -26,6 +28,7 @@ using testing::Sjis;
 struct Case {
   const char* args;               // after the program's name, run in the scratch folder
   const char* redirect = "";      // of standard output
+  bool report = false;            // standard output is a report (--help, --check), checked too
 };
 
 // Failures of the command line, of the files, of the destination, and the
@@ -74,6 +77,23 @@ const Case kCases[] = {
     {"short.csv nodir/out.mrs"},
     {"short.csv /dev/full"},
     {"short.csv -", ">/dev/full"},
+    // What the readers of damaged workbooks and cards left out, in a
+    // conversion and in the check.
+    {"damaged.xlsx out.mrs"},
+    {"damaged.xls out.mrs"},
+    {"damaged.vcf out.mrs"},
+    {"--check damaged.xlsx", "", true},
+    {"--check damaged.xls", "", true},
+    {"--check damaged.vcf", "", true},
+    {"--check cards21.vcf", "", true},
+    // The reports on standard output.
+    {"--help", "", true},
+    {"--check --columns 1,3 odd.csv", "", true},
+    {"--check u8.csv", "", true},
+    {"--check --tab tabbed.csv", "", true},
+    {"--check wide.csv", "", true},
+    {"--check --to vcard --header names.csv", "", true},
+    {"--list-columns missing.csv"},
 };
 
 // The fixtures' names and the values of their records that the messages
@@ -81,7 +101,11 @@ const Case kCases[] = {
 const char* const kNames[] = {"short.csv", "odd.csv",    "u8.csv",     "wide.csv",  "bad.xlsx",
                               "names.csv", "tabbed.csv", "joined.csv", "Mirn.ini",
                               "nothere.ini", "missing.csv", "folder", "nodir/out.mrs", "out.mrs",
-                              "out.vcf",   "/dev/full",  "氏名",       "〒",        "名前"};
+                              "out.vcf",   "/dev/full",  "氏名",       "〒",        "名前",
+                              "damaged.xlsx", "damaged.xls", "damaged.vcf", "cards21.vcf", "名簿", "山田",
+                              // the design's item names and the dash forms --help names
+                              "ﾌﾘｶﾞﾅ", "敬称", "住所１", "住所２", "会社名", "部署名", "役職名",
+                              "分類", "備考１", "備考２", "更新日", "項目01", "項目02", "ー"};
 
 // Words a Japanese line may hold besides option names, file names and the
 // program's name: the placeholders of the synopsis, the values of options,
@@ -90,7 +114,13 @@ const std::set<std::string> kWordsOfJapanese = {
     "SOURCE", "DEST", "STEP", "JIS",  "CP", "UTF",    "BOM",    "RFC",   "TAB",    "NUL",
     "Mirn",   "vCard", "N",   "U",    "C",  "xlsx",   "ods",    "xls",   "mrs",    "vcard",
     "csv",    "trim",  "kana", "narrow", "postal", "phone", "mirn", "sheet", "auto", "cp",
-    "utf",    "le",    "be",  "x",    "bogus", "vcf", "FEFF"};
+    "utf",    "le",    "be",  "x",    "bogus", "vcf", "FEFF",
+    // The placeholders of --help, the standards and programs it names, the
+    // properties of a card and the names of the design's items.
+    "NAME", "LIST", "FILE", "ENC", "TEXT", "RULES", "KIND", "CSV", "Excel", "OpenDocument",
+    "quoted", "printable", "base", "BEGIN", "VCARD", "END", "XFD", "FN", "ADR", "ORG", "TEL",
+    "NOTE", "TITLE", "CATEGORIES", "REV", "Tel", "Fax", "CR", "LF", "FIFO", "ISO", "ja", "LC",
+    "ALL", "MESSAGES", "LANG", "Shift"};
 
 std::string Erased(std::string line, const std::string& what) {
   for (std::size_t at = line.find(what); at != std::string::npos; at = line.find(what, at)) {
@@ -109,7 +139,10 @@ std::string WithoutNames(std::string line) {
 // a value in double quotes is the user's.
 std::vector<std::string> StrayEnglishWords(const std::string& line) {
   static const std::regex kOptions(
-      "--?[a-z0-9][a-z0-9-]*|mirn-convert|U\\+[0-9A-F]+|\"[^\"]*\"");
+      "--?[a-z0-9][a-z0-9-]*|mirn-convert|U\\+[0-9A-F]+|\"[^\"]*\"|"
+      // a value of the source in Japanese quotes, a path, a file's ending,
+      // a variable, a column's letters, a cell's reference
+      "「[^」]*」|/[A-Za-z0-9/._~-]+|\\.[a-z]+|\\$[A-Z_]+|[A-Z]{1,3} 列|[A-Z]+[0-9]+");
   static const std::regex kWord("[A-Za-z]+");
   const std::string rest = std::regex_replace(WithoutNames(line), kOptions, " ");
   std::vector<std::string> stray;
@@ -148,16 +181,36 @@ class MessageLanguage : public ::testing::Test {
     dir_.Write("names.csv", Sjis("氏名,〒\r\n山田太郎,12\r\n"));
     dir_.Write("Mirn.ini", "[Mirn]\r\ntitles=x\r\n");
     std::filesystem::create_directory(dir_.path() / "folder");
+    // A shared string that is not there, a cell past XFD and one with no
+    // reference; a cell past the columns of an .xls; cards without their
+    // END, a line outside the cards, one without a colon, an unknown charset.
+    dir_.Write("damaged.xlsx",
+               testing::XlsxBytes({{"名簿", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                            "<c r=\"B1\" t=\"s\"><v>99999</v></c>"
+                                            "<c r=\"XFE1\"><v>7</v></c><c r=\"1A\"><v>7</v></c>"
+                                            "</row>"}},
+                                  {"氏名"}));
+    dir_.Write("damaged.xls", testing::XlsBytes({{"名簿", testing::LabelCell(0, 0, "山田") +
+                                                              testing::LabelCell(0, 300, "x")}}));
+    dir_.Write("damaged.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田\r\nnocolon\r\nEND:VCARD\r\nstray\r\n"
+               "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=X-BOGUS:a\r\n");
+    // Values in Shift-JIS, one as quoted-printable: the check names both.
+    dir_.Write("cards21.vcf",
+               "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:"
+               "=8E=52=93=63\r\nFN;CHARSET=SHIFT_JIS:" + Sjis("山田") + "\r\nEND:VCARD\r\n");
   }
 
-  // Standard error of the case under `locale`; the status in *status.
+  // Standard error of the case under `locale`, and standard output after it
+  // when it is a report.
   std::string Run(const Case& c, const char* locale) {
+    const std::string out = c.report ? ">out.txt" : ">/dev/null";
     const std::string command = "cd '" + dir_.path().string() + "' && env LC_ALL= LC_MESSAGES= LANG=" +
                                 locale + " '" + MIRN_CONVERT_PATH + "' " + c.args + " <u8.csv " +
-                                (*c.redirect ? c.redirect : ">/dev/null") + " 2>err.txt";
+                                (*c.redirect ? c.redirect : out) + " 2>err.txt";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 2) << command;
-    return ReadBytes(dir_.File("err.txt"));
+    return ReadBytes(dir_.File("err.txt")) + (c.report ? ReadBytes(dir_.File("out.txt")) : "");
   }
 
   ScratchDir dir_;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "core/convert/source_check.h"
+#include "core/read/left_out_note.h"
+#include "core/read/source_kind.h"
 #include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
 #include "core/sheets/workbook.h"
@@ -43,6 +45,90 @@ TEST(Catalogue, EveryMessageHasBothTextsWithTheSamePlaceholders) {
     EXPECT_TRUE(HasJapanese(entry.japanese)) << entry.japanese;
     EXPECT_EQ(Placeholders(entry.english), Placeholders(entry.japanese));
   }
+}
+
+// The reader's notes and the check report: every wording in both languages,
+// with the same values.
+TEST(Catalogue, EveryNoteAndReportLineHasBothWordingsWithTheSameValues) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(LeftOutKind::kCount); ++k) {
+    const auto kind = static_cast<LeftOutKind>(k);
+    const std::string_view english = NoteWording(Language::kEnglish, kind);
+    const std::string_view japanese = NoteWording(Language::kJapanese, kind);
+    SCOPED_TRACE(japanese);
+    EXPECT_EQ(japanese, JapaneseWording(kind));
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(HasJapanese(english)) << english;
+    EXPECT_TRUE(HasJapanese(japanese));
+    EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english;
+  }
+  using Words = std::string_view ReportWords::*;
+  const Words lines[] = {
+      &ReportWords::file_kind,      &ReportWords::file_kind_sheet, &ReportWords::encoding,
+      &ReportWords::rules,          &ReportWords::records,         &ReportWords::joined,
+      &ReportWords::field_counts,   &ReportWords::other_width,     &ReportWords::too_wide,
+      &ReportWords::short_records,  &ReportWords::odd_quotes,      &ReportWords::unclosed_quotes,
+      &ReportWords::bad_postal,     &ReportWords::bad_postal7,     &ReportWords::bad_phone,
+      &ReportWords::empty_name,     &ReportWords::repeated,        &ReportWords::unmapped,
+      &ReportWords::left_out,       &ReportWords::clean,           &ReportWords::record,
+      &ReportWords::heading_line,   &ReportWords::width_place,     &ReportWords::short_place,
+      &ReportWords::field_place,    &ReportWords::item_place,      &ReportWords::repeated_place,
+      &ReportWords::unmapped_place, &ReportWords::more_places,     &ReportWords::more_characters};
+  const ReportWords& english = ReportWordsOf(Language::kEnglish);
+  const ReportWords& japanese = ReportWordsOf(Language::kJapanese);
+  EXPECT_EQ(&japanese, &kJapaneseReportWords);
+  for (const Words words : lines) {
+    SCOPED_TRACE(japanese.*words);
+    EXPECT_FALSE(HasJapanese(english.*words)) << english.*words;
+    EXPECT_TRUE(HasJapanese(japanese.*words));
+    EXPECT_EQ(Placeholders(english.*words), Placeholders(japanese.*words)) << english.*words;
+  }
+  const Msg kLimitIds[] = {Msg::kLimitNameUnsplit, Msg::kLimitPostalNotSeven,
+                           Msg::kLimitUndefinedBytes};
+  for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {
+    EXPECT_FALSE(HasJapanese(english.kind_limits[limit]));
+    EXPECT_EQ(japanese.kind_limits[limit],
+              std::string(KindLimitHeadline(static_cast<LayoutLimit>(limit))) + "{1}");
+    EXPECT_EQ(english.kind_limits[limit], Say(Language::kEnglish, kLimitIds[limit]) + "{1}");
+  }
+  for (const SourceKind kind : {SourceKind::kXlsx, SourceKind::kOds, SourceKind::kXls,
+                                SourceKind::kVcard}) {
+    EXPECT_FALSE(HasJapanese(english.kind_name(kind)));
+    EXPECT_EQ(japanese.kind_name(kind), SourceKindName(kind));
+  }
+  for (const SourceEncoding encoding : {SourceEncoding::kCp932, SourceEncoding::kUtf8Bom}) {
+    EXPECT_FALSE(HasJapanese(english.encoding_name(encoding)));
+    EXPECT_EQ(japanese.encoding_name(encoding), EncodingName(encoding));
+  }
+  EXPECT_FALSE(HasJapanese(english.rules_name(SourceRules::kMirn)));
+}
+
+// A note's values stand where each language puts them; an encoding is
+// named in the language's words.
+TEST(Catalogue, ANoteIsWordedWithItsValues) {
+  const LeftOutNote note{LeftOutKind::kCardCharsetUnknownNamed,
+                         {"3", "12", "X-SJIS", EncodingValue(SourceEncoding::kCp932)}};
+  EXPECT_EQ(JapaneseText(note),
+            "連絡先 3 件目 (12 行目): 文字コード「X-SJIS」を知らないので、シフトJIS (CP932) として読みました");
+  EXPECT_EQ(NoteInWording(note, NoteWording(Language::kEnglish, note.kind),
+                          ReportWordsOf(Language::kEnglish).encoding_name),
+            "contact 3 (line 12): the charset \"X-SJIS\" is not known, so the value was read as "
+            "Shift-JIS (CP932)");
+  EXPECT_EQ(LeftOutReportLines(2, {note}, ReportWordsOf(Language::kEnglish)),
+            (std::vector<std::string>{
+                "places that could not be read, or not as they stand: 2",
+                "  contact 3 (line 12): the charset \"X-SJIS\" is not known, so the value was read "
+                "as Shift-JIS (CP932)",
+                "  1 more"}));
+}
+
+// The charsets of contact cards, in the words of either report.
+TEST(Catalogue, TheCardsCharsetsAreNamedInEitherLanguage) {
+  const std::vector<CharsetUse> uses = {{EncodingName(SourceEncoding::kCp932), 3, 1, 0},
+                                        {"ISO-8859-1", 2, 2, 2}};
+  EXPECT_EQ(CharsetsText(uses), "シフトJIS (CP932)（一部 quoted-printable）、ISO-8859-1（quoted-printable、base64）");
+  EXPECT_EQ(CharsetsText(uses, ReportWordsOf(Language::kJapanese).charsets), CharsetsText(uses));
+  EXPECT_EQ(CharsetsText(uses, ReportWordsOf(Language::kEnglish).charsets),
+            "Shift-JIS (CP932) (partly quoted-printable), ISO-8859-1 (quoted-printable, base64)");
 }
 
 TEST(Catalogue, ValuesArePutInByPosition) {
@@ -112,9 +198,6 @@ TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
   for (std::size_t start = 0, end; start < unmapped.size(); start = end + 1) {
     end = std::min(unmapped.find('\n', start), unmapped.size());
     texts.push_back(unmapped.substr(start, end - start));
-  }
-  for (const std::string& line : LeftOutReportLines(4, {"a", "b"})) {
-    if (HasJapanese(line)) texts.push_back(line);
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "tests/support/command_run.h"
+#include "tests/support/japanese_text.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -191,6 +193,84 @@ TEST(OptionTable, HelpTextIsWrappedBesideTheOptions) {
   EXPECT_NE(text.find("  --encoding ENC    How SOURCE is written"), std::string::npos) << text;
   EXPECT_NE(text.find("  --join-quoted-lines\n                    Under Mirn's rules"), std::string::npos)
       << text;
+}
+
+// The columns a terminal gives a line: two for a full-width character.
+std::size_t TerminalColumns(std::string_view line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const bool half_katakana = length == 3 && lead == 0xEF && i + 1 < line.size() &&
+                               (static_cast<unsigned char>(line[i + 1]) == 0xBD ||
+                                static_cast<unsigned char>(line[i + 1]) == 0xBE);
+    columns += length == 1 || half_katakana ? 1 : 2;
+    i += length;
+  }
+  return columns;
+}
+
+// Under a Japanese locale --help is Japanese: the same synopsis and options,
+// every option's help in Japanese, wrapped within 79 columns of a terminal
+// and never before a closing mark.
+TEST(OptionTable, AJapaneseLocaleGetsTheHelpInJapanese) {
+  for (const CommandOption& option : CommandOptions()) {
+    SCOPED_TRACE(std::string(option.name));
+    EXPECT_TRUE(testing::HasJapanese(option.help_ja));
+    EXPECT_FALSE(testing::HasJapanese(option.help.substr(0, 12)));  // the English stays English
+  }
+  std::string help;
+  {
+    const testing::ScopedLocale japanese(testing::kJapaneseLocale);
+    help = RunCommand({"--help"}).out;
+  }
+  EXPECT_TRUE(RunCommand({"--help"}).out.starts_with("usage: mirn-convert "));
+  ASSERT_TRUE(help.starts_with("使い方: mirn-convert ")) << help;
+  const std::string synopsis = help.substr(0, help.find("\n\n"));
+  EXPECT_EQ(SynopsisOptions(synopsis), TableNames(false, false));
+  EXPECT_NE(synopsis.find("mirn-convert --check [オプション] SOURCE"), std::string::npos) << synopsis;
+  const std::size_t options_at = help.find("オプション:\n");
+  ASSERT_NE(options_at, std::string::npos);
+  EXPECT_EQ(help.substr(options_at + std::string("オプション:\n").size()).find(HelpOptionsText(Language::kJapanese)),
+            0u);
+  std::string option_lines;
+  std::istringstream lines(HelpOptionsText(Language::kJapanese));
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(TerminalColumns(line), 79u);
+    EXPECT_TRUE(line.starts_with("  -") || line.starts_with(std::string(20, ' ')));
+    const std::string text = line.substr(std::min<std::size_t>(line.size(), 20));
+    for (const char* closing : {"、", "。", "）", "」"}) EXPECT_FALSE(text.starts_with(closing));
+    if (line.starts_with("  -")) option_lines += line.substr(0, line.find("  ", 2)) + '\n';
+  }
+  EXPECT_EQ(OptionsIn(option_lines), TableNames(true, true));
+  std::istringstream all(help);
+  for (std::string line; std::getline(all, line);) EXPECT_LE(TerminalColumns(line), 79u) << line;
+}
+
+// The Japanese manual page has the same synopsis and every option, in
+// Japanese.
+TEST(OptionTable, TheJapaneseManualPageHasEveryOption) {
+  const std::string page = ReadText(MIRN_CONVERT_MAN_PAGE_JA);
+  const std::size_t synopsis = page.find("\n.SH 書式\n");
+  ASSERT_NE(synopsis, std::string::npos);
+  EXPECT_EQ(page.substr(synopsis + 1, page.find("\n.SH ", synopsis + 1) - synopsis),
+            ManSynopsisSection(Language::kJapanese));
+  const std::size_t section = page.find("\n.SH オプション\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string options = page.substr(section + 1, page.find("\n.SH ", section + 1) - section);
+  EXPECT_EQ(options, ManOptionsSection(Language::kJapanese));
+  std::string tags;
+  std::istringstream roff(options);
+  bool tag_next = false;
+  for (std::string line; std::getline(roff, line);) {
+    if (tag_next) tags += std::regex_replace(line, std::regex(R"(\\-)"), "-") + '\n';
+    if (!tag_next && line != ".TP" && !line.starts_with(".SH")) {
+      EXPECT_TRUE(testing::HasJapanese(line)) << line;  // one sentence a line, in Japanese
+    }
+    tag_next = line == ".TP";
+  }
+  EXPECT_EQ(OptionsIn(tags), TableNames(true, true));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/message_locale.h"
 
 namespace mirn {
 namespace {
@@ -199,6 +200,7 @@ TEST(SourceOptions, ColumnNumbersAndHeadingNamesWithAHeadingLine) {
 }
 
 TEST(SourceOptions, Check) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   ScratchDir dir;
   const std::string clean = dir.Write("clean.csv", "名前,住所\r\na,b\r\nc,d\r\n");
   CommandRun run = RunCommand({"--check", "--header", clean});
@@ -230,6 +232,7 @@ TEST(SourceOptions, Check) {
 }
 
 TEST(SourceOptions, CheckOfTheSampleExports) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   CommandRun run = RunCommand({"--check", "--header", "--join-quoted-lines",
                                Sample("header_sjis.csv")});
   EXPECT_EQ(run.status, 0);

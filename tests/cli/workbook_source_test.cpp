@@ -129,6 +129,7 @@ TEST(WorkbookSource, ListsSheetsAndRefusesOnesItLacks) {
 }
 
 TEST(WorkbookSource, TheCheckNamesTheKindAndTheSheet) {
+  const testing::ScopedLocale japanese(testing::kJapaneseLocale);  // the report in Japanese
   ScratchDir dir;
   const testing::CommandRun run =
       RunCommand({"--check", "--sheet", "メモ", dir.Write("book.xlsx", AddressBook())});

@@ -143,7 +143,7 @@ class ExpectedTable {
 // Every note is one line naming the sheet; at most the first few are kept.
 inline void CheckNotes(const TableText& table, std::string_view sheet) {
   FUZZ_CHECK(table.left_out.size() == std::min(table.left_out_count, kMostLeftOutNotes));
-  for (const std::string& note : table.left_out) {
+  for (const std::string& note : JapaneseTexts(table.left_out)) {
     FUZZ_CHECK(note.rfind("シート「" + std::string(sheet) + "」", 0) == 0);
     FUZZ_CHECK(note.find('\n') == std::string::npos);
   }

@@ -32,7 +32,7 @@ std::vector<std::string> CheckedDisplayNames(std::string_view file, bool comma_m
   const mirn::TableText text = std::move(table).Finish();
   FUZZ_CHECK(IsOneUtf8Line(read.encoding_name) && !read.encoding_name.empty());
   FUZZ_CHECK(text.left_out.size() <= text.left_out_count);
-  for (const std::string& note : text.left_out) FUZZ_CHECK(IsOneUtf8Line(note));
+  for (const std::string& note : JapaneseTexts(text.left_out)) FUZZ_CHECK(IsOneUtf8Line(note));
   FUZZ_CHECK(text.rows >= 1 && text.rows <= read.cards + 1);
   FUZZ_CHECK(text.columns == mirn::kCardHeadings.size());
 
@@ -80,7 +80,7 @@ std::string ReadInBlocks(std::string_view file, bool comma_mode, std::size_t blo
     all += std::to_string(cell.row) + " " + std::to_string(cell.column) + " " +
            std::to_string(static_cast<std::uint32_t>(cell.code_point)) + "\n";
   }
-  for (const std::string& note : text.left_out) all += note + "\n";
+  for (const std::string& note : JapaneseTexts(text.left_out)) all += note + "\n";
   return all + std::string(text.bytes.data(), text.bytes.size());
 }
 

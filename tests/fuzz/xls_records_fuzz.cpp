@@ -60,7 +60,7 @@ Sheet ReadSheet(const std::string& file, std::size_t index) {
     begin = end + 1;
   }
   FUZZ_CHECK(lines == text.rows);
-  sheet.notes = text.left_out;
+  sheet.notes = JapaneseTexts(text.left_out);
   sheet.note_count = text.left_out_count;
   return sheet;
 }

@@ -33,6 +33,7 @@ share/icons/hicolor/48x48/apps/mirn.png
 share/icons/hicolor/64x64/apps/mirn.png
 share/icons/hicolor/scalable/apps/mirn.svg
 share/man/man1/mirn-convert.1.gz
+share/man/ja/man1/mirn-convert.1.gz
 share/man/man1/mirn.1.gz
 share/metainfo/$app_id.metainfo.xml
 share/mirn/screenshot.png
@@ -139,14 +140,15 @@ grep -q '<svg[^>]*viewBox="0 0 32 32"' "$usr/share/icons/hicolor/scalable/apps/m
   fail "the SVG has no 32 x 32 view box"
 
 # Manual pages: whole gzip files that man formats without a warning.
-for page in mirn mirn-convert; do
-  file=$usr/share/man/man1/$page.1.gz
+# The Japanese mirn-convert(1) is where man looks for a Japanese locale.
+for page in man1/mirn man1/mirn-convert ja/man1/mirn-convert; do
+  file=$usr/share/man/$page.1.gz
   gzip -t "$file" || fail "$file is not a whole gzip file"
   zcat "$file" | head -1 | grep -qF "\"Mirn $version\"" || fail "$page(1) is not of version $version"
   if command -v man >/dev/null; then
     text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>"$scratch/man.log")
     [[ ! -s $scratch/man.log ]] || fail "$page(1) warnings: $(cat "$scratch/man.log")"
-    grep -q "^NAME" <<<"$text" || fail "$page(1) has no NAME section"
+    grep -q "^NAME\|^名前" <<<"$text" || fail "$page(1) has no NAME section"
   fi
 done
 

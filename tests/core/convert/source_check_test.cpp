@@ -7,6 +7,7 @@
 #include "core/text/fixed_texts.h"
 #include "core/items/item_texts.h"
 #include "core/fields/field_position.h"
+#include "core/sheets/sheet_places.h"
 #include "core/sheets/table_builder.h"
 #include "core/convert/shared_data.h"
 
@@ -150,7 +151,7 @@ TEST(CheckSource, ReportNamesWhatTheReaderLeftOut) {
   TableBuilder table(true);
   table.SetCell(0, 0, "a");
   for (std::size_t i = 0; i < kMostLeftOutNotes + 3; ++i) {
-    table.NoteLeftOut("シート「Sheet1」 " + std::to_string(i + 1) + " 行目");
+    table.NoteLeftOut(CellNote(LeftOutKind::kCellUnreadable, "Sheet1", i, 0));
   }
   TableText text = std::move(table).Finish();
   SharedData data = DataOf("a\r\n");
@@ -161,7 +162,7 @@ TEST(CheckSource, ReportNamesWhatTheReaderLeftOut) {
   const std::vector<std::string> lines = CheckReportLines(check, false);
   ASSERT_EQ(lines.size(), kMostLeftOutNotes + 2);
   EXPECT_EQ(lines.front(), "読み取れなかった、またはそのままでは読めなかった箇所: 23");
-  EXPECT_EQ(lines[1], "  シート「Sheet1」 1 行目");
+  EXPECT_EQ(lines[1], "  シート「Sheet1」 1 行 A 列: セルの値を読めないため空にしました");
   EXPECT_EQ(lines.back(), "  ほか 3 件");
 }
 

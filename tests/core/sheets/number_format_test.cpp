@@ -261,10 +261,10 @@ TEST(NumberFormat, BuiltinIdsOfAJapaneseLocale) {
 }
 
 TEST(NumberFormat, TheNoteNamesTheSheetTheColumnAndTheCode) {
-  EXPECT_EQ(FormatNotShownNote("名簿", 2, "# ?/?"),
+  EXPECT_EQ(JapaneseText(FormatNotShownNote("名簿", 2, "# ?/?")),
             "シート「名簿」の 3 列目 (C): 表示形式「# ?/?」はこのとおりには表示できないため、"
             "値をそのまま書きました");
-  EXPECT_NE(FormatNotShownNote("S", 27, "0").find("「S」の 28 列目 (AB)"), std::string::npos);
+  EXPECT_NE(JapaneseText(FormatNotShownNote("S", 27, "0")).find("「S」の 28 列目 (AB)"), std::string::npos);
 }
 
 std::string DataFile(const std::string& name) {
@@ -305,7 +305,7 @@ SheetCells ReadCells(const std::string& bytes) {
     cells.rows.push_back(row);
     begin = end + 1;
   }
-  cells.left_out = text.left_out;
+  cells.left_out = JapaneseTexts(text.left_out);
   return cells;
 }
 
@@ -382,9 +382,9 @@ TEST(ShownValues, AFormatNotUnderstoodIsNotedOncePerColumn) {
   const SheetCells read = ReadCells(testing::XlsxBytes({{"名簿", rows}}, {}, styles));
   EXPECT_EQ(read.rows, (Rows{{"0.5", "3", "2"}, {"1.25", "4", ""}}));
   EXPECT_EQ(read.left_out,
-            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "[DBNum4]0"),
-                                      FormatNotShownNote("名簿", 1, "[NatNum5]0"),
-                                      FormatNotShownNote("名簿", 2, "[DBNum4]0")}));
+            (std::vector<std::string>{JapaneseText(FormatNotShownNote("名簿", 0, "[DBNum4]0")),
+                                      JapaneseText(FormatNotShownNote("名簿", 1, "[NatNum5]0")),
+                                      JapaneseText(FormatNotShownNote("名簿", 2, "[DBNum4]0"))}));
 }
 
 TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
@@ -451,7 +451,7 @@ TEST(ShownValues, OdsCellsWithoutTheirTextShowThroughTheirDataStyles) {
             (Rows{{"0.5", "令和1年5月1日", "〒059-0497", "-1,234,567", "四万五千六百四十七"},
                   {" 1/4", "昭和64年1月7日", "-27.9E+3", "-4,694.9", ""}}));
   EXPECT_EQ(read.left_out,
-            (std::vector<std::string>{FormatNotShownNote("名簿", 0, "number:week-of-year (N1)")}));
+            (std::vector<std::string>{JapaneseText(FormatNotShownNote("名簿", 0, "number:week-of-year (N1)"))}));
 }
 
 TEST(ShownValues, ADamagedStylesPartLeavesTheWrittenTextAndIsNoted) {

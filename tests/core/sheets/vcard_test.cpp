@@ -60,7 +60,7 @@ Reading Read(const std::string& bytes) {
     reading.rows.push_back(row);
     begin = end + 1;
   }
-  reading.left_out = table_text.left_out;
+  reading.left_out = JapaneseTexts(table_text.left_out);
   reading.left_out_count = table_text.left_out_count;
   reading.unmapped_count = table_text.unmapped_count;
   return reading;

@@ -141,7 +141,7 @@ struct SheetRead {
 
 SheetRead Taken(WorkbookError error, TableBuilder& table) {
   TableText text = std::move(table).Finish();
-  return {error, std::string(text.bytes.data(), text.bytes.size()), text.left_out,
+  return {error, std::string(text.bytes.data(), text.bytes.size()), JapaneseTexts(text.left_out),
           text.left_out_count, text.unmapped_count, text.rows, text.columns};
 }
 

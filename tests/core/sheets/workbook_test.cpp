@@ -131,13 +131,13 @@ TEST(TableBuilder, CellsInAnyOrderArePlacedAndTheLastOfTwoAtOnePlaceStands) {
   // cannot hold is marked where the cell ends up.
   TableBuilder table(true);
   table.OnReplaced([](std::size_t row, std::size_t column) {
-    return std::to_string(row) + "/" + std::to_string(column);
+    return LeftOutNote{LeftOutKind::kPlaceReplaced, {std::to_string(row), std::to_string(column)}};
   });
   table.SetCell(1, 0, "x");
   table.SetCell(0, 3, "𠮷");
   table.SetCell(1, 0, "y");
   const TableText text = std::move(table).Finish();
-  EXPECT_EQ(text.left_out, std::vector<std::string>{"1/0"});
+  EXPECT_EQ(text.left_out, (std::vector<LeftOutNote>{{LeftOutKind::kPlaceReplaced, {"1", "0"}}}));
   EXPECT_EQ(text.first_unmapped, (std::vector<UnmappedCell>{{0, 3, U'\U00020BB7'}}));
   EXPECT_EQ(SplitTable(text.bytes, true), (Rows{{"", "", "", "〓"}, {"y", "", "", ""}}));
 }
@@ -266,7 +266,7 @@ NotedSheet ReadNoted(const std::string& bytes, const WorkbookLimits& limits = {}
   const TableText text = std::move(table).Finish();
   if (keep_rows) read.rows = SplitTable(text.bytes, true);
   read.row_count = text.rows;
-  read.notes = text.left_out;
+  read.notes = JapaneseTexts(text.left_out);
   read.note_count = text.left_out_count;
   return read;
 }

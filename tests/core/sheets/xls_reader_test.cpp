@@ -43,7 +43,7 @@ ReadXls Read(const std::string& bytes, std::size_t sheet = 0, const WorkbookLimi
     read.rows.push_back(row);
     begin = end + 1;
   }
-  read.notes = text.left_out;
+  read.notes = JapaneseTexts(text.left_out);
   return read;
 }
 
