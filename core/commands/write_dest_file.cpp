@@ -147,11 +147,12 @@ WriteReport Conclude(DestFile& file, const ConvertReport& converted, FileError f
 }
 
 // The last record written, split as the window splits a record, into the
-// report. The file is written by then: memory that runs out here leaves the
-// fields empty and changes nothing of what is reported.
-void SplitLastRecord(const SharedData& data, std::string_view line, WriteReport& report) {
+// report by `split`. The file is written by then: memory that runs out here
+// leaves the fields empty and changes nothing of what is reported.
+template <typename Split>
+void SplitLastRecord(WriteReport& report, Split split) {
   try {
-    SplitRecord(data, line, report.last_record);
+    split(report.last_record);
   } catch (const std::bad_alloc&) {
     FieldList gone;
     std::swap(report.last_record, gone);
@@ -234,7 +235,9 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
     }
     report = Conclude(file, converted, std::move(file_error), file_name);
     if (data.SrcLineCount() > 0) {
-      SplitLastRecord(data, data.SrcLines[data.SrcLineCount()], report);
+      SplitLastRecord(report, [&data](FieldList& fields) {
+        SplitSourceRecord(data, data.SrcLineCount(), fields);
+      });
     }
   }
   ShowReport(report, desktop);
@@ -362,7 +365,9 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
     }
     report = Conclude(file, converted.converted, std::move(file_error), file_name);
     if (converted.converted.records_done > 0) {
-      SplitLastRecord(data, converted.last_record, report);
+      SplitLastRecord(report, [&](FieldList& fields) {
+        SplitRecord(data, converted.last_record, fields);
+      });
     }
   }
   if (read) read();
