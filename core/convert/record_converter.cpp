@@ -144,7 +144,7 @@ void RecordConverter::MakeValues(std::string_view line) {
   bool short_record = false;
   for (std::size_t j = 0; j < k; ++j) {
     std::size_t missing = 0, first_missing = 0;
-    values_[j] = ItemValue(fields_, plan_, j, &missing, &first_missing);
+    AssignItemValue(fields_, plan_, j, values_[j], &missing, &first_missing);
     if (missing > 0) {
       report_.missing_values += missing;
       if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};
