@@ -9,6 +9,8 @@
 #include "cli/reading_notes.h"
 #include "core/convert/source_check.h"
 #include "core/platform/file_error.h"
+#include "core/read/left_out_note.h"
+#include "core/text/fill_in.h"
 #include "core/commands/read_source_file.h"
 
 namespace mirn {

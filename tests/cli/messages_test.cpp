@@ -10,6 +10,7 @@
 #include "core/read/source_kind.h"
 #include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
+#include "core/text/fill_in.h"
 #include "core/sheets/workbook.h"
 #include "core/commands/take_source_bytes.h"
 #include "core/commands/write_dest_file.h"
