@@ -91,7 +91,7 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kOwnStateFile, "the state file", "状態ファイル"},
     {Msg::kNotAWorkbook, "not a workbook (.xlsx, .ods, .xls)", "ブック (.xlsx、.ods、.xls) ではありません"},
     {Msg::kWideRecordOne,
-     "warning: record 1 has {1} fields; the items stop at column {2}, {3} fields are left out "
+     "warning: record 1 has {1} fields; the items stop at column {2}, leaving out {3} of them "
      "(give --columns to choose others)",
      "警告: 1 件目の項目は {1} 個です。項目は {2} 列目までで、{3} 個は除きました（ほかの列を選ぶ"
      "には --columns を指定してください）"},
@@ -216,7 +216,7 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "シフトJIS にない文字 (〓 に置き換え): {1}"},
     {Msg::kUnmappedPlace, "  record {1} field {2} {3}", "  {1} 件目 {2} 列目 {3}"},
     {Msg::kUnmappedInHeadings, "  heading line field {1} {2}", "  見出し行 {1} 列目 {2}"},
-    {Msg::kMoreCharacters, "  {1} more characters", "  ほか {1} 文字"},
+    {Msg::kMoreCharacters, "  {1} more", "  ほか {1} 文字"},
     {Msg::kMorePlaces, "  {1} more", "  ほか {1} 件"},
     {Msg::kDestNotComplete, "the destination could not be written to its end",
      "変換先に最後まで書き込めませんでした。"},
@@ -321,7 +321,7 @@ const ReportWords kEnglishReportWords = {
     .records = "records: {1}",
     .joined = "records joined over line breaks in values: {1}",
     .field_counts = "fields: least {1}, most common {2}, most {3}",
-    .other_width = "records of other than {1} fields: {2}",
+    .other_width = "records whose field count is not {1}: {2}",
     .too_wide = "records of more than 99 columns (at most {1} fields): the columns from 100 on "
                 "cannot be converted",
     .short_records = "records without an assigned column: {1}",
@@ -339,7 +339,7 @@ const ReportWords kEnglishReportWords = {
     .clean = "nothing to report.",
     .record = "record {1}",
     .heading_line = "the heading line",
-    .width_place = "  {1}: {2} fields",
+    .width_place = "  {1}: field count {2}",
     .short_place = "  {1}: no column {2}",
     .field_place = "  {1} field {2}",
     .item_place = "  {1} item {2}",
@@ -347,7 +347,7 @@ const ReportWords kEnglishReportWords = {
     .unmapped_place = "  {1} field {2} {3} ({4})",
     .left_out_place = "  {1}",
     .more_places = "  {1} more",
-    .more_characters = "  {1} more characters",
+    .more_characters = "  {1} more",
     .encoding_name = EnglishEncoding,
     .rules_name = EnglishRules,
     .kind_name = EnglishKind,

@@ -460,8 +460,8 @@ TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
   const CommandRun defaults = RunCommand({source, dest});
   EXPECT_EQ(defaults.status, kExitOk);
   EXPECT_EQ(defaults.err,
-            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
-            "fields are left out (give --columns to choose others)\n");
+            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, leaving "
+            "out 21 of them (give --columns to choose others)\n");
   EXPECT_EQ(ReadBytes(dest), QuotedValues(1, 99, "a") + "\r\n" + QuotedValues(1, 99, "b") + "\r\n");
 
   for (const char* columns : {"99,100", "99,98"}) {
