@@ -105,6 +105,14 @@ void FrmMirn::showRecords(std::size_t n) {
   if (count > 0) {
     showRecordNumber(n);
     ShowRecord(data_, n, fields_);
+    // A record is read from the file's bytes as it is shown: once they are
+    // not the file's any more, the user is told (and the writer refuses).
+    if (!source_change_told_) {
+      if (const std::optional<std::string> changed = SourceChangedMessage(data_)) {
+        source_change_told_ = true;
+        desktop_.ShowMessage(*changed, MessageIcon::kExclamation, MessageButtons::kOk);
+      }
+    }
   } else {
     // Nothing to show: the lists hold only their closing entries.
     lbl_rec_cnt_->setText(QString::fromStdString(RecordCounterText(0, 0)));  // fits: no records
@@ -519,7 +527,7 @@ void FrmMirn::updatePreview() {
   }
   const Splitting splitting = SplittingOf(data_);
   const ColumnPlan plan = PlanFromItems(items_, data_.Recipes);
-  preview_->showLine(BuildKindPreview(data_.SrcLines[currentRecord()], splitting.separator,
+  preview_->showLine(BuildKindPreview(SourceRecord(data_, currentRecord()), splitting.separator,
                                       plan, splitting.rules, data_.DstKind));
 }
 
@@ -609,7 +617,7 @@ void FrmMirn::openMaking(std::size_t index) {
   if (index + 1 >= items_.Count()) return;  // the end marker is no item
   runStep([this, index] {
     const std::string record =
-        data_.SrcLineCount() > 0 ? std::string(data_.SrcLines[currentRecord()]) : std::string();
+        data_.SrcLineCount() > 0 ? SourceRecord(data_, currentRecord()) : std::string();
     FrmMaking dialog(MakingOfItem(items_, data_.Recipes, index),
                      std::string(ItemName(items_.Text(index))), fields_, record,
                      SplittingOf(data_), this);

@@ -116,6 +116,8 @@ class FrmMirn : public QWidget {
 
   SharedData& data_;
   Desktop& desktop_;
+  // The user was told that the records shown are no longer the file's.
+  bool source_change_told_ = false;
 
   // A control that follows a window larger than the design's.
   struct Stretch {

@@ -29,6 +29,8 @@
 #include "bench/address_list.h"
 #include "core/commands/read_source_file.h"
 #include "core/commands/reading_settings.h"
+#include "core/commands/write_dest_file.h"
+#include "core/convert/column_plan.h"
 #include "core/settings/state_file.h"
 
 namespace {
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
   struct Figures {
     std::vector<double> read_index, shown;
   };
+  std::vector<double> written;  // 確定's write, heading choice off
   std::vector<double> bare;
   Figures figures[2];  // without and with a heading line
   std::size_t records = 0;
@@ -120,6 +123,11 @@ int main(int argc, char** argv) {
       if (heading == 0) {
         records = data->SrcLineCount();
         held = MemoryHeldNow();
+        const auto write_start = Clock::now();
+        mirn::WriteDestFile(*data, mirn::PlanFromColumns({2, 1, 5, 3}), data->DstFileName,
+                            desktop);
+        written.push_back(Since(write_start));
+        std::remove(data->DstFileName.c_str());
       }
       delete window;
       data.reset();  // the next reading starts without the last one's records
@@ -140,6 +148,8 @@ int main(int argc, char** argv) {
     std::printf("  window shown         %.3f s  %.2f x bare read\n", Median(f.shown),
                 Median(f.shown) / bare_s);
   }
+  std::printf("write of 4 columns   %.3f s  %.2f x bare read\n", Median(written),
+              Median(written) / bare_s);
   const double peak_mb = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
   std::printf("peak memory          %.0f MB (%.2f x source)\n", peak_mb, peak_mb / mb);
   std::printf("held, window open    %.0f MB of its own (%.2f x source), %.0f MB of mapped files\n",

@@ -93,7 +93,7 @@ void SetHeadingTaken(ConversionSource& data, bool heading) {
   }
   if (heading) {
     if (data.SrcLineCount() == 0) return;
-    reading.heading_line = std::string(data.SrcLines[1]);
+    reading.heading_line = SourceRecord(data, 1);
     data.SrcLines.DropFirstRecord();
   } else {
     if (!data.SrcLines.RestoreFirstRecord()) return;
@@ -133,8 +133,10 @@ bool LooksLikeData(const std::vector<std::string>& fields) {
 
 std::vector<std::string> FirstRecordFields(const ConversionSource& data) {
   // A source converted straight from its file keeps record 1 alone.
-  const std::string_view record = data.SrcLineCount() > 0 ? data.SrcLines[1]
-                                  : std::string_view(data.SrcReading.first_record);
+  std::string decoded;  // record 1 of a UTF-8 source
+  const std::string_view record = data.SrcLineCount() > 0
+                                      ? data.SrcLines.Record(1, decoded)
+                                      : std::string_view(data.SrcReading.first_record);
   if (data.SrcLineCount() == 0 && record.empty()) return {};
   FieldList fields;
   const Splitting splitting = SplittingOf(data);

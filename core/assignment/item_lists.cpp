@@ -33,13 +33,13 @@ void ListFields(const FieldList& split, ListedValues values, TextList& fields) {
 }  // namespace
 
 void ShowRecord(ConversionSource& data, std::size_t n, TextList& fields) {
-  SplitRecord(data, data.SrcLines[n]);
+  SplitSourceRecord(data, n);
   ListFields(data.SrcFields, ListedValues::kShown, fields);
 }
 
 std::size_t ListFirstRecordFields(const ConversionSource& data, TextList& fields) {
   FieldList split;
-  if (data.SrcLineCount() > 0) SplitRecord(data, data.SrcLines[1], split);
+  if (data.SrcLineCount() > 0) SplitSourceRecord(data, 1, split);
   ListFields(split, ListedValues::kNone, fields);
   return split.count();
 }

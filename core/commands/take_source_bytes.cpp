@@ -1,5 +1,8 @@
 #include "core/commands/take_source_bytes.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/fields/field_position.h"
 #include "core/read/conversion_source.h"
 #include "core/read/join_quoted_lines.h"
@@ -74,6 +77,46 @@ void PlaceMarks(const SourceLines& lines, std::size_t first,
   }
 }
 
+// The heading line of UTF-8 records: record 1 as the window shows it, and
+// an end-of-file byte right after it when it is the only line, as the
+// bytes before the first line end of a CP932 text give it.
+std::string HeadingLine(const SourceLines& lines) {
+  std::string heading;
+  if (lines.count() > 0) lines.DecodeRecord(1, heading, nullptr);
+  const std::string_view text = lines.text();
+  const std::size_t end = lines.count() > 0 ? lines.End(1) : 0;
+  if (end + 1 == text.size() && text.back() == kEndOfFileMark) heading += kEndOfFileMark;
+  return heading;
+}
+
+// The record and field of the first characters of UTF-8 records that CP932
+// cannot hold: only the records that hold the stretches the survey names
+// are decoded. Record 1 is the heading line (record 0) when `has_heading`.
+std::vector<UnmappedCharacter> PlaceUtf8Marks(const SourceLines& lines, const Utf8Survey& survey,
+                                              bool has_heading, Splitting splitting) {
+  std::vector<UnmappedCharacter> placed;
+  const std::size_t wanted = std::min(kFirstShownCount, survey.substitution_count);
+  const std::size_t first = has_heading ? 2 : 1;
+  std::size_t done = 0;  // the records before this one were looked at
+  std::string record;
+  std::vector<SourceLines::RecordMark> marks;
+  for (const auto& [from, to] : survey.marked) {
+    if (placed.size() >= wanted || lines.count() == 0) break;
+    const std::size_t last = lines.RecordAt(to - 1);
+    for (std::size_t r = std::max(done + 1, lines.RecordAt(from));
+         r <= last && placed.size() < wanted; ++r) {
+      lines.DecodeRecord(r, record, &marks);
+      for (const SourceLines::RecordMark& mark : marks) {
+        if (placed.size() >= wanted) break;
+        placed.push_back(
+            {r + 1 - first, FieldAtOffset(record, mark.offset, splitting), mark.code_point});
+      }
+      done = r;
+    }
+  }
+  return placed;
+}
+
 }  // namespace
 
 std::string UnmappedMessage(const SourceReading& reading) {
@@ -97,20 +140,28 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     answer = yes ? ReadingAnswer::kYes : ReadingAnswer::kNo;
     return yes;
   };
+  // A UTF-8 source stays as it was read, its records decoded when they are
+  // shown or written; what CP932 cannot hold is counted and its first
+  // places found in one pass over it, which also finds its lines.
+  std::optional<Utf8Survey> utf8;
+  std::size_t utf8_skip = 0;  // the byte-order mark's bytes
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
-    decoded = DecodeSource(read, encoding);
-    bytes.Release();
+    if (encoding == SourceEncoding::kUtf8 || encoding == SourceEncoding::kUtf8Bom) {
+      utf8_skip = encoding == SourceEncoding::kUtf8Bom ? kUtf8ByteOrderMark.size() : 0;
+      utf8 = SurveyUtf8(read.substr(utf8_skip));
+    } else {
+      decoded = DecodeSource(read, encoding);
+      bytes.Release();
+    }
   } else {
-    // Without a mark, valid UTF-8 is converted in the same pass that finds it.
-    std::optional<DecodedSource> utf8;
-    if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = DecodeBareUtf8(read);
+    // Without a mark, valid UTF-8 is surveyed in the same pass that finds it.
+    if (reading.bare_utf8 != ReadingAnswer::kNo) utf8 = SurveyBareUtf8(read);
     if (utf8 && (reading.bare_utf8 == ReadingAnswer::kYes ||
                  ask(kBareUtf8Question, bare_utf8_answer))) {
       encoding = SourceEncoding::kUtf8;
-      decoded = std::move(*utf8);
-      bytes.Release();  // the UTF-8 text is not needed any more
     } else {
+      utf8.reset();
       as_read = true;
     }
   }
@@ -118,8 +169,11 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
                             : reading.rules == RulesChoice::kSheet ? SourceRules::kSheet
                                                                    : SourceRules::kMirn;
   const bool sheet = rules == SourceRules::kSheet;
+  // The lines and quotes of UTF-8 text are where its CP932 form has them.
   const std::string_view text =
-      as_read ? read : std::string_view(decoded.bytes.data(), decoded.bytes.size());
+      as_read ? read
+      : utf8  ? read.substr(utf8_skip)
+              : std::string_view(decoded.bytes.data(), decoded.bytes.size());
   const char sheet_separator =
       data.ConvMode == kCommaMode ? SheetCommaSeparator(text) : '\t';
   // The spreadsheet rules find their records themselves: nothing to ask.
@@ -179,6 +233,36 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     SourceReading found = found_here(joined);
     found.heading_line = std::move(heading);
     data.SrcReading = std::move(found);
+    data.SrcLines = std::move(lines);
+    return true;
+  }
+  if (utf8) {
+    SourceLines lines = std::move(bytes).Utf8Lines(utf8_skip, std::move(*utf8->lines));
+    if (!join && !sheet) {
+      breaks = lines.quoted_line_break();
+      join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
+    }
+    std::size_t joined = 0;
+    if (join || sheet) {
+      lines.JoinLinesAt(JoinedLineStarts(
+          lines.text(), sheet ? std::optional<char>(sheet_separator) : std::nullopt, &joined));
+    }
+    const Splitting splitting =
+        sheet ? Splitting{sheet_separator, rules}
+              : Splitting{Separator(data.ConvMode), SourceRules::kMirn};
+    std::string heading;
+    if (has_heading) heading = HeadingLine(lines);
+    SourceReading found = found_here(joined);
+    found.heading_line = std::move(heading);
+    found.unmapped_count = utf8->substitution_count;
+    found.unmapped = PlaceUtf8Marks(lines, *utf8, has_heading, splitting);
+    if (found.unmapped_count > 0 && found.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      return false;
+    }
+    data.SrcReading = std::move(found);
+    if (has_heading) lines.DropFirstRecord();
     data.SrcLines = std::move(lines);
     return true;
   }

@@ -42,7 +42,7 @@ class LinesFiller : public BlockFiller {
   void Fill(std::size_t index, ConvertedBlock& block) override {
     converter_.Start(block);
     for (std::size_t r = layout_.first(index); r <= layout_.last(index); ++r) {
-      converter_.Add(lines_[r]);
+      converter_.Add(lines_.Record(r, decoded_));
     }
     converter_.Finish(block);
   }
@@ -51,6 +51,7 @@ class LinesFiller : public BlockFiller {
   const SourceLines& lines_;
   const BlockLayout& layout_;
   RecordConverter converter_;
+  std::string decoded_;  // a record of a UTF-8 source
 };
 
 }  // namespace

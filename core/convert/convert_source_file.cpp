@@ -224,9 +224,8 @@ class FileFiller : public BlockFiller {
     std::size_t mark = 0;
     std::string_view line;
     while (p < end) {
-      const char* q = FindEither(p, end, '\r', '\n');
-      line = std::string_view(p, static_cast<std::size_t>(q - p));
-      converter_.Add(line);
+      line = std::string_view(p, converter_.AddRecordAt(data, p, end));
+      const char* const q = p + line.size();
       if (++record == 1) block.first_record.assign(line);
       for (; mark < marks.first.size() && marks.first[mark].offset < static_cast<std::size_t>(q - data);
            ++mark) {

@@ -38,8 +38,9 @@ SourceCheck CheckAssignment(const ConversionSource& data, const TextList& items,
   FieldList fields;
   std::unordered_map<std::string, std::size_t> first_of;  // name and address -> record
   std::vector<std::string> values(k);
+  std::string decoded;  // a record of a UTF-8 source
   for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-    SplitLine(data.SrcLines[r], splitting.separator, fields, splitting.rules);
+    SplitLine(data.SrcLines.Record(r, decoded), splitting.separator, fields, splitting.rules);
     for (std::size_t j = 0; j < k; ++j) {
       std::size_t missing = 0, first_missing = 0;
       values[j] = MadeValue(fields, plan, j, &missing, &first_missing);

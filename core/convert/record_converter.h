@@ -82,10 +82,17 @@ class RecordConverter {
   void Start(ConvertedBlock& block);
   // Converts the next record of the block (`line` without its terminator).
   void Add(std::string_view line);
+  // Add for the record that begins at `record` in the text [begin, end) and
+  // ends at its first CR or LF (or at `end`), found as it is split. Returns
+  // the record's length.
+  std::size_t AddRecordAt(const char* begin, const char* record, const char* end);
   void Finish(ConvertedBlock& block);
 
  private:
   void Grow(std::size_t at_least);
+  // Writes the plain items of the record split last, `line_size` bytes,
+  // which lies in the `readable` bytes at `text`.
+  void AddSplit(std::size_t line_size, const char* text, std::size_t readable);
   // Add for a plan whose items join columns or clean their values, or whose
   // layout is not the design's.
   void AddMade(std::string_view line);

@@ -52,6 +52,11 @@ std::size_t UnclosedSheetField(std::string_view line, char separator) {
 
 }  // namespace
 
+std::optional<std::string> SourceChangedMessage(const ConversionSource& data) {
+  if (!data.SrcLines.source_changed()) return std::nullopt;
+  return OwnFileError(FileErrorCode::kSourceChanged).Japanese() + "\n" + data.SrcFileName;
+}
+
 std::optional<std::string> NoRecordsMessage(const ConversionSource& data) {
   if (data.SrcLineCount() > 0) return std::nullopt;
   return kNoRecordsMessage + data.SrcFileName;
@@ -123,12 +128,13 @@ SourceCheck CheckSource(const ConversionSource& data, const std::vector<std::siz
   // Told every few thousand records: often enough for a dialog, seldom
   // enough to cost nothing.
   constexpr std::size_t kProgressEvery = 1 << 14;
+  std::string decoded;  // a record of a UTF-8 source
   for (std::size_t r = 1; r <= check.record_count; ++r) {
     if (progress && r % kProgressEvery == 0 && !progress(r, check.record_count)) {
       check.stopped = true;
       return check;
     }
-    const std::string_view line = data.SrcLines[r];
+    const std::string_view line = data.SrcLines.Record(r, decoded);
     SplitLine(line, splitting.separator, fields, splitting.rules, 0);  // only their number is needed
     const std::size_t width = fields.count();
     widths[r - 1] = RecordWidth(line, splitting, width);

@@ -24,6 +24,13 @@ inline constexpr const char* kNoRecordsMessage = "変換元ファイルにレコ
 // one whose only line was taken as the headings); nothing when it holds some.
 std::optional<std::string> NoRecordsMessage(const ConversionSource& data);
 
+// The message for data's records when they are no longer the file's: its
+// mapped bytes were lost (the file shrank: they read as zero bytes now) or
+// written since it was read, so that what a window shows of them is not the
+// file. The reason, then the file name on a line of its own; nothing while
+// the file is as it was read. Its conversion is refused (WriteDestFile).
+std::optional<std::string> SourceChangedMessage(const ConversionSource& data);
+
 // A record and a column of it (what the column means depends on the list).
 struct RecordPlace {
   std::size_t record = 0;  // 1-based, as the window counts records

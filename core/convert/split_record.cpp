@@ -25,4 +25,20 @@ void SplitRecord(const ConversionSource& data, std::string_view line, FieldList&
   SplitLine(line, splitting.separator, fields, splitting.rules, kMaxListedFields);
 }
 
+std::string SourceRecord(const ConversionSource& data, std::size_t n) {
+  std::string decoded;
+  const std::string_view record = data.SrcLines.Record(n, decoded);
+  if (record.data() == decoded.data()) return decoded;
+  return std::string(record);
+}
+
+void SplitSourceRecord(ConversionSource& data, std::size_t n) {
+  SplitSourceRecord(data, n, data.SrcFields);
+}
+
+void SplitSourceRecord(const ConversionSource& data, std::size_t n, FieldList& fields) {
+  std::string decoded;
+  SplitRecord(data, data.SrcLines.Record(n, decoded), fields);
+}
+
 }  // namespace mirn

@@ -273,6 +273,20 @@ std::size_t JoinInPlace(Bytes& bytes, std::optional<char> separator,
 
 }  // namespace
 
+std::vector<std::size_t> JoinedLineStarts(std::string_view text, std::optional<char> separator,
+                                          std::size_t* joined_records) {
+  const std::vector<JoinedEnd> joins = JoinedLineEnds(text, separator);
+  std::vector<std::size_t> starts;
+  starts.reserve(joins.size());
+  std::size_t joined = 0;
+  for (const JoinedEnd& end : joins) {
+    starts.push_back(end.at + end.length);
+    if (end.starts_record) ++joined;
+  }
+  *joined_records = joined;
+  return starts;
+}
+
 std::size_t JoinSheetRecords(std::string& bytes, char separator,
                              std::vector<Substitution>* substitutions) {
   return JoinInPlace(bytes, separator, substitutions);

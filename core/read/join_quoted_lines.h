@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ std::size_t JoinSheetRecords(std::string& bytes, char separator,
                              std::vector<Substitution>* substitutions);
 std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
                              std::vector<Substitution>* substitutions = nullptr);
+
+// The lines of `text` that the joins above would put on the record before
+// them, by where they start, ascending, the text left as it is: under the
+// spreadsheet rules with `separator`, or the program's own without one.
+// *joined_records: the records made of more than one line.
+std::vector<std::size_t> JoinedLineStarts(std::string_view text, std::optional<char> separator,
+                                          std::size_t* joined_records);
 
 // The separator of a comma source read by the spreadsheet rules: TAB when its
 // first line holds more TABs than commas outside quotes (a spreadsheet's TAB

@@ -16,7 +16,6 @@
 namespace mirn {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
@@ -227,6 +226,120 @@ const unsigned char* DecodeUtf16Be(const unsigned char* p, const unsigned char* 
   return DecodeUtf16Text(p, stop, end, true, out, base, marks, written);
 }
 
+// Whether CP932 holds each code point of the Basic Multilingual Plane, a bit
+// each: the survey looks a character up in 8 KiB rather than in the 128 KiB
+// of the encoding table.
+class Cp932Holds {
+ public:
+  Cp932Holds() {
+    const std::uint16_t* const table = Cp932EncodingTable();
+    for (std::size_t c = 0; c <= 0xFFFF; ++c) {
+      if (table[c] != 0) bits_[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+  }
+  bool operator()(char32_t c) const { return (bits_[c / 64] >> (c % 64)) & 1; }
+
+ private:
+  std::uint64_t bits_[0x10000 / 64] = {};
+};
+
+// Counts the substitutions DecodeUtf8Text makes in [p, stop) of UTF-8 text
+// (a sequence may reach on up to `end`) into `marks`, writing nothing of
+// the blocks of ASCII and three-byte forms that Japanese text mostly is;
+// any other stretch is decoded by DecodeUtf8Text into `scratch` (room for
+// DecodedRoom(64) bytes) as it would be in the whole text.
+void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsigned char* end,
+                   bool strict, char* scratch, DecodeMarks& marks) {
+  static const Cp932Holds holds;
+  constexpr std::size_t kBlock = 64;
+  while (p < stop && !(strict && marks.not_utf8)) {
+    if (stop - p >= static_cast<std::ptrdiff_t>(kBlock) &&
+        end - p >= static_cast<std::ptrdiff_t>(kBlock + unicode_detail::kBlockReadsAhead)) {
+      const unicode_detail::Utf8Classes c = unicode_detail::Classify64(p);
+      if (c.high == 0) {
+        p += kBlock;
+        continue;
+      }
+      // The forms DecodeBlock64 takes, and where the block ends as it does.
+      const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
+      if ((c.high & ~(c.continuation | c.lead3)) == 0 && c.continuation == continued &&
+          (c.lead3 & continued) == 0) {
+        constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
+        const std::uint64_t after = ~c.continuation & ~kTaken;
+        const std::size_t taken =
+            after == 0 ? kBlock : static_cast<std::size_t>(__builtin_ctzll(after));
+        for (std::uint64_t left = c.lead3 & kTaken; left != 0; left &= left - 1) {
+          const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(left));
+          const char32_t code_point = (static_cast<char32_t>(p[at] & 0x0F) << 12) |
+                                      (static_cast<char32_t>(p[at + 1] & 0x3F) << 6) |
+                                      (p[at + 2] & 0x3F);
+          if (!holds(code_point)) [[unlikely]] ++marks.count;
+        }
+        if ((c.lead3 & kTaken) != 0) marks.multi_byte = true;
+        p += taken;
+        continue;
+      }
+    }
+    std::size_t written = 0;
+    p = DecodeUtf8Text(p, std::min(stop, p + kBlock), end, strict, scratch, 0, marks, &written);
+  }
+}
+
+// Surveys UTF-8 text on every usable core without keeping what it decodes
+// to: each thread counts the substitutions of the next piece and finds its
+// line starts while the piece is still in its cache. `strict`: nothing at the first sequence that is not
+// UTF-8, or when no sequence is longer than a byte.
+std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
+  const std::size_t size = text.size();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  // Nothing is written, so a small text is one piece as well as many.
+  std::vector<std::size_t> starts{0};
+  const std::size_t piece_bytes =
+      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 1, PartStart(text, std::min(size, starts.back() + piece_bytes), false,
+                                     false));
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  Utf8Survey survey;
+  survey.lines.emplace(std::max<std::size_t>(1, pieces));
+  LineScan& scan = *survey.lines;
+  std::vector<DecodeMarks> piece_marks(pieces);
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<bool> stop{false};  // strict UTF-8 that is not
+  const auto work = [&](std::size_t) {
+    char scratch[DecodedRoom(64)];
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::size_t i = next_piece.fetch_add(1);
+      if (i >= pieces) break;
+      CountUtf8Text(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], strict,
+                    scratch, piece_marks[i]);
+      if (piece_marks[i].not_utf8 && strict) stop = true;
+      scan.Scan(i, text.data(), starts[i], starts[i + 1]);
+    }
+  };
+  const std::size_t threads = std::min(UsableCores(), pieces);
+  if (threads <= 1) {
+    work(0);
+  } else {
+    RunParts(threads, work);
+  }
+  if (stop.load()) return std::nullopt;
+  bool multi_byte = false;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const DecodeMarks& found = piece_marks[i];
+    if (found.count > 0 && survey.substitution_count < kFirstShownCount) {
+      survey.marked.emplace_back(starts[i], starts[i + 1]);
+    }
+    survey.substitution_count += found.count;
+    multi_byte = multi_byte || found.multi_byte;
+  }
+  if (strict && !multi_byte) return std::nullopt;
+  return survey;
+}
+
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
 // counts as U+FFFD.
@@ -284,7 +397,7 @@ std::size_t FirstBeyondAscii(std::string_view bytes) {
 }  // namespace
 
 std::optional<SourceEncoding> MarkedEncoding(std::string_view bytes, EncodingChoice choice) {
-  const bool utf8_bom = bytes.starts_with(kUtf8Bom);
+  const bool utf8_bom = bytes.starts_with(kUtf8ByteOrderMark);
   switch (choice) {
     case EncodingChoice::kCp932: return SourceEncoding::kCp932;
     case EncodingChoice::kUtf8: return utf8_bom ? SourceEncoding::kUtf8Bom : SourceEncoding::kUtf8;
@@ -309,6 +422,18 @@ std::optional<DecodedSource> DecodeBareUtf8(std::string_view bytes) {
   return FromUtf8(bytes, true);
 }
 
+Utf8Survey SurveyUtf8(std::string_view text) { return *Survey(text, false); }
+
+std::optional<Utf8Survey> SurveyBareUtf8(std::string_view bytes) {
+  // As DecodeBareUtf8: a file of ASCII alone, or one whose first byte past
+  // ASCII begins no UTF-8 sequence, is not decoded to learn it.
+  const std::size_t first = FirstBeyondAscii(bytes);
+  if (first == bytes.size()) return std::nullopt;
+  std::size_t i = first;
+  if (!DecodeUtf8(bytes, &i)) return std::nullopt;
+  return Survey(bytes, true);
+}
+
 DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::kCp932: {
@@ -317,7 +442,7 @@ DecodedSource DecodeSource(std::string_view text, SourceEncoding encoding) {
       return same;
     }
     case SourceEncoding::kUtf8: return *FromUtf8(text, false);
-    case SourceEncoding::kUtf8Bom: return *FromUtf8(text.substr(kUtf8Bom.size()), false);
+    case SourceEncoding::kUtf8Bom: return *FromUtf8(text.substr(kUtf8ByteOrderMark.size()), false);
     case SourceEncoding::kUtf16Le:
       return FromUtf16(text.starts_with(kUtf16LeBom) ? text.substr(2) : text, false);
     case SourceEncoding::kUtf16Be:

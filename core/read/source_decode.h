@@ -7,12 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/platform/byte_buffer.h"
 #include "core/read/source_reading.h"
 
 namespace mirn {
+
+// The byte-order mark of UTF-8, dropped from the text it begins.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The encoding of `bytes` under `choice` as far as it shows without reading
 // the text: a forced choice as it stands (kUtf8 with a UTF-8 mark gives
@@ -40,6 +44,26 @@ struct DecodedSource {
 // kCp932 returns the bytes unchanged. A sequence that is not well formed in
 // the encoding counts as the character U+FFFD and becomes "〓" too.
 DecodedSource DecodeSource(std::string_view bytes, SourceEncoding encoding);
+
+// What a pass over UTF-8 text finds without keeping its CP932 form: the
+// records are then decoded when they are asked for (SourceLines::FromUtf8).
+struct Utf8Survey {
+  std::size_t substitution_count = 0;
+  // Stretches [first, second) of the text, in order, that together hold its
+  // first kFirstShownCount substitutions (or all of them).
+  std::vector<std::pair<std::size_t, std::size_t>> marked;
+  // The line starts of all of the text, found in the same pass.
+  std::optional<LineScan> lines;
+};
+
+// The survey of `text`, decoded as DecodeSource decodes it (a sequence that
+// is not well formed counts as U+FFFD), on every usable core for a large
+// text. Memory running out is std::bad_alloc.
+Utf8Survey SurveyUtf8(std::string_view text);
+
+// The same for `bytes` when DecodeBareUtf8 would decode them: valid UTF-8
+// holding at least one multi-byte sequence; nothing otherwise.
+std::optional<Utf8Survey> SurveyBareUtf8(std::string_view bytes);
 
 // The CP932 text of `bytes` when they are valid UTF-8 holding at least one
 // multi-byte sequence; nothing otherwise. Reading and converting are one pass,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platform/usable_cores.h"
+#include "core/read/unicode_decoder.h"
 
 namespace mirn {
 namespace {
@@ -44,6 +45,27 @@ SourceLines SourceLines::FromMapping(std::shared_ptr<const MappedFile> file) {
   lines.size_ = size;
   lines.mapping_ = std::move(file);
   LineScan scan = ScanAll(lines.data_, size);
+  return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::FromUtf8(ByteBuffer bytes, std::size_t skip, LineScan scan) {
+  SourceLines lines;
+  const std::size_t size = bytes.size() - skip;
+  lines.bytes_ = std::move(bytes);
+  lines.data_ = lines.bytes_.data() + skip;
+  lines.size_ = size;
+  lines.utf8_ = true;
+  return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::FromUtf8(std::shared_ptr<const MappedFile> file, std::size_t skip,
+                                  LineScan scan) {
+  SourceLines lines;
+  const std::size_t size = file->size() - skip;
+  lines.data_ = file->data() + skip;
+  lines.size_ = size;
+  lines.mapping_ = std::move(file);
+  lines.utf8_ = true;
   return Index(std::move(lines), size, std::move(scan));
 }
 
@@ -142,6 +164,74 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
     }
   });
   return lines;
+}
+
+void SourceLines::JoinLinesAt(const std::vector<std::size_t>& line_starts) {
+  if (line_starts.empty() || count_ == 0) return;
+  joined_ = true;
+  // The entries before the last (the end of the text) that begin a line
+  // going on from the one before it go.
+  std::size_t* const starts = starts_.data();
+  const std::size_t entries = first_ + count_;
+  std::size_t kept = 0;
+  auto next = line_starts.begin();
+  for (std::size_t k = 0; k < entries; ++k) {
+    while (next != line_starts.end() && *next < starts[k]) ++next;
+    if (k > 0 && next != line_starts.end() && *next == starts[k]) continue;
+    starts[kept++] = starts[k];
+  }
+  const std::size_t removed = entries - kept;
+  starts[kept] = starts[entries];
+  starts_.resize(kept + 1);
+  count_ -= removed;
+}
+
+std::size_t SourceLines::RecordAt(std::size_t at) const {
+  if (count_ == 0) return 0;
+  const auto begin = starts_.begin() + static_cast<std::ptrdiff_t>(first_);
+  const auto end = begin + static_cast<std::ptrdiff_t>(count_);
+  const auto after = std::upper_bound(begin, end, at);
+  return after == begin ? 1 : static_cast<std::size_t>(after - begin);
+}
+
+std::string_view SourceLines::operator[](std::size_t index) const {
+  if (!utf8_) return std::string_view(data_ + Begin(index), End(index) - Begin(index));
+  const std::lock_guard lock(kept_->mutex);
+  const auto [place, added] = kept_->records.try_emplace(first_ + index);
+  if (added) DecodeRecord(index, place->second, nullptr);
+  return place->second;
+}
+
+void SourceLines::DecodeRecord(std::size_t index, std::string& decoded,
+                               std::vector<RecordMark>* marks) const {
+  const std::size_t begin = Begin(index);
+  const std::size_t end = End(index);
+  const auto* const text = reinterpret_cast<const unsigned char*>(data_);
+  decoded.resize(DecodedRoom(end - begin));
+  DecodeMarks found;
+  std::size_t written = 0;
+  // A record the rules joined is decoded line by line, each line end in it
+  // one space, so that its marks fall where the joined record has them.
+  for (std::size_t from = begin;;) {
+    std::size_t to = end;
+    if (joined_) {
+      const auto* line_end = std::find_if(data_ + from, data_ + end,
+                                          [](char c) { return c == '\r' || c == '\n'; });
+      to = static_cast<std::size_t>(line_end - data_);
+    }
+    std::size_t piece = 0;
+    DecodeUtf8Text(text + from, text + to, text + size_, false, decoded.data() + written, written,
+                   found, &piece);
+    written += piece;
+    if (to == end) break;
+    decoded[written++] = ' ';
+    from = to + LineEndLength(std::string_view(data_, size_), to);
+  }
+  decoded.resize(written);
+  if (marks != nullptr) {
+    marks->clear();
+    for (const Substitution& mark : found.first) marks->push_back({mark.offset, mark.code_point});
+  }
 }
 
 void SourceLines::DropFirstRecord() {

@@ -1,10 +1,14 @@
 // The records of a source file: the whole file in one buffer that the program
-// owns, with an index of where each line starts. A record is a view into the
-// buffer, without its line terminator, bytes exactly as in the file.
+// owns (or mapped), with an index of where each line starts. A record of a
+// CP932 source is a view into the buffer, without its line terminator, bytes
+// exactly as in the file; a UTF-8 source stays as it was read, and a record
+// is made CP932 when it is asked for, from its bytes alone.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,22 @@ class SourceLines {
   // The same with the records left in a file mapped into memory, which the
   // records share.
   static SourceLines FromMapping(std::shared_ptr<const MappedFile> file);
+  // The records of UTF-8 text, the bytes from `skip` on (past a byte-order
+  // mark) of `bytes` or of `file`, indexed from `scan`, a scan of all of
+  // that text; each record is decoded when it is asked for (Record). Throws
+  // std::bad_alloc as FromScan does.
+  static SourceLines FromUtf8(ByteBuffer bytes, std::size_t skip, LineScan scan);
+  static SourceLines FromUtf8(std::shared_ptr<const MappedFile> file, std::size_t skip,
+                              LineScan scan);
+
+  // The lines that begin at `line_starts` (ascending, each the start of a
+  // line of the text) go on the record before them: the line end before
+  // each becomes one space in the record. Only for text decoded when asked
+  // for (held_as_utf8()).
+  void JoinLinesAt(const std::vector<std::size_t>& line_starts);
+
+  // The records are UTF-8 bytes, decoded when asked for.
+  bool held_as_utf8() const { return utf8_; }
 
   // The mapped file the records are in changed since (see
   // core/mapped_file.h): what they hold is not the file any more.
@@ -61,8 +81,18 @@ class SourceLines {
   ByteBuffer TakeBytes() &&;
 
   // All the bytes the records were indexed in (the dropped first line and a
-  // final 0x1A too).
+  // final 0x1A too): UTF-8 for held_as_utf8().
   std::string_view text() const { return std::string_view(data_, size_); }
+
+  // Where record `index` begins and ends (before its terminator) in text().
+  // REQUIRES: 1 <= index <= count().
+  std::size_t Begin(std::size_t index) const { return starts_[first_ + index - 1]; }
+  std::size_t End(std::size_t index) const {
+    return LineEndBefore(starts_[first_ + index - 1], starts_[first_ + index]);
+  }
+  // The record whose bytes hold the offset `at` of text() (the last that
+  // begins at or before it); 0 when there are no records.
+  std::size_t RecordAt(std::size_t at) const;
 
   // The number of records (SrcLineCount).
   std::size_t count() const { return count_; }
@@ -73,20 +103,44 @@ class SourceLines {
     return count_ == 0 ? 0 : starts_[first_ + count_] - starts_[first_];
   }
 
-  // Record `index`, counting from 1 (SrcLines(index)).
-  // REQUIRES: 1 <= index <= count().
-  std::string_view operator[](std::size_t index) const {
-    const std::size_t begin = starts_[first_ + index - 1];
-    std::size_t end = starts_[first_ + index];
-    // A record holds no CR or LF, so whatever of them precedes the next
-    // start is the terminator: LF, CR or CR LF (or nothing at the very end).
+  // Record `index`'s CP932 bytes, counting from 1: a view into the buffer,
+  // or, for text decoded when asked for, the record decoded into `decoded`
+  // (what is not well formed becomes "〓", as at reading). Each thread
+  // gives a buffer of its own. REQUIRES: 1 <= index <= count().
+  std::string_view Record(std::size_t index, std::string& decoded) const {
+    if (!utf8_) return std::string_view(data_ + Begin(index), End(index) - Begin(index));
+    DecodeRecord(index, decoded, nullptr);
+    return decoded;
+  }
+
+  // Record `index` (SrcLines(index)), a view that stays valid while the
+  // lines are held: a record decoded when asked for is kept from then on,
+  // so this is for the few records a caller keeps; loops over the records
+  // take Record. REQUIRES: 1 <= index <= count().
+  std::string_view operator[](std::size_t index) const;
+
+  // A character CP932 cannot hold in a record decoded when asked for: where
+  // its "〓" stands in the record's CP932 bytes.
+  struct RecordMark {
+    std::size_t offset = 0;
+    char32_t code_point = 0;
+  };
+  // Record `index` decoded into `decoded` as Record does, the marks of what
+  // CP932 could not hold into *marks (held_as_utf8() only).
+  void DecodeRecord(std::size_t index, std::string& decoded,
+                    std::vector<RecordMark>* marks) const;
+
+ private:
+  // A record holds no CR or LF (or its line ends were joined into spaces),
+  // so whatever of them precedes the next start is the terminator: LF, CR
+  // or CR LF (or nothing at the very end).
+  std::size_t LineEndBefore(std::size_t begin, std::size_t end) const {
     const char* data = data_;
     if (end > begin && data[end - 1] == '\n') --end;
     if (end > begin && data[end - 1] == '\r') --end;
-    return std::string_view(data + begin, end - begin);
+    return end;
   }
 
- private:
   // Indexes the records of data_[0, size) from a scan of them.
   static SourceLines Index(SourceLines lines, std::size_t size, LineScan scan);
   static LineScan ScanAll(const char* data, std::size_t size);
@@ -102,6 +156,14 @@ class SourceLines {
   std::size_t first_ = 0;  // entries of starts_ before record 1 (a dropped line)
   std::size_t count_ = 0;
   bool quoted_line_break_ = false;
+  bool utf8_ = false;    // data_ holds UTF-8, decoded record by record
+  bool joined_ = false;  // a record may hold line ends that are spaces in it
+  // The records operator[] decoded, by their entry in starts_.
+  struct Kept {
+    std::mutex mutex;
+    std::map<std::size_t, std::string> records;
+  };
+  std::unique_ptr<Kept> kept_ = std::make_unique<Kept>();
 };
 
 }  // namespace mirn

@@ -8,6 +8,11 @@ SourceLines SourceBytes::Lines(LineScan* scanned) && {
                             : SourceLines::FromBytes(std::move(bytes_));
 }
 
+SourceLines SourceBytes::Utf8Lines(std::size_t skip, LineScan scan) && {
+  if (mapping_) return SourceLines::FromUtf8(std::move(mapping_), skip, std::move(scan));
+  return SourceLines::FromUtf8(std::move(bytes_), skip, std::move(scan));
+}
+
 ByteBuffer SourceBytes::Owned() && {
   if (!mapping_) return std::move(bytes_);
   ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());

@@ -150,6 +150,9 @@ class SourceBytes {
   // The records as the bytes stand; `scanned`, when given, is a scan of all
   // of the buffer made while it was read.
   SourceLines Lines(LineScan* scanned) &&;
+  // The records of the UTF-8 text from `skip` on, left as they are and
+  // decoded when asked for; `scan` is a scan of all of that text.
+  SourceLines Utf8Lines(std::size_t skip, LineScan scan) &&;
   // The bytes in a buffer of the program's own, to be changed.
   ByteBuffer Owned() &&;
   // The bytes are not needed any more.

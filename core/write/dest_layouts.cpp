@@ -93,8 +93,9 @@ void CheckKindValues(const ConversionSource& data, const ColumnPlan& plan, DestK
   const Splitting splitting = SplittingOf(data);
   FieldList fields;
   std::string written;  // what the layout writes of a record, for its notes
+  std::string decoded;  // a record of a UTF-8 source
   for (std::size_t r = 1; r <= data.SrcLineCount(); ++r) {
-    SplitLine(data.SrcLines[r], splitting.separator, fields, splitting.rules);
+    SplitLine(data.SrcLines.Record(r, decoded), splitting.separator, fields, splitting.rules);
     written.clear();
     const LayoutNotes notes = laid.layout->AppendRecord(ValuesOf(fields, laid, nullptr), written);
     for (std::size_t limit = 0; limit < kLayoutLimitCount; ++limit) {

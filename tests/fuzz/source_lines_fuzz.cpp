@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "core/convert/shared_data.h"
+#include "core/convert/split_record.h"
+#include "core/read/join_quoted_lines.h"
+#include "core/read/source_decode.h"
 #include "core/read/source_kind.h"
 #include "core/commands/read_source_file.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -136,6 +139,42 @@ char ReferenceSheetSeparator(const std::string& bytes) {
 
 const char* ScratchFile() { return mirn::fuzz::ScratchFile("mirn-fuzz-source"); }
 
+// The file read again as UTF-8 under the same choices: its records, decoded
+// one by one as they are asked for, its heading line, its joins and the
+// count of what CP932 cannot hold are those of the whole text decoded,
+// joined and indexed.
+void CheckReadAsUtf8(const std::string& bytes, bool sheet, bool join, bool heading, bool tab) {
+  mirn::SharedData shared;
+  shared.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
+  shared.SrcReading.encoding = mirn::EncodingChoice::kUtf8;
+  shared.SrcReading.rules = sheet ? mirn::RulesChoice::kSheet : mirn::RulesChoice::kMirn;
+  shared.SrcReading.join_quoted_lines = join ? mirn::ReadingAnswer::kYes : mirn::ReadingAnswer::kNo;
+  shared.SrcReading.heading = heading;
+  mirn::testing::RecordingDesktop desktop;  // OK to what CP932 cannot hold
+  FUZZ_CHECK(mirn::ReadSourceFile(shared, ScratchFile(), desktop));
+  FUZZ_CHECK(shared.SrcLines.held_as_utf8());
+  mirn::DecodedSource whole = mirn::DecodeSource(bytes, shared.SrcReading.found);
+  const std::string_view text(whole.bytes.data(), whole.bytes.size());
+  const char separator = tab ? '\t' : mirn::SheetCommaSeparator(text);
+  const std::size_t joined = sheet  ? mirn::JoinSheetRecords(whole.bytes, separator)
+                             : join ? mirn::JoinQuotedLines(whole.bytes)
+                                    : 0;
+  FUZZ_CHECK(shared.SrcReading.joined_records == joined);
+  FUZZ_CHECK(shared.SrcReading.unmapped_count == whole.substitution_count);
+  const std::string joined_text(whole.bytes.data(), whole.bytes.size());
+  mirn::SourceLines lines = mirn::SourceLines::FromBytes(std::move(whole.bytes));
+  const bool has_heading = heading && !joined_text.empty();
+  if (has_heading) {
+    FUZZ_CHECK(shared.SrcReading.heading_line ==
+               joined_text.substr(0, joined_text.find_first_of("\r\n")));
+    lines.DropFirstRecord();
+  }
+  FUZZ_CHECK(shared.SrcLineCount() == lines.count());
+  for (std::size_t r = 1; r <= lines.count(); ++r) {
+    FUZZ_CHECK(mirn::SourceRecord(shared, r) == lines[r]);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -163,6 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shared.SrcReading.heading = heading;
   mirn::testing::RecordingDesktop desktop;
   const bool read = mirn::ReadSourceFile(shared, ScratchFile(), desktop);
+
+  if (mirn::SourceKindOf(bytes) == mirn::SourceKind::kText) {
+    CheckReadAsUtf8(bytes, sheet, join, heading, tab);
+  }
 
   if (mirn::SourceKindOf(bytes) != mirn::SourceKind::kText) {
     // Cells, not lines: either every record is one line, or nothing of the

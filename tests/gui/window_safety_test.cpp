@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -120,6 +122,30 @@ class WindowSafetyTest : public QObject {
  private slots:
   void init() { state_file_ = EnterWindowFolder(scratch_, data_, desktop_); }
   void cleanup() { LeaveWindowFolder(scratch_); }
+
+  // A large source stays mapped and each record is read from it as it is
+  // shown: once the file shrinks under the window, the next record shown
+  // says so, once, and the conversion is refused.
+  void aSourceThatShrinksUnderTheWindowIsSaidToHaveChanged() {
+    std::string bytes = "\xEF\xBB\xBF";
+    while (bytes.size() < (std::size_t{20} << 20)) bytes += "山田,太郎\r\n";
+    const std::string file = scratch_->Write("large.csv", bytes);
+    MirnWnd main_window(data_, desktop_);
+    main_window.show();
+    FrmMirn* window = OpenFromCommandLine(main_window, "large.csv");
+    QVERIFY(window != nullptr);
+    auto* scroll = Child<QScrollBar>(window, "HScroll1");
+    QTest::keyClick(scroll, Qt::Key_End);
+    const std::size_t told = desktop_.messages.size();
+    QVERIFY(::truncate(file.c_str(), 4096) == 0);
+    QTest::keyClick(scroll, Qt::Key_Home);
+    QTest::keyClick(scroll, Qt::Key_End);
+    const std::vector<std::string> texts = desktop_.MessageTexts();
+    QCOMPARE(texts.size(), told + 1);
+    QCOMPARE(QString::fromStdString(texts.back()),
+             QString::fromStdString("変換元ファイルが、読み込んだ後で変更されました。\n" + file));
+    QCOMPARE(desktop_.messages.back().icon, MessageIcon::kExclamation);
+  }
 
   // A remembered choice applied on a path without the source chooser is
   // shown in the window, and undone there in one step.
