@@ -407,7 +407,7 @@ std::optional<std::vector<std::string>> Match(std::string_view pattern, std::str
 std::optional<std::string> EnglishReason(const std::string& japanese) {
   if (japanese == FileErrorOf(ENOENT).JapaneseForOpening()) return FileErrorOf(ENOENT).English();
   for (int code = static_cast<int>(FileErrorCode::kNotRegularFile);
-       code <= static_cast<int>(FileErrorCode::kReadSequentially); ++code) {
+       code <= static_cast<int>(kLastOwnCode); ++code) {
     const FileError error = OwnFileError(static_cast<FileErrorCode>(code));
     if (error.Japanese() == japanese) return error.English();
   }

@@ -12,6 +12,7 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
+#include "core/read/part_read.h"
 #include "core/convert/column_plan.h"
 #include "core/convert/record_layout.h"
 #include "core/read/source_reading.h"
@@ -57,11 +58,12 @@ struct alignas(64) ConvertedBlock {
   BlockReport report;
   // For a block read from a file: where its source ends, its first and last
   // records (CP932, without their terminators), and the error that stopped
-  // its reading (ok(): none).
+  // its reading (ok(): none) or the other way it is to be read instead.
   std::uint64_t source_end = 0;
   std::string first_record;
   std::string last_record;
   FileError read_error;
+  ReadInstead read_instead = ReadInstead::kNothing;
   // For a block decoded from Unicode: the characters that became "〓", the
   // first of them with their records counted from the block's first.
   std::size_t unmapped_count = 0;

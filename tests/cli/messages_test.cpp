@@ -214,7 +214,7 @@ TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
   }
   texts.push_back(WorkbookErrorMessage(WorkbookError::kNoSheet) + "「Bills」");
   for (int code = static_cast<int>(FileErrorCode::kNotRegularFile);
-       code <= static_cast<int>(FileErrorCode::kReadSequentially); ++code) {
+       code <= static_cast<int>(kLastOwnCode); ++code) {
     texts.push_back(OwnFileError(static_cast<FileErrorCode>(code)).Japanese());
   }
   for (int errnum = 1; errnum < 134; ++errnum) texts.push_back(FileErrorOf(errnum).Japanese());
