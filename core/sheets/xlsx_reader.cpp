@@ -30,6 +30,12 @@ struct SheetEntry {
   std::string relation;  // r:id
 };
 
+// Compared byte by byte: find_first_not_of looks each byte up in its set,
+// which took a twentieth of a run's reading.
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // "_x000D_" and its like stand for characters XML cannot carry.
 std::string DecodedXstring(std::string_view text) {
   std::string out;
@@ -489,7 +495,7 @@ class SheetHandler : public XmlHandler {
       if (has_value_) missing_string_ = LeftOutNote{LeftOutKind::kSharedStringWithoutIndex, {}};
       return {};
     }
-    if (index.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (!AllDigits(index)) {
       missing_string_ = LeftOutNote{LeftOutKind::kSharedStringBadIndex, {CutForNote(index)}};
       return {};
     }
@@ -540,7 +546,7 @@ class SheetHandler : public XmlHandler {
     // An integer as it stands needs no formatting.
     const std::size_t digits = value_[0] == '-' ? 1 : 0;
     if (*end == '\0' && value_.size() < 16 && value_.size() > digits && value_[digits] != '0' &&
-        value_.find_first_not_of("0123456789", digits) == std::string::npos) {
+        AllDigits(std::string_view(value_).substr(digits))) {
       return value_;
     }
     return shown_ = GeneralNumber(number);

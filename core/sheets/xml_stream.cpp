@@ -310,6 +310,15 @@ class Balanced : public XmlHandler {
   bool unbalanced_ = false;
 };
 
+// Whether `text` holds "<" followed by `mark`: the mark is looked for, as it
+// is rare in a sheet where "<" stands every few bytes.
+bool HoldsMarkup(std::string_view text, char mark) {
+  for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+    if (at > 0 && text[at - 1] == '<') return true;
+  }
+  return false;
+}
+
 struct ParsedRun {
   std::unique_ptr<RunReader> reader;
   bool sure = false;  // read as the document in line reads it
@@ -322,7 +331,7 @@ struct ParsedRun {
 ParsedRun ParseRun(std::string_view prolog, std::string_view run, std::unique_ptr<RunReader> reader) {
   ParsedRun parsed;
   parsed.reader = std::move(reader);
-  if (run.find("<!") != std::string_view::npos || run.find("<?") != std::string_view::npos) {
+  if (HoldsMarkup(run, '!') || HoldsMarkup(run, '?')) {
     return parsed;
   }
   Balanced balance(*parsed.reader);
