@@ -105,8 +105,8 @@ class TableBuilder {
   void SetCell(std::size_t row, std::size_t column, std::string_view text,
                CellText form = CellText::kUtf8);
 
-  // Sets the cell as SetCell does with `utf8`, from its text as
-  // AppendCellText made it: `cp932` and the characters it could not hold.
+  // Sets the cell as SetCell does with a UTF-8 text, given that text as
+  // AppendCellText wrote it: `cp932`, and the characters it could not hold.
   void SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
                         const char32_t* unmapped, std::size_t unmapped_count);
 
