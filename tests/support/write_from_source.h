@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/commands/read_source_file.h"
 #include "core/commands/write_dest_file.h"
 #include "tests/support/byte_difference.h"
+#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 
@@ -72,6 +74,19 @@ inline std::optional<Written> WriteFromSource(const std::string& source, const s
   straight.records_held = data.SrcLineCount();
   return straight;
 }
+
+// A store whose "/d/pipe", a pipe, is missing at the first look and there at
+// the opening: a destination that became a pipe between the two.
+struct PipeAfterTheFirstLook : MemoryFileStore {
+  int Status(const std::string& name, FileStatus* status) override {
+    if (name == "/d/pipe" && first_look) {
+      first_look = false;
+      return ENOENT;
+    }
+    return MemoryFileStore::Status(name, status);
+  }
+  bool first_look = true;
+};
 
 // The same bytes, messages and report as the whole reading's.
 inline void ExpectWrittenAsWhole(const Written& straight, const Written& whole) {

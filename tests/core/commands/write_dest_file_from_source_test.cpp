@@ -23,7 +23,7 @@ namespace {
 
 using testing::EntriesIn;
 using testing::FaultyFileStore;
-using testing::IsCleanUpCall;
+using testing::IsHarmlessToFail;
 using testing::MemoryFileStore;
 using testing::Plan;
 using testing::ReadBytes;
@@ -250,10 +250,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
       // The directory sync comes after the rename and cannot undo it; the
       // source is closed when all is done; the clean-up of a killed run's
       // files is only a help.
-      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
-          IsCleanUpCall(call)) {
-        continue;
-      }
+      if (IsHarmlessToFail(call, source)) continue;
       SCOPED_TRACE("failing " + call);
       dir.Write(onto_source ? "in.csv" : "dest.csv", old_bytes);
       RecordingDesktop desktop;
@@ -279,14 +276,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
 // opening takes what was converted before the source failed; the failure is
 // told as reading the source whole tells it, and nothing is written twice.
 TEST(WriteDestFileFromSource, APipeThatTookPartOfASourceThatFailed) {
-  struct Racing : MemoryFileStore {
-    int Status(const std::string& name, FileStatus* status) override {
-      if (name == "/d/pipe" && first_look) {
-        first_look = false;
-        return ENOENT;
-      }
-      return MemoryFileStore::Status(name, status);
-    }
+  struct Racing : testing::PipeAfterTheFirstLook {
     // The source fails past its first MiB (its last byte aside, which is
     // looked at first).
     int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
@@ -294,7 +284,6 @@ TEST(WriteDestFileFromSource, APipeThatTookPartOfASourceThatFailed) {
       if (offset >= (1u << 20) && offset + 1 < files.at("/d/in.csv").size()) return EIO;
       return MemoryFileStore::ReadAt(file, offset, buffer, size, got);
     }
-    bool first_look = true;
   } files;
   files.files["/d/in.csv"] = LargeSource();
   files.others["/d/pipe"] = "";

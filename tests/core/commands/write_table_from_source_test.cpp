@@ -11,7 +11,6 @@
 #include "core/commands/write_dest_file.h"
 #include "tests/support/column_plan.h"
 #include "tests/support/faulty_file_store.h"
-#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/workbook_files.h"
@@ -22,8 +21,7 @@ namespace {
 
 using testing::EntriesIn;
 using testing::FaultyFileStore;
-using testing::IsCleanUpCall;
-using testing::MemoryFileStore;
+using testing::IsHarmlessToFail;
 using testing::Plan;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
@@ -209,10 +207,7 @@ TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
     ASSERT_GE(reads, 3u);
     for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
       const std::string& call = counting.calls[fail_at - 1];
-      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
-          IsCleanUpCall(call)) {
-        continue;
-      }
+      if (IsHarmlessToFail(call, source)) continue;
       SCOPED_TRACE("failing " + call);
       dir.Write("dest.csv", old_bytes);
       RecordingDesktop desktop;
@@ -240,16 +235,7 @@ TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
 // opening takes nothing: what reached it could not be taken back if the
 // reading were left to the whole one, which then writes it once.
 TEST(WriteTableFromSource, ADestinationThatBecameAPipeIsLeftToTheWholeReading) {
-  struct Racing : MemoryFileStore {
-    int Status(const std::string& name, FileStatus* status) override {
-      if (name == "/d/pipe" && first_look) {
-        first_look = false;
-        return ENOENT;
-      }
-      return MemoryFileStore::Status(name, status);
-    }
-    bool first_look = true;
-  } files;
+  testing::PipeAfterTheFirstLook files;
   // A cell for the first row after rows enough to have been converted: the
   // reading must be left to the whole one.
   files.files["/d/in.xlsx"] = testing::XlsxBytes(
