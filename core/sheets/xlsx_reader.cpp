@@ -31,7 +31,7 @@ struct SheetEntry {
 };
 
 // Compared byte by byte: find_first_not_of looks each byte up in its set,
-// which took a twentieth of a run's reading.
+// a search of its own for every digit of every cell.
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -222,23 +222,17 @@ class TableCells : public CellSink {
     });
   }
   void Cell(std::uint64_t row, std::uint64_t column, std::string_view shown) override {
-    if (table_.WouldPass(static_cast<std::size_t>(row), most_bytes_)) {
-      too_large_ = true;
-      return;
-    }
-    table_.SetCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column), shown);
-    too_large_ = table_.FinishedBytes() > most_bytes_;
+    WithinBound(row, [&] {
+      table_.SetCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column), shown);
+    });
   }
   // A cell as AppendCellText wrote it.
   void ConvertedCell(std::uint64_t row, std::uint64_t column, std::string_view cp932,
                      const char32_t* unmapped, std::size_t unmapped_count) {
-    if (table_.WouldPass(static_cast<std::size_t>(row), most_bytes_)) {
-      too_large_ = true;
-      return;
-    }
-    table_.SetConvertedCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
-                            cp932, unmapped, unmapped_count);
-    too_large_ = table_.FinishedBytes() > most_bytes_;
+    WithinBound(row, [&] {
+      table_.SetConvertedCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
+                              cp932, unmapped, unmapped_count);
+    });
   }
   void Note(LeftOutNote note) override { table_.NoteLeftOut(std::move(note)); }
   void FormatNotShown(std::uint64_t column, std::string_view code) override {
@@ -250,6 +244,18 @@ class TableCells : public CellSink {
   bool too_large() const override { return too_large_; }
 
  private:
+  // Sets a cell in row `row` by `set` unless the records would pass their
+  // bound at once; notes whether they have passed it since.
+  template <class Set>
+  void WithinBound(std::uint64_t row, const Set& set) {
+    if (table_.WouldPass(static_cast<std::size_t>(row), most_bytes_)) {
+      too_large_ = true;
+      return;
+    }
+    set();
+    too_large_ = table_.FinishedBytes() > most_bytes_;
+  }
+
   TableBuilder& table_;
   std::uint64_t most_bytes_;
   std::string_view sheet_name_;
@@ -363,9 +369,9 @@ class SheetHandler : public XmlHandler {
   bool BetweenCells() const {
     return !in_cell_ && !in_value_ && !in_inline_ && in_phonetic_ == 0;
   }
-  // Whether the first row or cell met since Lean was called leant on the
-  // rows before it: a cell before any row, a row without a number read.
-  void Lean() {
+  // From here on, whether the first row or cell met leans on the rows
+  // before it (leant): a cell before any row, a row without a number read.
+  void BeginRun() {
     met_row_or_cell_ = false;
     leant_ = false;
   }
@@ -616,7 +622,7 @@ class SheetRun : public RunReader {
   void PrologParsed() override {
     cells_.Clear();
     starts_between_cells_ = handler_.BetweenCells();
-    handler_.Lean();
+    handler_.BeginRun();
   }
   bool Sure() const override {
     return starts_between_cells_ && handler_.BetweenCells() && !handler_.leant();
