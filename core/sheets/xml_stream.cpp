@@ -499,11 +499,17 @@ WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
         return !stopped;
       }
       Run run;
-      run.bytes = std::make_shared<const std::string>(pending, 0, end);
-      pending.erase(0, end);
-      run.parsed = std::async(std::launch::async, [&prolog, bytes = run.bytes, reader = readers()]() mutable {
-        return ParseRun(prolog, *bytes, std::move(reader));
-      });
+      // The run keeps the buffer; only what follows its last row is copied.
+      std::string bytes = std::move(pending);
+      pending = std::string();
+      pending.reserve(bytes.capacity());  // grown once, not again for each run
+      pending.assign(bytes, end);
+      bytes.resize(end);
+      run.bytes = std::make_shared<const std::string>(std::move(bytes));
+      run.parsed = std::async(std::launch::async,
+                              [&prolog, bytes = run.bytes, reader = readers()]() mutable {
+                                return ParseRun(prolog, *bytes, std::move(reader));
+                              });
       runs.push_back(std::move(run));
       if (runs.size() >= in_flight) {
         hand_on(in_flight - 1);
