@@ -547,19 +547,23 @@ std::optional<WriteReport> WriteFromSource(SharedData& data, const ColumnPlan& i
       return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
                                options);
     });
-    if (!converted.read_error.ok() && out.direct()) {
+    if (!converted.ok() && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the
-      // source's failure is told as reading it whole tells it.
+      // source's failure is told as reading it whole tells it. A source to be
+      // read whole instead cannot be read again into it: it was not as it
+      // stood when it was looked at.
       out.Abandon();
       data.SrcOpenFailed = true;
       report.error_count = 1;
-      report.file_error = converted.read_error;
+      report.file_error = converted.read_instead == ReadInstead::kNothing
+                              ? converted.read_error
+                              : OwnFileError(FileErrorCode::kSourceChanged);
       report.file_error.file = data.SrcFileName;
       report.last_error = kCannotReadMessage + data.SrcFileName;
       desktop.ShowMessage(report.last_error, MessageIcon::kNone, MessageButtons::kOk);
       return report;
     }
-    if (!converted.read_error.ok()) {
+    if (!converted.ok()) {
       // The file is not as it stood (or not UTF-8 after all): reading it
       // whole tells what failed, or how it is read.
       out.Abandon();
