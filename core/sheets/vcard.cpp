@@ -547,10 +547,23 @@ bool PutCp932(std::string_view text, CellText form, char* out, std::size_t* writ
   } else {
     std::memcpy(out, text.data(), text.size());
   }
-  // (CR, LF and TAB are never the second byte of a CP932 character.)
+  // (CR, LF and TAB are never the second byte of a CP932 character, and
+  // stand in the text as they stand in what it was made from.) Most cells
+  // hold no control character at all: eight bytes of the text are looked
+  // at at once for one.
+  std::size_t i = 0;
+  bool control = false;
+  for (; i + 8 <= text.size() && !control; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    // A byte below 0x20 leaves its top bit set here, and only such a byte.
+    control = ((word - 0x2020202020202020u) & ~word & 0x8080808080808080u) != 0;
+  }
+  for (; i < text.size() && !control; ++i) control = static_cast<unsigned char>(text[i]) < 0x20;
+  if (!control) return true;
   bool breaks = false;
-  for (std::size_t i = 0; i < *written; ++i) {
-    breaks |= out[i] == '\r' || out[i] == '\n' || out[i] == '\t';
+  for (std::size_t k = 0; k < *written; ++k) {
+    breaks |= out[k] == '\r' || out[k] == '\n' || out[k] == '\t';
   }
   if (!breaks) return true;
   std::size_t kept = 0;
@@ -865,7 +878,11 @@ class CardReader {
     Text whole = Decoded(property, line);
     // Each kind takes the value once.
     const auto parts = [&whole] { return Unescaped(std::move(whole), true); };
-    const auto single = [&whole] { return std::move(Unescaped(std::move(whole), false)[0]); };
+    const auto single = [&whole] {
+      // (Most values hold no escape: they are taken as they stand.)
+      if (whole.bytes.find('\\') == std::string::npos) return std::move(whole);
+      return std::move(Unescaped(std::move(whole), false)[0]);
+    };
     switch (kind) {
       case Kind::kName: {
         std::vector<Text> n = parts();
