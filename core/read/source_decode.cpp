@@ -9,6 +9,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/cp932.h"
 #include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
@@ -339,6 +343,102 @@ std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
   if (strict && !multi_byte) return std::nullopt;
   return survey;
 }
+
+// The units of [from, to) of UTF-16 `text` narrowed into `out` (the unit
+// at `from` to out[0]) as Utf16Survey::narrowed holds them.
+void NarrowUnits(const unsigned char* text, std::size_t from, std::size_t to, bool big_endian,
+                 std::size_t size, char* out) {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i beyond = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i mark = _mm_set1_epi16(0x80);
+  for (; to - at >= 32; at += 32, out += 16) {
+    __m128i v[2];
+    for (int k = 0; k < 2; ++k) {
+      __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * k));
+      if (big_endian) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, beyond), _mm_setzero_si128());
+      v[k] = _mm_or_si128(_mm_and_si128(ascii, u), _mm_andnot_si128(ascii, mark));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v[0], v[1]));
+  }
+#endif
+  for (; to - at >= 2; at += 2) {
+    const unsigned unit = big_endian ? (text[at] << 8 | text[at + 1]) : (text[at + 1] << 8 | text[at]);
+    *out++ = static_cast<char>(unit < 0x80 ? unit : 0x80);
+  }
+  if (at < to && to == size) *out = static_cast<char>(0x80);  // an odd last byte
+}
+
+}  // namespace
+
+Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
+  const std::size_t size = text.size();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<std::size_t> starts{0};
+  const std::size_t piece_bytes =
+      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
+  std::size_t longest = 0;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 2, PartStart(text, std::min(size, starts.back() + piece_bytes), true,
+                                     big_endian));
+    longest = std::max(longest, std::min(next, size) - starts.back());
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  Utf16Survey survey;
+  // Written by the threads, each its pieces: not zero-filled first.
+  survey.narrowed.resize((size + 1) / 2);
+  char* const narrowed = survey.narrowed.data();
+  survey.lines.emplace(std::max<std::size_t>(1, pieces));
+  LineScan& scan = *survey.lines;
+  std::vector<DecodeMarks> piece_marks(pieces);
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<bool> short_of_memory{false};
+  const auto work = [&](std::size_t) {
+    // Each piece decoded here only to be counted.
+    ByteBuffer scratch;
+    try {
+      scratch.resize(DecodedRoom(longest));
+    } catch (...) {
+      short_of_memory = true;
+      return;
+    }
+    while (true) {
+      const std::size_t i = next_piece.fetch_add(1);
+      if (i >= pieces) break;
+      std::size_t written = 0;
+      DecodeUtf16Text(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], big_endian,
+                      scratch.data(), 0, piece_marks[i], &written);
+      NarrowUnits(begin, starts[i], starts[i + 1], big_endian, size, narrowed + starts[i] / 2);
+      scan.Scan(i, narrowed, starts[i] / 2, (starts[i + 1] + 1) / 2);
+    }
+  };
+  const std::size_t threads = std::min(UsableCores(), pieces);
+  if (threads <= 1) {
+    work(0);
+  } else {
+    RunParts(threads, work);
+  }
+  if (short_of_memory.load()) throw std::bad_alloc();
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const DecodeMarks& found = piece_marks[i];
+    if (found.count > 0 && survey.substitution_count < kFirstShownCount) {
+      survey.marked.emplace_back(starts[i], starts[i + 1]);
+    }
+    survey.substitution_count += found.count;
+  }
+  return survey;
+}
+
+std::size_t Utf16MarkBytes(std::string_view bytes, SourceEncoding encoding) {
+  const std::string_view mark =
+      encoding == SourceEncoding::kUtf16Be ? kUtf16BeBom : kUtf16LeBom;
+  return bytes.starts_with(mark) ? mark.size() : 0;
+}
+
+namespace {
 
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence
