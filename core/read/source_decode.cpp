@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -301,11 +301,12 @@ const unsigned char* CountBlocks(const unsigned char* p, const unsigned char* st
   return p;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define MIRN_COUNT_WIDE 1
-// The same with 64-byte registers: a block classified at once, the code
-// points of all its forms computed together and packed side by side, then
-// looked up one after another in a loop that does nothing else.
+// The same with 64-byte registers (built by GCC, as the line scan's are): a
+// block classified at once, the code points of all its forms computed
+// together and packed side by side, then looked up one after another in a
+// loop that does nothing else.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")
 // The compiler's own intrinsics start from an undefined register, which it

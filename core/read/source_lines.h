@@ -1,8 +1,8 @@
 // The records of a source file: the whole file in one buffer that the program
 // owns (or mapped), with an index of where each line starts. A record of a
 // CP932 source is a view into the buffer, without its line terminator, bytes
-// exactly as in the file; a UTF-8 source stays as it was read, and a record
-// is made CP932 when it is asked for, from its bytes alone.
+// exactly as in the file; a UTF-8 or UTF-16 source stays as it was read,
+// and a record is made CP932 when it is asked for, from its bytes alone.
 #pragma once
 
 #include <algorithm>
@@ -156,6 +156,8 @@ class SourceLines {
       if (end > begin && data[end - 1] == '\r') --end;
       return end;
     }
+    // An odd last byte of the text is no line end, nor the end of one.
+    if ((end - begin) % 2 != 0) return end;
     if (end - begin >= 2 && UnitAt(end - 2) == '\n') end -= 2;
     if (end - begin >= 2 && UnitAt(end - 2) == '\r') end -= 2;
     return end;

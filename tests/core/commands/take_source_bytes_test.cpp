@@ -274,6 +274,10 @@ TEST(TakeSourceBytes, AUtf16SourceIsDecodedRecordByRecordAsTheWholeTextDecodedGi
        RulesChoice::kMirn, true},
       {"an odd last byte", le_mark + Utf16Of("名前,a\r\nb,c", false) + "x",
        EncodingChoice::kAuto, SourceEncoding::kUtf16Le, RulesChoice::kAuto, false},
+      // Its last two bytes read as one unit would be a LF.
+      {"an odd last byte after U+0A0D", le_mark + Utf16Of("a\r\nb,\xE0\xA8\x8D", false) +
+                                            std::string(1, '\0'),
+       EncodingChoice::kAuto, SourceEncoding::kUtf16Le, RulesChoice::kMirn, false},
       {"one line and an end mark", be_mark + Utf16Of("名前,😀\x1A", true),
        EncodingChoice::kAuto, SourceEncoding::kUtf16Be, RulesChoice::kAuto, false},
   };
