@@ -249,6 +249,11 @@ class Cp932Holds {
   std::uint64_t bits_[0x10000 / 64] = {};
 };
 
+const Cp932Holds& HoldsTable() {
+  static const Cp932Holds holds;
+  return holds;
+}
+
 constexpr std::size_t kCountBlock = 64;
 
 // What the blocks a survey counts without decoding them held: blocks of
@@ -402,7 +407,7 @@ CountBlocksWith WidestCount() {
 // would be in the whole text.
 void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsigned char* end,
                    bool strict, char* scratch, DecodeMarks& marks) {
-  static const Cp932Holds holds;
+  const Cp932Holds& holds = HoldsTable();
   static const CountBlocksWith widest = WidestCount();
   const CountBlocksWith count_blocks =
       survey_widest.load(std::memory_order_relaxed) ? widest : CountBlocks;
@@ -473,30 +478,80 @@ std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
   return survey;
 }
 
-// The units of [from, to) of UTF-16 `text` narrowed into `out` (the unit
-// at `from` to out[0]) as Utf16Survey::narrowed holds them.
-void NarrowUnits(const unsigned char* text, std::size_t from, std::size_t to, bool big_endian,
-                 std::size_t size, char* out) {
+// The units of [from, to) of UTF-16 `text` (its `size` bytes; `from` even,
+// and `to` too unless it is `size`) narrowed into `out` (the unit at `from`
+// to out[0]) as Utf16Survey::narrowed holds them. Returns the characters
+// DecodeUtf16Text makes "〓" of in the same stretch: those CP932 lacks, every
+// pair of surrogates (CP932 holds nothing past the Basic Multilingual Plane),
+// a surrogate without its pair and an odd last byte. No stretch begins at a
+// low surrogate (PartStart), so none ends inside a pair.
+std::size_t NarrowAndCountUnits(const unsigned char* text, std::size_t from, std::size_t to,
+                                bool big_endian, std::size_t size, char* out) {
+  const Cp932Holds& holds = HoldsTable();
+  const auto unit_at = [&](std::size_t at) -> char32_t {
+    return big_endian ? (char32_t{text[at]} << 8 | text[at + 1])
+                      : (char32_t{text[at + 1]} << 8 | text[at]);
+  };
+  std::size_t unheld = 0;
   std::size_t at = from;
+  // Units to take one by one (a surrogate among the last eight) before
+  // sixteen are looked at together again.
+  std::size_t single_to = from;
+  while (to - at >= 2) {
 #if defined(__SSE2__)
-  const __m128i beyond = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i mark = _mm_set1_epi16(0x80);
-  for (; to - at >= 32; at += 32, out += 16) {
-    __m128i v[2];
-    for (int k = 0; k < 2; ++k) {
-      __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * k));
-      if (big_endian) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
-      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, beyond), _mm_setzero_si128());
-      v[k] = _mm_or_si128(_mm_and_si128(ascii, u), _mm_andnot_si128(ascii, mark));
+    if (at >= single_to && to - at >= 32) {
+      __m128i v[2];
+      __m128i beyond_ascii = _mm_setzero_si128();
+      __m128i surrogate = _mm_setzero_si128();
+      for (int k = 0; k < 2; ++k) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * k));
+        if (big_endian) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+        const __m128i ascii = _mm_cmpeq_epi16(
+            _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+        beyond_ascii = _mm_or_si128(beyond_ascii, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+        surrogate = _mm_or_si128(
+            surrogate, _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                       _mm_set1_epi16(static_cast<short>(0xD800))));
+        v[k] = _mm_or_si128(_mm_and_si128(ascii, u),
+                            _mm_andnot_si128(ascii, _mm_set1_epi16(0x80)));
+      }
+      if (_mm_movemask_epi8(surrogate) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v[0], v[1]));
+        if (_mm_movemask_epi8(beyond_ascii) != 0) {
+          for (std::size_t k = 0; k < 32; k += 2) {
+            const char32_t unit = unit_at(at + k);
+            unheld += unit >= 0x80 && !holds(unit);
+          }
+        }
+        at += 32;
+        out += 16;
+        continue;
+      }
+      single_to = at + 32;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v[0], v[1]));
-  }
 #endif
-  for (; to - at >= 2; at += 2) {
-    const unsigned unit = big_endian ? (text[at] << 8 | text[at + 1]) : (text[at + 1] << 8 | text[at]);
-    *out++ = static_cast<char>(unit < 0x80 ? unit : 0x80);
+    const char32_t unit = unit_at(at);
+    at += 2;
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+      continue;
+    }
+    *out++ = static_cast<char>(0x80);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      unheld += !holds(unit);
+      continue;
+    }
+    ++unheld;
+    if (unit <= 0xDBFF && to - at >= 2 && unit_at(at) >= 0xDC00 && unit_at(at) <= 0xDFFF) {
+      *out++ = static_cast<char>(0x80);
+      at += 2;
+    }
   }
-  if (at < to && to == size) *out = static_cast<char>(0x80);  // an odd last byte
+  if (at < to && to == size) {  // an odd last byte
+    *out = static_cast<char>(0x80);
+    ++unheld;
+  }
+  return unheld;
 }
 
 }  // namespace
@@ -507,12 +562,10 @@ Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
   std::vector<std::size_t> starts{0};
   const std::size_t piece_bytes =
       size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
-  std::size_t longest = 0;
   while (starts.back() < size) {
     const std::size_t next = std::max(
         starts.back() + 2, PartStart(text, std::min(size, starts.back() + piece_bytes), true,
                                      big_endian));
-    longest = std::max(longest, std::min(next, size) - starts.back());
     starts.push_back(std::min(next, size));
   }
   const std::size_t pieces = starts.size() - 1;
@@ -522,25 +575,14 @@ Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
   char* const narrowed = survey.narrowed.data();
   survey.lines.emplace(std::max<std::size_t>(1, pieces));
   LineScan& scan = *survey.lines;
-  std::vector<DecodeMarks> piece_marks(pieces);
+  std::vector<std::size_t> unheld(pieces, 0);
   std::atomic<std::size_t> next_piece{0};
-  std::atomic<bool> short_of_memory{false};
   const auto work = [&](std::size_t) {
-    // Each piece decoded here only to be counted.
-    ByteBuffer scratch;
-    try {
-      scratch.resize(DecodedRoom(longest));
-    } catch (...) {
-      short_of_memory = true;
-      return;
-    }
     while (true) {
       const std::size_t i = next_piece.fetch_add(1);
       if (i >= pieces) break;
-      std::size_t written = 0;
-      DecodeUtf16Text(begin + starts[i], begin + starts[i + 1], begin + starts[i + 1], big_endian,
-                      scratch.data(), 0, piece_marks[i], &written);
-      NarrowUnits(begin, starts[i], starts[i + 1], big_endian, size, narrowed + starts[i] / 2);
+      unheld[i] = NarrowAndCountUnits(begin, starts[i], starts[i + 1], big_endian, size,
+                                      narrowed + starts[i] / 2);
       scan.Scan(i, narrowed, starts[i] / 2, (starts[i + 1] + 1) / 2);
     }
   };
@@ -550,13 +592,11 @@ Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
   } else {
     RunParts(threads, work);
   }
-  if (short_of_memory.load()) throw std::bad_alloc();
   for (std::size_t i = 0; i < pieces; ++i) {
-    const DecodeMarks& found = piece_marks[i];
-    if (found.count > 0 && survey.substitution_count < kFirstShownCount) {
+    if (unheld[i] > 0 && survey.substitution_count < kFirstShownCount) {
       survey.marked.emplace_back(starts[i], starts[i + 1]);
     }
-    survey.substitution_count += found.count;
+    survey.substitution_count += unheld[i];
   }
   return survey;
 }
