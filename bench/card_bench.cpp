@@ -6,6 +6,9 @@
 //
 //   build/bench/card_bench [--cards N] [--sjis] [--threads T] [--rounds R] DIR
 //   (default 200000 cards, every usable core)
+//
+// With --make-only the file is written (DIR/cards.vcf, or cards_sjis.vcf)
+// and nothing is timed, for benches run on the file (bench/run-limits).
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   const int rounds = mirn::bench::TakeRounds(argc, argv, 5);
   std::size_t cards = 200000;
   bool sjis = false;
+  bool make_only = false;
   mirn::CardBlocks blocks;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
       blocks.threads = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--sjis") {
       sjis = true;
+    } else if (arg == "--make-only") {
+      make_only = true;
     } else {
       dir = arg;
     }
@@ -98,6 +104,10 @@ int main(int argc, char** argv) {
   }
   const std::string path = dir + (sjis ? "/cards_sjis.vcf" : "/cards.vcf");
   std::ofstream(path, std::ios::binary) << file;
+  if (make_only) {
+    std::printf("%s %zu bytes, %zu cards\n", path.c_str(), file.size(), cards);
+    return 0;
+  }
 
   std::vector<double> reads, loads, copies;
   std::size_t records = 0, bytes_out = 0, notes = 0;

@@ -14,6 +14,11 @@
 // columns. Prints figures; asserts nothing.
 //
 //   convert_bench [--tab] [--made] [--mb N] [--threads T] [--rounds R] [SOURCE]
+//   convert_bench --copy-only [--threads T] [--rounds R] SOURCE
+//
+// --copy-only times the copy alone, the limit line other benches set any
+// file beside (bench/run-limits): on T reading threads, or as many as the
+// batch command converts on (every usable core, at most six).
 //
 // Without SOURCE a list of N MB (default 200) is generated in a scratch
 // directory under /tmp and removed afterwards. --threads T runs the whole
@@ -44,6 +49,7 @@
 #include "core/read/read_range.h"
 #include "core/read/read_whole_file.h"
 #include "core/platform/replace_file.h"
+#include "core/platform/usable_cores.h"
 #include "core/convert/shared_data.h"
 #include "core/commands/write_dest_file.h"
 
@@ -274,10 +280,12 @@ int main(int argc, char** argv) {
   double megabytes = 200;
   std::size_t threads = 0;
   int rounds = 3;
+  bool copy_only = false;
   std::string source;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--tab") tab = true;
+    if (arg == "--copy-only") copy_only = true;
+    else if (arg == "--tab") tab = true;
     else if (arg == "--made") g_made = true;
     else if (arg == "--mb" && i + 1 < argc) megabytes = std::atof(argv[++i]);
     else if (arg == "--threads" && i + 1 < argc) threads = std::strtoul(argv[++i], nullptr, 10);
@@ -298,6 +306,22 @@ int main(int argc, char** argv) {
     if (!mirn::bench::WriteAddressList(source, megabytes, tab)) return 1;
   }
   const std::string dest = dir + "/out.mrs";
+  if (copy_only) {
+    std::vector<double> copies;
+    const std::size_t readers = threads > 0 ? threads : std::min<std::size_t>(mirn::UsableCores(), 6);
+    for (int round = 0; round < rounds; ++round) {
+      std::remove(dest.c_str());
+      ::sync();
+      copies.push_back(TimeCopy(source, dest, readers));
+    }
+    std::printf("copy                 %.4f s  (%zu reading threads, one writing, synced and "
+                "renamed; median of %d)\n",
+                Median(copies), readers, rounds);
+    std::remove(dest.c_str());
+    if (generated) std::remove(source.c_str());
+    ::rmdir(dir.c_str());
+    return 0;
+  }
   struct stat st {};
   ::stat(source.c_str(), &st);
   const double mb = static_cast<double>(st.st_size) / 1e6;

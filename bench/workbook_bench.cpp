@@ -1,16 +1,18 @@
 // Makes the same address list as a CP932 CSV and as an .xlsx (shared
 // strings, as a spreadsheet program writes them), to compare the batch
 // command's time and memory on both (/usr/bin/time -v mirn-convert ...),
-// and its first 65536 rows (all an .xls holds) as an .xls.
+// and its first 65536 rows (all an .xls holds) as an .xls; with --ods, as
+// an .ods too (strings and numbers as a spreadsheet program writes them).
 // Prints the sizes, the unpacked XML's among them.
 //
-//   build/bench/workbook_bench [--rows N] DIR   (default 1000000 rows)
+//   build/bench/workbook_bench [--rows N] [--ods] DIR   (default 1000000 rows)
 //
 // The limit line of a workbook's reading is the time zlib takes only to
 // inflate its parts, read as the reader reads them (64 KiB pieces through
-// libzip, from the file held in memory); the median of R rounds:
+// libzip, from the file held in memory); the median of R rounds (an .ods:
+// its content.xml):
 //
-//   build/bench/workbook_bench --inflate FILE.xlsx [--rounds R]
+//   build/bench/workbook_bench --inflate FILE.xlsx|FILE.ods [--rounds R]
 #include <zip.h>
 
 #include <algorithm>
@@ -58,6 +60,10 @@ std::pair<double, std::uint64_t> InflateSeconds(const std::string& bytes, const 
   zip_error_fini(&error);
   if (archive == nullptr) return {-1, 0};
   std::uint64_t inflated = 0;
+  if (zip_name_locate(archive, name, 0) < 0) {
+    zip_discard(archive);
+    return {-1, 0};  // not a part of this kind of workbook
+  }
   if (zip_file_t* file = zip_fopen(archive, name, 0)) {
     std::vector<char> piece(64 << 10);
     for (zip_int64_t n; (n = zip_fread(file, piece.data(), piece.size())) > 0;) {
@@ -73,7 +79,7 @@ int TimeInflate(const std::string& path, int rounds) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) return 1;
-  for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+  for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "content.xml"}) {
     std::vector<double> times;
     std::uint64_t size = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -81,8 +87,9 @@ int TimeInflate(const std::string& path, int rounds) {
       times.push_back(seconds);
       size = inflated;
     }
+    if (times.front() < 0) continue;
     std::sort(times.begin(), times.end());
-    std::printf("inflate %s: %ju bytes in %.3f s (median of %d)\n", name,
+    std::printf("inflate %s: %ju bytes in %.4f s (median of %d)\n", name,
                 static_cast<std::uintmax_t>(size), times[times.size() / 2], rounds);
   }
   return 0;
@@ -95,9 +102,12 @@ int main(int argc, char** argv) {
   std::string dir;
   std::string inflate;
   int rounds = 5;
+  bool ods = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--rows" && i + 1 < argc) {
+    if (arg == "--ods") {
+      ods = true;
+    } else if (arg == "--rows" && i + 1 < argc) {
       rows = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--inflate" && i + 1 < argc) {
       inflate = argv[++i];
@@ -109,7 +119,7 @@ int main(int argc, char** argv) {
   }
   if (!inflate.empty()) return TimeInflate(inflate, rounds);
   if (dir.empty()) {
-    std::fprintf(stderr, "usage: workbook_bench [--rows N] DIR | --inflate FILE.xlsx [--rounds R]\n");
+    std::fprintf(stderr, "usage: workbook_bench [--rows N] [--ods] DIR | --inflate FILE [--rounds R]\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -130,6 +140,19 @@ int main(int argc, char** argv) {
   std::FILE* csv = std::fopen((dir + "/list.csv").c_str(), "wb");
   std::FILE* sheet = std::fopen((dir + "/sheet1.xml").c_str(), "wb");
   if (csv == nullptr || sheet == nullptr) return 1;
+  // The .ods's one part holding the rows, beside the .xlsx's sheet.
+  std::FILE* content = ods ? std::fopen((dir + "/content.xml").c_str(), "wb") : nullptr;
+  if (ods && content == nullptr) return 1;
+  if (content != nullptr) {
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "office:version=\"1.2\"><office:body><office:spreadsheet>"
+               "<table:table table:name=\"名簿\">",
+               content);
+  }
+  std::string ods_row;
   std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns="
              "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>",
              sheet);
@@ -171,6 +194,23 @@ int main(int argc, char** argv) {
     }
     xml += "</row>";
     std::fputs(xml.c_str(), sheet);
+    if (content != nullptr) {
+      ods_row = "<table:table-row>";
+      for (std::size_t c = 0; c < values.size(); ++c) {
+        if (values[c].empty()) {
+          ods_row += "<table:table-cell/>";
+        } else if (c == 7) {
+          const std::string number = std::to_string(std::stoul(values[c]));
+          ods_row += "<table:table-cell office:value-type=\"float\" office:value=\"" + number +
+                     "\"><text:p>" + number + "</text:p></table:table-cell>";
+        } else {
+          ods_row += "<table:table-cell office:value-type=\"string\"><text:p>" +
+                     Escaped(values[c]) + "</text:p></table:table-cell>";
+        }
+      }
+      ods_row += "</table:table-row>";
+      std::fputs(ods_row.c_str(), content);
+    }
     // The CSV holds the same values in CP932; the number as the sheet shows it.
     std::string cp932;
     std::size_t i = 0;
@@ -183,6 +223,11 @@ int main(int argc, char** argv) {
     std::fputs(cp932.c_str(), csv);
   }
   std::fputs("</sheetData></worksheet>", sheet);
+  if (content != nullptr) {
+    std::fputs("</table:table></office:spreadsheet></office:body></office:document-content>",
+               content);
+    if (std::fclose(content) != 0) return 1;
+  }
   std::fclose(sheet);
   std::fclose(csv);
   std::string strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"http://schemas."
@@ -238,6 +283,30 @@ int main(int argc, char** argv) {
     std::FILE* out = std::fopen((dir + "/list.xls").c_str(), "wb");
     if (out == nullptr || std::fwrite(xls.data(), 1, xls.size(), out) != xls.size()) return 1;
     std::fclose(out);
+  }
+  if (ods) {
+    zip_t* package = zip_open((dir + "/list.ods").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (package == nullptr) return 1;
+    // The mimetype first and stored, as the format asks.
+    static const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
+    static const std::string manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest xmlns:manifest=\"urn:"
+        "oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+        "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
+        "manifest:media-type=\"" + mimetype + "\"/><manifest:file-entry manifest:full-path="
+        "\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    const zip_int64_t first = zip_file_add(
+        package, "mimetype", zip_source_buffer(package, mimetype.data(), mimetype.size(), 0), 0);
+    zip_set_file_compression(package, static_cast<zip_uint64_t>(first), ZIP_CM_STORE, 0);
+    zip_file_add(package, "META-INF/manifest.xml",
+                 zip_source_buffer(package, manifest.data(), manifest.size(), 0), 0);
+    zip_file_add(package, "content.xml",
+                 zip_source_file(package, (dir + "/content.xml").c_str(), 0, -1), 0);
+    if (zip_close(package) != 0) return 1;
+    std::printf("list.ods %ju bytes (content.xml %ju)\n",
+                static_cast<std::uintmax_t>(fs::file_size(dir + "/list.ods")),
+                static_cast<std::uintmax_t>(fs::file_size(dir + "/content.xml")));
+    fs::remove(dir + "/content.xml");
   }
   const auto size = [&](const std::string& name) { return fs::file_size(dir + "/" + name); };
   std::printf("rows %zu\nlist.csv %ju bytes\nlist.xlsx %ju bytes\nlist.xls %ju bytes (%zu rows)\n"

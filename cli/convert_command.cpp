@@ -629,8 +629,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (RecordOneLooksLikeHeadings(data)) out << Say(Msg::kLooksLikeHeadings) << '\n';
     return status;
   }
-  return finish(WriteDestFile(data, items, data.DstFileName, desktop,
-                              ProgressFor(options.progress, progress), files));
+  const int status = finish(WriteDestFile(data, items, data.DstFileName, desktop,
+                                         ProgressFor(options.progress, progress), files));
+  // The fields of record 1 past the items' last column were left out: a
+  // warning, as a value lost is.
+  return status == kExitOk && plan->wide_record > 0 ? kExitWarnings : status;
 }
 
 }  // namespace

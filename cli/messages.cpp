@@ -9,6 +9,8 @@
 #include "cli/reading_notes.h"
 #include "core/convert/source_check.h"
 #include "core/platform/file_error.h"
+#include "core/read/left_out_note.h"
+#include "core/text/fill_in.h"
 #include "core/commands/read_source_file.h"
 
 namespace mirn {
@@ -89,7 +91,7 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
     {Msg::kOwnStateFile, "the state file", "状態ファイル"},
     {Msg::kNotAWorkbook, "not a workbook (.xlsx, .ods, .xls)", "ブック (.xlsx、.ods、.xls) ではありません"},
     {Msg::kWideRecordOne,
-     "warning: record 1 has {1} fields; the items stop at column {2}, {3} fields are left out "
+     "warning: record 1 has {1} fields; the items stop at column {2}, leaving out {3} of them "
      "(give --columns to choose others)",
      "警告: 1 件目の項目は {1} 個です。項目は {2} 列目までで、{3} 個は除きました（ほかの列を選ぶ"
      "には --columns を指定してください）"},
@@ -162,7 +164,8 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "Exit status: 0 written without warnings; 1 written with warnings (values\n"
      "written empty for records short of a column, characters written as 〓,\n"
      "values a --to kind cannot hold as they stand, written as they stood,\n"
-     "places of a damaged workbook or card file that could not be read);\n"
+     "places of a damaged workbook or card file that could not be read, fields\n"
+     "of record 1 past column 99 left out of the items);\n"
      "2 nothing written (a wrong command line, a format name that is not stored,\n"
      "a source or settings file that cannot be read, a destination that cannot\n"
      "be written, which is then left untouched, or memory that ran out).\n"
@@ -176,9 +179,9 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "終了ステータス: 0 警告なしで書き込んだ。1 警告付きで書き込んだ (列の足りない\n"
      "レコードの値を空で書いた、文字を 〓 で書いた、--to の形式がそのままでは\n"
      "表せない値をそのまま書いた、壊れたブックか連絡先ファイルに読めない箇所が\n"
-     "あった)。2 何も書き込まなかった (コマンド行の誤り、登録されていない書式名、\n"
-     "読めない変換元か設定ファイル、書き込めない変換先 (元のまま残します)、\n"
-     "メモリ不足)。\n"
+     "あった、1 件目の 100 列目から後のフィールドを項目から除いた)。\n"
+     "2 何も書き込まなかった (コマンド行の誤り、登録されていない書式名、読めない\n"
+     "変換元か設定ファイル、書き込めない変換先 (元のまま残します)、メモリ不足)。\n"
      "\n"
      "メッセージとこのヘルプは、LC_ALL、LC_MESSAGES、LANG のうち最初に設定されて\n"
      "いるものが ja で始まれば日本語、そうでなければ英語です。\n"},
@@ -214,7 +217,7 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "シフトJIS にない文字 (〓 に置き換え): {1}"},
     {Msg::kUnmappedPlace, "  record {1} field {2} {3}", "  {1} 件目 {2} 列目 {3}"},
     {Msg::kUnmappedInHeadings, "  heading line field {1} {2}", "  見出し行 {1} 列目 {2}"},
-    {Msg::kMoreCharacters, "  {1} more characters", "  ほか {1} 文字"},
+    {Msg::kMoreCharacters, "  {1} more", "  ほか {1} 文字"},
     {Msg::kMorePlaces, "  {1} more", "  ほか {1} 件"},
     {Msg::kDestNotComplete, "the destination could not be written to its end",
      "変換先に最後まで書き込めませんでした。"},
@@ -319,7 +322,7 @@ const ReportWords kEnglishReportWords = {
     .records = "records: {1}",
     .joined = "records joined over line breaks in values: {1}",
     .field_counts = "fields: least {1}, most common {2}, most {3}",
-    .other_width = "records of other than {1} fields: {2}",
+    .other_width = "records whose field count is not {1}: {2}",
     .too_wide = "records of more than 99 columns (at most {1} fields): the columns from 100 on "
                 "cannot be converted",
     .short_records = "records without an assigned column: {1}",
@@ -337,7 +340,7 @@ const ReportWords kEnglishReportWords = {
     .clean = "nothing to report.",
     .record = "record {1}",
     .heading_line = "the heading line",
-    .width_place = "  {1}: {2} fields",
+    .width_place = "  {1}: field count {2}",
     .short_place = "  {1}: no column {2}",
     .field_place = "  {1} field {2}",
     .item_place = "  {1} item {2}",
@@ -345,7 +348,7 @@ const ReportWords kEnglishReportWords = {
     .unmapped_place = "  {1} field {2} {3} ({4})",
     .left_out_place = "  {1}",
     .more_places = "  {1} more",
-    .more_characters = "  {1} more characters",
+    .more_characters = "  {1} more",
     .encoding_name = EnglishEncoding,
     .rules_name = EnglishRules,
     .kind_name = EnglishKind,
@@ -404,7 +407,7 @@ std::optional<std::vector<std::string>> Match(std::string_view pattern, std::str
 std::optional<std::string> EnglishReason(const std::string& japanese) {
   if (japanese == FileErrorOf(ENOENT).JapaneseForOpening()) return FileErrorOf(ENOENT).English();
   for (int code = static_cast<int>(FileErrorCode::kNotRegularFile);
-       code <= static_cast<int>(FileErrorCode::kReadSequentially); ++code) {
+       code <= static_cast<int>(kLastOwnCode); ++code) {
     const FileError error = OwnFileError(static_cast<FileErrorCode>(code));
     if (error.Japanese() == japanese) return error.English();
   }

@@ -17,13 +17,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/convert/source_check.h"
 #include "core/formats/format_file_texts.h"
-#include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
-#include "core/text/fill_in.h"
 
 namespace mirn {
+
+enum class LeftOutKind;  // core/read/left_out_note.h
+struct ReportWords;      // core/convert/source_check.h
+struct FileError;        // core/platform/file_error.h
 
 enum class Language { kEnglish, kJapanese };
 

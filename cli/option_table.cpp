@@ -534,10 +534,13 @@ const CommandOption* FindCommandOption(std::string_view arg) {
 std::string HelpSynopsisText(Language language) {
   const std::string_view head = language == Language::kJapanese ? "使い方: " : "usage: ";
   const std::size_t width = Columns(head);
+  // A wrapped line goes on under the first word after the program's name,
+  // wherever the head leaves that name.
+  const std::size_t indent = width + Columns("mirn-convert ");
   std::string text;
   for (const SynopsisLine& line : Synopsis(language)) {
     text += text.empty() ? std::string(head) : std::string(width, ' ');
-    text += line.InPlain(width, kHelpIndent);
+    text += line.InPlain(width, indent);
   }
   return text;
 }

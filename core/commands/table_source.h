@@ -3,12 +3,15 @@
 // heading line and report of the characters CP932 cannot hold.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/platform/desktop.h"
+#include "core/convert/record_pieces.h"
 #include "core/read/conversion_source.h"
+#include "core/sheets/vcard.h"
 #include "core/sheets/workbook.h"
 
 namespace mirn {
@@ -32,5 +35,32 @@ enum class TableOutcome { kRead, kCancelled, kRefused };
 TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, SourceKind kind,
                              Desktop& desktop, std::string* message,
                              const WorkbookLimits& limits = {});
+
+// A table read as its records are converted (StreamTableSource).
+struct StreamedTable {
+  // kRead, or kRefused with the reason in `message`.
+  TableOutcome outcome = TableOutcome::kRead;
+  std::string message;
+  // What TakeTableSource leaves in data.SrcReading, but record 1.
+  SourceReading found;
+  // The table's fields per record, once read.
+  std::size_t columns = 0;
+  // A cell came for a record already handed on: what was converted is no
+  // conversion of the source.
+  bool too_soon = false;
+  // What was thrown while reading (memory that ran out).
+  std::exception_ptr failure;
+};
+
+// Reads `bytes` (or, for contact cards, `cards` where the file lies, when
+// given) as TakeTableSource does for data.SrcReading (the first sheet
+// or the one named; no sheet is chosen), handing the records, without the
+// heading line, on to `pieces` as they are read once the table is
+// `least_width` fields wide (the fields a conversion reads, less one; see
+// TableBuilder::HandOnRows), and ends the pieces. Called on a thread of its
+// own while the pieces are converted. Nothing is shown.
+StreamedTable StreamTableSource(const ConversionSource& data, const WorkbookBytes& bytes, SourceKind kind,
+                                const CardFile* cards, std::size_t least_width,
+                                RecordPieces& pieces, const WorkbookLimits& limits = {});
 
 }  // namespace mirn

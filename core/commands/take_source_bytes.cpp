@@ -13,12 +13,6 @@
 namespace mirn {
 namespace {
 
-// Where the line that begins at `from` ends (before its line end).
-std::size_t LineEndFrom(std::string_view bytes, std::size_t from) {
-  while (from < bytes.size() && LineEndLength(bytes, from) == 0) ++from;
-  return from;
-}
-
 bool Asked(Desktop& desktop, const std::string& question) {
   return desktop.ShowMessage(question, MessageIcon::kQuestion, MessageButtons::kYesNo) ==
          MessageAnswer::kOk;

@@ -1,10 +1,13 @@
 #include "core/commands/write_dest_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/convert/convert_source_file.h"
@@ -12,6 +15,10 @@
 #include "core/commands/take_source_bytes.h"
 #include "core/read/read_range.h"
 #include "core/commands/read_source_file.h"
+#include "core/commands/table_source.h"
+#include "core/convert/record_pieces.h"
+#include "core/platform/mapped_file.h"
+#include "core/platform/usable_cores.h"
 #include "core/platform/destination.h"
 #include "core/platform/stream_names.h"
 #include "core/read/source_as_read.h"
@@ -191,6 +198,162 @@ class OpenSource {
   bool open_ = false;
 };
 
+// From this size on a workbook or a file of cards is mapped rather than
+// read into memory.
+constexpr std::uint64_t kMappedTableBytes = std::uint64_t{16} << 20;
+
+// The bytes of the open regular file of `size` bytes: mapped when large.
+// False when it cannot be read whole as it stands.
+bool TableBytes(FileStore& files, FileHandle file, std::uint64_t size,
+                std::unique_ptr<MappedFile>* mapping, std::string* bytes) {
+  if (size >= kMappedTableBytes && files.MapForReading(file, mapping) == 0) return true;
+  mapping->reset();
+  bytes->resize(static_cast<std::size_t>(size));
+  const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, 0, size, bytes->data());
+  if (read.error != 0 || read.end != size) return false;
+  bool ends = false;
+  return FileEndsAt(files, file, size, &ends) == 0 && ends;
+}
+
+// WriteDestFileFromSource of a workbook or a file of cards: its records are
+// converted while they are read (on a thread of its own), as TakeTableSource
+// and WriteDestFile would convert them. Nothing when they cannot be: the
+// reading is refused, or the records must be read whole first (a cell that
+// comes for a record already converted, a sheet to be chosen).
+std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPlan& items_plan,
+                                                const std::string& file_name, Desktop& desktop,
+                                                const SourceProgress& progress, FileStore& files,
+                                                const std::function<void()>& read,
+                                                FileHandle source, std::uint64_t size,
+                                                SourceKind kind, std::string_view head) {
+  if (data.SrcReading.ask_sheet) return std::nullopt;
+  std::unique_ptr<MappedFile> mapping;
+  std::string whole;
+  // Any read that failed, wherever the reading took it, makes the reading
+  // no reading of the file.
+  std::atomic<bool> read_failed{false};
+  // Cards other than UTF-16 are read where they lie, block by block.
+  std::optional<CardFile> cards;
+  if (kind == SourceKind::kVcard && !head.starts_with("\xFF\xFE") &&
+      !head.starts_with("\xFE\xFF")) {
+    cards.emplace();
+    cards->begin = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    cards->size = size;
+    cards->read = [&files, source, &read_failed](std::uint64_t from, std::uint64_t to,
+                                                 std::string* onto) {
+      const std::size_t at = onto->size();
+      onto->resize(at + static_cast<std::size_t>(to - from));
+      const RangeRead read =
+          ReadRange(files, source, ReadWay::kAtOffsets, from, to, onto->data() + at);
+      if (read.error == 0 && read.end == to) return true;
+      read_failed = true;
+      return false;
+    };
+  }
+  // An .xlsx or .ods is read where it lies too, through its archive's
+  // directory; an .xls (and UTF-16 cards) is held whole.
+  std::optional<WorkbookBytes> bytes;
+  if (kind == SourceKind::kXlsx || kind == SourceKind::kOds) {
+    bytes.emplace(size, [&files, source, &read_failed](std::uint64_t offset, std::size_t count,
+                                                       char* to) {
+      const RangeRead read =
+          ReadRange(files, source, ReadWay::kAtOffsets, offset, offset + count, to);
+      if (read.error == 0 && read.end == offset + count) return true;
+      read_failed = true;
+      return false;
+    });
+  } else if (!cards) {
+    if (!TableBytes(files, source, size, &mapping, &whole)) return std::nullopt;
+    bytes.emplace(mapping ? std::string_view(mapping->data(), mapping->size())
+                          : std::string_view(whole));
+  } else {
+    bytes.emplace(std::string_view());
+  }
+  // Only a regular file or none is written here.
+  FileStatus dest_status;
+  const int dest_error = files.Status(file_name, &dest_status);
+  if (dest_error == 0 ? dest_status.kind != FileKind::kRegular : dest_error != ENOENT) {
+    return std::nullopt;
+  }
+
+  WriteReport report;
+  {
+    BusyPointer busy(desktop);
+    DestFile file(files, file_name);
+    Destination& out = file.out();
+    if (!out.error().ok()) return std::nullopt;
+    // Became a pipe since it was looked at: what reached it could not be
+    // taken back if the reading is left to the whole one, so nothing does.
+    if (out.direct()) {
+      out.Abandon();
+      return std::nullopt;
+    }
+    const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+    const char separator = Separator(data.ConvMode);
+    const std::size_t threads = std::min<std::size_t>(UsableCores(), 6);
+    RecordPieces pieces(2 * threads);
+    StreamedTable streamed;
+    std::thread reader;
+    try {
+      reader = std::thread([&] {
+        streamed = StreamTableSource(data, *bytes, kind, cards ? &*cards : nullptr,
+                                     plan.highest > 0 ? plan.highest - 1 : 0, pieces);
+      });
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    FileError file_error;
+    PiecesConvertReport converted = ConvertInto(file, file_error, [&] {
+      if (plan.layout) file.Append(plan.layout->Head());
+      return ConvertRecordPieces(pieces, separator, plan, file, threads,
+                                 [&](std::size_t records_done) {
+                                   return !progress || progress(records_done, 0, size);
+                                 });
+    });
+    pieces.Stop();
+    reader.join();
+    bool ends = true;
+    if (!mapping && FileEndsAt(files, source, size, &ends) != 0) ends = false;
+    if (streamed.failure || streamed.outcome != TableOutcome::kRead || streamed.too_soon ||
+        (mapping && mapping->changed()) || !ends || read_failed) {
+      // Read whole, the source tells what it is, or why it is refused.
+      out.Abandon();
+      return std::nullopt;
+    }
+    if (progress && !converted.converted.stopped && file_error.ok()) {
+      progress(converted.converted.records_done, size, size);
+    }
+    // Record 1 and the last as the table read whole holds them: with the
+    // fields of its widest row.
+    const auto padded = [&](const std::string& record) {
+      const std::size_t fields =
+          static_cast<std::size_t>(std::count(record.begin(), record.end(), '\t')) + 1;
+      return record + std::string(streamed.columns - std::min(streamed.columns, fields), '\t');
+    };
+    SourceReading& reading = streamed.found;
+    reading.first_record =
+        converted.converted.records_done > 0 ? padded(converted.first_record) : std::string();
+    data.SrcReading = std::move(reading);
+    if (data.SrcReading.unmapped_count > 0 && data.SrcReading.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(data.SrcReading), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      out.Abandon();
+      data.SrcOpenFailed = true;
+      report.stopped = true;
+      return report;
+    }
+    report = Conclude(file, converted.converted, std::move(file_error), file_name);
+    if (converted.converted.records_done > 0) {
+      SplitLastRecord(report, [&](FieldList& fields) {
+        SplitRecord(data, padded(converted.last_record), fields);
+      });
+    }
+  }
+  if (read) read();
+  ShowReport(report, desktop);
+  return report;
+}
+
 }  // namespace
 
 WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
@@ -273,6 +436,10 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
     return std::nullopt;
   }
   const bool whole = head_size == status.size;
+  if (const SourceKind kind = SourceKindOf(head); kind != SourceKind::kText) {
+    return WriteTableFromSource(data, items_plan, file_name, desktop, progress, files, read,
+                                source.file(), status.size, kind, head);
+  }
   // The rules the file is read by follow from its encoding, which the start
   // tells; under the spreadsheet rules the converter finds the records.
   SourceReading by_lines = data.SrcReading;
@@ -320,19 +487,23 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
       return ConvertSourceFile(files, source.file(), status.size, separator, plan, file,
                                options);
     });
-    if (!converted.read_error.ok() && out.direct()) {
+    if (!converted.ok() && out.direct()) {
       // Became a pipe since it was looked at: what reached it stays, and the
-      // source's failure is told as reading it whole tells it.
+      // source's failure is told as reading it whole tells it. A source to be
+      // read whole instead cannot be read again into it: it was not as it
+      // stood when it was looked at.
       out.Abandon();
       data.SrcOpenFailed = true;
       report.error_count = 1;
-      report.file_error = converted.read_error;
+      report.file_error = converted.read_instead == ReadInstead::kNothing
+                              ? converted.read_error
+                              : OwnFileError(FileErrorCode::kSourceChanged);
       report.file_error.file = data.SrcFileName;
       report.last_error = kCannotReadMessage + data.SrcFileName;
       desktop.ShowMessage(report.last_error, MessageIcon::kNone, MessageButtons::kOk);
       return report;
     }
-    if (!converted.read_error.ok()) {
+    if (!converted.ok()) {
       // The file is not as it stood (or not UTF-8 after all): reading it
       // whole tells what failed, or how it is read.
       out.Abandon();

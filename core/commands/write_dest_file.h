@@ -94,7 +94,9 @@ using SourceProgress = std::function<bool(std::size_t records_done, std::uint64_
 // WriteDestFile of the records of data.SrcFileName, converted straight from
 // the file without reading it whole first, when its records are those of
 // its lines (a regular file read as CP932, or decoded from UTF-8 or UTF-16
-// block by block; see core/source_as_read.h): same bytes, same messages,
+// block by block; see core/source_as_read.h), or the rows of a workbook or
+// the cards of a contacts file, converted while they are read (the first
+// sheet or the one named; see StreamTableSource): same bytes, same messages,
 // same report, the characters CP932 cannot hold told before the destination
 // is replaced (キャンセル there keeps the old one: the report is stopped);
 // data.SrcReading then tells what was found (record 1 in its first_record),

@@ -61,6 +61,11 @@ template <typename Fields>
 std::string ItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
                       std::size_t* missing, std::size_t* first_missing);
 
+// ItemValue into `value`, whose storage a plain item's field reuses.
+template <typename Fields>
+void AssignItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
+                     std::string& value, std::size_t* missing, std::size_t* first_missing);
+
 }  // namespace mirn
 
 #include "core/items/item_texts.h"
@@ -87,18 +92,28 @@ std::string MadeValue(const Fields& fields, const ColumnPlan& plan, std::size_t 
 }
 
 template <typename Fields>
-std::string ItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
-                      std::size_t* missing, std::size_t* first_missing) {
+void AssignItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
+                     std::string& value, std::size_t* missing, std::size_t* first_missing) {
   if (!plan.recipes.empty() && !plan.recipes[j].Plain()) {
-    return MadeValue(fields, plan, j, missing, first_missing);
+    value = MadeValue(fields, plan, j, missing, first_missing);
+    return;
   }
   const std::size_t c = plan.columns[j];
   if (c > fields.count() + 1) {
     ++*missing;
     if (*first_missing == 0) *first_missing = c;
-    return {};
+    value.clear();
+    return;
   }
-  return std::string(fields[c]);
+  value.assign(fields[c]);
+}
+
+template <typename Fields>
+std::string ItemValue(const Fields& fields, const ColumnPlan& plan, std::size_t j,
+                      std::size_t* missing, std::size_t* first_missing) {
+  std::string value;
+  AssignItemValue(fields, plan, j, value, missing, first_missing);
+  return value;
 }
 
 }  // namespace mirn

@@ -12,7 +12,7 @@
 #include "core/read/read_range.h"
 #include "core/convert/record_converter.h"
 #include "core/convert/sheet_starts.h"
-#include "core/convert/text_units.h"
+#include "core/read/source_units.h"
 #include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
 
@@ -62,17 +62,19 @@ class FileFiller : public BlockFiller {
     block.first_record.clear();
     block.last_record.clear();
     SheetStarts::Block starts;
-    block.read_error =
+    PartRead read =
         sheet_ != nullptr ? ConvertSheet(index, block, &starts) : Convert(lo, hi, block);
     block.source_end = hi;
     converter_.Finish(block);
-    if (sheet_ != nullptr && block.read_error.ok() && block.records != starts.records) {
-      block.read_error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    if (sheet_ != nullptr && read.ok() && block.records != starts.records) {
+      read = ReadInstead::kWholeRecordsNotAsFound;
     }
+    block.read_error = std::move(read.error);
+    block.read_instead = read.instead;
   }
 
  private:
-  FileError Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
+  PartRead Convert(std::uint64_t lo, std::uint64_t hi, ConvertedBlock& block) {
     base_ = lo == text_.begin ? lo : lo - units_.size();
     buffer_.clear();
     if (FileError error = ReadOnto(files_, file_, base_, hi, buffer_); !error.ok()) return error;
@@ -82,12 +84,12 @@ class FileFiller : public BlockFiller {
     if (begin == stop) return {};
     std::string_view text(buffer_.data() + (begin - base_), static_cast<std::size_t>(stop - begin));
     if (text_.ascii_only && HasByteBeyondAscii(text.data(), text.data() + text.size())) {
-      return OwnFileError(FileErrorCode::kNotAscii);
+      return ReadInstead::kWholeNotAscii;
     }
     DecodeMarks marks;
     if (text_.encoding != SourceEncoding::kCp932) {
       text = Decode(text, marks);
-      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
+      if (marks.not_utf8) return ReadInstead::kWholeNotUtf8;
     }
     ConvertRecords(text, marks, block);
     return {};
@@ -96,8 +98,8 @@ class FileFiller : public BlockFiller {
   // The records the scans found beginning in block `index`, joined as
   // the text held whole is joined: they hold every quote that decides their
   // joins, since a joined value closes in its own record.
-  FileError ConvertSheet(std::size_t index, ConvertedBlock& block, SheetStarts::Block* starts) {
-    if (FileError error = sheet_->WaitFor(index, scratch_, starts); !error.ok()) return error;
+  PartRead ConvertSheet(std::size_t index, ConvertedBlock& block, SheetStarts::Block* starts) {
+    if (PartRead waited = sheet_->WaitFor(index, scratch_, starts); !waited.ok()) return waited;
     const std::uint64_t begin = starts->first;
     if (begin == SheetStarts::kNone) return {};
     base_ = begin;
@@ -107,14 +109,14 @@ class FileFiller : public BlockFiller {
       return error;
     }
     if (text_.ascii_only && HasByteBeyondAscii(buffer_.data(), buffer_.data() + buffer_.size())) {
-      return OwnFileError(FileErrorCode::kNotAscii);
+      return ReadInstead::kWholeNotAscii;
     }
     DecodeMarks marks;
     ByteBuffer* text = &buffer_;
     if (text_.encoding != SourceEncoding::kCp932) {
       const std::size_t written =
           Decode(std::string_view(buffer_.data(), buffer_.size()), marks).size();
-      if (marks.not_utf8) return OwnFileError(FileErrorCode::kNotUtf8);
+      if (marks.not_utf8) return ReadInstead::kWholeNotUtf8;
       decoded_.resize(written);
       text = &decoded_;
     }
@@ -224,9 +226,8 @@ class FileFiller : public BlockFiller {
     std::size_t mark = 0;
     std::string_view line;
     while (p < end) {
-      const char* q = FindEither(p, end, '\r', '\n');
-      line = std::string_view(p, static_cast<std::size_t>(q - p));
-      converter_.Add(line);
+      line = std::string_view(p, converter_.AddRecordAt(data, p, end));
+      const char* const q = p + line.size();
       if (++record == 1) block.first_record.assign(line);
       for (; mark < marks.first.size() && marks.first[mark].offset < static_cast<std::size_t>(q - data);
            ++mark) {
@@ -245,7 +246,7 @@ class FileFiller : public BlockFiller {
   FileStore& files_;
   const FileHandle file_;
   const SourceText text_;
-  const TextUnits units_;
+  const SourceUnits units_;
   const std::uint64_t end_;
   const std::size_t step_;
   const char separator_;
@@ -264,13 +265,13 @@ class FileFiller : public BlockFiller {
 FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const SourceText& text,
             std::uint64_t* end) {
   *end = size;
-  const std::size_t unit = TextUnits(text.encoding).size();
+  const std::size_t unit = SourceUnits(text.encoding).size();
   if (size < text.begin + unit || (size - text.begin) % unit != 0) return {};
   char last[2] = {};
   const RangeRead read = ReadRange(files, file, ReadWay::kAtOffsets, size - unit, size, last);
   if (read.error != 0) return FileErrorOf(read.error);
   if (read.end != size) return OwnFileError(FileErrorCode::kSourceChanged);
-  if (TextUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
+  if (SourceUnits(text.encoding).At(last) == static_cast<unsigned char>(kEndOfFileMark)) {
     *end = size - unit;
   }
   return {};
@@ -280,18 +281,8 @@ FileError TextEnd(FileStore& files, FileHandle file, std::uint64_t size, const S
 
 std::optional<char> SheetCommaSeparatorAtStart(std::string_view head, bool whole,
                                                const SourceText& text) {
-  // The first line's ASCII units stand for themselves; any other character
-  // is neither a separator nor a quote.
-  const TextUnits units(text.encoding);
-  std::string line;
-  for (std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(text.begin, head.size()));
-       head.size() - i >= units.size(); i += units.size()) {
-    const char32_t c = units.At(head.data() + i);
-    if (c == '\r' || c == '\n') return SheetCommaSeparator(line);
-    line += c < 0x80 ? static_cast<char>(c) : 'x';
-  }
-  if (!whole) return std::nullopt;
-  return SheetCommaSeparator(line);
+  return SheetCommaSeparatorOf(head, static_cast<std::size_t>(text.begin), whole,
+                               SourceUnits(text.encoding));
 }
 
 FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint64_t size,
@@ -307,7 +298,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
 
   std::size_t step = options.block_bytes > 0 ? options.block_bytes : kBlockBytes;
   // A block of UTF-16 begins on a unit.
-  step += step % TextUnits(text.encoding).size();
+  step += step % SourceUnits(text.encoding).size();
   const std::uint64_t text_size = end > text.begin ? end - text.begin : 0;
   const std::size_t count = static_cast<std::size_t>((text_size + step - 1) / step);
   std::size_t threads =
@@ -327,8 +318,9 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
                                             options.rules, by_sheet ? &*sheet : nullptr, &joined);
       },
       [&](const ConvertedBlock& block) {
-        if (!block.read_error.ok()) {
+        if (!block.read_error.ok() || block.read_instead != ReadInstead::kNothing) {
           report.read_error = block.read_error;
+          report.read_instead = block.read_instead;
           if (sheet) sheet->Stop();
           return false;
         }
@@ -351,7 +343,7 @@ FileConvertReport ConvertSourceFile(FileStore& files, FileHandle file, std::uint
         return true;
       });
   if (sheet) sheet->RethrowFailure();
-  if (!report.read_error.ok() || converted.stopped) return report;
+  if (!report.ok() || converted.stopped) return report;
   for (const std::size_t n : joined) report.joined_records += n;
 
   // Nothing past the size: the file did not grow meanwhile.

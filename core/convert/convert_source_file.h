@@ -18,6 +18,7 @@
 #include "core/convert/convert_records.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
+#include "core/read/part_read.h"
 #include "core/read/source_as_read.h"
 
 namespace mirn {
@@ -48,11 +49,19 @@ struct FileConvertReport {
   std::string first_record;
   std::string last_record;
   // Not ok() when the file could not be read as it stood when the conversion
-  // began (a read error, it shrank or grew meanwhile (kSourceChanged), a
-  // text taken for UTF-8 or ASCII from its start is not, further on, or a
-  // block's records are not those the scans found (kRecordsNotAsFound)):
-  // the bytes that reached the sink are then no conversion of it.
+  // began (a read error, it shrank or grew meanwhile (kSourceChanged)), or
+  // when it is to be read whole instead (read_instead: a text taken for
+  // UTF-8 or ASCII from its start is not, further on, or a block's records
+  // are not those the scans found): the bytes that reached the sink are then
+  // no conversion of it.
   FileError read_error;
+  ReadInstead read_instead = ReadInstead::kNothing;
+  bool ok() const { return read_error.ok() && read_instead == ReadInstead::kNothing; }
+  PartRead read() const {
+    PartRead read(read_error);
+    read.instead = read_instead;
+    return read;
+  }
   // A Unicode text: the characters that became "〓", the first of them
   // placed in their records and fields.
   std::size_t unmapped_count = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/byte_scan.h"
 
 namespace mirn {
 namespace {
@@ -31,6 +32,23 @@ inline void CopyValue(char* out, const char* in, std::size_t n) {
   }
 }
 
+// CopyValue, reading 16 bytes at once where the bytes at `in` may be read
+// that far (`in` lies in [text, text + readable - 16]) and `out` has room.
+inline void CopyValueFrom(char* out, const char* in, std::size_t n, const char* text,
+                          std::size_t readable) {
+  if (n <= 16 && readable >= 16 &&
+      static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(in) -
+                               reinterpret_cast<std::uintptr_t>(text)) <= readable - 16) {
+    std::memcpy(out, in, 16);
+    return;
+  }
+  CopyValue(out, in, n);
+}
+
+// Room a line takes beyond its values: the quotes and commas around them,
+// CR LF, and what a 16-byte copy writes past the last value.
+constexpr std::size_t LineRoom(std::size_t items) { return 2 + 3 * items + 16; }
+
 }  // namespace
 
 void RecordConverter::Start(ConvertedBlock& block) {
@@ -50,24 +68,38 @@ void RecordConverter::Add(std::string_view line) {
     AddMade(line);
     return;
   }
-  const std::size_t r = ++records_;
   fields_.Split(line, separator_, plan_.highest, rules_);
+  AddSplit(line.size(), line.data(), line.size());
+}
+
+std::size_t RecordConverter::AddRecordAt(const char* begin, const char* record, const char* end) {
+  if (!plan_.recipes.empty() || plan_.layout || rules_ != SourceRules::kMirn) {
+    const std::size_t size = static_cast<std::size_t>(FindEither(record, end, '\r', '\n') - record);
+    Add(std::string_view(record, size));
+    return size;
+  }
+  const std::size_t size = fields_.SplitRecordAt(begin, record, end, separator_, plan_.highest);
+  AddSplit(size, begin, static_cast<std::size_t>(end - begin));
+  return size;
+}
+
+void RecordConverter::AddSplit(std::size_t line_size, const char* text, std::size_t readable) {
+  const std::size_t r = ++records_;
   const std::size_t n = fields_.count();  // exact whenever a column lies past it
   const std::vector<std::size_t>& columns = plan_.columns;
   const std::size_t k = columns.size();
 
   // No value is longer than the line: most lines need no count of their
   // bytes to know that they fit.
-  if (bytes_.size() - used_ < (2 + 3 * k) + k * line.size()) {
-    std::size_t need = 2 + 3 * k;
+  if (bytes_.size() - used_ < LineRoom(k) + k * line_size) {
+    std::size_t need = LineRoom(k);
     for (std::size_t c : columns) need += fields_[c].size();
     if (bytes_.size() < used_ + need) Grow(used_ + need);
   }
   char* out = bytes_.data() + used_;
   bool short_record = false;
+  *out++ = '"';
   for (std::size_t j = 0; j < k; ++j) {
-    if (j > 0) *out++ = ',';
-    *out++ = '"';
     const std::size_t c = columns[j];
     if (c > n + 1) {
       // The column lies beyond the column just past the last field: the
@@ -78,13 +110,20 @@ void RecordConverter::Add(std::string_view line) {
       short_record = true;
     } else {
       const std::string_view value = fields_[c];
-      CopyValue(out, value.data(), value.size());
+      CopyValueFrom(out, value.data(), value.size(), text, readable);
       out += value.size();
     }
-    *out++ = '"';
+    // The quote that closes the value, then the comma and the quote that
+    // open the next one, or CR LF; the fourth byte written is overwritten
+    // or lies past the line.
+    std::memcpy(out, j + 1 < k ? "\",\"\0" : "\"\r\n\0", 4);
+    out += 3;
   }
-  *out++ = '\r';
-  *out++ = '\n';
+  if (k == 0) {
+    // No item: the line is CR LF alone.
+    out[-1] = '\r';
+    *out++ = '\n';
+  }
   if (short_record) ++report_.short_records;
   NoteOddQuotes(r);
   used_ = static_cast<std::size_t>(out - bytes_.data());
@@ -105,7 +144,7 @@ void RecordConverter::MakeValues(std::string_view line) {
   bool short_record = false;
   for (std::size_t j = 0; j < k; ++j) {
     std::size_t missing = 0, first_missing = 0;
-    values_[j] = ItemValue(fields_, plan_, j, &missing, &first_missing);
+    AssignItemValue(fields_, plan_, j, values_[j], &missing, &first_missing);
     if (missing > 0) {
       report_.missing_values += missing;
       if (report_.first_missing.record == 0) report_.first_missing = {r, first_missing};

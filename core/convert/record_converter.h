@@ -12,6 +12,7 @@
 
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
+#include "core/read/part_read.h"
 #include "core/convert/column_plan.h"
 #include "core/convert/record_layout.h"
 #include "core/read/source_reading.h"
@@ -57,11 +58,12 @@ struct alignas(64) ConvertedBlock {
   BlockReport report;
   // For a block read from a file: where its source ends, its first and last
   // records (CP932, without their terminators), and the error that stopped
-  // its reading (ok(): none).
+  // its reading (ok(): none) or the other way it is to be read instead.
   std::uint64_t source_end = 0;
   std::string first_record;
   std::string last_record;
   FileError read_error;
+  ReadInstead read_instead = ReadInstead::kNothing;
   // For a block decoded from Unicode: the characters that became "〓", the
   // first of them with their records counted from the block's first.
   std::size_t unmapped_count = 0;
@@ -82,10 +84,17 @@ class RecordConverter {
   void Start(ConvertedBlock& block);
   // Converts the next record of the block (`line` without its terminator).
   void Add(std::string_view line);
+  // Add for the record that begins at `record` in the text [begin, end) and
+  // ends at its first CR or LF (or at `end`), found as it is split. Returns
+  // the record's length.
+  std::size_t AddRecordAt(const char* begin, const char* record, const char* end);
   void Finish(ConvertedBlock& block);
 
  private:
   void Grow(std::size_t at_least);
+  // Writes the plain items of the record split last, `line_size` bytes,
+  // which lies in the `readable` bytes at `text`.
+  void AddSplit(std::size_t line_size, const char* text, std::size_t readable);
   // Add for a plan whose items join columns or clean their values, or whose
   // layout is not the design's.
   void AddMade(std::string_view line);

@@ -70,10 +70,12 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
   return {};
 }
 
-// The rule of JoinSheetRecords over the units of one block: a quote at the
-// start of a field opens a value that runs to its closing quote (a doubled
-// quote staying inside); a line end inside it is joined when a quote
-// follows somewhere later, and every other line end ends a record. A line
+// The walk of JoinSheetRecords (WalkRecords) over the units of one block: a
+// quote at the start of a field opens a value that runs to its closing quote
+// (a doubled quote staying inside); a line end inside it is joined when a
+// quote follows somewhere later, and every other line end ends a record;
+// here a line end inside quotes stays open until a quote of the block
+// follows, or the blocks after it tell (Resolve). A line
 // end whose first unit lies in the block belongs to it (an LF after a CR at
 // the block's start belongs to the block before), as does a doubled quote
 // whose first quote lies in it. Quotes, separators and line ends are
@@ -82,173 +84,93 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
 SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
                                          std::vector<std::uint64_t>* starts, const Walk* meet,
                                          const std::vector<std::uint64_t>* meet_starts) const {
-  const TextUnits& units = units_;
+  const SourceUnits& units = units_;
   const std::size_t unit = units.size();
   const char* const data = block.data;
   const std::size_t n = block.whole;
-  const char32_t separator = static_cast<unsigned char>(separator_);
-  const auto unit_at = [&](std::size_t at) -> char32_t {
-    return at + unit <= block.held ? units.At(data + at) : 0;
-  };
   Walk walk;
-  bool quoted = entry != Entry::kOutside;
-  bool field_start = true;
+  RecordFields fields{true, static_cast<unsigned char>(separator_), entry != Entry::kOutside};
   std::size_t i = 0;
   if (block.lo > text_.begin) {
     const char32_t before = units.At(data - unit);
-    field_start = before == separator || before == '\r' || before == '\n';
-    if (before == '\r' && unit_at(0) == '\n') i = unit;
+    fields.field_start = fields.StartsAfter(before);
+    if (before == '\r' && unit <= block.held && units.At(data) == '\n') i = unit;
   }
   if (entry == Entry::kQuotedPastQuote) {
     i = unit;
     walk.has_quote = true;
   }
   std::size_t met = 0;  // meet_starts before it lie before the walk
-  // A line end that ends at `start`; true when this walk now stands where
-  // `meet` stands and has taken over the rest of it.
-  const auto line_end = [&](std::uint64_t start) {
-    walk.any_line_end = true;
-    if (quoted) {
-      (walk.records == 0 ? walk.join_before : walk.join_after) = true;
-      walk.last_join = start;
-    }
-    if (start >= end_) return false;
-    if (start >= block.hi) {
-      walk.spill = start;
-      walk.spill_open = quoted;
+  struct On {
+    const SheetStarts& starts_of;
+    const Units& block;
+    const RecordFields& fields;
+    Walk& walk;
+    std::vector<std::uint64_t>* starts;
+    const Walk* meet;
+    const std::vector<std::uint64_t>* meet_starts;
+    std::size_t& met;
+    bool took_over = false;
+
+    // A line end that ends at `after`; true when this walk now stands where
+    // `meet` stands and has taken over the rest of it.
+    bool LineEnd(std::size_t, std::size_t after) {
+      const std::uint64_t start = block.lo + after;
+      walk.any_line_end = true;
+      if (fields.quoted) {
+        (walk.records == 0 ? walk.join_before : walk.join_after) = true;
+        walk.last_join = start;
+      }
+      if (start >= starts_of.end_) return false;
+      if (start >= block.hi) {
+        walk.spill = start;
+        walk.spill_open = fields.quoted;
+        return false;
+      }
+      if (fields.quoted) {
+        if (walk.first_open == kNone) walk.first_open = start;
+        ++walk.open;
+        return false;
+      }
+      if (walk.first == kNone) walk.first = start;
+      if (meet != nullptr) {
+        while (met < meet_starts->size() && (*meet_starts)[met] < start) ++met;
+        if (met < meet_starts->size() && (*meet_starts)[met] == start) {
+          // Both walks stand after a record's end at the same unit: from
+          // here on they are one.
+          walk.records += meet->records - met;
+          walk.join_after = walk.join_after || meet->last_join > start;
+          walk.first_open = meet->first_open;
+          walk.open = meet->open;
+          walk.spill = meet->spill;
+          walk.spill_open = meet->spill_open;
+          walk.exit = meet->exit;
+          took_over = true;
+          return true;
+        }
+      }
+      ++walk.records;
+      if (starts != nullptr) starts->push_back(start);
       return false;
     }
-    if (quoted) {
-      if (walk.first_open == kNone) walk.first_open = start;
-      ++walk.open;
-      return false;
-    }
-    if (walk.first == kNone) walk.first = start;
-    if (meet != nullptr) {
-      while (met < meet_starts->size() && (*meet_starts)[met] < start) ++met;
-      if (met < meet_starts->size() && (*meet_starts)[met] == start) {
-        // Both walks stand after a record's end at the same unit: from here
-        // on they are one.
-        walk.records += meet->records - met;
-        walk.join_after = walk.join_after || meet->last_join > start;
-        walk.first_open = meet->first_open;
-        walk.open = meet->open;
-        walk.spill = meet->spill;
-        walk.spill_open = meet->spill_open;
-        walk.exit = meet->exit;
-        return true;
+    void Quote(bool inside) {
+      walk.has_quote = true;
+      if (inside) {
+        // A quote follows the open line ends: they were joined.
+        walk.first_open = kNone;
+        walk.open = 0;
       }
     }
-    ++walk.records;
-    if (starts != nullptr) starts->push_back(start);
-    return false;
-  };
-  // The quotes and line ends of 64 units from `window` on.
-  bool window_found = false;
-  std::size_t window = 0;
-  std::size_t window_end = 0;
-  std::uint64_t window_bits = 0;
-  // The first quote or line end in [at, n), or n.
-  const auto next_stop = [&](std::size_t at) {
-    while (at < n) {
-      if (!window_found || at < window || at >= window_end) {
-        window = at;
-        window_end = std::min(n, at + 64 * unit);
-        const UnitClasses classes = units.Classify(data + at, (window_end - at) / unit);
-        window_bits = classes.quote | classes.cr | classes.lf;
-        window_found = true;
-      }
-      const std::uint64_t ahead = window_bits >> ((at - window) / unit);
-      if (ahead != 0) return at + static_cast<std::size_t>(std::countr_zero(ahead)) * unit;
-      at = window_end;
-    }
-    return n;
-  };
-  // Sixty-four units at once, followed by one more in the block, where the
-  // rule comes down to the parity of the quotes: every quote that opens a
-  // value stands at the start of a field (or follows the quote it doubles),
-  // and no line end lies inside quotes. 0, with nothing changed, for any
-  // other window (its units are then taken one stop at a time); 2 when the
-  // walk took over `meet` in it.
-  const auto whole_window = [&](std::size_t at) {
-    const UnitClasses classes = units.Classify(data + at, 64);
-    std::uint64_t inside = classes.quote;  // parity of the quotes up to each unit
-    for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
-    if (quoted) inside = ~inside;
-    const std::uint64_t line_ends = classes.cr | classes.lf;
-    if ((line_ends & inside) != 0) return 0;
-    const std::uint64_t opening = classes.quote & inside;
-    const std::uint64_t closing = classes.quote & ~inside;
-    // An opening quote after a line end or the quote it doubles is sure;
-    // any other must follow a separator.
-    std::uint64_t unsure = opening & ~(line_ends << 1 | closing << 1);
-    if ((unsure & 1) != 0) {
-      if (!field_start) return 0;
-      unsure &= ~std::uint64_t{1};
-    }
-    for (; unsure != 0; unsure &= unsure - 1) {
-      const std::size_t k = static_cast<std::size_t>(std::countr_zero(unsure));
-      if (units.At(data + at + (k - 1) * unit) != separator) return 0;
-    }
-    // The unit after the window tells a doubled quote and a CR LF.
-    const char32_t next = units.At(data + at + 64 * unit);
-    if ((closing >> 63) != 0 && next == '"') return 0;
-    const std::uint64_t cr_alone =
-        classes.cr & ~(classes.lf >> 1 | std::uint64_t{next == '\n'} << 63);
-    if (classes.quote != 0) walk.has_quote = true;
-    for (std::uint64_t ends = classes.lf | cr_alone; ends != 0; ends &= ends - 1) {
-      const std::size_t k = static_cast<std::size_t>(std::countr_zero(ends));
-      quoted = (inside >> k & 1) != 0;
-      if (line_end(block.lo + at + (k + 1) * unit)) return 2;
-    }
-    quoted = (inside >> 63) != 0;
-    const char32_t last = units.At(data + at + 63 * unit);
-    field_start = last == separator || last == '\r' || last == '\n';
-    return 1;
-  };
-  std::size_t one_at_a_time_until = 0;
-  bool past_quote = false;
-  while (true) {
-    if (i >= one_at_a_time_until && walk.open == 0 && i + 64 * unit < n) {
-      const int window_walked = whole_window(i);
-      if (window_walked == 2) return walk;
-      if (window_walked == 1) {
-        i += 64 * unit;
-        continue;
-      }
-      one_at_a_time_until = i + 64 * unit;
-    }
-    const std::size_t to = next_stop(i);
-    if (to > i && !quoted) field_start = units.At(data + to - unit) == separator;
-    i = to;
-    if (i >= n) break;
-    const char32_t c = units.At(data + i);
-    i += unit;
-    const char32_t next = unit_at(i);
-    if (const std::size_t length = LineEndUnits(c, next); length != 0) {
-      i += (length - 1) * unit;
-      if (line_end(block.lo + i)) return walk;
-      field_start = true;
-      continue;
-    }
-    walk.has_quote = true;
-    if (quoted) {
-      // A quote follows the open line ends: they were joined.
-      walk.first_open = kNone;
-      walk.open = 0;
-      if (next == '"') {
-        i += unit;  // a doubled quote: still inside
-        past_quote = i > n;
-      } else {
-        quoted = false;
-        field_start = false;
-      }
-    } else {
-      quoted = field_start;
-      field_start = false;
-    }
-  }
-  walk.exit = !quoted ? Entry::kOutside : past_quote ? Entry::kQuotedPastQuote : Entry::kQuoted;
+    // Whole windows only while no line end is open: one that is waits for
+    // the quote that joins it.
+    bool WholeWindows() const { return walk.open == 0; }
+    void QuotesIn() { walk.has_quote = true; }
+  } on{*this, block, fields, walk, starts, meet, meet_starts, met};
+  const std::size_t ended = WalkRecords(data, i, n, block.held, units, fields, on);
+  if (on.took_over) return walk;
+  walk.exit = !fields.quoted ? Entry::kOutside
+              : ended > n    ? Entry::kQuotedPastQuote
+                             : Entry::kQuoted;
   return walk;
 }
 
@@ -314,10 +236,10 @@ FileError SheetStarts::Resolve() {
   return {};
 }
 
-FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
+PartRead SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    if (!error_.ok()) return error_;
+    if (!failed_.ok()) return failed_;
     // Every record start before the last one outside quotes is known, and
     // no line end after it counts for the blocks before.
     if (finished_ || last_start_block_ > b) {
@@ -333,7 +255,7 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
       }
       return {};
     }
-    if (stopped_) return OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    if (stopped_) return ReadInstead::kWholeRecordsNotAsFound;
     if (taken_ == count_) {
       changed_.wait(lock);
       continue;
@@ -341,7 +263,7 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
     const std::size_t k = taken_++;
     lock.unlock();
     Scan scan;
-    FileError error;
+    PartRead error;
     std::exception_ptr failure;
     try {
       error = ScanBlock(k, scratch, &scan);
@@ -359,9 +281,9 @@ FileError SheetStarts::WaitFor(std::size_t b, Scratch& scratch, Block* block) {
     }
     if (failure != nullptr) {
       if (failure_ == nullptr) failure_ = failure;
-      error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+      error = ReadInstead::kWholeRecordsNotAsFound;
     }
-    if (!error.ok() && error_.ok()) error_ = std::move(error);
+    if (!error.ok() && failed_.ok()) failed_ = std::move(error);
     changed_.notify_all();
   }
 }

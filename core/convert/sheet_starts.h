@@ -15,10 +15,11 @@
 #include <mutex>
 #include <vector>
 
-#include "core/convert/text_units.h"
+#include "core/read/source_units.h"
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
+#include "core/read/part_read.h"
 #include "core/read/source_as_read.h"
 
 namespace mirn {
@@ -51,9 +52,9 @@ class SheetStarts {
   // The records of block b, in *block; scans the first block no thread has
   // taken yet whenever they are not known, and waits only when every block
   // they wait for is being scanned. Not ok(): why a scan failed (a scan that
-  // threw gives kRecordsNotAsFound, its exception kept for RethrowFailure),
-  // or kRecordsNotAsFound after Stop().
-  FileError WaitFor(std::size_t b, Scratch& scratch, Block* block);
+  // threw hands over to reading the file whole, kWholeRecordsNotAsFound, its
+  // exception kept for RethrowFailure), or the same hand-over after Stop().
+  PartRead WaitFor(std::size_t b, Scratch& scratch, Block* block);
 
   // The records are not wanted any more: the threads waiting are told so.
   void Stop();
@@ -116,7 +117,7 @@ class SheetStarts {
   FileStore& files_;
   const FileHandle file_;
   const SourceText text_;
-  const TextUnits units_;
+  const SourceUnits units_;
   const std::uint64_t end_;
   const std::size_t step_;
   const std::size_t count_;
@@ -139,7 +140,7 @@ class SheetStarts {
   Scratch resolve_scratch_;
   bool finished_ = false;
   bool stopped_ = false;
-  FileError error_;
+  PartRead failed_;  // why the scans stopped, once they did
   std::exception_ptr failure_;
 };
 

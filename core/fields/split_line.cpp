@@ -4,121 +4,118 @@
 #include <cstdint>
 #include <cstring>
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// GCC on x86-64 builds the writer's split for several sets of instructions.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define kSplitWithWideSets 1
+#else
+#define kSplitWithWideSets 0
 #endif
 
 namespace mirn {
 namespace {
 
-// Where the quotes, commas and TABs of a line are, one bit a byte, 64 bytes
-// a word, for its first kMarkedBytes; a record's first fields lie there, so
-// splitting them reads no byte twice. Over the whole line the TABs and the
-// parity of the quotes are kept.
-constexpr std::size_t kMarkWords = 8;
-constexpr std::size_t kMarkedBytes = 64 * kMarkWords;
-
+// Where the quotes, commas and TABs of 64 bytes are, one bit a byte; and
+// where they hold a CR or LF, when the end of the line is to be found.
 struct Marks64 {
-  std::uint64_t quote = 0, comma = 0, tab = 0;
+  std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
-inline Marks64 MarksOf64(const char* p) {
-  Marks64 m;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i tab = _mm_set1_epi8('\t');
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto bits = [&](__m128i c) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
-             << (16 * i);
-    };
-    m.quote |= bits(quote);
-    m.comma |= bits(comma);
-    m.tab |= bits(tab);
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (p[i] == '"') m.quote |= bit;
-    if (p[i] == ',') m.comma |= bit;
-    if (p[i] == '\t') m.tab |= bit;
-  }
-#endif
-  return m;
-}
-
-struct LineMarks {
-  // Word w covers bytes [64 w, 64 w + 64); bits past the line are 0. One
-  // comma word more than the quote words, for the quote before it.
-  std::uint64_t quote[kMarkWords];
-  std::uint64_t comma[kMarkWords + 1];
-  std::uint64_t tab[kMarkWords];
-  std::size_t marked = 0;  // bytes marked: the line's size, or kMarkedBytes
-  bool has_tab = false;
-  bool odd_quotes = false;
-
-  explicit LineMarks(std::string_view line) {
-    const char* const p = line.data();
-    const std::size_t n = line.size();
-    const std::size_t full = n / 64;
-    std::uint64_t any_tab = 0;
-    std::uint64_t quote_parity = 0;  // each bit the parity of the quotes at it
-    const auto note = [&](std::size_t w, const Marks64& m) {
-      if (w < kMarkWords) {
-        quote[w] = m.quote;
-        tab[w] = m.tab;
-      }
-      if (w <= kMarkWords) comma[w] = m.comma;
-      any_tab |= m.tab;
-      quote_parity ^= m.quote;
-    };
-    for (std::size_t w = 0; w < full; ++w) note(w, MarksOf64(p + 64 * w));
-    std::size_t words = full;
-    if (const std::size_t rest = n % 64; rest != 0) {
-      Marks64 m;
-      if (full > 0) {
-        // The last 64 bytes of the line, moved down to the bytes not yet seen.
-        m = MarksOf64(p + n - 64);
-        m.quote >>= 64 - rest;
-        m.comma >>= 64 - rest;
-        m.tab >>= 64 - rest;
-      } else {
-        char tail[64] = {};  // no byte of interest
-        std::memcpy(tail, p, rest);
-        m = MarksOf64(tail);
-      }
-      note(full, m);
-      ++words;
+// The marks of 64 bytes, once for each set of instructions: a byte at a
+// time (a processor without vector instructions), 16 bytes at a time (every
+// x86-64), 32 and 64 at a time where the processor has them.
+struct ScalarSet {
+  template <bool kFindEnd>
+  static Marks64 Of64(const char* p) {
+    Marks64 m;
+    for (int i = 0; i < 64; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (p[i] == '"') m.quote |= bit;
+      if (p[i] == ',') m.comma |= bit;
+      if (p[i] == '\t') m.tab |= bit;
+      if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
     }
-    // Words past the line are never read but the comma word after the
-    // last one, which a quote at its end looks at.
-    if (words <= kMarkWords) comma[words] = 0;
-    marked = std::min(n, kMarkedBytes);
-    has_tab = any_tab != 0;
-    for (int shift = 32; shift > 0; shift /= 2) quote_parity ^= quote_parity >> shift;
-    odd_quotes = (quote_parity & 1) != 0;
-  }
-
-  static bool Bit(const std::uint64_t* words, std::size_t at) {
-    return ((words[at / 64] >> (at % 64)) & 1) != 0;
+    return m;
   }
 };
 
-// The first byte at `from` or later whose bit is set in `word(w)`, or
-// `marked` when there is none before it.
-template <typename Word>
-std::size_t NextMark(std::size_t from, std::size_t marked, Word word) {
-  if (from >= marked) return marked;
-  std::size_t w = from / 64;
-  std::uint64_t x = word(w) & (~std::uint64_t{0} << (from % 64));
-  const std::size_t words = (marked + 63) / 64;
-  while (x == 0) {
-    if (++w == words) return marked;
-    x = word(w);
+#if defined(__SSE2__)
+struct Sse2Set {
+  template <bool kFindEnd>
+  static Marks64 Of64(const char* p) {
+    Marks64 m;
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const auto bits = [&](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * i);
+      };
+      m.quote |= bits(_mm_cmpeq_epi8(v, quote));
+      m.comma |= bits(_mm_cmpeq_epi8(v, comma));
+      m.tab |= bits(_mm_cmpeq_epi8(v, tab));
+      if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    }
+    return m;
   }
-  return std::min(marked, 64 * w + static_cast<std::size_t>(__builtin_ctzll(x)));
+};
+#endif
+
+#if kSplitWithWideSets
+#define MIRN_AVX2_ATTRIBUTES __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#define MIRN_AVX512_ATTRIBUTES \
+  __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,lzcnt,popcnt")))
+struct Avx2Set {
+  template <bool kFindEnd>
+  MIRN_AVX2_ATTRIBUTES static Marks64 Of64(const char* p) {
+    Marks64 m;
+    for (int i = 0; i < 2; ++i) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+      const auto bits = [&](__m256i hits) MIRN_AVX2_ATTRIBUTES {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+               << (32 * i);
+      };
+      m.quote |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+      m.comma |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')));
+      m.tab |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
+      if (kFindEnd) {
+        m.line_end |= bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+      }
+    }
+    return m;
+  }
+};
+
+struct Avx512Set {
+  template <bool kFindEnd>
+  MIRN_AVX512_ATTRIBUTES static Marks64 Of64(const char* p) {
+    Marks64 m;
+    const __m512i v = _mm512_loadu_si512(p);
+    m.quote = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+    m.comma = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(','));
+    m.tab = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
+    if (kFindEnd) {
+      m.line_end = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
+                   _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+    }
+    return m;
+  }
+};
+#endif
+
+// The bits of a word from bit `from` on (none when it is 64 or more).
+inline std::uint64_t From(std::size_t from) {
+  return from >= 64 ? 0 : ~std::uint64_t{0} << from;
 }
 
 }  // namespace
@@ -198,7 +195,8 @@ void SplitLine(std::string_view line, char separator, FieldList& fields, SourceR
   }
 }
 
-inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted) {
+inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, const char* end,
+                             bool end_at_break) {
   if (prefix.empty() || quoted.empty()) {
     // Pointer and size picked apart: a whole view picked and copied is
     // stored in halves and read back at once, which stalls the processor.
@@ -207,72 +205,130 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted) {
                         take_quoted ? quoted.size() : prefix.size());
     return;
   }
+  // Joined fields are parts of the line, so a buffer as large as the rest
+  // of the line from the first of them on never moves under the views into
+  // it.
+  if (joined_.empty()) {
+    const char* const after = quoted.data() + quoted.size();
+    const char* const line_end = end_at_break ? FindEither(after, end, '\r', '\n') : end;
+    joined_.reserve(static_cast<std::size_t>(line_end - prefix.data()));
+  }
   const std::size_t at = joined_.size();
   joined_.append(prefix);
   joined_.append(quoted);
   views_.push_back(std::string_view(joined_).substr(at));
 }
 
-bool FieldViews::SplitByMarks(std::string_view line, char separator, std::size_t limit) {
-  const LineMarks marks(line);
-  odd_quotes_ = marks.odd_quotes;
-  const std::size_t n = line.size();
-  const std::size_t marked = marks.marked;
-  const bool whole = marked == n;
-  if (separator == '\t' || marks.has_tab) {
-    const auto tab = [&](std::size_t w) { return marks.tab[w]; };
-    for (std::size_t pos = 0; views_.size() < limit;) {
-      const std::size_t stop = NextMark(pos, marked, tab);
-      if (stop == marked) {
-        if (!whole) return false;
-        views_.push_back(line.substr(std::min(pos, n)));
-        break;
-      }
-      views_.push_back(line.substr(pos, stop - pos));
-      pos = stop + 1;
-    }
-    return true;
-  }
-  // A quote or comma; and a quote that closes quotes: one before a comma or
-  // at the end of the line.
-  const auto quote_or_comma = [&](std::size_t w) { return marks.quote[w] | marks.comma[w]; };
-  const std::uint64_t last_bit =
-      whole && n > 0 ? std::uint64_t{1} << ((n - 1) % 64) : 0;
-  const std::size_t last_word = whole && n > 0 ? (n - 1) / 64 : kMarkWords;
-  const auto closing = [&](std::size_t w) {
-    const std::uint64_t before_comma = (marks.comma[w] >> 1) | (marks.comma[w + 1] << 63);
-    return marks.quote[w] & (before_comma | (w == last_word ? last_bit : 0));
-  };
-  joined_.clear();
-  joined_.reserve(n);
-  std::size_t pos = 0;
-  while (views_.size() < limit && pos < n) {
-    const std::size_t stop = NextMark(pos, marked, quote_or_comma);
-    if (stop == marked) {  // the last field, without quotes
-      if (!whole) return false;
-      Keep(line.substr(pos), std::string_view());
+template <typename Set>
+struct FieldWalk;
+
+#define MIRN_WALK_SET ScalarSet
+#define MIRN_WALK_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+
+#if defined(__SSE2__)
+#define MIRN_WALK_SET Sse2Set
+#define MIRN_WALK_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+#endif
+
+#if kSplitWithWideSets
+#define MIRN_WALK_SET Avx2Set
+#define MIRN_WALK_ATTRIBUTES MIRN_AVX2_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+
+#define MIRN_WALK_SET Avx512Set
+#define MIRN_WALK_ATTRIBUTES MIRN_AVX512_ATTRIBUTES
+#include "core/fields/field_walk.inc"
+#undef MIRN_WALK_SET
+#undef MIRN_WALK_ATTRIBUTES
+#endif
+
+namespace {
+
+using Instructions = FieldViews::Instructions;
+
+bool ProcessorRuns(Instructions set) {
+  switch (set) {
+    case Instructions::kScalar:
+      return true;
+    case Instructions::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case Instructions::kAvx2:
+#if kSplitWithWideSets
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case Instructions::kAvx512:
+#if kSplitWithWideSets
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+    case Instructions::kWidest:
       break;
-    }
-    const std::string_view prefix = line.substr(pos, stop - pos);
-    if (LineMarks::Bit(marks.comma, stop)) {
-      Keep(prefix, std::string_view());
-      pos = stop + 1;
-      continue;
-    }
-    std::size_t close = NextMark(stop + 1, marked, closing);
-    if (close == marked) {
-      if (!whole) return false;
-      close = n;
-    }
-    const std::string_view quoted = line.substr(stop + 1, close - stop - 1);
-    if (close == n) {  // unclosed: the field runs to the end, kept if not empty
-      if (!prefix.empty() || !quoted.empty()) Keep(prefix, quoted);
-      break;
-    }
-    Keep(prefix, quoted);
-    pos = close + 2;  // past the quote and the comma after it
   }
+  return false;
+}
+
+Instructions Widest() {
+  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
+    if (ProcessorRuns(set)) return set;
+  }
+  return Instructions::kScalar;
+}
+
+std::atomic<Instructions>& InstructionsUsed() {
+  static std::atomic<Instructions> used{Widest()};
+  return used;
+}
+
+}  // namespace
+
+bool FieldViews::UseInstructions(Instructions set) {
+  if (set == Instructions::kWidest) set = Widest();
+  if (!ProcessorRuns(set)) return false;
+  InstructionsUsed() = set;
   return true;
+}
+
+template <bool kFindEnd>
+std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const char* end,
+                                     char separator, std::size_t limit) {
+  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
+#if kSplitWithWideSets
+    case Instructions::kAvx512:
+      return FieldWalk<Avx512Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+    case Instructions::kAvx2:
+      return FieldWalk<Avx2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+#endif
+#if defined(__SSE2__)
+    case Instructions::kSse2:
+      return FieldWalk<Sse2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+#endif
+    default:
+      return FieldWalk<ScalarSet>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+  }
+}
+
+std::size_t FieldViews::SplitRecordAt(const char* begin, const char* record, const char* end,
+                                      char separator, std::size_t limit) {
+  views_.clear();
+  return SplitByMarks<true>(begin, record, end, separator, limit);
 }
 
 void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
@@ -298,19 +354,7 @@ void FieldViews::Split(std::string_view line, char separator, std::size_t limit,
     });
     return;
   }
-  if (SplitByMarks(line, separator, limit)) return;
-  // A long line whose fields wanted reach past its marked part.
-  views_.clear();
-  if (separator == '\t' || HasTab(line)) {
-    ScanTabFields(line, limit, [&](std::string_view field) { views_.push_back(field); });
-    return;
-  }
-  // Joined fields are parts of the line, so the buffer never grows past its
-  // size and the views into it stay valid.
-  joined_.clear();
-  joined_.reserve(line.size());
-  ScanCsvFields(line, limit,
-                [&](std::string_view prefix, std::string_view quoted) { Keep(prefix, quoted); });
+  SplitByMarks<false>(line.data(), line.data(), line.data() + line.size(), separator, limit);
 }
 
 }  // namespace mirn

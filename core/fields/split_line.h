@@ -213,17 +213,41 @@ class FieldViews {
   void Split(std::string_view line, char separator, std::size_t limit,
              SourceRules rules = SourceRules::kMirn);
 
+  // Split, under Mirn's rules, for the record that begins at `record` in
+  // the text [begin, end) and ends at its first CR or LF (or at `end`),
+  // found in the same pass. Returns the record's length.
+  std::size_t SplitRecordAt(const char* begin, const char* record, const char* end,
+                            char separator, std::size_t limit);
+
+  // The sets of instructions the split is built for, narrowest first. Each
+  // gives the same fields; the widest the processor runs is the fastest.
+  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
+  // Makes every split under Mirn's rules from now on use `set` (kWidest:
+  // the widest the processor runs, as it does unless told otherwise), so
+  // that the tests run each one. False, and nothing changed, when this build
+  // lacks `set` or this processor cannot run it.
+  static bool UseInstructions(Instructions set);
+
   // Whether the line split last holds an odd number of double quotes,
   // counted over the whole line by a split under Mirn's rules (false after
   // one under the spreadsheet rules).
   bool odd_quotes() const { return odd_quotes_; }
 
  private:
-  // Mirn's rules from one pass over the line that notes where its quotes,
-  // commas and TABs are; false when the fields wanted reach past the part of
-  // a long line whose marks are kept (the jumping scans then split it).
-  bool SplitByMarks(std::string_view line, char separator, std::size_t limit);
-  void Keep(std::string_view prefix, std::string_view quoted);
+  // Mirn's rules from one pass over the line, 64 bytes a step, that walks
+  // each step's quotes, commas and TABs for the fields as it finds them.
+  // The line begins at `p` in the text [begin, end); it ends at `end`, or
+  // when kFindEnd at its first CR or LF. Returns its length.
+  template <bool kFindEnd>
+  std::size_t SplitByMarks(const char* begin, const char* p, const char* end, char separator,
+                           std::size_t limit);
+  // Keeps a field of the comma rules, joining its two runs when both hold
+  // bytes. The line ends at `end`, or when `end_at_break` at its first CR or
+  // LF before it.
+  void Keep(std::string_view prefix, std::string_view quoted, const char* end,
+            bool end_at_break);
+  template <typename Set>
+  friend struct FieldWalk;  // SplitByMarks for one set of instructions
 
   std::vector<std::string_view> views_;
   std::string joined_;

@@ -52,11 +52,7 @@ std::string FileError::Japanese() const {
     case FileErrorCode::kSettingsChanged:
       return "設定ファイルが読み込んだ後で書き換えられています。書式の画面を開き直してください。";
     case FileErrorCode::kSourceChanged: return "変換元ファイルが、読み込んだ後で変更されました。";
-    case FileErrorCode::kNotUtf8: return "UTF-8 のテキストではありません。";
-    case FileErrorCode::kNotAscii: return "ASCII のテキストではありません。";
-    case FileErrorCode::kRecordsNotAsFound: return "レコードの区切りが読み直しで変わりました。";
     case FileErrorCode::kNotOwnFolder: return "ほかのユーザーのフォルダーです。";
-    case FileErrorCode::kReadSequentially: return "ファイルを先頭から順に読み直します。";
   }
   if (const char* text = JapaneseOfErrno(errnum)) return text;
   // Still a Japanese sentence, with the system's own words for the rest.
@@ -79,11 +75,7 @@ std::string FileError::English() const {
     case FileErrorCode::kNotSettingsText: return "not Shift-JIS (CP932) text";
     case FileErrorCode::kSettingsChanged: return "the settings file was rewritten since it was read";
     case FileErrorCode::kSourceChanged: return "the source file changed since it was read";
-    case FileErrorCode::kNotUtf8: return "not UTF-8 text";
-    case FileErrorCode::kNotAscii: return "not ASCII text";
-    case FileErrorCode::kRecordsNotAsFound: return "records not where a first pass found them";
     case FileErrorCode::kNotOwnFolder: return "a folder of another user";
-    case FileErrorCode::kReadSequentially: return "the file is read again from its start";
   }
   // The batch command keeps the C locale: the system's words are English.
   return std::strerror(errnum);
@@ -96,7 +88,7 @@ FileError FileErrorOf(int store_result, std::string file) {
   // Our own conditions come back as the codes StoreCodeOf gave them; every
   // other int is the system's errno.
   constexpr int kFirstOwn = StoreCodeOf(FileErrorCode::kNotRegularFile);
-  constexpr int kLastOwn = StoreCodeOf(FileErrorCode::kReadSequentially);
+  constexpr int kLastOwn = StoreCodeOf(kLastOwnCode);
   if (store_result >= kFirstOwn && store_result <= kLastOwn) {
     error.code = static_cast<FileErrorCode>(store_result - kOwnCodeBase);
     return error;

@@ -21,14 +21,10 @@ enum class FileErrorCode {
   kNotSettingsText,  // a settings file that is no CP932 text is not rewritten
   kSettingsChanged,  // the settings file was rewritten since it was read
   kSourceChanged,    // the source shrank or grew since its size was taken
-  kNotUtf8,          // a text taken for UTF-8 from its start is not, further on
-  kNotAscii,         // a text taken for ASCII from its start is not, further on
-  kRecordsNotAsFound,  // a block's records are not where a first pass found them
   kNotOwnFolder,     // another user's folder where one of the user's own was wanted
-  // Not a failure: a file that cannot be read in parts is read from its start
-  // to its end instead. Never shown to the user.
-  kReadSequentially,
 };
+// The last of our own conditions.
+inline constexpr FileErrorCode kLastOwnCode = FileErrorCode::kNotOwnFolder;
 
 // The int a FileStore call (or a reader built on one) answers with for one of
 // our own conditions: above every errno, so it cannot be mistaken for one.

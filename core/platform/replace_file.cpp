@@ -38,6 +38,10 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
+// Whether a file may stand at a name its status gave `status_error` for:
+// not when it is missing, nor under a directory that is a file (ENOTDIR).
+bool MayStand(int status_error) { return status_error != ENOENT && status_error != ENOTDIR; }
+
 }  // namespace
 
 ReplaceFile::ReplaceFile(FileStore& files, const std::string& target, LinkHandling links)
@@ -63,6 +67,7 @@ void ReplaceFile::Begin(const std::string& target, LinkHandling links) {
     path_ = target;
   } else {
     status_error = files_.Status(target, &status);
+    if (!MayStand(status_error)) existed_ = false;
     if (status_error != 0 && status_error != ENOENT) return Fail(status_error);
     const bool stream = IsStreamName(target);
     if (status_error == 0 && status.kind == FileKind::kPipe && !stream) {
@@ -84,7 +89,7 @@ void ReplaceFile::Begin(const std::string& target, LinkHandling links) {
   }
 
   // Unless it is known to be missing, a file may be there to keep.
-  existed_ = status_error != ENOENT;
+  existed_ = MayStand(status_error);
   if (status_error != 0 && status_error != ENOENT) return Fail(status_error);
   if (existed_ && status.kind == FileKind::kDirectory) return Fail(EISDIR);
   if (existed_ && status.kind == FileKind::kPipe) return Fail(kNotRegularFile);

@@ -9,6 +9,7 @@
 
 #include "core/platform/usable_cores.h"
 #include "core/read/line_scan.h"
+#include "core/read/source_units.h"
 #include "core/text/byte_scan.h"
 
 namespace mirn {
@@ -17,36 +18,6 @@ namespace {
 // Below twice this a text is walked on one thread; above it each thread
 // takes at least this much.
 constexpr std::size_t kJoinPartBytes = std::size_t{4} << 20;
-
-// The quotes and line ends of [0, end) of `data`, for a walk that stops at
-// each of them in turn: classified 64 bytes at a time and kept as bits, so
-// that the bytes between are looked at once.
-class QuotesAndLineEnds {
- public:
-  QuotesAndLineEnds(const char* data, std::size_t end) : data_(data), end_(end) {}
-
-  // The first quote, CR or LF at `at` or later; `end` when none.
-  std::size_t From(std::size_t at) {
-    while (at < end_) {
-      if (at < base_ || at - base_ >= 64) {
-        base_ = at;
-        const UnitClasses found =
-            ClassifyUnits(data_ + at, std::min<std::size_t>(64, end_ - at), 1, false);
-        bits_ = found.quote | found.cr | found.lf;
-      }
-      const std::uint64_t left = bits_ & (~std::uint64_t{0} << (at - base_));
-      if (left != 0) return base_ + static_cast<std::size_t>(std::countr_zero(left));
-      at = base_ + 64;
-    }
-    return end_;
-  }
-
- private:
-  const char* data_;
-  std::size_t end_;
-  std::size_t base_ = ~std::size_t{0};  // bits_ are of the 64 bytes from here
-  std::uint64_t bits_ = 0;
-};
 
 // A line end inside a quoted value that a join takes: it becomes one space.
 struct JoinedEnd {
@@ -90,50 +61,37 @@ class JoinRule {
   // the first line end that ends a record.
   JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
     JoinWalk walk;
-    const char* const data = text_.data();
-    bool joining = quoted;       // the record already took a next line
-    bool field_start = !quoted;  // at `i`, when nothing lies between
-    QuotesAndLineEnds ahead(data, to);
-    std::size_t i = from;
-    while (i < to) {
-      const std::size_t at = ahead.From(i);
-      if (at == to) break;
-      if (data[at] == '"' && !sheet_) {
-        quoted = !quoted;
-        i = at + 1;
-        continue;
-      }
-      if (data[at] == '"') {
-        if (quoted) {
-          if (at + 1 < text_.size() && data[at + 1] == '"') {
-            i = at + 2;  // a doubled quote: still inside
-            continue;
-          }
-          quoted = false;
-        } else {
-          quoted = at > i ? data[at - 1] == separator_ : field_start;
+    RecordFields fields{sheet_, static_cast<unsigned char>(separator_), quoted, !quoted};
+    struct On {
+      const JoinRule& rule;
+      RecordFields& fields;
+      JoinWalk& walk;
+      bool stop_at_record_end;
+      bool joining;  // the record already took a next line
+
+      bool LineEnd(std::size_t at, std::size_t after) {
+        const bool quote_follows =
+            rule.last_quote_ != std::string_view::npos && rule.last_quote_ > at;
+        if (fields.quoted && after < rule.text_end_ && (!rule.sheet_ || quote_follows)) {
+          walk.joined.push_back({at, after - at, !joining});
+          joining = true;
+          return false;
         }
-        field_start = false;
-        i = at + 1;
-        continue;
+        fields.RecordEnd();
+        joining = false;
+        if (!stop_at_record_end) return false;
+        walk.first_end = after;
+        return true;
       }
-      const std::size_t length = LineEndLength(text_, at);
-      i = at + length;
-      const bool quote_follows = last_quote_ != std::string_view::npos && last_quote_ > at;
-      if (quoted && i < text_end_ && (!sheet_ || quote_follows)) {
-        walk.joined.push_back({at, length, !joining});
-        joining = true;
-        continue;
-      }
-      quoted = false;
-      joining = false;
-      field_start = true;
-      if (stop_at_record_end) {
-        walk.first_end = i;
-        return walk;
-      }
-    }
-    walk.ends_quoted = quoted;
+      void Quote(bool) {}
+      // Stop by stop: measured faster here than 64 bytes at a time, the
+      // decoded text held whole being in the cache as it is walked.
+      bool WholeWindows() const { return false; }
+      void QuotesIn() {}
+    } on{*this, fields, walk, stop_at_record_end, quoted};
+    const SourceUnits bytes(SourceEncoding::kCp932);
+    WalkRecords(text_.data(), from, to, text_.size(), bytes, fields, on);
+    if (walk.first_end == std::string_view::npos) walk.ends_quoted = fields.quoted;
     return walk;
   }
 
@@ -298,17 +256,7 @@ std::size_t JoinSheetRecords(ByteBuffer& bytes, char separator,
 }
 
 char SheetCommaSeparator(std::string_view bytes) {
-  std::size_t tabs = 0;
-  std::size_t commas = 0;
-  bool quoted = false;
-  for (const char c : bytes) {
-    if (c == '\r' || c == '\n') break;
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\t') ++tabs;
-    if (c == ',') ++commas;
-  }
-  return tabs > commas ? '\t' : ',';
+  return *SheetCommaSeparatorOf(bytes, 0, true, SourceUnits(SourceEncoding::kCp932));
 }
 
 std::size_t JoinQuotedLines(std::string& bytes, std::vector<Substitution>* substitutions) {

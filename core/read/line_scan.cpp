@@ -6,9 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 // GCC on x86-64 builds the scan for several sets of instructions.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -23,50 +20,6 @@ namespace {
 // A block of starts is taken from and given back to the system directly.
 constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
-
-// One bit for each of the 64 bytes at `p` that is `c`, a byte at a time:
-// the scan of a processor without vector instructions.
-inline std::uint64_t Mask64Scalar(const char* p, char c) {
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-  return mask;
-}
-
-// The same with the vector instructions every processor of this build has.
-inline std::uint64_t Mask64(const char* p, char c) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_set1_epi8(c);
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    mask |= static_cast<std::uint64_t>(
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v))))
-            << (16 * i);
-  }
-  return mask;
-#else
-  return Mask64Scalar(p, c);
-#endif
-}
-
-// Bit i: the parity of the bits 0..i of `x`.
-inline std::uint64_t PrefixParity(std::uint64_t x) {
-  x ^= x << 1;
-  x ^= x << 2;
-  x ^= x << 4;
-  x ^= x << 8;
-  x ^= x << 16;
-  x ^= x << 32;
-  return x;
-}
-
-// The line rule over a block of up to 64 bytes, a bit for each: the bytes
-// that end a line, given those that are LF and CR, and `lf_after` (the bit
-// of the block's last byte when the byte after the block is LF). A CR
-// directly followed by LF is one line end, which ends at the LF.
-inline std::uint64_t LineEndBits(std::uint64_t lf, std::uint64_t cr, std::uint64_t lf_after) {
-  return lf | (cr & ~((lf >> 1) | lf_after));
-}
 
 // Writes at `out` where a line starts after each line end of `ends` (the
 // block at offset `base`) and returns how many: the first four written
@@ -176,9 +129,10 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   }
   const std::uint64_t valid = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
   const std::uint64_t last_bit = std::uint64_t{1} << (len - 1);
-  const std::uint64_t lf = Mask64(p, '\n') & valid;
-  const std::uint64_t cr = Mask64(p, '\r') & valid;
-  const std::uint64_t quote_bits = Mask64(p, '"') & valid;
+  const UnitClasses classes = ClassifyBytes(p);
+  const std::uint64_t lf = classes.lf & valid;
+  const std::uint64_t cr = classes.cr & valid;
+  const std::uint64_t quote_bits = classes.quote & valid;
   std::uint64_t ends = LineEndBits(lf, cr, next_is_lf ? last_bit : 0);
   if (last_undecided && (cr & last_bit) != 0) {
     ends &= ~last_bit;
@@ -206,21 +160,21 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 // The loop over whole blocks, once for each set of instructions. The narrow
 // ones run where a wider one cannot; the scalar one is what a processor
 // without vector instructions runs (the blocks at a part's start and end
-// always take the build's own Mask64).
+// always take the build's own compares).
 #define MIRN_SCAN_ATTRIBUTES
 #define MIRN_SCAN_BLOCKS ScanBlocksScalar
-#define MIRN_MASK64 Mask64Scalar
+#define MIRN_COMPARES ScalarCompares
 #define MIRN_PREFIX_PARITY PrefixParity
 #include "core/read/line_scan_blocks.inc"
 #undef MIRN_SCAN_BLOCKS
-#undef MIRN_MASK64
+#undef MIRN_COMPARES
 
 #if defined(__SSE2__)
 #define MIRN_SCAN_BLOCKS ScanBlocksSse2
-#define MIRN_MASK64 Mask64
+#define MIRN_COMPARES Sse2Compares
 #include "core/read/line_scan_blocks.inc"
 #undef MIRN_SCAN_BLOCKS
-#undef MIRN_MASK64
+#undef MIRN_COMPARES
 #endif
 #undef MIRN_SCAN_ATTRIBUTES
 
@@ -229,11 +183,11 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #define MIRN_SCAN_ATTRIBUTES \
   __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,fma,movbe,f16c")))
 #define MIRN_SCAN_BLOCKS ScanBlocksAvx2
-#define MIRN_MASK64 Mask64
+#define MIRN_COMPARES Sse2Compares
 #include "core/read/line_scan_blocks.inc"
 #undef MIRN_SCAN_ATTRIBUTES
 #undef MIRN_SCAN_BLOCKS
-#undef MIRN_MASK64
+#undef MIRN_COMPARES
 #undef MIRN_PREFIX_PARITY
 
 // Where the processor has them: a 64-byte compare gives its mask at once, and
@@ -242,9 +196,11 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #pragma GCC target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt,pclmul")
 namespace {
 
-inline std::uint64_t Mask64Avx512(const char* p, char c) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
-}
+struct Avx512Compares {
+  static std::uint64_t Equal(const char* p, char c) {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
+  }
+};
 
 inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
   const __m128i product = _mm_clmulepi64_si128(
@@ -255,11 +211,11 @@ inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
 }  // namespace
 #define MIRN_SCAN_ATTRIBUTES
 #define MIRN_SCAN_BLOCKS ScanBlocksAvx512
-#define MIRN_MASK64 Mask64Avx512
+#define MIRN_COMPARES Avx512Compares
 #define MIRN_PREFIX_PARITY PrefixParityClmul
 #include "core/read/line_scan_blocks.inc"
 #undef MIRN_SCAN_BLOCKS
-#undef MIRN_MASK64
+#undef MIRN_COMPARES
 #undef MIRN_PREFIX_PARITY
 #undef MIRN_SCAN_ATTRIBUTES
 #pragma GCC pop_options

@@ -10,25 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/read/unit_scan.h"
+
 namespace mirn {
-
-// The line rules, here with the scan that applies them to whole buffers, for
-// every reader that walks the lines of a text itself.
-//
-// A line ends at CR LF, a lone LF or a lone CR: the units (bytes, or UTF-16
-// units) the line end that begins with `first` takes, `next` being the unit
-// after it (0 when there is none); 0 when `first` ends no line.
-constexpr std::size_t LineEndUnits(char32_t first, char32_t next) {
-  if (first == '\n') return 1;
-  if (first != '\r') return 0;
-  return next == '\n' ? 2 : 1;
-}
-
-// The same for the byte at `i` of `text`.
-constexpr std::size_t LineEndLength(std::string_view text, std::size_t i) {
-  return LineEndUnits(static_cast<unsigned char>(text[i]),
-                      i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0);
-}
 
 // One 0x1A at the very end of a text is the old end-of-file marker, no data;
 // a 0x1A anywhere else is data.

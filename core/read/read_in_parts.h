@@ -10,13 +10,9 @@
 #include "core/platform/byte_buffer.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_store.h"
+#include "core/read/part_read.h"
 
 namespace mirn {
-
-// What ReadInParts gives when the file is to be read sequentially instead:
-// it is small, its handle cannot be read at an offset (ESPIPE), or its size was not
-// `size` (it changed while read). The position of ReadSome is unchanged.
-inline constexpr int kReadSequentially = StoreCodeOf(FileErrorCode::kReadSequentially);
 
 // Told of the pieces of a file as they come into the buffer, so that they can
 // be looked at while they are still in the cache of the core that read them.
@@ -33,9 +29,12 @@ class PieceObserver {
 };
 
 // Reads the `size` bytes of the open regular file `file` into `bytes`.
-// Returns 0, kReadSequentially, or the errno of a failed read. Only when it
-// returns 0 are the bytes those `observer` was shown.
-int ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer& bytes,
+// ok(), the error of a failed read, or kSequentially: the file is to be
+// read sequentially instead (it is small, its handle cannot be read at an
+// offset (ESPIPE), or its size was not `size`: it changed while read; the
+// position of ReadSome is unchanged). Only when ok() are the bytes those
+// `observer` was shown.
+PartRead ReadInParts(FileStore& files, FileHandle file, std::size_t size, ByteBuffer& bytes,
                 PieceObserver* observer = nullptr);
 
 }  // namespace mirn

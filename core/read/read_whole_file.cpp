@@ -63,10 +63,11 @@ ReadFileResult ReadOpenedFile(FileStore& files, FileHandle file, const std::stri
           ? static_cast<std::size_t>(status.size)
           : 0;
   try {
-    result.error = FileErrorOf(ReadInParts(files, file, size_hint, result.bytes, observer),
-                               file_name);
-    result.in_parts = result.ok();
-    if (result.error.Is(FileErrorCode::kReadSequentially)) {
+    const PartRead parts = ReadInParts(files, file, size_hint, result.bytes, observer);
+    result.error = parts.error;
+    result.error.file = file_name;
+    result.in_parts = parts.ok();
+    if (parts.instead == ReadInstead::kSequentially) {
       result.error = FileErrorOf(ReadToEnd(files, file, size_hint, result.bytes), file_name);
     }
   } catch (const std::bad_alloc&) {

@@ -348,12 +348,12 @@ WorkbookError ReadDataStyles(const XmlSource& common, const XmlSource& content,
 
 }  // namespace
 
-SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+SheetNames OdsSheetNames(const WorkbookBytes& bytes, const WorkbookLimits& limits) {
   TableBuilder none(true);  // no table is read into it
   return ReadOdsSheetAndNames(bytes, static_cast<std::size_t>(-1), none, limits);
 }
 
-SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+SheetNames ReadOdsSheetAndNames(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                                 const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   SheetNames names;
@@ -366,7 +366,7 @@ SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, Table
     if (names.error != WorkbookError::kNone) return names;
   }
   names.error = ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
-                          MostRecordBytes(limits, bytes.size()), &names.names, styles);
+                          MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), &names.names, styles);
   // Only listed, none read.
   if (sheet == static_cast<std::size_t>(-1) && names.error == WorkbookError::kNoSheet) {
     names.error = WorkbookError::kNone;
@@ -374,7 +374,7 @@ SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, Table
   return names;
 }
 
-WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+WorkbookError ReadOdsSheet(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   if (const WorkbookError error = CheckArchive(archive); error != WorkbookError::kNone) {
@@ -388,7 +388,7 @@ WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuild
     return error;
   }
   return ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
-                   MostRecordBytes(limits, bytes.size()), nullptr, styles);
+                   MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), nullptr, styles);
 }
 
 WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,

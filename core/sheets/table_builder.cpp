@@ -20,6 +20,7 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   if (text.empty()) return;
   if (column >= columns_) columns_ = column + 1;
   if (row_open_ && (row < row_ || (row == row_ && column < width_))) {
+    if (row < handed_rows_) handed_too_soon_ = true;
     const std::size_t begin = late_text_.size();
     AppendText(text, form, late_text_, row, column);
     late_.push_back({row, column, begin, late_text_.size() - begin});
@@ -28,8 +29,9 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   if (!row_open_ || row > row_) {
     if (row_open_) CloseRow();
     // Rows without cells before this one stay as empty records.
-    const std::size_t first = row_open_ ? row_ + 1 : widths_.size();
+    const std::size_t first = row_open_ ? row_ + 1 : handed_rows_ + widths_.size();
     for (std::size_t r = first; r < row; ++r) CloseRow();
+    if (rows_to_ != nullptr) HandOn();
     row_open_ = true;
     row_ = row;
   }
@@ -45,21 +47,63 @@ void TableBuilder::SetRow(std::size_t row, std::string_view fields, std::size_t 
   if (width == 0) return;
   if (width > columns_) columns_ = width;
   if (row_open_) CloseRow();
-  const std::size_t first = row_open_ ? row_ + 1 : widths_.size();
+  const std::size_t first = row_open_ ? row_ + 1 : handed_rows_ + widths_.size();
   for (std::size_t r = first; r < row; ++r) CloseRow();
+  if (rows_to_ != nullptr) HandOn();
   row_open_ = true;
   row_ = row;
   width_ = width;
   text_.insert(text_.end(), fields.begin(), fields.end());
 }
 
+void TableBuilder::HandOn() {
+  const std::size_t least = std::max<std::size_t>(least_width_, comma_mode_ ? 2 : 1);
+  if (!late_.empty() || columns_ < least || text_.size() < piece_bytes_ || widths_.empty()) {
+    return;
+  }
+  const auto full = [&](std::uint32_t width) { return std::max<std::size_t>(width, 1) == columns_; };
+  if (std::all_of(widths_.begin(), widths_.end(), full)) {
+    // No row lacks a field: the rows go on as they stand.
+    for (const std::uint32_t width : widths_) handed_filled_ += width == 0 ? 1 : width;
+    rows_to_->Rows(std::string_view(text_.data(), text_.size()), widths_.size());
+  } else {
+    PadAndHandOn();
+  }
+  handed_rows_ += widths_.size();
+  handed_bytes_ += text_.size();
+  text_.clear();
+  widths_.clear();
+}
+
+void TableBuilder::PadAndHandOn() {
+  padded_.clear();
+  std::size_t begin = 0;
+  for (const std::uint32_t width : widths_) {
+    const char* row = text_.data() + begin;
+    const std::size_t length = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(row, '\n', text_.size() - begin)) - row);
+    padded_.insert(padded_.end(), row, row + length);
+    padded_.insert(padded_.end(), columns_ - std::max<std::size_t>(width, 1), '\t');
+    padded_.push_back('\n');
+    begin += length + 1;
+    handed_filled_ += width == 0 ? 1 : width;
+  }
+  rows_to_->Rows(std::string_view(padded_.data(), padded_.size()), widths_.size());
+}
+
+std::string TableBuilder::PaddedRow(std::string_view row, std::size_t width, std::size_t columns) {
+  std::string padded(row);
+  padded.append(columns - std::min(columns, std::max<std::size_t>(width, 1)), '\t');
+  return padded;
+}
+
 std::uint64_t TableBuilder::FinishedBytes() const {
-  const std::uint64_t rows = widths_.size() + (row_open_ ? 1 : 0);
+  const std::uint64_t rows = handed_rows_ + widths_.size() + (row_open_ ? 1 : 0);
   const std::uint64_t filled = filled_ + (row_open_ ? std::max<std::size_t>(width_, 1) : 0);
   // A cell kept aside brings its text and a TAB; the TABs of the fields
   // short rows lack, or the quotes of a single column, come on top.
   const std::uint64_t written =
-      text_.size() + (row_open_ ? 1 : 0) + late_text_.size() + late_.size();
+      handed_bytes_ + text_.size() + (row_open_ ? 1 : 0) + late_text_.size() + late_.size();
   if (columns_ == 1 && comma_mode_) return written + 2 * rows;
   return written + rows * std::max<std::size_t>(columns_, 1) - filled;
 }
@@ -110,18 +154,21 @@ void TableBuilder::PlaceLateCells() {
   placed.reserve(text_.size() + late_text_.size() + late_.size());
   std::vector<std::string_view> fields;
   auto late = late_.cbegin();
+  // (Those for rows handed on are no longer placed: see HandedOnTooSoon.)
+  while (late != late_.cend() && late->row < handed_rows_) ++late;
   std::size_t begin = 0;
-  filled_ = 0;
-  for (std::size_t r = 0; r < widths_.size(); ++r) {
+  filled_ = handed_filled_;
+  for (std::size_t r = handed_rows_; r < handed_rows_ + widths_.size(); ++r) {
     const std::size_t end = static_cast<std::size_t>(
         static_cast<const char*>(std::memchr(text_.data() + begin, '\n', text_.size() - begin)) -
         text_.data());
+    std::uint32_t& width = widths_[r - handed_rows_];
     if (late == late_.cend() || late->row != r) {
       placed.insert(placed.end(), text_.data() + begin, text_.data() + end + 1);
     } else {
       // A field never holds a TAB, so the row splits back into its cells.
       fields.clear();
-      for (std::size_t at = begin; widths_[r] > 0;) {
+      for (std::size_t at = begin; width > 0;) {
         const char* tab = static_cast<const char*>(std::memchr(text_.data() + at, '\t', end - at));
         const std::size_t stop = tab != nullptr ? static_cast<std::size_t>(tab - text_.data()) : end;
         fields.emplace_back(text_.data() + at, stop - at);
@@ -141,9 +188,9 @@ void TableBuilder::PlaceLateCells() {
         placed.insert(placed.end(), fields[i].begin(), fields[i].end());
       }
       placed.push_back('\n');
-      widths_[r] = static_cast<std::uint32_t>(fields.size());
+      width = static_cast<std::uint32_t>(fields.size());
     }
-    filled_ += widths_[r] == 0 ? 1 : widths_[r];
+    filled_ += width == 0 ? 1 : width;
     begin = end + 1;
   }
   text_ = std::move(placed);
@@ -165,7 +212,7 @@ TableText TableBuilder::Finish() && {
   if (row_open_) CloseRow();
   PlaceLateCells();
   TableText table;
-  table.rows = widths_.size();
+  table.rows = handed_rows_ + widths_.size();
   table.columns = columns_;
   table.unmapped_count = unmapped_count_;
   table.first_unmapped = std::move(first_unmapped_);

@@ -45,16 +45,47 @@ struct TableText {
 
 inline constexpr std::size_t kMostLeftOutNotes = 20;
 
+// Where a table hands on its rows while it is read (TableBuilder::HandOnRows):
+// each call brings the next rows in order, each ended by LF and with the
+// fields of the widest row so far.
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+  virtual void Rows(std::string_view text, std::size_t rows) = 0;
+};
+
 class TableBuilder {
  public:
   explicit TableBuilder(bool comma_mode) : comma_mode_(comma_mode) {}
 
   // Room for about `bytes` of records, so that a large sheet's text is not
   // moved (and held twice) while it grows. Room not filled costs nothing.
-  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+  void Reserve(std::size_t bytes) {
+    if (rows_to_ == nullptr) text_.reserve(bytes);
+  }
 
   // The bytes of the records so far.
-  std::size_t bytes() const { return text_.size(); }
+  std::size_t bytes() const { return static_cast<std::size_t>(handed_bytes_) + text_.size(); }
+
+  // Hands the rows on to `to` in pieces of about `piece_bytes` as they are
+  // read, rather than holding them until Finish, once the table is
+  // `least_width` fields wide: a row's fields past the widest so far are
+  // then empty ones that only the rows' padding would add. Rows are held
+  // again from the first cell that comes before a cell already set (it is
+  // placed when the table is finished); one that comes for a row already
+  // handed on cannot be placed, and HandedOnTooSoon says so.
+  void HandOnRows(TableRows* to, std::size_t least_width, std::size_t piece_bytes) {
+    rows_to_ = to;
+    least_width_ = least_width;
+    piece_bytes_ = piece_bytes;
+  }
+  bool HandedOnTooSoon() const { return handed_too_soon_; }
+  // Rows handed on so far.
+  std::size_t rows_handed_on() const { return handed_rows_; }
+
+  // `row`, a row's text as the table holds it (`width` fields), as Finish
+  // writes it in a table `columns` wide (not one quoted column).
+  static std::string PaddedRow(std::string_view row, std::size_t width, std::size_t columns);
 
   // Sets the cell at `row`, `column` (from 0); an empty text sets nothing. A
   // line break (CR LF, CR or LF) or a TAB in the text becomes one space.
@@ -87,13 +118,14 @@ class TableBuilder {
   // once, as every row it adds takes a byte at least: a reader refuses it
   // before the rows between are written.
   bool WouldPass(std::size_t row, std::uint64_t most) const {
-    const std::size_t rows = widths_.size() + (row_open_ ? 1 : 0);
+    const std::size_t rows = handed_rows_ + widths_.size() + (row_open_ ? 1 : 0);
     return FinishedBytes() + (row >= rows ? row + 1 - rows : 0) > most;
   }
 
   // The records; every row gets as many fields as the widest row has (the
   // columns after the last one that holds a cell are none). The short rows
-  // are filled in place, so the text is never held twice.
+  // are filled in place, so the text is never held twice. After HandOnRows
+  // the bytes are the rows not handed on; rows counts them all.
   TableText Finish() &&;
 
   // Notes that something of the file was left out or is shown otherwise than
@@ -115,6 +147,10 @@ class TableBuilder {
                   std::size_t column);
   void PlaceLateCells();
   void NoteReplaced(std::size_t row, std::size_t column);
+  // Hands on the rows written, when they may go; padded, when one lacks a
+  // field.
+  void HandOn();
+  void PadAndHandOn();
 
   bool comma_mode_;
   ByteBuffer text_;
@@ -131,6 +167,15 @@ class TableBuilder {
   std::vector<UnmappedCell> first_unmapped_;
   std::vector<LeftOutNote> left_out_;
   std::size_t left_out_count_ = 0;
+  // Rows handed on: those before the rows of text_ and widths_.
+  TableRows* rows_to_ = nullptr;
+  std::size_t least_width_ = 0;
+  std::size_t piece_bytes_ = 0;
+  std::size_t handed_rows_ = 0;
+  std::uint64_t handed_bytes_ = 0;  // their text as it stood in text_
+  std::uint64_t handed_filled_ = 0;  // their share of filled_
+  bool handed_too_soon_ = false;
+  ByteBuffer padded_;  // the piece handed on
 };
 
 }  // namespace mirn

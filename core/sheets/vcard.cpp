@@ -1,6 +1,7 @@
 #include "core/sheets/vcard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/text/byte_scan.h"
 #include "core/text/cp932.h"
 #include "core/text/iso_2022_jp.h"
+#include "core/text/utf8_runs.h"
 #include "core/text/named_charset.h"
 #include "core/text/utf8_runs.h"
 
@@ -1250,42 +1252,27 @@ CardsRead ResultOf(std::size_t cards, SourceEncoding encoding,
 
 }  // namespace
 
-CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks) {
-  const std::size_t threads = blocks.threads != 0 ? blocks.threads : UsableCores();
-  const std::size_t block_bytes = std::max<std::size_t>(blocks.block_bytes, 1);
-  std::string utf8;
-  CardText text;
-  std::vector<std::size_t> starts;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const bool little_endian = bytes[0] == '\xFF';
-    utf8 = Utf8FromUtf16(bytes.substr(2), little_endian);
-    text = {utf8, little_endian ? SourceEncoding::kUtf16Le : SourceEncoding::kUtf16Be};
-    starts = BlockStarts(text.bytes, block_bytes, threads, nullptr);
-  } else {
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-    if (marked) bytes.remove_prefix(3);
-    bool valid = true;
-    starts = BlockStarts(bytes, block_bytes, threads, &valid);
-    text = {bytes, !valid  ? SourceEncoding::kCp932
-                   : marked ? SourceEncoding::kUtf8Bom
-                            : SourceEncoding::kUtf8};
-  }
+namespace {
+
+// Reads the cards of the blocks that `make_filler`'s fillers read on
+// `threads` threads, and sets their rows and notes in `table` in order.
+CardsRead ReadCardBlocks(std::size_t block_count, SourceEncoding encoding, std::size_t threads,
+                         std::vector<CardBlock>& read, const MakeFiller& make_filler,
+                         TableBuilder& table) {
   for (std::size_t c = 0; c < kCardHeadings.size(); ++c) {
     table.SetCell(0, c, kCardHeadings[c], CellText::kUtf8);
   }
   // The blocks are read on every thread and their cells set in order: a
   // block's rows and notes are numbered once those before it are counted.
-  std::vector<CardBlock> read(starts.size());
   std::vector<CharsetUse> uses;
   std::size_t delivered = 0, lines = 0, cards = 0;
   FillingThreads filling;
-  filling.count = std::min(threads, starts.size());
+  filling.count = std::min(threads, block_count);
   // A few blocks a thread: the cells in flight, not the file, are what
   // the reading holds.
   filling.blocks_per_thread = 3;
   FillBlocksInOrder(
-      starts.size(), filling,
-      [&] { return std::make_unique<CardBlockFiller>(text, starts, read); },
+      block_count, filling, make_filler,
       [&](const ConvertedBlock& block) {
         CardBlock& done = read[delivered++];
         std::size_t row = cards + 1;
@@ -1318,8 +1305,209 @@ CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blo
         done = CardBlock();
         return true;
       });
-  CardsRead result = ResultOf(cards, text.encoding, uses);
-  result.blocks = starts.size();
+  CardsRead result = ResultOf(cards, encoding, uses);
+  result.blocks = block_count;
+  return result;
+}
+
+// The text of a file read a window at a time.
+constexpr std::size_t kCutWindowBytes = std::size_t{64} << 10;
+// Of a window, the bytes before the place a cut is looked for from: the
+// line before a BEGIN:VCARD line must be there to be seen.
+constexpr std::size_t kCutLookBack = 512;
+// The pieces the file's UTF-8 is checked in.
+constexpr std::size_t kCheckPieceBytes = std::size_t{1} << 20;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Whether every byte of [file.begin, file.size) is UTF-8, checked in parts
+// on `threads` threads, a piece at a time. A part or piece begins at a byte
+// that starts a character: no character spans two of them. False in *failed
+// when a read failed.
+bool FileIsUtf8(const CardFile& file, std::size_t threads, std::size_t block_bytes,
+                bool* failed) {
+  const std::uint64_t length = file.size - file.begin;
+  const std::size_t parts = static_cast<std::size_t>(std::max<std::uint64_t>(
+      1, std::min<std::uint64_t>(threads, length / std::max<std::size_t>(block_bytes, 1))));
+  std::vector<char> valid(parts, 1), read_failed(parts, 0);
+  RunParts(parts, [&](std::size_t r) {
+    const std::uint64_t part_begin = file.begin + length / parts * r;
+    const std::uint64_t part_end = r + 1 == parts ? file.size : file.begin + length / parts * (r + 1);
+    std::string piece;
+    // Up to three bytes more show where the character the piece ends in
+    // ends; a part gives the next the bytes of a character it began.
+    std::uint64_t at = part_begin;
+    bool first = r > 0;
+    while (at < part_end) {
+      const std::uint64_t stop = std::min(part_end, at + kCheckPieceBytes);
+      piece.clear();
+      if (!file.read(at, std::min(file.size, stop + 3), &piece)) {
+        read_failed[r] = 1;
+        return;
+      }
+      std::size_t from = 0;
+      // Four continuation bytes in a row are no UTF-8 wherever they stand.
+      if (first) {
+        while (from < 3 && from < piece.size() && IsContinuationByte(piece[from])) ++from;
+      }
+      first = false;
+      std::size_t to = static_cast<std::size_t>(stop - at);
+      for (std::size_t k = 0; k < 3 && to < piece.size() && IsContinuationByte(piece[to]); ++k) {
+        ++to;
+      }
+      if (!IsValidUtf8(std::string_view(piece.data() + from, to - from))) {
+        valid[r] = 0;
+        return;
+      }
+      // The next piece goes on from the byte after the character.
+      at += to;
+      first = false;
+    }
+  });
+  *failed = std::find(read_failed.begin(), read_failed.end(), 1) != read_failed.end();
+  return std::find(valid.begin(), valid.end(), 0) == valid.end();
+}
+
+// The first place at or after `from` where a block may begin (see CutsAt),
+// file.size if none: a window of the file at a time, each from a little
+// before the place looked at. A place whose line, or the line before it,
+// runs past the window is not taken there (nor missed: the next window
+// holds it).
+bool FileCutFrom(const CardFile& file, std::uint64_t from, std::string& window,
+                 std::uint64_t* cut) {
+  std::uint64_t w0 = from > file.begin + kCutLookBack ? from - kCutLookBack : file.begin;
+  while (true) {
+    const std::uint64_t w1 = std::min(file.size, w0 + kCutWindowBytes);
+    window.clear();
+    if (!file.read(w0, w1, &window)) return false;
+    const char* const text = window.data();
+    const char* const end = text + window.size();
+    const bool starts_text = w0 == file.begin;
+    const bool ends_text = w1 == file.size;
+    for (const char* p = static_cast<const char*>(std::memchr(text, '\n', window.size()));
+         p != nullptr && p + 1 < end;
+         p = static_cast<const char*>(std::memchr(p + 1, '\n', static_cast<std::size_t>(end - p - 1)))) {
+      const char* at = p + 1;
+      const std::uint64_t place = w0 + static_cast<std::uint64_t>(at - text);
+      if (place < from || place - file.begin < 2 || file.size - place < 11 ||
+          FoldAscii(at[0]) != 'b') {
+        continue;
+      }
+      const char* line_end = FindEither(at, end, '\r', '\n');
+      if (line_end == end && !ends_text) break;
+      if (!IsCut(at, line_end, "begin")) continue;
+      const char* before_end = at - 1;
+      if (before_end > text && before_end[-1] == '\r') --before_end;
+      const char* before = before_end;
+      while (before > text && before[-1] != '\r' && before[-1] != '\n') --before;
+      if (before == text && !starts_text) continue;
+      if (IsCut(before, before_end, "end")) {
+        *cut = place;
+        return true;
+      }
+    }
+    if (ends_text) {
+      *cut = file.size;
+      return true;
+    }
+    w0 = w1 - kCutLookBack;
+  }
+}
+
+// Reads the blocks of a file of cards, each from the file into a buffer of
+// the thread's own.
+class CardFileFiller : public BlockFiller {
+ public:
+  CardFileFiller(const CardFile& file, SourceEncoding encoding,
+                 const std::vector<std::uint64_t>& starts, std::vector<CardBlock>& blocks,
+                 std::atomic<bool>& failed)
+      : file_(file), encoding_(encoding), starts_(starts), blocks_(blocks), failed_(failed) {}
+
+  void Fill(std::size_t index, ConvertedBlock& block) override {
+    const bool last = index + 1 == starts_.size();
+    CardBlock& read = blocks_[index];
+    block.used = 0;
+    block.records = 0;
+    text_.clear();
+    if (!file_.read(starts_[index], last ? file_.size : starts_[index + 1], &text_)) {
+      failed_ = true;
+      return;
+    }
+    CardReader reader(encoding_, read, block.bytes, block.used);
+    read.lines = ReadCardLines(text_, encoding_, reader);
+    if (last) {
+      reader.End();
+    } else {
+      reader.EndBeforeCard(read.lines + 1);
+    }
+    block.records = read.cards;
+  }
+
+ private:
+  const CardFile& file_;
+  const SourceEncoding encoding_;
+  const std::vector<std::uint64_t>& starts_;
+  std::vector<CardBlock>& blocks_;
+  std::atomic<bool>& failed_;
+  std::string text_;
+};
+
+}  // namespace
+
+CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks) {
+  const std::size_t threads = blocks.threads != 0 ? blocks.threads : UsableCores();
+  const std::size_t block_bytes = std::max<std::size_t>(blocks.block_bytes, 1);
+  std::string utf8;
+  CardText text;
+  std::vector<std::size_t> starts;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const bool little_endian = bytes[0] == '\xFF';
+    utf8 = Utf8FromUtf16(bytes.substr(2), little_endian);
+    text = {utf8, little_endian ? SourceEncoding::kUtf16Le : SourceEncoding::kUtf16Be};
+    starts = BlockStarts(text.bytes, block_bytes, threads, nullptr);
+  } else {
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked) bytes.remove_prefix(3);
+    bool valid = true;
+    starts = BlockStarts(bytes, block_bytes, threads, &valid);
+    text = {bytes, !valid  ? SourceEncoding::kCp932
+                   : marked ? SourceEncoding::kUtf8Bom
+                            : SourceEncoding::kUtf8};
+  }
+  std::vector<CardBlock> read(starts.size());
+  return ReadCardBlocks(
+      starts.size(), text.encoding, threads, read,
+      [&] { return std::make_unique<CardBlockFiller>(text, starts, read); }, table);
+}
+
+std::optional<CardsRead> ReadVcardFile(const CardFile& file, TableBuilder& table,
+                                       CardBlocks blocks) {
+  const std::size_t threads = blocks.threads != 0 ? blocks.threads : UsableCores();
+  const std::size_t block_bytes = std::max<std::size_t>(blocks.block_bytes, 1);
+  bool failed = false;
+  const bool valid = FileIsUtf8(file, threads, block_bytes, &failed);
+  if (failed) return std::nullopt;
+  const SourceEncoding encoding = !valid          ? SourceEncoding::kCp932
+                                  : file.begin > 0 ? SourceEncoding::kUtf8Bom
+                                                   : SourceEncoding::kUtf8;
+  std::vector<std::uint64_t> starts = {file.begin};
+  std::string window;
+  for (std::uint64_t from = file.begin + block_bytes; from < file.size;) {
+    std::uint64_t cut = 0;
+    if (!FileCutFrom(file, from, window, &cut)) return std::nullopt;
+    if (cut >= file.size) break;
+    starts.push_back(cut);
+    from = cut + std::min<std::uint64_t>(block_bytes, file.size - cut);
+  }
+  std::vector<CardBlock> read(starts.size());
+  std::atomic<bool> read_failed{false};
+  CardsRead result = ReadCardBlocks(
+      starts.size(), encoding, threads, read,
+      [&] {
+        return std::make_unique<CardFileFiller>(file, encoding, starts, read, read_failed);
+      },
+      table);
+  if (read_failed) return std::nullopt;
   return result;
 }
 

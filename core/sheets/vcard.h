@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,5 +56,20 @@ struct CardBlocks {
   std::size_t threads = 0;                         // 0: every usable core
 };
 CardsRead ReadVcards(std::string_view bytes, TableBuilder& table, CardBlocks blocks = {});
+
+// A file of cards in UTF-8 or CP932 (not UTF-16), read where it lies: its
+// text is [begin, size) (begin 3 after a UTF-8 byte-order mark), and `read`
+// appends [from, to) of the file to *onto, false when it cannot (called on
+// several threads at once).
+struct CardFile {
+  std::uint64_t begin = 0;
+  std::uint64_t size = 0;
+  std::function<bool(std::uint64_t from, std::uint64_t to, std::string* onto)> read;
+};
+
+// ReadVcards of such a file, whose blocks are read from it as they are
+// read into rows: the whole file is never held. Nothing when a read failed.
+std::optional<CardsRead> ReadVcardFile(const CardFile& file, TableBuilder& table,
+                                       CardBlocks blocks = {});
 
 }  // namespace mirn

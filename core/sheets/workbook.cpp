@@ -7,7 +7,7 @@
 
 namespace mirn {
 
-SourceKind WorkbookKind(std::string_view bytes, SourceKind kind) {
+SourceKind WorkbookKind(const WorkbookBytes& bytes, SourceKind kind) {
   if (kind != SourceKind::kXlsx) return kind;
   const ZipEntries archive(bytes, WorkbookLimits{});
   if (archive.error() != WorkbookError::kNone || archive.Has("[Content_Types].xml")) return kind;
@@ -20,27 +20,27 @@ SourceKind WorkbookKind(std::string_view bytes, SourceKind kind) {
   return type == "application/vnd.oasis.opendocument.spreadsheet" ? SourceKind::kOds : kind;
 }
 
-SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
+SheetNames WorkbookSheetNames(const WorkbookBytes& bytes, SourceKind kind,
                               const WorkbookLimits& limits) {
   switch (kind) {
     case SourceKind::kXlsx: return XlsxSheetNames(bytes, limits);
     case SourceKind::kOds: return OdsSheetNames(bytes, limits);
-    case SourceKind::kXls: return XlsSheetNames(bytes);
+    case SourceKind::kXls: return XlsSheetNames(bytes.held);
     default: return SheetNames{WorkbookError::kDamaged, {}};
   }
 }
 
-WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::size_t sheet,
+WorkbookError ReadWorkbookSheet(const WorkbookBytes& bytes, SourceKind kind, std::size_t sheet,
                                 TableBuilder& table, const WorkbookLimits& limits) {
   switch (kind) {
     case SourceKind::kXlsx: return ReadXlsxSheet(bytes, sheet, table, limits);
     case SourceKind::kOds: return ReadOdsSheet(bytes, sheet, table, limits);
-    case SourceKind::kXls: return ReadXlsSheet(bytes, sheet, table, limits);
+    case SourceKind::kXls: return ReadXlsSheet(bytes.held, sheet, table, limits);
     default: return WorkbookError::kDamaged;
   }
 }
 
-SheetNames ReadWorkbookSheetAndNames(std::string_view bytes, SourceKind kind, std::size_t sheet,
+SheetNames ReadWorkbookSheetAndNames(const WorkbookBytes& bytes, SourceKind kind, std::size_t sheet,
                                      TableBuilder& table, const WorkbookLimits& limits) {
   if (kind == SourceKind::kOds) return ReadOdsSheetAndNames(bytes, sheet, table, limits);
   SheetNames names = WorkbookSheetNames(bytes, kind, limits);

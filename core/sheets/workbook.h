@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/read/source_kind.h"
@@ -32,6 +34,20 @@ struct WorkbookLimits {
   std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
 };
 
+// A workbook's file: its bytes held in memory, or (an .xlsx or .ods) read
+// where the file lies, `read` filling `size` bytes at `offset` (false when
+// they cannot be read). An .xls is always held.
+struct WorkbookBytes {
+  using ReadAt = std::function<bool(std::uint64_t offset, std::size_t size, char* to)>;
+  WorkbookBytes(std::string_view bytes) : held(bytes), size(bytes.size()) {}
+  WorkbookBytes(const std::string& bytes) : WorkbookBytes(std::string_view(bytes)) {}
+  WorkbookBytes(std::uint64_t file_size, ReadAt read_at)
+      : size(file_size), read(std::move(read_at)) {}
+  std::string_view held;
+  std::uint64_t size = 0;
+  ReadAt read;  // empty when held
+};
+
 struct SheetNames {
   WorkbookError error = WorkbookError::kNone;
   std::vector<std::string> names;  // UTF-8, in the workbook's order
@@ -40,21 +56,21 @@ struct SheetNames {
 // The kind of a zip archive told by what it holds: an OpenDocument
 // spreadsheet names its type in its "mimetype" entry, which some writers
 // do not put first (where SourceKindOf looks). Other kinds as they are.
-SourceKind WorkbookKind(std::string_view bytes, SourceKind kind);
+SourceKind WorkbookKind(const WorkbookBytes& bytes, SourceKind kind);
 
 // The names of the sheets of the workbook `bytes` of kind `kind`.
-SheetNames WorkbookSheetNames(std::string_view bytes, SourceKind kind,
+SheetNames WorkbookSheetNames(const WorkbookBytes& bytes, SourceKind kind,
                               const WorkbookLimits& limits = {});
 
 // Reads sheet `sheet` (from 0) into `table`: every cell as the spreadsheet
 // shows it.
-WorkbookError ReadWorkbookSheet(std::string_view bytes, SourceKind kind, std::size_t sheet,
+WorkbookError ReadWorkbookSheet(const WorkbookBytes& bytes, SourceKind kind, std::size_t sheet,
                                 TableBuilder& table, const WorkbookLimits& limits = {});
 
 // Reads sheet `sheet` as ReadWorkbookSheet does and lists the names of all
 // the sheets as WorkbookSheetNames does, reading the workbook once where its
 // format keeps both in one part (an .ods). The error is the first met.
-SheetNames ReadWorkbookSheetAndNames(std::string_view bytes, SourceKind kind, std::size_t sheet,
+SheetNames ReadWorkbookSheetAndNames(const WorkbookBytes& bytes, SourceKind kind, std::size_t sheet,
                                      TableBuilder& table, const WorkbookLimits& limits = {});
 
 // The message of an error, in Japanese.

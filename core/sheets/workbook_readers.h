@@ -10,8 +10,8 @@
 
 namespace mirn {
 
-SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits);
-WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+SheetNames XlsxSheetNames(const WorkbookBytes& bytes, const WorkbookLimits& limits);
+WorkbookError ReadXlsxSheet(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                             const WorkbookLimits& limits);
 
 // One sheet from its XML, with the workbook's shared strings and styles
@@ -21,11 +21,11 @@ WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shar
                                std::string_view styles_xml, std::size_t piece_bytes,
                                TableBuilder& table, const WorkbookLimits& limits);
 
-SheetNames OdsSheetNames(std::string_view bytes, const WorkbookLimits& limits);
-WorkbookError ReadOdsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+SheetNames OdsSheetNames(const WorkbookBytes& bytes, const WorkbookLimits& limits);
+WorkbookError ReadOdsSheet(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                            const WorkbookLimits& limits);
 // Both in one pass over content.xml, which holds the names and the sheets.
-SheetNames ReadOdsSheetAndNames(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+SheetNames ReadOdsSheetAndNames(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                                 const WorkbookLimits& limits);
 
 // Sheet `sheet` from the XML of content.xml, parsed in pieces of

@@ -520,7 +520,7 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
 
 }  // namespace
 
-SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits) {
+SheetNames XlsxSheetNames(const WorkbookBytes& bytes, const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   WorkbookParts parts = ReadWorkbookParts(archive);
   SheetNames names;
@@ -530,7 +530,7 @@ SheetNames XlsxSheetNames(std::string_view bytes, const WorkbookLimits& limits) 
   return names;
 }
 
-WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,
+WorkbookError ReadXlsxSheet(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,
                             const WorkbookLimits& limits) {
   const ZipEntries archive(bytes, limits);
   WorkbookParts parts = ReadWorkbookParts(archive);
@@ -558,7 +558,7 @@ WorkbookError ReadXlsxSheet(std::string_view bytes, std::size_t sheet, TableBuil
   sources.styles = part("styles");
   sources.shared_strings = part("sharedStrings");
   return ReadSheet(sources, parts.workbook.sheets[sheet].name, parts.workbook.date1904, table,
-                   MostRecordBytes(limits, bytes.size()));
+                   MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)));
 }
 
 WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,

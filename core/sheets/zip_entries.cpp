@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace mirn {
@@ -20,12 +22,82 @@ WorkbookError ErrorOfZip(int code) {
   }
 }
 
+// An archive read where its file lies, through WorkbookBytes::read: what
+// libzip asks of a source it may seek in.
+struct FileSource {
+  const WorkbookBytes* bytes;
+  std::uint64_t at = 0;
+  zip_error_t error;
+};
+
+zip_int64_t FileSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* file = static_cast<FileSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      file->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::uint64_t size = std::min<std::uint64_t>(length, file->bytes->size - std::min(file->at, file->bytes->size));
+      if (size > 0 && !file->bytes->read(file->at, static_cast<std::size_t>(size), static_cast<char*>(data))) {
+        zip_error_set(&file->error, ZIP_ER_READ, EIO);
+        return -1;
+      }
+      file->at += size;
+      return static_cast<zip_int64_t>(size);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = file->bytes->size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&file->error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&file->error);
+      delete file;
+      return 0;
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t at =
+          zip_source_seek_compute_offset(file->at, file->bytes->size, data, length, &file->error);
+      if (at < 0) return -1;
+      file->at = static_cast<std::uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(file->at);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                                            -1);
+    default:
+      zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+zip_source_t* SourceOf(const WorkbookBytes& bytes, zip_error_t* error) {
+  if (!bytes.read) return zip_source_buffer_create(bytes.held.data(), bytes.held.size(), 0, error);
+  auto* file = new FileSource{&bytes, 0, {}};
+  zip_error_init(&file->error);
+  zip_source_t* source = zip_source_function_create(FileSourceCall, file, error);
+  if (source == nullptr) {
+    zip_error_fini(&file->error);
+    delete file;
+  }
+  return source;
+}
+
 }  // namespace
 
-ZipEntries::ZipEntries(std::string_view bytes, const WorkbookLimits& limits) : limits_(limits) {
+ZipEntries::ZipEntries(const WorkbookBytes& bytes, const WorkbookLimits& limits) : limits_(limits) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_source_t* source = SourceOf(bytes, &error);
   if (source != nullptr) {
     archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (archive_ == nullptr) zip_source_free(source);

@@ -16,8 +16,10 @@ namespace mirn {
 
 class ZipEntries {
  public:
-  // Opens the archive `bytes`, which must outlive this object.
-  ZipEntries(std::string_view bytes, const WorkbookLimits& limits);
+  // Opens the archive `bytes`, which must outlive this object (as must the
+  // file they are read from, when they are not held). The archive is read
+  // by one thread at a time.
+  ZipEntries(const WorkbookBytes& bytes, const WorkbookLimits& limits);
   ~ZipEntries();
   ZipEntries(const ZipEntries&) = delete;
   ZipEntries& operator=(const ZipEntries&) = delete;

@@ -77,7 +77,7 @@ TEST(BatchMessageLines, InEnglishEveryLineIsTheCataloguesEnglish) {
        "",
        "mirn-convert: standard input: the source holds characters Shift-JIS cannot hold; they are "
        "read as 〓\ncharacters not in Shift-JIS (read as 〓): 3\n  heading line field 2 😀 "
-       "(U+1F600)\n  record 4 field 1 𠮷 (U+20BB7)\n  1 more characters\n"},
+       "(U+1F600)\n  record 4 field 1 𠮷 (U+20BB7)\n  1 more\n"},
       {"a sheet named that is not there",
        "ブックに指定のシートがありません。「請求」\nシート:\n1: 名簿", "",
        "mirn-convert: standard input: the workbook has no sheet \"請求\"\nsheets:\n1: 名簿\n"},

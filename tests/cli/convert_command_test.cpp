@@ -451,17 +451,18 @@ std::string QuotedValues(std::size_t from, std::size_t to, const std::string& pr
 }
 
 // A record wider than 99 fields: the default items stop at column 99 and
-// say how many fields were left out; an explicit column 99 writes field 99.
+// say how many fields were left out, a warning (status 1); an explicit
+// column 99 writes field 99.
 TEST(ConvertCommand, RecordsOfMoreThanNinetyEightFields) {
   ScratchDir dir;
   const std::string source = dir.Write("wide.csv", Fields(120, "a") + "\r\n" + Fields(120, "b") + "\r\n");
   const std::string dest = dir.File("out.mrs");
 
   const CommandRun defaults = RunCommand({source, dest});
-  EXPECT_EQ(defaults.status, kExitOk);
+  EXPECT_EQ(defaults.status, kExitWarnings);
   EXPECT_EQ(defaults.err,
-            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, 21 "
-            "fields are left out (give --columns to choose others)\n");
+            HeadingsHint(source) + "mirn-convert: warning: record 1 has 120 fields; the items stop at column 99, leaving "
+            "out 21 of them (give --columns to choose others)\n");
   EXPECT_EQ(ReadBytes(dest), QuotedValues(1, 99, "a") + "\r\n" + QuotedValues(1, 99, "b") + "\r\n");
 
   for (const char* columns : {"99,100", "99,98"}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <regex>
 #include <set>
 
 #include "core/convert/source_check.h"
@@ -10,6 +11,7 @@
 #include "core/read/source_kind.h"
 #include "core/platform/file_error.h"
 #include "core/settings/own_files.h"
+#include "core/text/fill_in.h"
 #include "core/sheets/workbook.h"
 #include "core/commands/take_source_bytes.h"
 #include "core/commands/write_dest_file.h"
@@ -121,6 +123,31 @@ TEST(Catalogue, ANoteIsWordedWithItsValues) {
                 "  1 more"}));
 }
 
+// Where a count is 1 the English still reads right: no "1 fields" or
+// "1 more characters".
+TEST(Catalogue, TheEnglishCountsReadRightForOne) {
+  std::vector<std::string> lines;
+  for (const std::size_t common : {1, 2}) {
+    SourceCheck check;
+    check.record_count = 3;
+    check.least_fields = 1;
+    check.common_fields = common;
+    check.most_fields = 2;
+    check.other_width.Add({3, 3 - common});  // a record of the other count: 2, or 1
+    check.unmapped_count = 2;
+    check.unmapped = {{1, 1, U'\U0001F600'}};
+    for (std::string& line : CheckReportLines(check, true, ReportWordsOf(Language::kEnglish))) {
+      lines.push_back(std::move(line));
+    }
+  }
+  lines.push_back(Say(Language::kEnglish, Msg::kWideRecordOne, {"100", "99", "1"}));
+  lines.push_back(Say(Language::kEnglish, Msg::kMoreCharacters, {"1"}));
+  const std::regex one_plural(R"((^|\D)1 (more )?(fields|characters|records)\b)");
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(std::regex_search(line, one_plural)) << line;
+  }
+}
+
 // The charsets of contact cards, in the words of either report.
 TEST(Catalogue, TheCardsCharsetsAreNamedInEitherLanguage) {
   const std::vector<CharsetUse> uses = {{EncodingName(SourceEncoding::kCp932), 3, 1, 0},
@@ -187,7 +214,7 @@ TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
   }
   texts.push_back(WorkbookErrorMessage(WorkbookError::kNoSheet) + "「Bills」");
   for (int code = static_cast<int>(FileErrorCode::kNotRegularFile);
-       code <= static_cast<int>(FileErrorCode::kReadSequentially); ++code) {
+       code <= static_cast<int>(kLastOwnCode); ++code) {
     texts.push_back(OwnFileError(static_cast<FileErrorCode>(code)).Japanese());
   }
   for (int errnum = 1; errnum < 134; ++errnum) texts.push_back(FileErrorOf(errnum).Japanese());

@@ -248,6 +248,27 @@ TEST(OptionTable, AJapaneseLocaleGetsTheHelpInJapanese) {
   for (std::string line; std::getline(all, line);) EXPECT_LE(TerminalColumns(line), 79u) << line;
 }
 
+// In either language a synopsis line that wraps goes on under the first
+// option after the program's name, as "usage: " or "使い方: " leaves it,
+// and every command starts under the first one's program name.
+TEST(OptionTable, TheSynopsisLinesUpInEitherLanguage) {
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    const std::string synopsis = HelpSynopsisText(language);
+    SCOPED_TRACE(synopsis);
+    const std::size_t program = synopsis.find("mirn-convert ");
+    ASSERT_NE(program, std::string::npos);
+    const std::size_t program_column = TerminalColumns(synopsis.substr(0, program));
+    const std::size_t options_column = program_column + std::string("mirn-convert ").size();
+    std::istringstream lines(synopsis.substr(synopsis.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+      SCOPED_TRACE(line);
+      const std::size_t text = line.find_first_not_of(' ');
+      ASSERT_NE(text, std::string::npos);
+      EXPECT_EQ(text, line.compare(text, 13, "mirn-convert ") == 0 ? program_column : options_column);
+    }
+  }
+}
+
 // The Japanese manual page has the same synopsis and every option, in
 // Japanese.
 TEST(OptionTable, TheJapaneseManualPageHasEveryOption) {

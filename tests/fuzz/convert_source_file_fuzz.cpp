@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const mirn::FileConvertReport got =
       mirn::ConvertSourceFile(store, handle, file.size(), separator, plan, streamed, options);
 
-  FUZZ_CHECK(got.read_error.ok());
+  FUZZ_CHECK(got.ok());
   FUZZ_CHECK(streamed.bytes_ == whole.bytes_);
   FUZZ_CHECK(got.converted.records_done == want.records_done);
   FUZZ_CHECK(got.converted.missing_values == want.missing_values);

@@ -1,16 +1,61 @@
 // Workbooks and contact cards from random bytes: whatever the archive, the
 // XML or the cards hold, reading ends with records or a refusal, never a
 // crash, and records always have the one width the table has (contact cards
-// a column per heading), as the splitter of either mode counts them.
+// a column per heading), as the splitter of either mode counts them. A
+// workbook or card file converted while it is read (from a file, the
+// columns given) writes what it gives read whole and converted, or leaves
+// the work to that reading.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/convert/shared_data.h"
 #include "core/fields/split_line.h"
+#include "core/commands/read_source_file.h"
 #include "core/commands/table_source.h"
+#include "core/commands/write_dest_file.h"
 #include "core/sheets/vcard.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
+
+namespace {
+
+// The bytes written from the file `bytes` read whole, or converted as it is
+// read (nothing when that is left to the whole reading), with the messages.
+std::optional<std::string> Written(std::string_view bytes, bool comma_mode, bool as_read) {
+  mirn::testing::MemoryFileStore files;
+  files.files["/f/in"] = std::string(bytes);
+  mirn::SharedData data;
+  data.ConvMode = comma_mode ? mirn::kCommaMode : mirn::kTabMode;
+  data.SrcFileName = "/f/in";
+  mirn::testing::RecordingDesktop desktop;
+  const mirn::ColumnPlan plan = mirn::PlanFromColumns({1, 3, 2});
+  std::optional<mirn::WriteReport> report;
+  if (as_read) {
+    report = mirn::WriteDestFileFromSource(data, plan, "/f/out", desktop, {}, files);
+    if (!report) {
+      FUZZ_CHECK(desktop.messages.empty());
+      FUZZ_CHECK(files.files.size() == 1);
+      return std::nullopt;
+    }
+  } else {
+    if (!mirn::ReadSourceFile(data, "/f/in", desktop, files)) return std::string("refused");
+    report = mirn::WriteDestFile(data, plan, "/f/out", desktop, {}, files);
+  }
+  std::string all = files.files["/f/out"] + "\n" + std::to_string(report->error_count) + " " +
+                    std::to_string(data.SrcReading.left_out_count) + "\n";
+  for (const std::string& message : desktop.MessageTexts()) all += message + "\n";
+  for (const mirn::LeftOutNote& note : data.SrcReading.left_out) {
+    all += std::to_string(static_cast<int>(note.kind));
+    for (const std::string& value : note.values) all += " " + value;
+    all += "\n";
+  }
+  for (const std::string& field : report->last_record.ToVector()) all += field + "\t";
+  return all;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -47,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mirn::SplitLine(shared.SrcLines[r], separator, fields);
     if (width == 0) width = fields.count();
     FUZZ_CHECK(fields.count() == width || (width == 1 && fields.count() == 2));
+  }
+  // Converted as it is read, a workbook or card file writes what it writes
+  // read whole (a small one, so that a bomb's inflating ends soon).
+  if (mirn::SourceKindOf(bytes) != mirn::SourceKind::kText && bytes.size() < 4096) {
+    if (const std::optional<std::string> as_read = Written(bytes, comma_mode, true)) {
+      FUZZ_CHECK(*as_read == Written(bytes, comma_mode, false));
+    }
   }
   return 0;
 }

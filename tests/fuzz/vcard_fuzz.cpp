@@ -5,7 +5,9 @@
 // of UTF-8. And whatever stands between them, a well-formed card before the
 // bytes and one after them (behind an END) are read, the first as record 1,
 // the last as the last record. Read in blocks of any size, on any number of
-// threads, the file gives the same records and notes as read whole.
+// threads, the file gives the same records and notes as read whole; so does
+// the file read where it lies, block by block.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,10 +69,26 @@ std::vector<std::string> CheckedDisplayNames(std::string_view file, bool comma_m
 
 // Reads `file` in blocks of `block_bytes` on `threads` threads: the
 // records, the notes and what the reading says of itself.
+// Read where the file lies (a file other than UTF-16) when `from_file`.
 std::string ReadInBlocks(std::string_view file, bool comma_mode, std::size_t block_bytes,
-                         std::size_t threads) {
+                         std::size_t threads, bool from_file = false) {
   mirn::TableBuilder table(comma_mode);
-  const mirn::CardsRead read = mirn::ReadVcards(file, table, {block_bytes, threads});
+  mirn::CardsRead read;
+  if (from_file) {
+    mirn::CardFile cards;
+    cards.begin = file.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    cards.size = file.size();
+    cards.read = [file](std::uint64_t from, std::uint64_t to, std::string* onto) {
+      onto->append(file.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+      return true;
+    };
+    const std::optional<mirn::CardsRead> found =
+        mirn::ReadVcardFile(cards, table, {block_bytes, threads});
+    FUZZ_CHECK(found.has_value());
+    read = *found;
+  } else {
+    read = mirn::ReadVcards(file, table, {block_bytes, threads});
+  }
   const mirn::TableText text = std::move(table).Finish();
   std::string all = std::to_string(read.cards) + " " + read.encoding_name + " " +
                     std::to_string(static_cast<int>(read.encoding)) + " " +
@@ -95,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string whole = ReadInBlocks(bytes, comma_mode, size, 1);
   FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, 1, 1) == whole);
   FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, 1 + data[0] % 64, 3) == whole);
+  // Read where it lies, block by block, the file reads alike.
+  if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
+    FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, 1 + data[0] % 64, 3, true) == whole);
+    FUZZ_CHECK(ReadInBlocks(bytes, comma_mode, size, 1, true) == whole);
+  }
 
   const std::string framed = "BEGIN:VCARD\r\nFN:first\r\nEND:VCARD\r\n" + std::string(bytes) +
                              "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:last\r\nEND:VCARD\r\n";

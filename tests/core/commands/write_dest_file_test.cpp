@@ -133,6 +133,7 @@ TEST(WriteDestFile, AFileThatCannotBeCreatedIsReportedOnce) {
   ScratchDir dir;
   ::mkdir(dir.File("sub").c_str(), 0755);
   ::mkdir(dir.File("ro").c_str(), 0755);
+  dir.Write("plain", "x");
   struct Case {
     const char* name;
     std::string file_name;
@@ -144,6 +145,10 @@ TEST(WriteDestFile, AFileThatCannotBeCreatedIsReportedOnce) {
       {"missing directory", dir.File("nowhere/out.mrs"), 0,
        "変換先ファイルは作成しませんでした。\n指定されたディレクトリが見つかりません。\n" +
            dir.File("nowhere/out.mrs")},
+      // Nothing can stand there: no file was kept.
+      {"a name under a regular file", dir.File("plain/out.mrs"), 0,
+       "変換先ファイルは作成しませんでした。\nパスの途中にディレクトリでないものがあります。\n" +
+           dir.File("plain/out.mrs")},
       {"a directory", dir.File("sub"), 0,
        "変換先ファイルは置き換えませんでした（元のままです）。\n同じ名前のディレクトリがあります。\n" +
            dir.File("sub")},

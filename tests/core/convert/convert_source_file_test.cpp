@@ -37,7 +37,7 @@ struct Conversion {
   std::string bytes;
   ConvertReport report;
   std::string last_record;
-  FileError read_error;
+  PartRead read_error;
 };
 
 // The file's records held whole, converted: what the file's conversion must give.
@@ -66,7 +66,7 @@ Conversion FromFile(FileStore& files, const std::string& name, std::uint64_t siz
   const FileConvertReport report =
       ConvertSourceFile(files, handle, size, separator, plan, sink, options);
   files.Close(handle);
-  return {sink.bytes_, report.converted, report.last_record, report.read_error};
+  return {sink.bytes_, report.converted, report.last_record, report.read()};
 }
 
 // The file "/in" of `store` read as `text` and converted straight from the
@@ -93,7 +93,7 @@ BlockConversion InBlocks(FileStore& store, std::uint64_t size, const SourceText&
 }
 
 void ExpectSame(const Conversion& got, const Conversion& want) {
-  EXPECT_TRUE(got.read_error.ok()) << got.read_error.English();
+  EXPECT_TRUE(got.read_error.ok()) << got.read_error.error.English();
   EXPECT_EQ(got.bytes, want.bytes);
   EXPECT_EQ(got.report.records_done, want.report.records_done);
   EXPECT_EQ(got.report.missing_values, want.report.missing_values);
@@ -228,7 +228,7 @@ TEST(ConvertSourceFile, UnicodeTextsGiveTheRecordsAndReportOfTheTextReadWhole) {
           SCOPED_TRACE("blocks of " + std::to_string(block));
           const auto [bytes, got] =
               InBlocks(store, file.size(), form.text, SourceRules::kMirn, block, separator, plan);
-          ExpectSame({bytes, got.converted, got.last_record, got.read_error}, want.conversion);
+          ExpectSame({bytes, got.converted, got.last_record, got.read()}, want.conversion);
           EXPECT_EQ(got.unmapped_count, want.unmapped_count);
           EXPECT_EQ(got.unmapped, want.unmapped);
         }
@@ -256,12 +256,12 @@ TEST(ConvertSourceFile, AFileTakenForUtf8ThatIsNot) {
     options.block_bytes = 100;
     options.threads = 4;
     EXPECT_EQ(
-        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
-        FileErrorCode::kNotUtf8)
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_instead,
+        ReadInstead::kWholeNotUtf8)
         << "at " << at;
     options.text.strict_utf8 = false;
     EXPECT_TRUE(
-        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.ok());
+        ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).ok());
   }
 }
 
@@ -283,7 +283,7 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
     ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
     StringSink sink;
     EXPECT_TRUE(
-        ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).read_error.ok());
+        ConvertSourceFile(store, handle, file.size(), ',', plan, sink, options).ok());
     std::string want;
     for (int i = 0; i < 200; ++i) want += "\"tokyo\",\"" + std::to_string(i) + "\"\r\n";
     EXPECT_EQ(sink.bytes_, want);
@@ -298,8 +298,8 @@ TEST(ConvertSourceFile, AFileTakenForAsciiThatIsNot) {
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
       StringSink sink;
       EXPECT_EQ(
-          ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_error.code,
-          FileErrorCode::kNotAscii)
+          ConvertSourceFile(store, handle, broken.size(), ',', plan, sink, options).read_instead,
+          ReadInstead::kWholeNotAscii)
           << "at " << at;
     }
   }
@@ -369,7 +369,7 @@ TEST(ConvertSourceFile, AHandleWithoutOffsetsIsAReadError) {
   MemoryFileStore store;
   store.files["/in"] = "a,b\r\n";
   testing::OffsetlessFileStore offsetless(store);
-  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.errnum, ESPIPE);
+  EXPECT_EQ(FromFile(offsetless, "/in", 5, ',', Plan({1}), 0, 1).read_error.error.errnum, ESPIPE);
 }
 
 // A read that fails, whichever it is, is the conversion's error: the bytes
@@ -395,7 +395,7 @@ TEST(ConvertSourceFile, EveryFailedReadIsTheError) {
       FaultyFileStore failing(store);
       failing.fail_at = fail_at;
       failing.fail_error = EIO;
-      EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error.errnum,
+      EXPECT_EQ(FromFile(failing, "/in", file.size(), ',', plan, 256, 4, rules).read_error.error.errnum,
                 EIO)
           << "failing read " << fail_at;
     }
@@ -450,7 +450,7 @@ TEST(ConvertSourceFile, AFileThatShrankOrGrewMeanwhile) {
   for (const std::uint64_t size : {file.size() + 4, file.size() - 3, std::uint64_t{1} << 40}) {
     for (const std::size_t block : {4u, 1000u}) {
       for (const SourceRules rules : {SourceRules::kMirn, SourceRules::kSheet}) {
-        EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2, rules).read_error.code,
+        EXPECT_EQ(FromFile(store, "/in", size, ',', plan, block, 2, rules).read_error.error.code,
                   FileErrorCode::kSourceChanged)
             << "size " << size << ", blocks of " << block;
       }
@@ -559,7 +559,7 @@ void ExpectSheetFileLikeWhole(const std::vector<std::string>& texts,
           SCOPED_TRACE("blocks of " + std::to_string(block));
           const auto [bytes, got] =
               InBlocks(store, file.size(), form.text, SourceRules::kSheet, block, separator, plan);
-          ExpectSame({bytes, got.converted, got.last_record, got.read_error}, want);
+          ExpectSame({bytes, got.converted, got.last_record, got.read()}, want);
           EXPECT_EQ(got.converted.odd_quote_records, want.report.odd_quote_records);
           EXPECT_EQ(got.joined_records, data.SrcReading.joined_records);
           EXPECT_EQ(got.unmapped_count, data.SrcReading.unmapped_count);

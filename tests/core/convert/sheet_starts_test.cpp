@@ -92,13 +92,13 @@ class SequentialSheetStarts {
 
   // Waits until the records of block b are known: ok() with them in
   // *block, or why the pass failed (or that it was stopped).
-  FileError WaitFor(std::size_t b, Block* block) const {
+  PartRead WaitFor(std::size_t b, Block* block) const {
     const std::uint64_t hi =
         std::min<std::uint64_t>(text_.begin + std::uint64_t{step_} * (b + 1), end_);
     std::unique_lock<std::mutex> lock(mutex_);
     passed_.wait(lock, [&] { return done_ || stopped_ || decided_ >= hi; });
     if (!error_.ok()) return error_;
-    if (!done_ && decided_ < hi) return OwnFileError(FileErrorCode::kRecordsNotAsFound);
+    if (!done_ && decided_ < hi) return ReadInstead::kWholeRecordsNotAsFound;
     // Every record start below decided_ is known, and one lies at or past
     // hi (or the pass is done): the blocks up to it are written no more.
     block->first = first_[b];
@@ -116,12 +116,12 @@ class SequentialSheetStarts {
 
  private:
   void RunPass() {
-    FileError error;
+    PartRead error;
     try {
       error = Pass();
     } catch (...) {
       failure_ = std::current_exception();
-      error = OwnFileError(FileErrorCode::kRecordsNotAsFound);
+      error = ReadInstead::kWholeRecordsNotAsFound;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = std::move(error);
@@ -157,7 +157,7 @@ class SequentialSheetStarts {
     const std::size_t count = first_.size();
     const char separator = separator_;
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const TextUnits units(text.encoding);
+    const SourceUnits units(text.encoding);
     const std::size_t unit = units.size();
     std::size_t record_block = 0;  // where the record read begins
     // Every record start below it is known: a record starts there. The line
@@ -376,7 +376,7 @@ class SequentialSheetStarts {
   std::uint64_t decided_ = 0;
   bool done_ = false;
   bool stopped_ = false;
-  FileError error_;
+  PartRead error_;
   std::exception_ptr failure_;
   std::thread thread_;
 };
@@ -385,7 +385,7 @@ class SequentialSheetStarts {
 // What a pass found for each block, or the error it ended with.
 struct Found {
   std::vector<SheetStarts::Block> blocks;
-  FileError error;
+  PartRead error;
 };
 
 struct Layout {
@@ -424,7 +424,7 @@ Found OnThreads(FileStore& store, FileHandle handle, const Layout& layout, char 
   SheetStarts starts(store, handle, layout.text, layout.end, layout.step, layout.count,
                      separator);
   std::vector<SheetStarts::Block> blocks(layout.count);
-  std::vector<FileError> errors(layout.count);
+  std::vector<PartRead> errors(layout.count);
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     SheetStarts::Scratch scratch;
@@ -448,8 +448,8 @@ Found OnThreads(FileStore& store, FileHandle handle, const Layout& layout, char 
 }
 
 void ExpectSameBlocks(const Found& got, const Found& want) {
-  ASSERT_TRUE(want.error.ok()) << want.error.English();
-  ASSERT_TRUE(got.error.ok()) << got.error.English();
+  ASSERT_TRUE(want.error.ok()) << want.error.error.English();
+  ASSERT_TRUE(got.error.ok()) << got.error.error.English();
   ASSERT_EQ(got.blocks.size(), want.blocks.size());
   for (std::size_t b = 0; b < want.blocks.size(); ++b) {
     EXPECT_EQ(got.blocks[b].first, want.blocks[b].first) << "block " << b;
@@ -520,7 +520,7 @@ TEST(SheetStarts, TheScansOnManyThreadsFindWhatTheOnePassFound) {
       store.files["/in"] = file;
       FileHandle handle = -1;
       ASSERT_EQ(store.OpenForReading("/in", true, &handle), 0);
-      const std::size_t unit = TextUnits(form.encoding).size();
+      const std::size_t unit = SourceUnits(form.encoding).size();
       for (const std::size_t step : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 64u, 66u, 130u, 1000u}) {
         if (step % unit != 0) continue;
         SCOPED_TRACE(::testing::PrintToString(file) + ", blocks of " + std::to_string(step));
@@ -551,7 +551,7 @@ TEST(SheetStarts, AStopEndsTheWaiting) {
   starts.Stop();
   SheetStarts::Scratch scratch;
   SheetStarts::Block block;
-  EXPECT_EQ(starts.WaitFor(0, scratch, &block).code, FileErrorCode::kRecordsNotAsFound);
+  EXPECT_EQ(starts.WaitFor(0, scratch, &block).instead, ReadInstead::kWholeRecordsNotAsFound);
   store.Close(handle);
 }
 
@@ -576,7 +576,7 @@ TEST(SheetStarts, AConversionStoppedMidwayEnds) {
   testing::StringSink whole;
   const FileConvertReport all =
       ConvertSourceFile(store, handle, file.size(), ',', plan, whole, options);
-  ASSERT_TRUE(all.read_error.ok());
+  ASSERT_TRUE(all.ok());
   EXPECT_EQ(all.converted.records_done, 400u);
   EXPECT_EQ(all.joined_records, 400u);
   int calls = 0;

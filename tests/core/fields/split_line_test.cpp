@@ -112,9 +112,20 @@ Values ViewValues(const FieldViews& fields) {
   return values;
 }
 
+// The writer's split, run with each set of instructions it is built for.
+class FieldViewsWith : public ::testing::TestWithParam<FieldViews::Instructions> {
+ protected:
+  void SetUp() override {
+    if (!FieldViews::UseInstructions(GetParam())) {
+      GTEST_SKIP() << "this build or this processor has no such instructions";
+    }
+  }
+  void TearDown() override { FieldViews::UseInstructions(FieldViews::Instructions::kWidest); }
+};
+
 // The writer's split stops after the highest column it needs; the fields it
 // keeps are those of the whole split, and the count is exact below the limit.
-TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
+TEST_P(FieldViewsWith, SplitsOnlyAsFarAsTheLimit) {
   struct LimitCase {
     const char* name;
     std::string_view line;
@@ -151,16 +162,16 @@ TEST(FieldViews, SplitsOnlyAsFarAsTheLimit) {
   }
 }
 
-// The writer's split notes where a line's quotes, commas and TABs are, 64
-// bytes at a time and for its first 512 bytes; past them the jumping scans go
-// on. Random lines short and long, cut at every field, against the split of
-// the whole line; and the parity of the quotes it counts on the way.
-TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
+// The writer's split walks a line's quotes, commas and TABs 64 bytes at a
+// time, a field's quotes and its closing comma often in different steps.
+// Random lines short and long, cut at every field, against the split of the
+// whole line; and the parity of the quotes it counts on the way.
+TEST_P(FieldViewsWith, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
   const std::vector<std::string> pieces = {
       "a", "\"", ",", "\t", "\",", "\"\"", " ", "\x95\x5C", "\x83\x5C\x83\x5C",
       std::string(63, 'x'), std::string(64, 'y'), std::string(200, 'z'), std::string(1, '\0')};
   // A closing quote as the last byte of a 64-byte word, its comma in the
-  // next word; also at the end of the marked bytes and just past them.
+  // next word; also further on in long lines.
   std::vector<std::string> lines;
   for (const std::size_t at : {63, 127, 511, 512}) {
     lines.push_back("\"" + std::string(at - 1, 'q') + "\",b,\"c\"\",d");
@@ -188,11 +199,23 @@ TEST(FieldViews, RandomLinesOfEveryLengthAgreeWithTheWholeSplit) {
                             whole.begin() + static_cast<std::ptrdiff_t>(std::min(limit, whole.size())));
       ASSERT_EQ(ViewValues(fields), expected) << "limit " << limit;
       ASSERT_EQ(fields.odd_quotes(), odd) << "limit " << limit;
+      // The same record found in a text by its line end, or by the text's
+      // end, as the conversion straight from a file splits it.
+      for (const std::string_view after : {"", "\r\nx,\"y", "\n\"", "\r"}) {
+        const std::string text = "a\"," + line + std::string(after);
+        const char* const record = text.data() + 3;
+        ASSERT_EQ(fields.SplitRecordAt(text.data(), record, text.data() + text.size(), separator,
+                                       limit),
+                  line.size())
+            << "limit " << limit << " before " << ::testing::PrintToString(after);
+        ASSERT_EQ(ViewValues(fields), expected) << "limit " << limit;
+        ASSERT_EQ(fields.odd_quotes(), odd) << "limit " << limit;
+      }
     }
   }
 }
 
-TEST(FieldViews, JoinedFieldsStayValidWhileTheLineIsSplit) {
+TEST_P(FieldViewsWith, JoinedFieldsStayValidWhileTheLineIsSplit) {
   // Many joined fields: the buffer that holds them must not move under the
   // views taken before.
   std::string line;
@@ -205,7 +228,26 @@ TEST(FieldViews, JoinedFieldsStayValidWhileTheLineIsSplit) {
   fields.Split("short\"one\"", ',', 5);
   fields.Split(line, ',', 500);
   EXPECT_EQ(ViewValues(fields), expected);
+  // The same line found by its end in a text that goes on.
+  const std::string text = "short\"one\"\r\n" + line + "\r\n" + line;
+  fields.SplitRecordAt(text.data(), text.data(), text.data() + text.size(), ',', 5);
+  EXPECT_EQ(fields.SplitRecordAt(text.data(), text.data() + 12, text.data() + text.size(), ',',
+                                 500),
+            line.size());
+  EXPECT_EQ(ViewValues(fields), expected);
 }
+
+std::string SetName(const ::testing::TestParamInfo<FieldViews::Instructions>& info) {
+  const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith,
+                         ::testing::Values(FieldViews::Instructions::kScalar,
+                                           FieldViews::Instructions::kSse2,
+                                           FieldViews::Instructions::kAvx2,
+                                           FieldViews::Instructions::kAvx512),
+                         SetName);
 
 }  // namespace
 }  // namespace mirn

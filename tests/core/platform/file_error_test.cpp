@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/platform/file_store.h"
-#include "core/read/read_in_parts.h"
 
 namespace mirn {
 namespace {
@@ -46,11 +45,9 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
        "another program is rewriting the settings file"},
       {FileErrorOf(kNotRegularFile), FileErrorCode::kNotRegularFile,
        "通常のファイルではありません。", "not a regular file"},
-      {FileErrorOf(kReadSequentially), FileErrorCode::kReadSequentially,
-       "ファイルを先頭から順に読み直します。", "the file is read again from its start"},
       // Next to our own codes, but no code of ours: the system's, as it said.
       {FileErrorOf(kOwnCodeBase - 1), FileErrorCode::kSystem, nullptr, nullptr},
-      {FileErrorOf(StoreCodeOf(FileErrorCode::kReadSequentially) + 1), FileErrorCode::kSystem,
+      {FileErrorOf(StoreCodeOf(kLastOwnCode) + 1), FileErrorCode::kSystem,
        nullptr, nullptr},
       {OwnFileError(FileErrorCode::kSourceChanged), FileErrorCode::kSourceChanged,
        "変換元ファイルが、読み込んだ後で変更されました。",
@@ -78,15 +75,14 @@ TEST(FileError, TheStoresCodesAndOurOwnConditions) {
   // Every condition of ours survives a store call's int, and no errno a
   // system gives is taken for one of them.
   for (int own = static_cast<int>(FileErrorCode::kNotRegularFile);
-       own <= static_cast<int>(FileErrorCode::kReadSequentially); ++own) {
+       own <= static_cast<int>(kLastOwnCode); ++own) {
     const auto code = static_cast<FileErrorCode>(own);
     SCOPED_TRACE(own);
     EXPECT_EQ(FileErrorOf(StoreCodeOf(code), "/f"), OwnFileError(code, "/f"));
     EXPECT_GT(StoreCodeOf(code), 4095);  // the kernel's errnos stay below 4096
   }
   // Our own conditions are no errno, whatever their number once was.
-  for (const FileErrorCode own : {FileErrorCode::kSourceChanged, FileErrorCode::kNotUtf8,
-                                  FileErrorCode::kNotAscii, FileErrorCode::kRecordsNotAsFound}) {
+  for (const FileErrorCode own : {FileErrorCode::kSourceChanged, FileErrorCode::kNotOwnFolder}) {
     EXPECT_FALSE(OwnFileError(own).Is(ENODATA));
     EXPECT_FALSE(OwnFileError(own).Is(EILSEQ));
     EXPECT_FALSE(OwnFileError(own).Japanese().empty());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,29 @@ void ExpectSame(const Read& whole, const Read& blocks) {
   EXPECT_EQ(blocks.cards.encoding_name, whole.cards.encoding_name);
 }
 
+// The file read where it lies: `fail_from`, when reached, fails the read.
+CardFile FileOf(const std::string& file, std::uint64_t fail_from = UINT64_MAX) {
+  CardFile cards;
+  cards.begin = file.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  cards.size = file.size();
+  cards.read = [&file, fail_from](std::uint64_t from, std::uint64_t to, std::string* onto) {
+    if (to > fail_from) return false;
+    onto->append(file, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    return true;
+  };
+  return cards;
+}
+
+Read ReadFileInBlocks(const std::string& file, CardBlocks blocks, bool comma_mode) {
+  TableBuilder table(comma_mode);
+  Read read;
+  const std::optional<CardsRead> cards = ReadVcardFile(FileOf(file), table, blocks);
+  EXPECT_TRUE(cards.has_value());
+  if (cards) read.cards = *cards;
+  read.table = std::move(table).Finish();
+  return read;
+}
+
 constexpr CardBlocks kWhole = {std::numeric_limits<std::size_t>::max(), 1};
 constexpr std::size_t kBlockSizes[] = {1, 5, 64, 700, 1 << 14};
 
@@ -60,6 +84,10 @@ std::size_t ExpectSameAtEveryBlockSize(const std::string& file, bool comma_mode 
       const Read blocks = ReadInBlocks(file, {size, threads}, comma_mode);
       ExpectSame(whole, blocks);
       most = std::max(most, blocks.cards.blocks);
+      if (!file.starts_with("\xFF\xFE") && !file.starts_with("\xFE\xFF")) {
+        SCOPED_TRACE("read from the file");
+        ExpectSame(whole, ReadFileInBlocks(file, {size, threads}, comma_mode));
+      }
     }
   }
   return most;
@@ -179,6 +207,19 @@ TEST(VcardBlocks, CardsAcrossTheCutsReadAsTheWholeFileReads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectSameAtEveryBlockSize(c.file);
+  }
+}
+
+// A read that fails anywhere in a file read where it lies gives nothing.
+TEST(VcardBlocks, AFileThatCannotBeReadGivesNothing) {
+  std::string file;
+  for (int n = 0; n < 200; ++n) file += "BEGIN:VCARD\r\nFN:表 " + std::to_string(n) + "\r\nEND:VCARD\r\n";
+  for (const std::uint64_t fail_from : {std::uint64_t{0}, std::uint64_t{700}, std::uint64_t{file.size() - 1}}) {
+    SCOPED_TRACE(fail_from);
+    for (const std::size_t threads : {1, 4}) {
+      TableBuilder table(true);
+      EXPECT_FALSE(ReadVcardFile(FileOf(file, fail_from), table, {64, threads}).has_value());
+    }
   }
 }
 

@@ -1,0 +1,173 @@
+// The pieces every walk over a source's units is made of, written once: the
+// classes of 64 units at a time (quotes, CRs, LFs, a bit for each), the
+// parity of the quotes up to each unit and the line rule over such a block.
+// SourceUnits (source_units.h) reads the units of each encoding with them and
+// walks from stop to stop under either rules with WalkRecords. The
+// line index of the window (LineScan), the records of the spreadsheet rules
+// (SheetStarts), the joins of quoted line breaks, the batch blocks and the
+// first line's separator all stand on these, so that they cannot differ on
+// where a quote or a line end lies. Quotes, separators and line ends are
+// single ASCII units in every encoding read here, and no other character
+// holds one of them (no UTF-8 sequence holds the byte of CR or LF, nor a
+// CP932 second byte).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/text/byte_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mirn {
+
+// A line ends at CR LF, a lone LF or a lone CR: the units (bytes, or UTF-16
+// units) the line end that begins with `first` takes, `next` being the unit
+// after it (0 when there is none); 0 when `first` ends no line.
+constexpr std::size_t LineEndUnits(char32_t first, char32_t next) {
+  if (first == '\n') return 1;
+  if (first != '\r') return 0;
+  return next == '\n' ? 2 : 1;
+}
+
+// The same for the byte at `i` of `text`.
+constexpr std::size_t LineEndLength(std::string_view text, std::size_t i) {
+  return LineEndUnits(static_cast<unsigned char>(text[i]),
+                      i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0);
+}
+
+// Where the line that begins at `from` of `text` ends (before its line end).
+inline std::size_t LineEndFrom(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const char* begin = text.data();
+  return static_cast<std::size_t>(FindEither(begin + from, begin + text.size(), '\r', '\n') -
+                                  begin);
+}
+
+// The units that decide where quoted values and records end, among up to
+// 64 units of text: bit k of each mask stands for unit k.
+struct UnitClasses {
+  std::uint64_t quote = 0;
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t stops() const { return quote | cr | lf; }
+};
+
+// Byte compares over 64 bytes, a bit for each byte equal to `c`: one byte at
+// a time (a processor without vector instructions), and sixteen at a time
+// with the vector instructions every processor of this build has. A scan
+// built for wider instructions brings compares of its own.
+struct ScalarCompares {
+  static std::uint64_t Equal(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
+    return mask;
+  }
+};
+
+#if defined(__SSE2__)
+struct Sse2Compares {
+  static std::uint64_t Equal(const char* p, char c) {
+    const __m128i v = _mm_set1_epi8(c);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      mask |= static_cast<std::uint64_t>(
+                  static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v))))
+              << (16 * i);
+    }
+    return mask;
+  }
+};
+using BuildCompares = Sse2Compares;
+#else
+using BuildCompares = ScalarCompares;
+#endif
+
+// The classes of the 64 bytes at `p`, with the compares of `Compares`:
+// always inlined, so that compares built for wider instructions are inlined
+// into the scan built for them.
+template <typename Compares = BuildCompares>
+[[gnu::always_inline]] inline UnitClasses ClassifyBytes(const char* p) {
+  return {Compares::Equal(p, '"'), Compares::Equal(p, '\r'), Compares::Equal(p, '\n')};
+}
+
+// The classes of the n <= 64 units at `from`, each of `unit` bytes (1, or
+// 2 for UTF-16 read little- or big-endian).
+inline UnitClasses ClassifyUnits(const char* from, std::size_t n, std::size_t unit,
+                                 bool big_endian) {
+  if (unit == 1 && n == 64) return ClassifyBytes(from);
+  UnitClasses classes;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (unit == 1) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto bits = [](__m128i hits) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
+    };
+    for (; n - k >= 16; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+      classes.quote |= bits(_mm_cmpeq_epi8(a, quote)) << k;
+      classes.cr |= bits(_mm_cmpeq_epi8(a, cr)) << k;
+      classes.lf |= bits(_mm_cmpeq_epi8(a, lf)) << k;
+    }
+  } else {
+    // A unit loaded as a 16-bit lane reads its bytes little-endian.
+    const auto lanes = [big_endian](std::uint16_t c) {
+      const auto lane = big_endian ? static_cast<std::uint16_t>(c << 8) : c;
+      return _mm_set1_epi16(static_cast<short>(lane));
+    };
+    const __m128i quote = lanes('"');
+    const __m128i cr = lanes('\r');
+    const __m128i lf = lanes('\n');
+    const auto bits = [](__m128i a, __m128i b) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))};
+    };
+    for (; n - k >= 16; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * k + 16));
+      classes.quote |= bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote)) << k;
+      classes.cr |= bits(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr)) << k;
+      classes.lf |= bits(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf)) << k;
+    }
+  }
+#endif
+  for (; k < n; ++k) {
+    const auto byte = [&](std::size_t b) { return static_cast<unsigned char>(from[k * unit + b]); };
+    const unsigned c =
+        unit == 1 ? byte(0) : big_endian ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (c == '"') classes.quote |= bit;
+    if (c == '\r') classes.cr |= bit;
+    if (c == '\n') classes.lf |= bit;
+  }
+  return classes;
+}
+
+// Bit i: the parity of the bits 0..i of `x` (of the quotes up to unit i).
+// A scan built for wider instructions may bring a carry-less multiply that
+// gives the same.
+constexpr std::uint64_t PrefixParity(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The line rule over a block of up to 64 units, a bit for each: the units
+// that end a line, given those that are LF and CR, and `lf_after` (the bit
+// of the block's last unit when the unit after the block is LF). A CR
+// directly followed by LF is one line end, which ends at the LF.
+constexpr std::uint64_t LineEndBits(std::uint64_t lf, std::uint64_t cr, std::uint64_t lf_after) {
+  return lf | (cr & ~((lf >> 1) | lf_after));
+}
+
+}  // namespace mirn
