@@ -124,6 +124,23 @@ inline Utf8Classes Classify64(const unsigned char* p) {
   return c;
 }
 
+// The forms a block takes begin in its first 62 bytes; one that begins in
+// its last two goes on the next.
+inline constexpr std::uint64_t kBlockLeads = (std::uint64_t{1} << 62) - 1;
+
+// The bytes of a block of ASCII and the three-byte forms of Classify64 up to
+// where its last form taken ends; 0 when it holds another form, or a
+// sequence that is not UTF-8.
+inline std::size_t BlockBytes(const Utf8Classes& c) {
+  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
+  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
+      (c.lead3 & continued) != 0) {
+    return 0;
+  }
+  const std::uint64_t after = ~c.continuation & ~kBlockLeads;
+  return after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
+}
+
 // The bytes a block may read past its 64: the ASCII runs are copied 32
 // bytes at a time.
 inline constexpr std::size_t kBlockReadsAhead = 64;
@@ -144,14 +161,8 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
     written += 64;
     return 64;
   }
-  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
-  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
-      (c.lead3 & continued) != 0) {
-    return 0;
-  }
-  constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
-  const std::uint64_t after = ~c.continuation & ~kTaken;
-  const std::size_t taken = after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
+  const std::size_t taken = BlockBytes(c);
+  if (taken == 0) return 0;
   char* w = written;  // in a register: the bytes written could be the pointer
   const auto copy_ascii = [&](std::size_t from, std::size_t to) {
     std::memcpy(w, p + from, 32);
@@ -159,7 +170,7 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
     w += to - from;
   };
   std::size_t ascii_from = 0;
-  for (std::uint64_t left = c.lead3 & kTaken; left != 0; left &= left - 1) {
+  for (std::uint64_t left = c.lead3 & kBlockLeads; left != 0; left &= left - 1) {
     const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(left));
     copy_ascii(ascii_from, at);
     ascii_from = at + 3;
@@ -183,11 +194,27 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
   }
   if (ascii_from < taken) copy_ascii(ascii_from, taken);
   written = w;
-  if ((c.lead3 & kTaken) != 0) marks.multi_byte = true;
+  if ((c.lead3 & kBlockLeads) != 0) marks.multi_byte = true;
   return taken;
 }
 
+using BlockDecoderFunction = std::size_t (*)(const unsigned char*, const std::uint16_t*, char*&,
+                                             const char*, std::size_t, DecodeMarks&);
+
+// DecodeBlock64, or the same done with the widest instructions the processor
+// runs (64-byte registers) while UseWidestInstructions allows them.
+BlockDecoderFunction BlockDecoder();
+
 }  // namespace unicode_detail
+
+// Makes the decoding and the surveys of Unicode text from now on use the
+// widest instructions the processor runs (as they do unless told otherwise),
+// or none beyond the machine's least, so that the tests run both; each gives
+// the same results. Returns the choice before.
+bool UseWidestInstructions(bool widest);
+
+// The choice UseWidestInstructions made.
+bool WidestInstructionsInUse();
 
 // Decodes the UTF-8 text from `p` up to `stop` (a sequence that begins
 // before `stop` may reach on up to `end`) into `out`, which has room for
@@ -201,6 +228,7 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
                                            std::size_t* written) {
   using unicode_detail::PutCharacter;
   const std::uint16_t* const table = Cp932EncodingTable();
+  const unicode_detail::BlockDecoderFunction decode_block = unicode_detail::BlockDecoder();
   char* w = out;
   // Blocks of 64 bytes are tried again once the general decoder has gone past
   // the one that held a form they lack.
@@ -208,7 +236,7 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
   while (p < stop) {
     if (p >= block_again && stop - p >= 64 &&
         end - p >= static_cast<std::ptrdiff_t>(64 + unicode_detail::kBlockReadsAhead)) {
-      const std::size_t taken = unicode_detail::DecodeBlock64(p, table, w, out, out_base, marks);
+      const std::size_t taken = decode_block(p, table, w, out, out_base, marks);
       p += taken;
       if (taken > 0) continue;
       block_again = p + 64;
