@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include <atomic>
+#include "core/text/instruction_sets.h"
+#include "core/text/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// GCC on x86-64 builds the writer's split for several sets of instructions.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if MIRN_WIDE_INSTRUCTION_SETS
 #include <immintrin.h>
-#define kSplitWithWideSets 1
-#else
-#define kSplitWithWideSets 0
 #endif
 
 namespace mirn {
@@ -70,10 +67,9 @@ struct Sse2Set {
 };
 #endif
 
-#if kSplitWithWideSets
-#define MIRN_AVX2_ATTRIBUTES __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
-#define MIRN_AVX512_ATTRIBUTES \
-  __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,lzcnt,popcnt")))
+#if MIRN_WIDE_INSTRUCTION_SETS
+#define MIRN_AVX2_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
+#define MIRN_AVX512_ATTRIBUTES __attribute__((target(MIRN_AVX512_TARGET)))
 struct Avx2Set {
   template <bool kFindEnd>
   MIRN_AVX2_ATTRIBUTES static Marks64 Of64(const char* p) {
@@ -210,7 +206,7 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, c
   // it.
   if (joined_.empty()) {
     const char* const after = quoted.data() + quoted.size();
-    const char* const line_end = end_at_break ? FindEither(after, end, '\r', '\n') : end;
+    const char* const line_end = end_at_break ? LineEndIn(after, end) : end;
     joined_.reserve(static_cast<std::size_t>(line_end - prefix.data()));
   }
   const std::size_t at = joined_.size();
@@ -236,7 +232,7 @@ struct FieldWalk;
 #undef MIRN_WALK_ATTRIBUTES
 #endif
 
-#if kSplitWithWideSets
+#if MIRN_WIDE_INSTRUCTION_SETS
 #define MIRN_WALK_SET Avx2Set
 #define MIRN_WALK_ATTRIBUTES MIRN_AVX2_ATTRIBUTES
 #include "core/fields/field_walk.inc"
@@ -250,74 +246,18 @@ struct FieldWalk;
 #undef MIRN_WALK_ATTRIBUTES
 #endif
 
-namespace {
-
-using Instructions = FieldViews::Instructions;
-
-bool ProcessorRuns(Instructions set) {
-  switch (set) {
-    case Instructions::kScalar:
-      return true;
-    case Instructions::kSse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case Instructions::kAvx2:
-#if kSplitWithWideSets
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kAvx512:
-#if kSplitWithWideSets
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kWidest:
-      break;
-  }
-  return false;
-}
-
-Instructions Widest() {
-  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
-    if (ProcessorRuns(set)) return set;
-  }
-  return Instructions::kScalar;
-}
-
-std::atomic<Instructions>& InstructionsUsed() {
-  static std::atomic<Instructions> used{Widest()};
-  return used;
-}
-
-}  // namespace
-
-bool FieldViews::UseInstructions(Instructions set) {
-  if (set == Instructions::kWidest) set = Widest();
-  if (!ProcessorRuns(set)) return false;
-  InstructionsUsed() = set;
-  return true;
-}
-
 template <bool kFindEnd>
 std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const char* end,
                                      char separator, std::size_t limit) {
-  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
-#if kSplitWithWideSets
-    case Instructions::kAvx512:
+  switch (InstructionsInUse()) {
+#if MIRN_WIDE_INSTRUCTION_SETS
+    case InstructionSet::kAvx512:
       return FieldWalk<Avx512Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
-    case Instructions::kAvx2:
+    case InstructionSet::kAvx2:
       return FieldWalk<Avx2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
 #if defined(__SSE2__)
-    case Instructions::kSse2:
+    case InstructionSet::kSse2:
       return FieldWalk<Sse2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
     default:

@@ -2,16 +2,13 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstring>
 #include <utility>
 
-// GCC on x86-64 builds the scan for several sets of instructions.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include "core/text/instruction_sets.h"
+
+#if MIRN_WIDE_INSTRUCTION_SETS
 #include <immintrin.h>
-#define kScanWithWideSets 1
-#else
-#define kScanWithWideSets 0
 #endif
 
 namespace mirn {
@@ -178,10 +175,9 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #endif
 #undef MIRN_SCAN_ATTRIBUTES
 
-#if kScanWithWideSets
+#if MIRN_WIDE_INSTRUCTION_SETS
 // The same loop built for the processors of the last ten years (x86-64-v3).
-#define MIRN_SCAN_ATTRIBUTES \
-  __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,fma,movbe,f16c")))
+#define MIRN_SCAN_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
 #define MIRN_SCAN_BLOCKS ScanBlocksAvx2
 #define MIRN_COMPARES Sse2Compares
 #include "core/read/line_scan_blocks.inc"
@@ -193,7 +189,7 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 // Where the processor has them: a 64-byte compare gives its mask at once, and
 // a carry-less multiply gives the prefix parity.
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt,pclmul")
+MIRN_TARGET_PRAGMA(MIRN_AVX512_TARGET)
 namespace {
 
 struct Avx512Compares {
@@ -223,71 +219,16 @@ inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
 #undef MIRN_PREFIX_PARITY
 #endif
 
-namespace {
-
-using Instructions = LineScan::Instructions;
-
-bool ProcessorRuns(Instructions set) {
-  switch (set) {
-    case Instructions::kScalar:
-      return true;
-    case Instructions::kSse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case Instructions::kAvx2:
-#if kScanWithWideSets
-      return __builtin_cpu_supports("x86-64-v3");
-#else
-      return false;
-#endif
-    case Instructions::kAvx512:
-#if kScanWithWideSets
-      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
-             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kWidest:
-      break;
-  }
-  return true;
-}
-
-Instructions Widest() {
-  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
-    if (ProcessorRuns(set)) return set;
-  }
-  return Instructions::kScalar;
-}
-
-std::atomic<Instructions>& InstructionsUsed() {
-  static std::atomic<Instructions> used{Widest()};
-  return used;
-}
-
-}  // namespace
-
-bool LineScan::UseInstructions(Instructions set) {
-  if (set == Instructions::kWidest) set = Widest();
-  if (!ProcessorRuns(set)) return false;
-  InstructionsUsed() = set;
-  return true;
-}
-
 std::size_t LineScan::Part::ScanBlocks(const char* data, std::size_t from, std::size_t to) {
-  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
-#if kScanWithWideSets
-    case Instructions::kAvx512:
+  switch (InstructionsInUse()) {
+#if MIRN_WIDE_INSTRUCTION_SETS
+    case InstructionSet::kAvx512:
       return ScanBlocksAvx512(data, from, to);
-    case Instructions::kAvx2:
+    case InstructionSet::kAvx2:
       return ScanBlocksAvx2(data, from, to);
 #endif
 #if defined(__SSE2__)
-    case Instructions::kSse2:
+    case InstructionSet::kSse2:
       return ScanBlocksSse2(data, from, to);
 #endif
     default:

@@ -38,14 +38,8 @@ class LineScan {
 
   bool out_of_memory() const;
 
-  // The sets of instructions the scan is built for, narrowest first. Each
-  // gives the same results; the widest the processor runs is the fastest.
-  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
-  // Makes every scan from now on use `set` (kWidest: the widest the
-  // processor runs, as it does unless told otherwise), so that the tests
-  // run each one. False, and nothing changed, when this build lacks `set`
-  // or this processor cannot run it.
-  static bool UseInstructions(Instructions set);
+  // The scan is built for each set of instructions; instruction_sets.h
+  // chooses the one it runs.
 
  private:
   friend class SourceLines;

@@ -44,7 +44,7 @@ class SourceUnits {
   // is CR or LF, or nothing.
   const char* FindLineEnd(const char* from, const char* to) const {
     if (size_ == 1) {
-      const char* found = FindEither(from, to, '\r', '\n');
+      const char* found = LineEndIn(from, to);
       return found == to ? nullptr : found;
     }
     const char* at = from;

@@ -16,36 +16,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text/byte_scan.h"
+#include "core/text/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace mirn {
-
-// A line ends at CR LF, a lone LF or a lone CR: the units (bytes, or UTF-16
-// units) the line end that begins with `first` takes, `next` being the unit
-// after it (0 when there is none); 0 when `first` ends no line.
-constexpr std::size_t LineEndUnits(char32_t first, char32_t next) {
-  if (first == '\n') return 1;
-  if (first != '\r') return 0;
-  return next == '\n' ? 2 : 1;
-}
-
-// The same for the byte at `i` of `text`.
-constexpr std::size_t LineEndLength(std::string_view text, std::size_t i) {
-  return LineEndUnits(static_cast<unsigned char>(text[i]),
-                      i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0);
-}
-
-// Where the line that begins at `from` of `text` ends (before its line end).
-inline std::size_t LineEndFrom(std::string_view text, std::size_t from) {
-  if (from >= text.size()) return text.size();
-  const char* begin = text.data();
-  return static_cast<std::size_t>(FindEither(begin + from, begin + text.size(), '\r', '\n') -
-                                  begin);
-}
 
 // The units that decide where quoted values and records end, among up to
 // 64 units of text: bit k of each mask stands for unit k.

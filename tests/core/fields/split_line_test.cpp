@@ -7,6 +7,7 @@
 
 #include "core/convert/split_record.h"
 #include "core/convert/shared_data.h"
+#include "tests/support/each_instruction_set.h"
 #include "tests/support/split_values.h"
 
 namespace mirn {
@@ -113,15 +114,7 @@ Values ViewValues(const FieldViews& fields) {
 }
 
 // The writer's split, run with each set of instructions it is built for.
-class FieldViewsWith : public ::testing::TestWithParam<FieldViews::Instructions> {
- protected:
-  void SetUp() override {
-    if (!FieldViews::UseInstructions(GetParam())) {
-      GTEST_SKIP() << "this build or this processor has no such instructions";
-    }
-  }
-  void TearDown() override { FieldViews::UseInstructions(FieldViews::Instructions::kWidest); }
-};
+class FieldViewsWith : public testing::WithEachInstructionSet {};
 
 // The writer's split stops after the highest column it needs; the fields it
 // keeps are those of the whole split, and the count is exact below the limit.
@@ -237,17 +230,7 @@ TEST_P(FieldViewsWith, JoinedFieldsStayValidWhileTheLineIsSplit) {
   EXPECT_EQ(ViewValues(fields), expected);
 }
 
-std::string SetName(const ::testing::TestParamInfo<FieldViews::Instructions>& info) {
-  const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
-  return names[static_cast<int>(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith,
-                         ::testing::Values(FieldViews::Instructions::kScalar,
-                                           FieldViews::Instructions::kSse2,
-                                           FieldViews::Instructions::kAvx2,
-                                           FieldViews::Instructions::kAvx512),
-                         SetName);
+INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith, MIRN_EACH_INSTRUCTION_SET);
 
 }  // namespace
 }  // namespace mirn

@@ -9,6 +9,7 @@
 
 #include "core/read/join_quoted_lines.h"
 #include "core/read/source_lines.h"
+#include "tests/support/each_instruction_set.h"
 #include "tests/support/reference_lines.h"
 
 namespace mirn {
@@ -92,15 +93,7 @@ TEST(LineScan, CutsAtLineEndsKeepTheLineRules) {
 // Random texts dense in line ends and quotes, cut anywhere into parts and
 // pieces of every size around the 64-byte blocks of the scan, scanned with
 // each set of instructions the scan is built for.
-class LineScanWith : public ::testing::TestWithParam<LineScan::Instructions> {
- protected:
-  void SetUp() override {
-    if (!LineScan::UseInstructions(GetParam())) {
-      GTEST_SKIP() << "this build or this processor has no such instructions";
-    }
-  }
-  void TearDown() override { LineScan::UseInstructions(LineScan::Instructions::kWidest); }
-};
+class LineScanWith : public testing::WithEachInstructionSet {};
 
 TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
   const char* const bits[] = {"\r\n", "\n", "\r", "\"", "ab\"c", "text of a line", "\x93\x8C",
@@ -136,17 +129,7 @@ TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
   EXPECT_LT(with_break, 360u) << "both answers are tried";
 }
 
-std::string SetName(const ::testing::TestParamInfo<LineScan::Instructions>& info) {
-  const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
-  return names[static_cast<int>(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith,
-                         ::testing::Values(LineScan::Instructions::kScalar,
-                                           LineScan::Instructions::kSse2,
-                                           LineScan::Instructions::kAvx2,
-                                           LineScan::Instructions::kAvx512),
-                         SetName);
+INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith, MIRN_EACH_INSTRUCTION_SET);
 
 // A scan whose parts leave a gap is not an index of the buffer: the buffer
 // is indexed again, whole.
