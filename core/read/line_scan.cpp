@@ -111,7 +111,7 @@ void LineScan::Part::LineEnd(std::size_t at) {
     return;
   }
   Add(at + 1);
-  quotes.LineEnd(quotes.parity);  // a line end holds no quote
+  quotes.LineEnd(walk.fields.quoted);  // a line end holds no quote
 }
 
 // The `len` bytes at `p` (at most 64) stand at offset `base` of the buffer.
@@ -133,14 +133,14 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   std::uint64_t ends = LineEndBits(lf, cr, next_is_lf ? last_bit : 0);
   if (last_undecided && (cr & last_bit) != 0) {
     ends &= ~last_bit;
-    pending_cr = true;
+    walk.pending_cr = true;
   }
 
   Block& block = blocks.back();
   block.count += WriteStarts(block.entries + block.count, base, ends);
 
   const std::uint64_t parity =
-      PrefixParity(quote_bits) ^ (quotes.parity ? ~std::uint64_t{0} : std::uint64_t{0});
+      PrefixParity(quote_bits) ^ (walk.fields.quoted ? ~std::uint64_t{0} : std::uint64_t{0});
   if (quotes.terminators == 2) {
     // The usual case: every line end of the block at once.
     std::uint64_t at_last = quotes.at_last ? ~std::uint64_t{0} : 0;
@@ -151,7 +151,7 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
       quotes.LineEnd(((parity >> __builtin_ctzll(e)) & 1) != 0);
     }
   }
-  quotes.parity = (parity >> 63) != 0;  // no quote past `len`
+  walk.fields.quoted = (parity >> 63) != 0;  // no quote past `len`
 }
 
 // The loop over whole blocks, once for each set of instructions. The narrow
@@ -281,8 +281,8 @@ void LineScan::Scan(std::size_t part_index, const char* data, std::size_t from, 
   }
   part.end = to;
   if (from == to) return;
-  if (part.pending_cr) {
-    part.pending_cr = false;
+  if (part.walk.pending_cr) {
+    part.walk.pending_cr = false;
     if (LineEndUnits('\r', data[from]) == 1) part.LineEnd(from - 1);
   }
   std::size_t at = from;

@@ -147,4 +147,73 @@ constexpr std::uint64_t LineEndBits(std::uint64_t lf, std::uint64_t cr, std::uin
   return lf | (cr & ~((lf >> 1) | lf_after));
 }
 
+// Where a walk over a text's records stands between the quotes and line ends
+// it stops at, under the rules in force. The spreadsheet rules (`sheet`): a
+// quote at the start of a field (after the separator, or at the start of a
+// record) opens a value that runs to its closing quote, a doubled quote
+// staying inside; whether a field starts at a quote shows from the unit
+// before it. The program's own rules: every quote opens or closes a quoted
+// stretch. What a line end inside quotes does (joined, or left open until a
+// later quote tells) is the walk's own.
+struct RecordFields {
+  bool sheet = true;
+  char32_t separator = ',';
+  bool quoted = false;
+  bool field_start = true;
+
+  // Units lay between the last stop and the next one, `before` the last.
+  void Between(char32_t before) {
+    if (!quoted) field_start = before == separator;
+  }
+  // A quote, `next` the unit after it: the units it takes, 2 for a doubled
+  // quote inside a value (which stays inside).
+  std::size_t Quote(char32_t next) {
+    if (!sheet) {
+      quoted = !quoted;
+      return 1;
+    }
+    if (quoted) {
+      if (next == '"') return 2;
+      quoted = false;
+    } else {
+      quoted = field_start;
+    }
+    field_start = false;
+    return 1;
+  }
+  // A line end: a field starts after it, and a value open over it stays
+  // open.
+  void LineEnd() { field_start = true; }
+  // A line end that ends the record.
+  void RecordEnd() {
+    quoted = false;
+    field_start = true;
+  }
+  // Whether a field starts after the unit `before`.
+  bool StartsAfter(char32_t before) const {
+    return before == separator || before == '\r' || before == '\n';
+  }
+};
+
+// Where a walk over a text's units stands where one piece of the text ends:
+// what it hands on to the walk of the piece after it (the next piece read,
+// the next block, the next part of a text walked on several threads). The
+// rules in force and where the fields stand; a CR the piece ends in whose
+// next unit the walk has not seen yet (a walk that never reads past its
+// piece: an LF first in the next piece makes one line end with it); the
+// units of the next piece the walk has taken already (the LF of a CR LF, the
+// second quote of a doubled quote, read past the piece's end).
+struct WalkState {
+  RecordFields fields;
+  bool pending_cr = false;
+  std::size_t taken = 0;
+
+  // After a walk of `n` bytes of units of `unit` bytes that ended at
+  // `ended` (WalkRecords) with `fields` where it left them.
+  static WalkState After(const RecordFields& fields, std::size_t ended, std::size_t n,
+                         std::size_t unit) {
+    return {fields, false, ended > n ? (ended - n) / unit : 0};
+  }
+};
+
 }  // namespace mirn
