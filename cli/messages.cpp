@@ -229,11 +229,11 @@ constexpr std::array<CatalogueEntry, static_cast<std::size_t>(Msg::kCount)> kCat
      "written empty",
      "{1} 件のレコードで列が不足しています（最初は {2} 行目の {3} 列目）。空の値を書き込みました。"},
     {Msg::kLimitNameUnsplit, MIRN_NAME_UNSPLIT_EN,
-     "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): "},
+     KindLimitHeadline(LayoutLimit::kNameUnsplit)},
     {Msg::kLimitPostalNotSeven, MIRN_POSTAL_NOT_SEVEN_EN,
-     "7 桁でない郵便番号 (vCard にはこのまま書きます): "},
+     KindLimitHeadline(LayoutLimit::kPostalNotSeven)},
     {Msg::kLimitUndefinedBytes, MIRN_UNDEFINED_BYTES_EN,
-     "シフトJIS にないバイトを含む値 (読めない文字になります): "},
+     KindLimitHeadline(LayoutLimit::kUndefinedBytes)},
     // A reason of the system we have no Japanese words for: its own.
     {Msg::kSystemReason, "{1}", "ファイルの操作に失敗しました（{1}）。"},
 }};

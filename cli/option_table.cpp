@@ -233,22 +233,6 @@ std::string Wrapped(std::string_view text, std::size_t first_column) {
   return out + '\n';
 }
 
-// The columns a terminal gives `text`: two for a full-width character, one
-// for ASCII and half-width katakana.
-std::size_t Columns(std::string_view text) {
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    // U+FF61 to U+FF9F, the half-width katakana: EF BD A1 to EF BE 9F.
-    const bool half = length == 3 && lead == 0xEF && i + 1 < text.size() &&
-                      (static_cast<unsigned char>(text[i + 1]) == 0xBD ||
-                       static_cast<unsigned char>(text[i + 1]) == 0xBE);
-    columns += length == 1 || half ? 1 : 2;
-    i += length;
-  }
-  return columns;
-}
 
 // Marks a Japanese line neither starts with nor ends with.
 bool StartsWithClosing(std::string_view text) {
@@ -293,8 +277,8 @@ std::string WrappedJapanese(std::string_view text, std::size_t first_column) {
     const std::string_view unit = text.substr(i, end - i);
     const bool joined = !pieces.empty() && !spaced &&
                         (StartsWithClosing(unit) || EndsWithOpening(pieces.back().text) ||
-                         (Columns(unit) == unit.size() && Columns(pieces.back().text) ==
-                                                              pieces.back().text.size()));
+                         (TerminalColumns(unit) == unit.size() &&
+                          TerminalColumns(pieces.back().text) == pieces.back().text.size()));
     if (joined) {
       pieces.back().text += unit;
     } else {
@@ -306,13 +290,13 @@ std::string WrappedJapanese(std::string_view text, std::size_t first_column) {
   std::string out;
   std::size_t column = first_column;
   for (const Piece& piece : pieces) {
-    const std::size_t width = Columns(piece.text) + (piece.spaced ? 1 : 0);
+    const std::size_t width = TerminalColumns(piece.text) + (piece.spaced ? 1 : 0);
     if (column > kHelpIndent && column + width > kHelpWidth) {
       out += '\n';
       out.append(kHelpIndent, ' ');
       column = kHelpIndent;
       out += piece.text;
-      column += Columns(piece.text);
+      column += TerminalColumns(piece.text);
       continue;
     }
     if (piece.spaced && column > kHelpIndent) {
@@ -520,6 +504,21 @@ std::vector<SynopsisLine> Synopsis(Language language) {
 
 }  // namespace
 
+std::size_t TerminalColumns(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // U+FF61 to U+FF9F, the half-width katakana: EF BD A1 to EF BE 9F.
+    const bool half = length == 3 && lead == 0xEF && i + 1 < text.size() &&
+                      (static_cast<unsigned char>(text[i + 1]) == 0xBD ||
+                       static_cast<unsigned char>(text[i + 1]) == 0xBE);
+    columns += length == 1 || half ? 1 : 2;
+    i += length;
+  }
+  return columns;
+}
+
 std::span<const CommandOption> CommandOptions() { return kOptions; }
 
 const CommandOption* FindCommandOption(std::string_view arg) {
@@ -533,10 +532,10 @@ const CommandOption* FindCommandOption(std::string_view arg) {
 
 std::string HelpSynopsisText(Language language) {
   const std::string_view head = language == Language::kJapanese ? "使い方: " : "usage: ";
-  const std::size_t width = Columns(head);
+  const std::size_t width = TerminalColumns(head);
   // A wrapped line goes on under the first word after the program's name,
   // wherever the head leaves that name.
-  const std::size_t indent = width + Columns("mirn-convert ");
+  const std::size_t indent = width + TerminalColumns("mirn-convert ");
   std::string text;
   for (const SynopsisLine& line : Synopsis(language)) {
     text += text.empty() ? std::string(head) : std::string(width, ' ');

@@ -4,6 +4,7 @@
 // at build time, by mirn-convert-docs). A new option is one row here.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ std::string HelpOptionsText(Language language = Language::kEnglish);
 // The OPTIONS section of the manual page, in roff, from ".SH OPTIONS" on
 // (".SH オプション" in Japanese).
 std::string ManOptionsSection(Language language = Language::kEnglish);
+
+// The columns a terminal gives UTF-8 `text`: two for a full-width
+// character, one for ASCII and half-width katakana. --help wraps by it.
+std::size_t TerminalColumns(std::string_view text);
 
 // The whole bash completion script of mirn-convert.
 std::string BashCompletionScript();

@@ -76,7 +76,7 @@ std::vector<std::string> KindLimitWarnings(const ConversionSource& data, const K
     lines.push_back(
         Prefix(data) +
         Say(Msg::kKindLimit,
-            {InMessageLanguage(KindLimitHeadline(static_cast<LayoutLimit>(limit))),
+            {InMessageLanguage(std::string(KindLimitHeadline(static_cast<LayoutLimit>(limit)))),
              std::to_string(places.count), std::to_string(places.first.record),
              std::to_string(places.first.column)}));
   }

@@ -84,20 +84,6 @@ bool SourceCheck::KindValuesClean() const {
   return true;
 }
 
-// What a destination kind cannot hold, as the check and the window word it.
-#define MIRN_NAME_UNSPLIT "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): "
-#define MIRN_POSTAL_NOT_SEVEN "7 桁でない郵便番号 (vCard にはこのまま書きます): "
-#define MIRN_UNDEFINED_BYTES "シフトJIS にないバイトを含む値 (読めない文字になります): "
-
-const char* KindLimitHeadline(LayoutLimit limit) {
-  switch (limit) {
-    case LayoutLimit::kNameUnsplit: return MIRN_NAME_UNSPLIT;
-    case LayoutLimit::kPostalNotSeven: return MIRN_POSTAL_NOT_SEVEN;
-    case LayoutLimit::kUndefinedBytes: return MIRN_UNDEFINED_BYTES;
-  }
-  return "";
-}
-
 bool SourceCheck::Safe() const {
   return short_records.count == 0 && odd_quotes.count == 0 && unmapped_count == 0 &&
          left_out_count == 0;
@@ -201,7 +187,7 @@ const ReportWords kJapaneseReportWords = {
     .bad_phone = "電話番号の桁数が 10 桁か 11 桁でない値: {1}",
     .empty_name = "氏名が空のレコード: {1}",
     .repeated = "氏名と住所が前のレコードと同じレコード: {1}",
-    .kind_limits = {MIRN_NAME_UNSPLIT "{1}", MIRN_POSTAL_NOT_SEVEN "{1}", MIRN_UNDEFINED_BYTES "{1}"},
+    .kind_limits = kKindLimitLines,
     .unmapped = "シフトJIS にない文字 (〓 に置き換え): {1}",
     .left_out = "読み取れなかった、またはそのままでは読めなかった箇所: {1}",
     .clean = "問題はありません。",
@@ -222,10 +208,6 @@ const ReportWords kJapaneseReportWords = {
     .note_wording = JapaneseWording,
     .charsets = kJapaneseCharsetWords,
 };
-
-#undef MIRN_NAME_UNSPLIT
-#undef MIRN_POSTAL_NOT_SEVEN
-#undef MIRN_UNDEFINED_BYTES
 
 namespace {
 

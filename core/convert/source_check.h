@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/convert/record_layout.h"
@@ -182,9 +183,21 @@ std::vector<std::string> UnmappedReportLines(std::size_t count,
 std::vector<std::string> LeftOutReportLines(std::size_t count, const std::vector<LeftOutNote>& first,
                                             const ReportWords& words = kJapaneseReportWords);
 
-// The headline of what a kind cannot hold, as the check reports it:
+// What a destination kind cannot hold, as the check and the window word it:
+// its headline, then {1}, how many (kJapaneseReportWords.kind_limits).
+inline constexpr std::array<std::string_view, kLayoutLimitCount> kKindLimitLines{{
+    "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): {1}",
+    "7 桁でない郵便番号 (vCard にはこのまま書きます): {1}",
+    "シフトJIS にないバイトを含む値 (読めない文字になります): {1}",
+}};
+
+// The headline alone, as the check reports it:
 // "姓と名の間に空白がない氏名 (vCard の N は姓だけになります): ".
-const char* KindLimitHeadline(LayoutLimit limit);
+constexpr std::string_view KindLimitHeadline(LayoutLimit limit) {
+  std::string_view line = kKindLimitLines[static_cast<std::size_t>(limit)];
+  line.remove_suffix(std::string_view("{1}").size());
+  return line;
+}
 
 // The encoding a reading found, as the report and the window name it: the
 // reader's own words where it has them (contact cards), else EncodingName.

@@ -201,9 +201,9 @@ TEST(Catalogue, EveryWindowTextTheCommandShowsHasItsEnglish) {
   const testing::ScopedMessageLanguage english(Language::kEnglish);
   std::vector<std::string> texts = {
       MissingColumnsMessage(12, {3, 4}),
-      KindLimitHeadline(LayoutLimit::kNameUnsplit),
-      KindLimitHeadline(LayoutLimit::kPostalNotSeven),
-      KindLimitHeadline(LayoutLimit::kUndefinedBytes),
+      std::string(KindLimitHeadline(LayoutLimit::kNameUnsplit)),
+      std::string(KindLimitHeadline(LayoutLimit::kPostalNotSeven)),
+      std::string(KindLimitHeadline(LayoutLimit::kUndefinedBytes)),
       FileErrorOf(ENOENT).JapaneseForOpening(),
       FileErrorOf(12345).Japanese(),  // the system's own words in a Japanese sentence
   };

@@ -195,19 +195,27 @@ TEST(OptionTable, HelpTextIsWrappedBesideTheOptions) {
       << text;
 }
 
-// The columns a terminal gives a line: two for a full-width character.
-std::size_t TerminalColumns(std::string_view line) {
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const unsigned char lead = static_cast<unsigned char>(line[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const bool half_katakana = length == 3 && lead == 0xEF && i + 1 < line.size() &&
-                               (static_cast<unsigned char>(line[i + 1]) == 0xBD ||
-                                static_cast<unsigned char>(line[i + 1]) == 0xBE);
-    columns += length == 1 || half_katakana ? 1 : 2;
-    i += length;
+// The columns the wrapping of --help counts: the terminal's, not the bytes'
+// nor the characters.
+TEST(OptionTable, TerminalColumnsCountFullWidthCharactersTwice) {
+  struct Case {
+    const char* text;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"--tab", 5},
+      {"東京", 4},            // three bytes each
+      {"ｶﾀｶﾅ", 4},            // half-width katakana, three bytes each: one column
+      {"｡ﾟ", 2},              // U+FF61 and U+FF9F, the first and the last of them
+      {"（）", 4},            // the full-width forms beside them: EF BC 88, EF BC 89
+      {"𠮷a", 3},             // four bytes
+      {"使い方: mirn", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TerminalColumns(c.text), c.columns);
   }
-  return columns;
 }
 
 // Under a Japanese locale --help is Japanese: the same synopsis and options,

@@ -1,6 +1,10 @@
-// A parameterized suite run once with each set of instructions the scans are
-// built for: a case skips where this build or this processor lacks its set,
-// and the widest set is back in use after it.
+// A test run once with each set of processor instructions the scans are
+// built for (instruction_sets.h chooses one for every scan): a set this build
+// or this processor lacks is skipped, and the widest is chosen again
+// afterwards.
+//   class LineScanWith : public testing::EachInstructionSet {};
+//   INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith, testing::InstructionSets(),
+//                            testing::InstructionSetName);
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +15,7 @@
 
 namespace mirn::testing {
 
-class WithEachInstructionSet : public ::testing::TestWithParam<InstructionSet> {
+class EachInstructionSet : public ::testing::TestWithParam<InstructionSet> {
  protected:
   void SetUp() override {
     if (!UseInstructions(GetParam())) {
@@ -21,16 +25,14 @@ class WithEachInstructionSet : public ::testing::TestWithParam<InstructionSet> {
   void TearDown() override { UseInstructions(InstructionSet::kWidest); }
 };
 
+inline auto InstructionSets() {
+  return ::testing::Values(InstructionSet::kScalar, InstructionSet::kSse2, InstructionSet::kAvx2,
+                           InstructionSet::kAvx512);
+}
+
 inline std::string InstructionSetName(const ::testing::TestParamInfo<InstructionSet>& info) {
   const char* const names[] = {"Widest", "Scalar", "Sse2", "Avx2", "Avx512"};
   return names[static_cast<int>(info.param)];
 }
 
 }  // namespace mirn::testing
-
-// INSTANTIATE_TEST_SUITE_P(EachSet, Suite, MIRN_EACH_INSTRUCTION_SET) for a
-// suite derived from WithEachInstructionSet.
-#define MIRN_EACH_INSTRUCTION_SET                                                           \
-  ::testing::Values(::mirn::InstructionSet::kScalar, ::mirn::InstructionSet::kSse2,        \
-                    ::mirn::InstructionSet::kAvx2, ::mirn::InstructionSet::kAvx512),       \
-      ::mirn::testing::InstructionSetName

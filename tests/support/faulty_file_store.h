@@ -21,6 +21,14 @@ inline bool IsCleanUpCall(const std::string& call) {
          call.rfind("LockHandle ", 0) == 0;
 }
 
+// The calls whose failure cannot harm the file being replaced: the folder's
+// sync after the rename, which cannot undo it; the closing of `read_file`,
+// read when all is done; and the clean-up calls above.
+inline bool IsHarmlessToFail(const std::string& call, const std::string& read_file) {
+  return call.rfind("SyncDirectory", 0) == 0 || call == "Close " + read_file ||
+         IsCleanUpCall(call);
+}
+
 class FaultyFileStore : public FileStore {
  public:
   explicit FaultyFileStore(FileStore& inner) : inner_(inner) {}

@@ -28,5 +28,8 @@ inline std::string Convert(std::string_view text, const char* to, const char* fr
 // "東京" -> "\x93\x8C\x8B\x9E"
 inline std::string Sjis(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8"); }
 inline std::string Utf8(std::string_view cp932) { return Convert(cp932, "UTF-8", "CP932"); }
+inline std::string Utf16(std::string_view utf8, bool big_endian) {
+  return Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
+}
 
 }  // namespace mirn::testing

@@ -9,30 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/read_source_file.h"
 #include "core/commands/write_dest_file.h"
-#include "tests/support/byte_difference.h"
+#include "tests/support/column_plan.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sjis.h"
+#include "tests/support/write_from_source.h"
 
 namespace mirn {
 namespace {
 
+using testing::EntriesIn;
 using testing::FaultyFileStore;
-using testing::IsCleanUpCall;
+using testing::IsHarmlessToFail;
 using testing::MemoryFileStore;
+using testing::Plan;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
 using testing::ScratchDir;
 using testing::Sjis;
-
-ColumnPlan Plan(std::vector<std::size_t> columns) {
-  std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());
-  return PlanFromColumns(list);
-}
+using testing::Utf16;
+using testing::Written;
 
 // A CP932 address list of about 3 MB, written in many blocks, with records
 // short of column 3 in several of them and a last record without a line end.
@@ -43,41 +42,6 @@ std::string LargeSource() {
                              : std::to_string(i) + Sjis(",\"山田, 太郎\",大阪\r\n");
   }
   return source + Sjis("最後,の,行");
-}
-
-std::size_t EntriesIn(const std::string& directory) {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory),
-                                                std::filesystem::directory_iterator()));
-}
-
-// What the file gives read whole and written from its records.
-struct Written {
-  std::string bytes;
-  WriteReport report;
-  std::vector<std::string> messages;
-  std::vector<std::string> last_fields;
-  SourceReading reading;
-};
-
-Written ReadWholeAndWrite(const std::string& source, const std::string& dest, char separator,
-                          const ColumnPlan& plan, const SourceReading& reading = {}) {
-  SharedData data;
-  data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
-  data.SrcReading = reading;
-  RecordingDesktop desktop;
-  EXPECT_TRUE(ReadSourceFile(data, source, desktop));
-  Written whole;
-  whole.report = WriteDestFile(data, plan, dest, desktop);
-  whole.bytes = ReadBytes(dest);
-  whole.messages = desktop.MessageTexts();
-  whole.last_fields = whole.report.last_record.ToVector();
-  EXPECT_EQ(data.SrcFieldCount(), 0u) << "the writer leaves the fields of no record";
-  whole.reading = data.SrcReading;
-  return whole;
-}
-
-std::string Utf16(std::string_view utf8, bool big_endian) {
-  return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
 }
 
 TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
@@ -145,36 +109,23 @@ TEST(WriteDestFileFromSource, TheBytesMessagesAndLastRecordOfTheFileReadWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string source = dir.Write("in.csv", c.bytes);
-    const Written whole =
-        ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator, plan, c.reading);
-
-    const std::string dest = dir.Write("dest.csv", "old");
-    SharedData data;
-    data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
-    data.SrcFileName = source;
-    data.SrcReading = c.reading;
-    RecordingDesktop desktop;
-    const std::optional<WriteReport> report =
-        WriteDestFileFromSource(data, plan, dest, desktop);
-    ASSERT_TRUE(report.has_value());
-    EXPECT_SAME_BYTES(ReadBytes(dest), whole.bytes);
-    EXPECT_EQ(desktop.MessageTexts(), whole.messages);
-    EXPECT_EQ(report->error_count, whole.report.error_count);
-    EXPECT_EQ(report->short_records, whole.report.short_records);
-    EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
-    EXPECT_EQ(report->last_record.ToVector(), whole.last_fields);
-    EXPECT_EQ(data.SrcFieldCount(), 0u);
-    EXPECT_EQ(data.SrcReading.found, c.found);
+    const Written whole = testing::ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator,
+                                                     plan, c.reading);
+    const std::optional<Written> straight = testing::WriteFromSource(
+        source, dir.Write("dest.csv", "old"), c.separator, plan, c.reading);
+    ASSERT_TRUE(straight.has_value());
+    testing::ExpectWrittenAsWhole(*straight, whole);
+    const SourceReading& found = straight->reading;
+    EXPECT_EQ(found.found, c.found);
     EXPECT_EQ(whole.reading.found, c.found);
-    EXPECT_EQ(data.SrcReading.unmapped_count, whole.reading.unmapped_count);
-    EXPECT_EQ(data.SrcReading.unmapped, whole.reading.unmapped);
-    EXPECT_EQ(data.SrcReading.rules_used, whole.reading.rules_used);
-    EXPECT_EQ(data.SrcReading.joined_records, whole.reading.joined_records);
+    EXPECT_EQ(found.unmapped_count, whole.reading.unmapped_count);
+    EXPECT_EQ(found.unmapped, whole.reading.unmapped);
+    EXPECT_EQ(found.rules_used, whole.reading.rules_used);
+    EXPECT_EQ(found.joined_records, whole.reading.joined_records);
     if (whole.reading.rules_used == SourceRules::kSheet) {
-      EXPECT_EQ(data.SrcReading.sheet_separator, whole.reading.sheet_separator);
+      EXPECT_EQ(found.sheet_separator, whole.reading.sheet_separator);
       EXPECT_GT(whole.reading.joined_records, 4000u);
     }
-    EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
   }
 }
 
@@ -299,10 +250,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
       // The directory sync comes after the rename and cannot undo it; the
       // source is closed when all is done; the clean-up of a killed run's
       // files is only a help.
-      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
-          IsCleanUpCall(call)) {
-        continue;
-      }
+      if (IsHarmlessToFail(call, source)) continue;
       SCOPED_TRACE("failing " + call);
       dir.Write(onto_source ? "in.csv" : "dest.csv", old_bytes);
       RecordingDesktop desktop;
@@ -328,14 +276,7 @@ TEST(WriteDestFileFromSource, EveryFailedStepLeavesTheOldDestination) {
 // opening takes what was converted before the source failed; the failure is
 // told as reading the source whole tells it, and nothing is written twice.
 TEST(WriteDestFileFromSource, APipeThatTookPartOfASourceThatFailed) {
-  struct Racing : MemoryFileStore {
-    int Status(const std::string& name, FileStatus* status) override {
-      if (name == "/d/pipe" && first_look) {
-        first_look = false;
-        return ENOENT;
-      }
-      return MemoryFileStore::Status(name, status);
-    }
+  struct Racing : testing::PipeAfterTheFirstLook {
     // The source fails past its first MiB (its last byte aside, which is
     // looked at first).
     int ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size,
@@ -343,7 +284,6 @@ TEST(WriteDestFileFromSource, APipeThatTookPartOfASourceThatFailed) {
       if (offset >= (1u << 20) && offset + 1 < files.at("/d/in.csv").size()) return EIO;
       return MemoryFileStore::ReadAt(file, offset, buffer, size, got);
     }
-    bool first_look = true;
   } files;
   files.files["/d/in.csv"] = LargeSource();
   files.others["/d/pipe"] = "";

@@ -4,45 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/commands/read_source_file.h"
 #include "core/commands/write_dest_file.h"
-#include "tests/support/byte_difference.h"
+#include "tests/support/column_plan.h"
 #include "tests/support/faulty_file_store.h"
-#include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/workbook_files.h"
+#include "tests/support/write_from_source.h"
 
 namespace mirn {
 namespace {
 
+using testing::EntriesIn;
 using testing::FaultyFileStore;
-using testing::IsCleanUpCall;
-using testing::MemoryFileStore;
+using testing::IsHarmlessToFail;
+using testing::Plan;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
 using testing::ScratchDir;
-
-ColumnPlan Plan(std::vector<std::size_t> columns) {
-  std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());
-  return PlanFromColumns(list);
-}
+using testing::Written;
 
 std::string DataFile(const std::string& name) {
-  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::size_t EntriesIn(const std::string& directory) {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory),
-                                                std::filesystem::directory_iterator()));
+  return ReadBytes(std::string(MIRN_TEST_DATA_DIR) + "/" + name);
 }
 
 std::string Cell(const std::string& place, const std::string& text) {
@@ -81,33 +68,6 @@ std::string OdsRows(std::size_t rows) {
     xml += "</table:table-row>";
   }
   return xml;
-}
-
-// What the file gives read whole and written from its records.
-struct Written {
-  std::string bytes;
-  WriteReport report;
-  std::vector<std::string> messages;
-  std::vector<std::string> last_fields;
-  SourceReading reading;
-  std::string record_one;
-};
-
-Written ReadWholeAndWrite(const std::string& source, const std::string& dest, char separator,
-                          const ColumnPlan& plan, const SourceReading& reading) {
-  SharedData data;
-  data.ConvMode = separator == ',' ? kCommaMode : kTabMode;
-  data.SrcReading = reading;
-  RecordingDesktop desktop;
-  EXPECT_TRUE(ReadSourceFile(data, source, desktop));
-  Written whole;
-  if (data.SrcLineCount() > 0) whole.record_one = std::string(data.SrcLines[1]);
-  whole.report = WriteDestFile(data, plan, dest, desktop);
-  whole.bytes = ReadBytes(dest);
-  whole.messages = desktop.MessageTexts();
-  whole.last_fields = whole.report.last_record.ToVector();
-  whole.reading = data.SrcReading;
-  return whole;
 }
 
 TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
@@ -158,25 +118,13 @@ TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string source = dir.Write("in", c.bytes);
-    const Written whole =
-        ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator, c.plan, c.reading);
-
-    const std::string dest = dir.Write("dest.csv", "old");
-    SharedData data;
-    data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
-    data.SrcFileName = source;
-    data.SrcReading = c.reading;
-    RecordingDesktop desktop;
-    const std::optional<WriteReport> report = WriteDestFileFromSource(data, c.plan, dest, desktop);
-    ASSERT_TRUE(report.has_value());
-    EXPECT_SAME_BYTES(ReadBytes(dest), whole.bytes);
-    EXPECT_EQ(desktop.MessageTexts(), whole.messages);
-    EXPECT_EQ(report->error_count, whole.report.error_count);
-    EXPECT_EQ(report->short_records, whole.report.short_records);
-    EXPECT_EQ(report->first_missing.record, whole.report.first_missing.record);
-    EXPECT_EQ(report->first_missing.column, whole.report.first_missing.column);
-    EXPECT_EQ(report->last_record.ToVector(), whole.last_fields);
-    const SourceReading& found = data.SrcReading;
+    const Written whole = testing::ReadWholeAndWrite(source, dir.File("whole.csv"), c.separator,
+                                                     c.plan, c.reading);
+    const std::optional<Written> straight = testing::WriteFromSource(
+        source, dir.Write("dest.csv", "old"), c.separator, c.plan, c.reading);
+    ASSERT_TRUE(straight.has_value());
+    testing::ExpectWrittenAsWhole(*straight, whole);
+    const SourceReading& found = straight->reading;
     EXPECT_EQ(found.kind, whole.reading.kind);
     EXPECT_EQ(found.found, whole.reading.found);
     EXPECT_EQ(found.card_charsets, whole.reading.card_charsets);
@@ -190,7 +138,6 @@ TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
     EXPECT_EQ(found.left_out, whole.reading.left_out);
     EXPECT_EQ(found.left_out_count, whole.reading.left_out_count);
     EXPECT_EQ(found.rules_used, whole.reading.rules_used);
-    EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
   }
 }
 
@@ -260,10 +207,7 @@ TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
     ASSERT_GE(reads, 3u);
     for (std::size_t fail_at = 1; fail_at <= counting.calls.size(); ++fail_at) {
       const std::string& call = counting.calls[fail_at - 1];
-      if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + source ||
-          IsCleanUpCall(call)) {
-        continue;
-      }
+      if (IsHarmlessToFail(call, source)) continue;
       SCOPED_TRACE("failing " + call);
       dir.Write("dest.csv", old_bytes);
       RecordingDesktop desktop;
@@ -291,16 +235,7 @@ TEST(WriteTableFromSource, EveryFailedStepLeavesTheOldDestination) {
 // opening takes nothing: what reached it could not be taken back if the
 // reading were left to the whole one, which then writes it once.
 TEST(WriteTableFromSource, ADestinationThatBecameAPipeIsLeftToTheWholeReading) {
-  struct Racing : MemoryFileStore {
-    int Status(const std::string& name, FileStatus* status) override {
-      if (name == "/d/pipe" && first_look) {
-        first_look = false;
-        return ENOENT;
-      }
-      return MemoryFileStore::Status(name, status);
-    }
-    bool first_look = true;
-  } files;
+  testing::PipeAfterTheFirstLook files;
   // A cell for the first row after rows enough to have been converted: the
   // reading must be left to the whole one.
   files.files["/d/in.xlsx"] = testing::XlsxBytes(

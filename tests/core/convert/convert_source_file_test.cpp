@@ -13,6 +13,7 @@
 #include "core/read/source_reading.h"
 #include "core/commands/take_source_bytes.h"
 #include "tests/support/choppy_file_store.h"
+#include "tests/support/column_plan.h"
 #include "tests/support/faulty_file_store.h"
 #include "tests/support/memory_file_store.h"
 #include "tests/support/recording_desktop.h"
@@ -24,14 +25,11 @@ namespace {
 
 using testing::FaultyFileStore;
 using testing::MemoryFileStore;
+using testing::Plan;
 using testing::RecordingDesktop;
 using testing::Sjis;
 using testing::StringSink;
-
-ColumnPlan Plan(std::vector<std::size_t> columns) {
-  std::vector<std::optional<std::size_t>> list(columns.begin(), columns.end());
-  return PlanFromColumns(list);
-}
+using testing::Utf16;
 
 struct Conversion {
   std::string bytes;
@@ -172,10 +170,6 @@ UnicodeConversion UnicodeHeldWhole(const std::string& file, EncodingChoice encod
   whole.unmapped_count = data.SrcReading.unmapped_count;
   whole.unmapped = data.SrcReading.unmapped;
   return whole;
-}
-
-std::string Utf16(std::string_view utf8, bool big_endian) {
-  return testing::Convert(utf8, big_endian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
 }
 
 // The texts of the table above and more, in UTF-8 and UTF-16, each cut into

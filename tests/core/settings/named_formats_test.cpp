@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FaultyFileStore;
-using testing::IsCleanUpCall;
+using testing::IsHarmlessToFail;
 using testing::MemoryFileStore;
 using testing::ReadBytes;
 using testing::RecordingDesktop;
@@ -308,7 +308,7 @@ TEST(NamedFormats, EveryFailedStepOfASaveLeavesTheOldFile) {
     // Calls whose failure cannot harm the file: the directory sync after a
     // rename, the size of a file being read (it only sizes the buffer),
     // closing a file that was read, and the clean-up of a killed run's files.
-    if (call.rfind("SyncDirectory", 0) == 0 || call == "Close " + ini || IsCleanUpCall(call) ||
+    if (IsHarmlessToFail(call, ini) ||
         (call.rfind("Status", 0) == 0 && fail_at >= 2 &&
          calls[fail_at - 2].rfind("OpenForReading", 0) == 0)) {
       continue;
