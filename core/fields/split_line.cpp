@@ -4,15 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/byte_compares.h"
 #include "core/text/instruction_sets.h"
 #include "core/text/line_ends.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if MIRN_WIDE_INSTRUCTION_SETS
-#include <immintrin.h>
-#endif
 
 namespace mirn {
 namespace {
@@ -23,90 +17,30 @@ struct Marks64 {
   std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
-// The marks of 64 bytes, once for each set of instructions: a byte at a
-// time (a processor without vector instructions), 16 bytes at a time (every
-// x86-64), 32 and 64 at a time where the processor has them.
-struct ScalarSet {
+// The marks of 64 bytes from the compares of one set of instructions
+// (byte_compares.h); a split built for a wider set inlines them.
+template <typename Compares>
+struct MarksOf {
   template <bool kFindEnd>
-  static Marks64 Of64(const char* p) {
+  [[gnu::always_inline]] static Marks64 Of64(const char* p) {
     Marks64 m;
-    for (int i = 0; i < 64; ++i) {
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (p[i] == '"') m.quote |= bit;
-      if (p[i] == ',') m.comma |= bit;
-      if (p[i] == '\t') m.tab |= bit;
-      if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
-    }
+    m.quote = Compares::Equal(p, '"');
+    m.comma = Compares::Equal(p, ',');
+    m.tab = Compares::Equal(p, '\t');
+    if (kFindEnd) m.line_end = Compares::Equal(p, '\r') | Compares::Equal(p, '\n');
     return m;
   }
 };
 
+using ScalarSet = MarksOf<ScalarCompares>;
 #if defined(__SSE2__)
-struct Sse2Set {
-  template <bool kFindEnd>
-  static Marks64 Of64(const char* p) {
-    Marks64 m;
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int i = 0; i < 4; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const auto bits = [&](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-               << (16 * i);
-      };
-      m.quote |= bits(_mm_cmpeq_epi8(v, quote));
-      m.comma |= bits(_mm_cmpeq_epi8(v, comma));
-      m.tab |= bits(_mm_cmpeq_epi8(v, tab));
-      if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    }
-    return m;
-  }
-};
+using Sse2Set = MarksOf<Sse2Compares>;
 #endif
-
 #if MIRN_WIDE_INSTRUCTION_SETS
 #define MIRN_AVX2_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
 #define MIRN_AVX512_ATTRIBUTES __attribute__((target(MIRN_AVX512_TARGET)))
-struct Avx2Set {
-  template <bool kFindEnd>
-  MIRN_AVX2_ATTRIBUTES static Marks64 Of64(const char* p) {
-    Marks64 m;
-    for (int i = 0; i < 2; ++i) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-      const auto bits = [&](__m256i hits) MIRN_AVX2_ATTRIBUTES {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
-               << (32 * i);
-      };
-      m.quote |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
-      m.comma |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')));
-      m.tab |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
-      if (kFindEnd) {
-        m.line_end |= bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-      }
-    }
-    return m;
-  }
-};
-
-struct Avx512Set {
-  template <bool kFindEnd>
-  MIRN_AVX512_ATTRIBUTES static Marks64 Of64(const char* p) {
-    Marks64 m;
-    const __m512i v = _mm512_loadu_si512(p);
-    m.quote = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
-    m.comma = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(','));
-    m.tab = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
-    if (kFindEnd) {
-      m.line_end = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
-                   _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
-    }
-    return m;
-  }
-};
+using Avx2Set = MarksOf<Avx2Compares>;
+using Avx512Set = MarksOf<Avx512Compares>;
 #endif
 
 // The bits of a word from bit `from` on (none when it is 64 or more).

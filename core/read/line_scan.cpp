@@ -186,17 +186,11 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #undef MIRN_COMPARES
 #undef MIRN_PREFIX_PARITY
 
-// Where the processor has them: a 64-byte compare gives its mask at once, and
-// a carry-less multiply gives the prefix parity.
+// Where the processor has them: a 64-byte compare gives its mask at once
+// (Avx512Compares), and a carry-less multiply gives the prefix parity.
 #pragma GCC push_options
 MIRN_TARGET_PRAGMA(MIRN_AVX512_TARGET)
 namespace {
-
-struct Avx512Compares {
-  static std::uint64_t Equal(const char* p, char c) {
-    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
-  }
-};
 
 inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
   const __m128i product = _mm_clmulepi64_si128(

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/text/byte_compares.h"
 #include "core/text/line_ends.h"
 
 #if defined(__SSE2__)
@@ -32,37 +33,6 @@ struct UnitClasses {
   std::uint64_t lf = 0;
   std::uint64_t stops() const { return quote | cr | lf; }
 };
-
-// Byte compares over 64 bytes, a bit for each byte equal to `c`: one byte at
-// a time (a processor without vector instructions), and sixteen at a time
-// with the vector instructions every processor of this build has. A scan
-// built for wider instructions brings compares of its own.
-struct ScalarCompares {
-  static std::uint64_t Equal(const char* p, char c) {
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-    return mask;
-  }
-};
-
-#if defined(__SSE2__)
-struct Sse2Compares {
-  static std::uint64_t Equal(const char* p, char c) {
-    const __m128i v = _mm_set1_epi8(c);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      mask |= static_cast<std::uint64_t>(
-                  static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v))))
-              << (16 * i);
-    }
-    return mask;
-  }
-};
-using BuildCompares = Sse2Compares;
-#else
-using BuildCompares = ScalarCompares;
-#endif
 
 // The classes of the 64 bytes at `p`, with the compares of `Compares`:
 // always inlined, so that compares built for wider instructions are inlined
