@@ -17,30 +17,9 @@ struct Marks64 {
   std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
-// The marks of 64 bytes from the compares of one set of instructions
-// (byte_compares.h); a split built for a wider set inlines them.
-template <typename Compares>
-struct MarksOf {
-  template <bool kFindEnd>
-  [[gnu::always_inline]] static Marks64 Of64(const char* p) {
-    Marks64 m;
-    m.quote = Compares::Equal(p, '"');
-    m.comma = Compares::Equal(p, ',');
-    m.tab = Compares::Equal(p, '\t');
-    if (kFindEnd) m.line_end = Compares::Equal(p, '\r') | Compares::Equal(p, '\n');
-    return m;
-  }
-};
-
-using ScalarSet = MarksOf<ScalarCompares>;
-#if defined(__SSE2__)
-using Sse2Set = MarksOf<Sse2Compares>;
-#endif
 #if MIRN_WIDE_INSTRUCTION_SETS
 #define MIRN_AVX2_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
 #define MIRN_AVX512_ATTRIBUTES __attribute__((target(MIRN_AVX512_TARGET)))
-using Avx2Set = MarksOf<Avx2Compares>;
-using Avx512Set = MarksOf<Avx512Compares>;
 #endif
 
 // The bits of a word from bit `from` on (none when it is 64 or more).
@@ -152,14 +131,14 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, c
 template <typename Set>
 struct FieldWalk;
 
-#define MIRN_WALK_SET ScalarSet
+#define MIRN_WALK_SET ScalarCompares
 #define MIRN_WALK_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 
 #if defined(__SSE2__)
-#define MIRN_WALK_SET Sse2Set
+#define MIRN_WALK_SET Sse2Compares
 #define MIRN_WALK_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
@@ -167,13 +146,13 @@ struct FieldWalk;
 #endif
 
 #if MIRN_WIDE_INSTRUCTION_SETS
-#define MIRN_WALK_SET Avx2Set
+#define MIRN_WALK_SET Avx2Compares
 #define MIRN_WALK_ATTRIBUTES MIRN_AVX2_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 
-#define MIRN_WALK_SET Avx512Set
+#define MIRN_WALK_SET Avx512Compares
 #define MIRN_WALK_ATTRIBUTES MIRN_AVX512_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
@@ -186,16 +165,16 @@ std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const cha
   switch (InstructionsInUse()) {
 #if MIRN_WIDE_INSTRUCTION_SETS
     case InstructionSet::kAvx512:
-      return FieldWalk<Avx512Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+      return FieldWalk<Avx512Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
     case InstructionSet::kAvx2:
-      return FieldWalk<Avx2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+      return FieldWalk<Avx2Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
 #if defined(__SSE2__)
     case InstructionSet::kSse2:
-      return FieldWalk<Sse2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+      return FieldWalk<Sse2Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
     default:
-      return FieldWalk<ScalarSet>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+      return FieldWalk<ScalarCompares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
   }
 }
 

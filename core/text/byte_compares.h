@@ -22,27 +22,43 @@
 
 namespace mirn {
 
+// Each set's Load(p) takes the 64 bytes at p, Matches(block, c) compares
+// them with `c`; Equal(p, c) does both, for a classifier that compares the
+// bytes with one byte at a time.
 struct ScalarCompares {
-  static std::uint64_t Equal(const char* p, char c) {
+  using Block = const char*;
+  static Block Load(const char* p) { return p; }
+  static std::uint64_t Matches(const Block& p, char c) {
     std::uint64_t mask = 0;
     for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
     return mask;
   }
+  static std::uint64_t Equal(const char* p, char c) { return Matches(Load(p), c); }
 };
 
 #if defined(__SSE2__)
 struct Sse2Compares {
-  static std::uint64_t Equal(const char* p, char c) {
+  struct Block {
+    __m128i part[4];
+  };
+  static Block Load(const char* p) {
+    Block block;
+    for (int i = 0; i < 4; ++i) {
+      block.part[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+    return block;
+  }
+  static std::uint64_t Matches(const Block& block, char c) {
     const __m128i v = _mm_set1_epi8(c);
     std::uint64_t mask = 0;
     for (int i = 0; i < 4; ++i) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      mask |= static_cast<std::uint64_t>(
-                  static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v))))
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                  _mm_movemask_epi8(_mm_cmpeq_epi8(block.part[i], v))))
               << (16 * i);
     }
     return mask;
   }
+  static std::uint64_t Equal(const char* p, char c) { return Matches(Load(p), c); }
 };
 using BuildCompares = Sse2Compares;
 #else
@@ -50,25 +66,48 @@ using BuildCompares = ScalarCompares;
 #endif
 
 #if MIRN_WIDE_INSTRUCTION_SETS
+#define MIRN_AVX2_COMPARES __attribute__((target(MIRN_AVX2_TARGET)))
 struct Avx2Compares {
-  __attribute__((target(MIRN_AVX2_TARGET))) static std::uint64_t Equal(const char* p, char c) {
+  struct Block {
+    __m256i part[2];
+  };
+  MIRN_AVX2_COMPARES static Block Load(const char* p) {
+    Block block;
+    for (int i = 0; i < 2; ++i) {
+      block.part[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+    }
+    return block;
+  }
+  MIRN_AVX2_COMPARES static std::uint64_t Matches(const Block& block, char c) {
     const __m256i v = _mm256_set1_epi8(c);
     std::uint64_t mask = 0;
     for (int i = 0; i < 2; ++i) {
-      const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-      mask |= static_cast<std::uint64_t>(
-                  static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, v))))
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                  _mm256_movemask_epi8(_mm256_cmpeq_epi8(block.part[i], v))))
               << (32 * i);
     }
     return mask;
   }
-};
-
-struct Avx512Compares {
-  __attribute__((target(MIRN_AVX512_TARGET))) static std::uint64_t Equal(const char* p, char c) {
-    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
+  MIRN_AVX2_COMPARES static std::uint64_t Equal(const char* p, char c) {
+    return Matches(Load(p), c);
   }
 };
+#undef MIRN_AVX2_COMPARES
+
+#define MIRN_AVX512_COMPARES __attribute__((target(MIRN_AVX512_TARGET)))
+struct Avx512Compares {
+  struct Block {
+    __m512i bytes;
+  };
+  MIRN_AVX512_COMPARES static Block Load(const char* p) { return {_mm512_loadu_si512(p)}; }
+  MIRN_AVX512_COMPARES static std::uint64_t Matches(const Block& block, char c) {
+    return _mm512_cmpeq_epi8_mask(block.bytes, _mm512_set1_epi8(c));
+  }
+  MIRN_AVX512_COMPARES static std::uint64_t Equal(const char* p, char c) {
+    return Matches(Load(p), c);
+  }
+};
+#undef MIRN_AVX512_COMPARES
 #endif
 
 }  // namespace mirn

@@ -46,16 +46,18 @@ bool ProcessorRuns(InstructionSet set) {
 }
 
 namespace instruction_sets_detail {
-std::atomic<InstructionSet>& InUse() {
-  static std::atomic<InstructionSet> used{Widest()};
-  return used;
+InstructionSet ChooseWidest() {
+  // Threads that ask at once all store the same set.
+  const InstructionSet widest = Widest();
+  in_use.store(widest, std::memory_order_relaxed);
+  return widest;
 }
 }  // namespace instruction_sets_detail
 
 bool UseInstructions(InstructionSet set) {
   if (set == InstructionSet::kWidest) set = Widest();
   if (!ProcessorRuns(set)) return false;
-  instruction_sets_detail::InUse() = set;
+  instruction_sets_detail::in_use.store(set, std::memory_order_relaxed);
   return true;
 }
 

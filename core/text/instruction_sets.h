@@ -34,12 +34,16 @@ enum class InstructionSet { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
 bool ProcessorRuns(InstructionSet set);
 
 namespace instruction_sets_detail {
-std::atomic<InstructionSet>& InUse();
-}
+// kWidest until the first scan asks: read inline on every split of a record,
+// so that asking costs a load, not a call.
+inline std::atomic<InstructionSet> in_use{InstructionSet::kWidest};
+InstructionSet ChooseWidest();  // makes the widest the one in use
+}  // namespace instruction_sets_detail
 
 // The set every scan runs now (never kWidest).
 inline InstructionSet InstructionsInUse() {
-  return instruction_sets_detail::InUse().load(std::memory_order_relaxed);
+  const InstructionSet set = instruction_sets_detail::in_use.load(std::memory_order_relaxed);
+  return set != InstructionSet::kWidest ? set : instruction_sets_detail::ChooseWidest();
 }
 
 // Makes every scan from now on use `set` (kWidest: the widest the processor
