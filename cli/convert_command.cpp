@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <sstream>
 
 #include "cli/messages.h"
 #include "cli/option_table.h"
@@ -408,6 +409,21 @@ std::optional<BatchPlan> PlannedItems(const Options& options, SharedData& data,
   return plan;
 }
 
+// The --columns list of options.columns_list, a column given by its heading
+// among data's headings; nothing, with the text that names no column in
+// *unknown, when one names none.
+std::optional<ColumnList> ColumnsByHeading(const Options& options, const ConversionSource& data,
+                                           std::string* unknown) {
+  const std::vector<std::string> headings = Headings(data);
+  const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
+    const std::optional<std::string> name = Cp932FromUtf8(text);
+    return name ? ColumnOfNumberOrHeading(*name, headings) : std::nullopt;
+  };
+  bool wrong_step = false;
+  return ParseColumnList(*options.columns_list, JoinSeparator(options), column_of, unknown,
+                         &wrong_step);
+}
+
 // The command; `file` is kept naming the file being worked on, for the
 // message when memory runs out.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -568,6 +584,45 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       return finish(*streamed);
     }
   }
+  // Items planned from record 1 or the headings (a format, columns named by
+  // their headings, every field of record 1): a workbook or a file of cards
+  // is converted as it is read, the plan made once its first records came.
+  // Whatever the plan would tell or refuse is left to the whole reading.
+  if (!options.columns && !options.source.check && !options.source.list_columns) {
+    const ItemRecipes recipes_before = data.Recipes;
+    const DestKind kind_before = data.DstKind;
+    std::ostringstream plan_notes;
+    const auto plan_of_start = [&](SharedData& start) -> std::optional<ColumnPlan> {
+      if (options.columns_list) {
+        std::string unknown;
+        const std::optional<ColumnList> list = ColumnsByHeading(options, start, &unknown);
+        if (!list || TooManyNames(options.names, list->columns.size())) return std::nullopt;
+        return NamedColumnPlan(*list, options.names);
+      }
+      int refused = kExitOk;
+      const std::optional<BatchPlan> plan =
+          PlannedItems(options, start, names, format, plan_notes, &refused);
+      if (!plan) return std::nullopt;
+      return PlanFromItems(plan->items, start.Recipes);
+    };
+    if (const std::optional<WriteReport> streamed = WriteDestFileFromSource(
+            data, plan_of_start, data.DstFileName, desktop,
+            SourceProgressFor(options.progress, progress), files, [&] {
+              // Told as for the file read whole, once it was read, and the
+              // plan's notes after them.
+              if (options.progress != ProgressMode::kQuiet) {
+                for (const std::string& note : ReadingNotes(data, options.source.reading)) {
+                  err << streams.Shown(note) << '\n';
+                }
+              }
+              err << plan_notes.str();
+            })) {
+      return finish(*streamed);
+    }
+    // The whole reading plans again.
+    data.Recipes = recipes_before;
+    data.DstKind = kind_before;
+  }
   if (!ReadSourceFile(data, data.SrcFileName, desktop, files)) return kExitNotWritten;
   // A sheet named for a source without sheets would choose nothing.
   if (!options.source.reading.sheet.empty() && !IsWorkbook(data.SrcReading.kind)) {
@@ -584,19 +639,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.source.list_columns) return ListColumns(data, out);
 
   if (options.columns_list && !options.columns) {
-    // A column given by its heading: the list read again, the headings known.
-    const std::vector<std::string> headings = Headings(data);
-    const auto column_of = [&headings](const std::string& text) -> std::optional<std::size_t> {
-      const std::optional<std::string> name = Cp932FromUtf8(text);
-      return name ? ColumnOfNumberOrHeading(*name, headings) : std::nullopt;
-    };
     std::string unknown;
-    bool wrong_step = false;
-    std::optional<ColumnList> list = ParseColumnList(*options.columns_list, JoinSeparator(options),
-                                                     column_of, &unknown, &wrong_step);
+    std::optional<ColumnList> list = ColumnsByHeading(options, data, &unknown);
     if (!list) {
       err << "mirn-convert: " << Say(Msg::kColumnsNotAColumn, {unknown}) << "\n";
-      ListHeadings(headings, err);
+      ListHeadings(Headings(data), err);
       return kExitUsage;
     }
     options.columns = std::move(list->columns);

@@ -123,8 +123,9 @@ Taken ReadOpened(ConversionSource& data, FileHandle handle, const std::string& f
   ScanWhileReading scanning;
   ReadFileResult file = ReadOpenedFile(files, handle, file_name, &scanning);
   if (!file.ok()) return {false, std::move(file.error)};
-  // A Unicode source becomes CP932 here, once; a CP932 source stays in
-  // the one buffer it was read into and the line index is built over it.
+  // A source stays in the one buffer it was read into and the line index
+  // is built over it; a Unicode source's records are made CP932 as they
+  // are asked for.
   // キャンセル on the report of what CP932 cannot hold keeps the records
   // read before, as a failed open does, and ends the command.
   const std::string_view read(file.bytes.data(), file.bytes.size());

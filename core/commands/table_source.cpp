@@ -116,6 +116,7 @@ class RowsToPieces : public TableRows {
       heading_taken_ = true;
       const std::size_t end = text.find('\n');
       heading_line_.assign(text.substr(0, end));
+      pieces_.PutHeading(heading_line_);
       text.remove_prefix(end + 1);
       --rows;
     }
@@ -199,6 +200,7 @@ StreamedTable StreamTableSource(const ConversionSource& data, const WorkbookByte
         } else {
           const std::size_t end = rest.find('\n');
           found.heading_line.assign(rest.substr(0, end));
+          pieces.PutHeading(found.heading_line);
           rest.remove_prefix(end + 1);
         }
       }

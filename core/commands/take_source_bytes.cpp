@@ -71,30 +71,35 @@ void PlaceMarks(const SourceLines& lines, std::size_t first,
   }
 }
 
-// The heading line of UTF-8 records: record 1 as the window shows it, and
-// an end-of-file byte right after it when it is the only line, as the
-// bytes before the first line end of a CP932 text give it.
-std::string HeadingLine(const SourceLines& lines) {
+// The heading line of Unicode records: record 1 as the window shows it,
+// and an end-of-file byte right after it when it is the only line, as the
+// bytes before the first line end of a CP932 text give it. `last_unit`: the
+// text's last unit (a byte, or a UTF-16 unit).
+std::string HeadingLine(const SourceLines& lines, char32_t last_unit) {
   std::string heading;
   if (lines.count() > 0) lines.DecodeRecord(1, heading, nullptr);
-  const std::string_view text = lines.text();
   const std::size_t end = lines.count() > 0 ? lines.End(1) : 0;
-  if (end + 1 == text.size() && text.back() == kEndOfFileMark) heading += kEndOfFileMark;
+  if (end + lines.unit_bytes() == lines.text().size() && last_unit == kEndOfFileMark) {
+    heading += kEndOfFileMark;
+  }
   return heading;
 }
 
-// The record and field of the first characters of UTF-8 records that CP932
-// cannot hold: only the records that hold the stretches the survey names
-// are decoded. Record 1 is the heading line (record 0) when `has_heading`.
-std::vector<UnmappedCharacter> PlaceUtf8Marks(const SourceLines& lines, const Utf8Survey& survey,
-                                              bool has_heading, Splitting splitting) {
+// The record and field of the first characters of Unicode records that
+// CP932 cannot hold: only the records that hold the stretches of text()
+// the survey names (`marked`) are decoded. Record 1 is the heading line
+// (record 0) when `has_heading`.
+std::vector<UnmappedCharacter> PlaceUnicodeMarks(
+    const SourceLines& lines, std::size_t substitution_count,
+    const std::vector<std::pair<std::size_t, std::size_t>>& marked, bool has_heading,
+    Splitting splitting) {
   std::vector<UnmappedCharacter> placed;
-  const std::size_t wanted = std::min(kFirstShownCount, survey.substitution_count);
+  const std::size_t wanted = std::min(kFirstShownCount, substitution_count);
   const std::size_t first = has_heading ? 2 : 1;
   std::size_t done = 0;  // the records before this one were looked at
   std::string record;
   std::vector<SourceLines::RecordMark> marks;
-  for (const auto& [from, to] : survey.marked) {
+  for (const auto& [from, to] : marked) {
     if (placed.size() >= wanted || lines.count() == 0) break;
     const std::size_t last = lines.RecordAt(to - 1);
     for (std::size_t r = std::max(done + 1, lines.RecordAt(from));
@@ -137,13 +142,19 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
   // A UTF-8 source stays as it was read, its records decoded when they are
   // shown or written; what CP932 cannot hold is counted and its first
   // places found in one pass over it, which also finds its lines.
+  // A UTF-16 source is kept as read in the same way, its lines and joins
+  // found in its text narrowed to a byte a unit, which is then given up.
   std::optional<Utf8Survey> utf8;
-  std::size_t utf8_skip = 0;  // the byte-order mark's bytes
+  std::optional<Utf16Survey> utf16;
+  std::size_t mark_bytes = 0;  // the byte-order mark's
   if (const std::optional<SourceEncoding> marked = MarkedEncoding(read, reading.encoding)) {
     encoding = *marked;
     if (encoding == SourceEncoding::kUtf8 || encoding == SourceEncoding::kUtf8Bom) {
-      utf8_skip = encoding == SourceEncoding::kUtf8Bom ? kUtf8ByteOrderMark.size() : 0;
-      utf8 = SurveyUtf8(read.substr(utf8_skip));
+      mark_bytes = encoding == SourceEncoding::kUtf8Bom ? kUtf8ByteOrderMark.size() : 0;
+      utf8 = SurveyUtf8(read.substr(mark_bytes));
+    } else if (encoding == SourceEncoding::kUtf16Le || encoding == SourceEncoding::kUtf16Be) {
+      mark_bytes = Utf16MarkBytes(read, encoding);
+      utf16 = SurveyUtf16(read.substr(mark_bytes), encoding == SourceEncoding::kUtf16Be);
     } else {
       decoded = DecodeSource(read, encoding);
       bytes.Release();
@@ -166,7 +177,8 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
   // The lines and quotes of UTF-8 text are where its CP932 form has them.
   const std::string_view text =
       as_read ? read
-      : utf8  ? read.substr(utf8_skip)
+      : utf8  ? read.substr(mark_bytes)
+      : utf16 ? std::string_view(utf16->narrowed.data(), utf16->narrowed.size())
               : std::string_view(decoded.bytes.data(), decoded.bytes.size());
   const char sheet_separator =
       data.ConvMode == kCommaMode ? SheetCommaSeparator(text) : '\t';
@@ -230,8 +242,11 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     data.SrcLines = std::move(lines);
     return true;
   }
-  if (utf8) {
-    SourceLines lines = std::move(bytes).Utf8Lines(utf8_skip, std::move(*utf8->lines));
+  if (utf8 || utf16) {
+    SourceLines lines =
+        utf8 ? std::move(bytes).Utf8Lines(mark_bytes, std::move(*utf8->lines))
+             : std::move(bytes).Utf16Lines(mark_bytes, encoding == SourceEncoding::kUtf16Be, text,
+                                           std::move(*utf16->lines));
     if (!join && !sheet) {
       breaks = lines.quoted_line_break();
       join = may_ask_join && breaks && ask(kJoinQuestion, join_answer);
@@ -239,17 +254,21 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     std::size_t joined = 0;
     if (join || sheet) {
       lines.JoinLinesAt(JoinedLineStarts(
-          lines.text(), sheet ? std::optional<char>(sheet_separator) : std::nullopt, &joined));
+          text, sheet ? std::optional<char>(sheet_separator) : std::nullopt, &joined));
     }
     const Splitting splitting =
         sheet ? Splitting{sheet_separator, rules}
               : Splitting{Separator(data.ConvMode), SourceRules::kMirn};
     std::string heading;
-    if (has_heading) heading = HeadingLine(lines);
+    if (has_heading) heading = HeadingLine(lines, text.empty() ? 0 : static_cast<unsigned char>(text.back()));
     SourceReading found = found_here(joined);
     found.heading_line = std::move(heading);
-    found.unmapped_count = utf8->substitution_count;
-    found.unmapped = PlaceUtf8Marks(lines, *utf8, has_heading, splitting);
+    found.unmapped_count = utf8 ? utf8->substitution_count : utf16->substitution_count;
+    found.unmapped = PlaceUnicodeMarks(lines, found.unmapped_count,
+                                       utf8 ? utf8->marked : utf16->marked, has_heading,
+                                       splitting);
+    // The narrowed text is no record: given up before the window shows.
+    if (utf16) ByteBuffer().swap(utf16->narrowed);
     if (found.unmapped_count > 0 && found.report_unmapped &&
         desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
                             MessageButtons::kOkCancel) == MessageAnswer::kCancel) {

@@ -14,7 +14,8 @@ namespace mirn {
 struct ConversionSource;
 
 // Turns the bytes of the source file into data.SrcLines as data.SrcReading
-// asks: the encoding recognised and the text converted to CP932 once, lines
+// asks: the encoding recognised (a Unicode text kept as it stands, each
+// record made CP932 when it is asked for), lines
 // joined where a quoted value holds a line break, the heading line kept
 // apart; what reading found goes into data.SrcReading. A question left open
 // (kAsk) is asked through `desktop`; characters CP932 cannot hold are

@@ -220,7 +220,14 @@ bool TableBytes(FileStore& files, FileHandle file, std::uint64_t size,
 // and WriteDestFile would convert them. Nothing when they cannot be: the
 // reading is refused, or the records must be read whole first (a cell that
 // comes for a record already converted, a sheet to be chosen).
+//
+// With `plan_of_start` the plan is made once the first records came: from
+// record 1 and the heading line as the table holds them so far. Where the
+// table then grows wider (so that the whole reading would have given those
+// two more fields, and the plan might differ), or a column of the plan lies
+// past its width so far, the reading is left to the whole one too.
 std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPlan& items_plan,
+                                                const PlanOfStart& plan_of_start,
                                                 const std::string& file_name, Desktop& desktop,
                                                 const SourceProgress& progress, FileStore& files,
                                                 const std::function<void()>& read,
@@ -288,19 +295,69 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
       out.Abandon();
       return std::nullopt;
     }
-    const ColumnPlan plan = PlanForKind(items_plan, data.DstKind);
+    const bool from_start = static_cast<bool>(plan_of_start);
+    ColumnPlan plan = from_start ? ColumnPlan() : PlanForKind(items_plan, data.DstKind);
     const char separator = Separator(data.ConvMode);
     const std::size_t threads = std::min<std::size_t>(UsableCores(), 6);
     RecordPieces pieces(2 * threads);
     StreamedTable streamed;
+    // What the reading thread reads of the source's settings: its own copy,
+    // while a plan of the start looks at `data`.
+    ConversionSource settings;
+    settings.ConvMode = data.ConvMode;
+    settings.SrcFileName = data.SrcFileName;
+    settings.SrcReading = data.SrcReading;
+    const bool heading = kind == SourceKind::kVcard || data.SrcReading.heading;
+    const std::size_t least_width = plan.highest > 0 ? plan.highest - 1 : 0;
     std::thread reader;
     try {
       reader = std::thread([&] {
-        streamed = StreamTableSource(data, *bytes, kind, cards ? &*cards : nullptr,
-                                     plan.highest > 0 ? plan.highest - 1 : 0, pieces);
+        streamed = StreamTableSource(settings, *bytes, kind, cards ? &*cards : nullptr,
+                                     least_width, pieces);
       });
     } catch (const std::system_error&) {
       return std::nullopt;
+    }
+    const auto abandon = [&] {
+      pieces.Stop();
+      reader.join();
+      out.Abandon();
+    };
+    std::size_t start_fields = 0;
+    if (from_start) {
+      std::string record_one, heading_line;
+      std::optional<ColumnPlan> planned;
+      if (pieces.First(&record_one, &heading_line)) {
+        start_fields =
+            static_cast<std::size_t>(std::count(record_one.begin(), record_one.end(), '\t')) + 1;
+        const SourceReading asked = data.SrcReading;
+        data.SrcReading.has_heading = heading;
+        data.SrcReading.heading_line =
+            heading ? TableBuilder::PaddedRow(
+                          heading_line,
+                          static_cast<std::size_t>(
+                              std::count(heading_line.begin(), heading_line.end(), '\t')) +
+                              1,
+                          start_fields)
+                    : std::string();
+        data.SrcLines = SourceLines::FromBytes(std::string_view(record_one + "\n"));
+        try {
+          planned = plan_of_start(data);
+        } catch (...) {
+          data.SrcLines = SourceLines();
+          data.SrcReading = asked;
+          abandon();
+          throw;
+        }
+        data.SrcLines = SourceLines();
+        data.SrcReading = asked;
+      }
+      if (planned) plan = PlanForKind(*planned, data.DstKind);
+      // The rows went on before the table was as wide as this plan reads.
+      if (!planned || plan.highest > start_fields + 1) {
+        abandon();
+        return std::nullopt;
+      }
     }
     FileError file_error;
     PiecesConvertReport converted = ConvertInto(file, file_error, [&] {
@@ -315,7 +372,8 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     bool ends = true;
     if (!mapping && FileEndsAt(files, source, size, &ends) != 0) ends = false;
     if (streamed.failure || streamed.outcome != TableOutcome::kRead || streamed.too_soon ||
-        (mapping && mapping->changed()) || !ends || read_failed) {
+        (mapping && mapping->changed()) || !ends || read_failed ||
+        (from_start && (streamed.columns != start_fields || streamed.found.has_heading != heading))) {
       // Read whole, the source tells what it is, or why it is refused.
       out.Abandon();
       return std::nullopt;
@@ -407,13 +465,13 @@ WriteReport WriteDestFile(SharedData& data, const ColumnPlan& items_plan,
   return report;
 }
 
-std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
-                                                   const ColumnPlan& items_plan,
-                                                   const std::string& file_name,
-                                                   Desktop& desktop,
-                                                   const SourceProgress& progress,
-                                                   FileStore& files,
-                                                   const std::function<void()>& read) {
+namespace {
+
+std::optional<WriteReport> WriteFromSource(SharedData& data, const ColumnPlan& items_plan,
+                                           const PlanOfStart& plan_of_start,
+                                           const std::string& file_name, Desktop& desktop,
+                                           const SourceProgress& progress, FileStore& files,
+                                           const std::function<void()>& read) {
   // A stream is read where it stands, once: never by its name from the
   // start. A destination written where it stands (a stream, a pipe, a
   // terminal) cannot be taken back if the source fails halfway, so it is
@@ -437,9 +495,11 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
   }
   const bool whole = head_size == status.size;
   if (const SourceKind kind = SourceKindOf(head); kind != SourceKind::kText) {
-    return WriteTableFromSource(data, items_plan, file_name, desktop, progress, files, read,
-                                source.file(), status.size, kind, head);
+    return WriteTableFromSource(data, items_plan, plan_of_start, file_name, desktop, progress,
+                                files, read, source.file(), status.size, kind, head);
   }
+  // A text source's plan is made from its records read first.
+  if (plan_of_start) return std::nullopt;
   // The rules the file is read by follow from its encoding, which the start
   // tells; under the spreadsheet rules the converter finds the records.
   SourceReading by_lines = data.SrcReading;
@@ -544,6 +604,27 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
   if (read) read();
   ShowReport(report, desktop);
   return report;
+}
+
+}  // namespace
+
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const ColumnPlan& plan,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress,
+                                                   FileStore& files,
+                                                   const std::function<void()>& read) {
+  return WriteFromSource(data, plan, {}, file_name, desktop, progress, files, read);
+}
+
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
+                                                   const PlanOfStart& plan_of_start,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress,
+                                                   FileStore& files,
+                                                   const std::function<void()>& read) {
+  return WriteFromSource(data, {}, plan_of_start, file_name, desktop, progress, files, read);
 }
 
 }  // namespace mirn

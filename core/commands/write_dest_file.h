@@ -115,4 +115,23 @@ std::optional<WriteReport> WriteDestFileFromSource(SharedData& data, const Colum
                                                    FileStore& files = SystemFileStore(),
                                                    const std::function<void()>& read = {});
 
+// A plan made from the start of the source: `start` holds record 1 alone,
+// and the heading line when the source has one, as the source read whole
+// holds them (its other records are not there; whatever else the plan
+// changes in it stays). Nothing: the plan cannot be made so, and the source
+// is left to the whole reading.
+using PlanOfStart = std::function<std::optional<ColumnPlan>(SharedData& start)>;
+
+// The same for a workbook or a file of cards, whose plan is made from its
+// start, once its first records were read: when the table grows no wider
+// after them, what reading it whole, planning and converting gives; else
+// (and for a text source) nothing.
+std::optional<WriteReport> WriteDestFileFromSource(SharedData& data,
+                                                   const PlanOfStart& plan_of_start,
+                                                   const std::string& file_name,
+                                                   Desktop& desktop,
+                                                   const SourceProgress& progress = {},
+                                                   FileStore& files = SystemFileStore(),
+                                                   const std::function<void()>& read = {});
+
 }  // namespace mirn

@@ -31,6 +31,21 @@ void RecordPieces::Stop() {
   changed_.notify_all();
 }
 
+void RecordPieces::PutHeading(std::string_view line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  heading_.assign(line);
+}
+
+bool RecordPieces::First(std::string* record, std::string* heading) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return stopped_ || ended_ || !waiting_.empty(); });
+  if (stopped_ || first_waiting_ > 0 || waiting_.empty()) return false;
+  const std::string& piece = waiting_.front();
+  record->assign(piece, 0, piece.find('\n'));
+  *heading = heading_;
+  return true;
+}
+
 bool RecordPieces::Take(std::size_t index, std::string* records) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {

@@ -32,6 +32,15 @@ class RecordPieces {
   // The conversion stopped: the reader's further pieces are dropped.
   void Stop();
 
+  // The reading thread, before its first piece: the line the records come
+  // after (a table's headings), when there is one.
+  void PutHeading(std::string_view line);
+  // A converting thread, before the pieces are taken: waits for the first
+  // piece and gives its first record (without its LF) and the heading line
+  // put before it (empty without one); false when the pieces ended, or were
+  // stopped, before it.
+  bool First(std::string* record, std::string* heading);
+
  private:
   const std::size_t most_waiting_;
   std::mutex mutex_;
@@ -40,6 +49,7 @@ class RecordPieces {
   std::size_t first_waiting_ = 0;
   bool ended_ = false;
   bool stopped_ = false;
+  std::string heading_;
 };
 
 struct PiecesConvertReport {

@@ -9,6 +9,12 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/cp932.h"
 #include "core/read/unicode_decoder.h"
 #include "core/platform/usable_cores.h"
@@ -243,46 +249,178 @@ class Cp932Holds {
   std::uint64_t bits_[0x10000 / 64] = {};
 };
 
+const Cp932Holds& HoldsTable() {
+  static const Cp932Holds holds;
+  return holds;
+}
+
+constexpr std::size_t kCountBlock = 64;
+
+// What the blocks a survey counts without decoding them held: blocks of
+// ASCII and the three-byte forms DecodeBlock64 takes, as Japanese text
+// mostly is.
+struct BlockCount {
+  std::size_t unheld = 0;  // three-byte forms CP932 cannot hold
+  bool multi_byte = false;
+};
+
+// The bytes of a block of those forms up to where DecodeBlock64 ends it (a
+// form that begins in its last two bytes goes on the next); 0 when it
+// holds another form.
+inline std::size_t CountedBlockBytes(const unicode_detail::Utf8Classes& c) {
+  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
+  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
+      (c.lead3 & continued) != 0) {
+    return 0;
+  }
+  constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
+  const std::uint64_t after = ~c.continuation & ~kTaken;
+  return after == 0 ? kCountBlock : static_cast<std::size_t>(__builtin_ctzll(after));
+}
+
+// The blocks from `p` on while they are of those forms, each with 64 bytes
+// before `stop` and its reading ahead before `end`, counted into `found`.
+// Returns where it stopped.
+const unsigned char* CountBlocks(const unsigned char* p, const unsigned char* stop,
+                                 const unsigned char* end, const Cp932Holds& holds,
+                                 BlockCount& found) {
+  constexpr std::ptrdiff_t kReach = kCountBlock + unicode_detail::kBlockReadsAhead;
+  while (stop - p >= static_cast<std::ptrdiff_t>(kCountBlock) && end - p >= kReach) {
+    const unicode_detail::Utf8Classes c = unicode_detail::Classify64(p);
+    if (c.high == 0) {
+      p += kCountBlock;
+      continue;
+    }
+    const std::size_t taken = CountedBlockBytes(c);
+    if (taken == 0) break;
+    const std::uint64_t leads = c.lead3 & ((std::uint64_t{1} << 62) - 1);
+    for (std::uint64_t left = leads; left != 0; left &= left - 1) {
+      const unsigned char* const at = p + __builtin_ctzll(left);
+      const char32_t code_point = (static_cast<char32_t>(at[0] & 0x0F) << 12) |
+                                  (static_cast<char32_t>(at[1] & 0x3F) << 6) | (at[2] & 0x3F);
+      found.unheld += !holds(code_point);
+    }
+    found.multi_byte = found.multi_byte || leads != 0;
+    p += taken;
+  }
+  return p;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MIRN_COUNT_WIDE 1
+// The same with 64-byte registers (built by GCC, as the line scan's are): a
+// block classified at once, the code points of all its forms computed
+// together and packed side by side, then looked up one after another in a
+// loop that does nothing else.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")
+// The compiler's own intrinsics start from an undefined register, which it
+// then warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+const unsigned char* CountBlocksAvx512(const unsigned char* p, const unsigned char* stop,
+                                       const unsigned char* end, const Cp932Holds& holds,
+                                       BlockCount& found) {
+  constexpr std::ptrdiff_t kReach = kCountBlock + unicode_detail::kBlockReadsAhead;
+  const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
+  const __m512i top4 = _mm512_set1_epi8(static_cast<char>(0xF0));
+  const __m512i x80 = _mm512_set1_epi8(static_cast<char>(0x80));
+  const __m512i xe0 = _mm512_set1_epi8(static_cast<char>(0xE0));
+  const __m512i xed = _mm512_set1_epi8(static_cast<char>(0xED));
+  const __m512i low4 = _mm512_set1_epi16(0x0F);
+  const __m512i low6 = _mm512_set1_epi16(0x3F);
+  // The code points waiting to be looked up, with room for a block's
+  // store past them.
+  constexpr std::size_t kHeld = 2048;
+  alignas(64) std::uint16_t waiting[kHeld + 64];
+  std::size_t held = 0;
+  std::size_t unheld = 0;
+  const auto look_up = [&] {
+    for (std::size_t k = 0; k < held; ++k) unheld += !holds(waiting[k]);
+    held = 0;
+  };
+  bool multi_byte = false;
+  while (stop - p >= static_cast<std::ptrdiff_t>(kCountBlock) && end - p >= kReach) {
+    const __m512i v = _mm512_loadu_si512(p);
+    unicode_detail::Utf8Classes c;
+    c.high = _mm512_movepi8_mask(v);
+    if (c.high == 0) {
+      p += kCountBlock;
+      continue;
+    }
+    c.continuation = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, top2), x80);
+    c.lead3 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, top4), xe0) &
+              ~(_mm512_cmpeq_epi8_mask(v, xe0) | _mm512_cmpeq_epi8_mask(v, xed));
+    const std::size_t taken = CountedBlockBytes(c);
+    if (taken == 0) break;
+    const std::uint64_t leads = c.lead3 & ((std::uint64_t{1} << 62) - 1);
+    for (int half = 0; half < 2; ++half) {
+      const auto lanes = static_cast<__mmask32>(leads >> (32 * half));
+      const auto at = [&](int k) {
+        return _mm512_cvtepu8_epi16(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half + k)));
+      };
+      const __m512i code_point = _mm512_or_si512(
+          _mm512_slli_epi16(_mm512_and_si512(at(0), low4), 12),
+          _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(at(1), low6), 6),
+                          _mm512_and_si512(at(2), low6)));
+      _mm512_storeu_si512(waiting + held, _mm512_maskz_compress_epi16(lanes, code_point));
+      held += static_cast<std::size_t>(__builtin_popcount(lanes));
+    }
+    if (held > kHeld - 64) look_up();
+    multi_byte = multi_byte || leads != 0;
+    p += taken;
+  }
+  look_up();
+  found.unheld += unheld;
+  found.multi_byte = found.multi_byte || multi_byte;
+  return p;
+}
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#else
+#define MIRN_COUNT_WIDE 0
+#endif
+
+using CountBlocksWith = const unsigned char* (*)(const unsigned char*, const unsigned char*,
+                                                 const unsigned char*, const Cp932Holds&,
+                                                 BlockCount&);
+
+std::atomic<bool> survey_widest{true};
+
+// The widest way of counting blocks this processor runs.
+CountBlocksWith WidestCount() {
+#if MIRN_COUNT_WIDE
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("popcnt")) {
+    return CountBlocksAvx512;
+  }
+#endif
+  return CountBlocks;
+}
+
 // Counts the substitutions DecodeUtf8Text makes in [p, stop) of UTF-8 text
 // (a sequence may reach on up to `end`) into `marks`, writing nothing of
-// the blocks of ASCII and three-byte forms that Japanese text mostly is;
-// any other stretch is decoded by DecodeUtf8Text into `scratch` (room for
-// DecodedRoom(64) bytes) as it would be in the whole text.
+// the blocks CountBlocks takes; any other stretch is decoded by
+// DecodeUtf8Text into `scratch` (room for DecodedRoom(64) bytes) as it
+// would be in the whole text.
 void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsigned char* end,
                    bool strict, char* scratch, DecodeMarks& marks) {
-  static const Cp932Holds holds;
-  constexpr std::size_t kBlock = 64;
+  const Cp932Holds& holds = HoldsTable();
+  static const CountBlocksWith widest = WidestCount();
+  const CountBlocksWith count_blocks =
+      survey_widest.load(std::memory_order_relaxed) ? widest : CountBlocks;
+  BlockCount found;
   while (p < stop && !(strict && marks.not_utf8)) {
-    if (stop - p >= static_cast<std::ptrdiff_t>(kBlock) &&
-        end - p >= static_cast<std::ptrdiff_t>(kBlock + unicode_detail::kBlockReadsAhead)) {
-      const unicode_detail::Utf8Classes c = unicode_detail::Classify64(p);
-      if (c.high == 0) {
-        p += kBlock;
-        continue;
-      }
-      // The forms DecodeBlock64 takes, and where the block ends as it does.
-      const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
-      if ((c.high & ~(c.continuation | c.lead3)) == 0 && c.continuation == continued &&
-          (c.lead3 & continued) == 0) {
-        constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
-        const std::uint64_t after = ~c.continuation & ~kTaken;
-        const std::size_t taken =
-            after == 0 ? kBlock : static_cast<std::size_t>(__builtin_ctzll(after));
-        for (std::uint64_t left = c.lead3 & kTaken; left != 0; left &= left - 1) {
-          const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(left));
-          const char32_t code_point = (static_cast<char32_t>(p[at] & 0x0F) << 12) |
-                                      (static_cast<char32_t>(p[at + 1] & 0x3F) << 6) |
-                                      (p[at + 2] & 0x3F);
-          if (!holds(code_point)) [[unlikely]] ++marks.count;
-        }
-        if ((c.lead3 & kTaken) != 0) marks.multi_byte = true;
-        p += taken;
-        continue;
-      }
-    }
+    p = count_blocks(p, stop, end, holds, found);
+    if (p >= stop) break;
     std::size_t written = 0;
-    p = DecodeUtf8Text(p, std::min(stop, p + kBlock), end, strict, scratch, 0, marks, &written);
+    p = DecodeUtf8Text(p, std::min(stop, p + kCountBlock), end, strict, scratch, 0, marks,
+                       &written);
   }
+  marks.count += found.unheld;
+  marks.multi_byte = marks.multi_byte || found.multi_byte;
 }
 
 // Surveys UTF-8 text on every usable core without keeping what it decodes
@@ -339,6 +477,142 @@ std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
   if (strict && !multi_byte) return std::nullopt;
   return survey;
 }
+
+// The units of [from, to) of UTF-16 `text` (its `size` bytes; `from` even,
+// and `to` too unless it is `size`) narrowed into `out` (the unit at `from`
+// to out[0]) as Utf16Survey::narrowed holds them. Returns the characters
+// DecodeUtf16Text makes "〓" of in the same stretch: those CP932 lacks, every
+// pair of surrogates (CP932 holds nothing past the Basic Multilingual Plane),
+// a surrogate without its pair and an odd last byte. No stretch begins at a
+// low surrogate (PartStart), so none ends inside a pair.
+std::size_t NarrowAndCountUnits(const unsigned char* text, std::size_t from, std::size_t to,
+                                bool big_endian, std::size_t size, char* out) {
+  const Cp932Holds& holds = HoldsTable();
+  const auto unit_at = [&](std::size_t at) -> char32_t {
+    return big_endian ? (char32_t{text[at]} << 8 | text[at + 1])
+                      : (char32_t{text[at + 1]} << 8 | text[at]);
+  };
+  std::size_t unheld = 0;
+  std::size_t at = from;
+  // Units to take one by one (a surrogate among the last eight) before
+  // sixteen are looked at together again.
+  std::size_t single_to = from;
+  while (to - at >= 2) {
+#if defined(__SSE2__)
+    if (at >= single_to && to - at >= 32) {
+      __m128i v[2];
+      __m128i beyond_ascii = _mm_setzero_si128();
+      __m128i surrogate = _mm_setzero_si128();
+      for (int k = 0; k < 2; ++k) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * k));
+        if (big_endian) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+        const __m128i ascii = _mm_cmpeq_epi16(
+            _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+        beyond_ascii = _mm_or_si128(beyond_ascii, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+        surrogate = _mm_or_si128(
+            surrogate, _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                       _mm_set1_epi16(static_cast<short>(0xD800))));
+        v[k] = _mm_or_si128(_mm_and_si128(ascii, u),
+                            _mm_andnot_si128(ascii, _mm_set1_epi16(0x80)));
+      }
+      if (_mm_movemask_epi8(surrogate) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v[0], v[1]));
+        if (_mm_movemask_epi8(beyond_ascii) != 0) {
+          for (std::size_t k = 0; k < 32; k += 2) {
+            const char32_t unit = unit_at(at + k);
+            unheld += unit >= 0x80 && !holds(unit);
+          }
+        }
+        at += 32;
+        out += 16;
+        continue;
+      }
+      single_to = at + 32;
+    }
+#endif
+    const char32_t unit = unit_at(at);
+    at += 2;
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+      continue;
+    }
+    *out++ = static_cast<char>(0x80);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      unheld += !holds(unit);
+      continue;
+    }
+    ++unheld;
+    if (unit <= 0xDBFF && to - at >= 2 && unit_at(at) >= 0xDC00 && unit_at(at) <= 0xDFFF) {
+      *out++ = static_cast<char>(0x80);
+      at += 2;
+    }
+  }
+  if (at < to && to == size) {  // an odd last byte
+    *out = static_cast<char>(0x80);
+    ++unheld;
+  }
+  return unheld;
+}
+
+}  // namespace
+
+Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
+  const std::size_t size = text.size();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<std::size_t> starts{0};
+  const std::size_t piece_bytes =
+      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + 2, PartStart(text, std::min(size, starts.back() + piece_bytes), true,
+                                     big_endian));
+    starts.push_back(std::min(next, size));
+  }
+  const std::size_t pieces = starts.size() - 1;
+  Utf16Survey survey;
+  // Written by the threads, each its pieces: not zero-filled first.
+  survey.narrowed.resize((size + 1) / 2);
+  char* const narrowed = survey.narrowed.data();
+  survey.lines.emplace(std::max<std::size_t>(1, pieces));
+  LineScan& scan = *survey.lines;
+  std::vector<std::size_t> unheld(pieces, 0);
+  std::atomic<std::size_t> next_piece{0};
+  const auto work = [&](std::size_t) {
+    while (true) {
+      const std::size_t i = next_piece.fetch_add(1);
+      if (i >= pieces) break;
+      unheld[i] = NarrowAndCountUnits(begin, starts[i], starts[i + 1], big_endian, size,
+                                      narrowed + starts[i] / 2);
+      scan.Scan(i, narrowed, starts[i] / 2, (starts[i + 1] + 1) / 2);
+    }
+  };
+  const std::size_t threads = std::min(UsableCores(), pieces);
+  if (threads <= 1) {
+    work(0);
+  } else {
+    RunParts(threads, work);
+  }
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (unheld[i] > 0 && survey.substitution_count < kFirstShownCount) {
+      survey.marked.emplace_back(starts[i], starts[i + 1]);
+    }
+    survey.substitution_count += unheld[i];
+  }
+  return survey;
+}
+
+bool SurveyWithWidestInstructions(bool widest) {
+  const bool before = survey_widest.exchange(widest);
+  return before;
+}
+
+std::size_t Utf16MarkBytes(std::string_view bytes, SourceEncoding encoding) {
+  const std::string_view mark =
+      encoding == SourceEncoding::kUtf16Be ? kUtf16BeBom : kUtf16LeBom;
+  return bytes.starts_with(mark) ? mark.size() : 0;
+}
+
+namespace {
 
 // Converts UTF-8 text. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte; otherwise such a sequence

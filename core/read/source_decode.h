@@ -61,9 +61,39 @@ struct Utf8Survey {
 // text. Memory running out is std::bad_alloc.
 Utf8Survey SurveyUtf8(std::string_view text);
 
+// Makes the surveys from now on count with the widest instructions the
+// processor runs (as they do unless told otherwise), or without any beyond
+// the machine's least, so that the tests run both; each gives the same
+// results. Returns the choice before.
+bool SurveyWithWidestInstructions(bool widest);
+
 // The same for `bytes` when DecodeBareUtf8 would decode them: valid UTF-8
 // holding at least one multi-byte sequence; nothing otherwise.
 std::optional<Utf8Survey> SurveyBareUtf8(std::string_view bytes);
+
+// What a pass over UTF-16 text finds without keeping its CP932 form: the
+// records are then decoded when they are asked for (SourceLines::FromUtf16).
+struct Utf16Survey {
+  std::size_t substitution_count = 0;
+  // Stretches of the text's bytes, as Utf8Survey::marked.
+  std::vector<std::pair<std::size_t, std::size_t>> marked;
+  // The text a byte a unit: a unit below U+0080 as its byte, any other (and
+  // an odd last byte) as 0x80. Its line ends, quotes and separators are
+  // where the CP932 text has them, a unit apart: the records' starts and
+  // joins are found in it, and it is given up once they are.
+  ByteBuffer narrowed;
+  // The line starts of all of `narrowed`, found in the same pass.
+  std::optional<LineScan> lines;
+};
+
+// The survey of UTF-16 `text` (its byte-order mark left out), decoded as
+// DecodeSource decodes it, on every usable core for a large text. Memory
+// running out is std::bad_alloc.
+Utf16Survey SurveyUtf16(std::string_view text, bool big_endian);
+
+// The bytes of a UTF-16 byte-order mark at the start of `bytes` read as
+// `encoding` (kUtf16Le or kUtf16Be): 2, or 0 when there is none.
+std::size_t Utf16MarkBytes(std::string_view bytes, SourceEncoding encoding);
 
 // The CP932 text of `bytes` when they are valid UTF-8 holding at least one
 // multi-byte sequence; nothing otherwise. Reading and converting are one pass,

@@ -54,7 +54,7 @@ SourceLines SourceLines::FromUtf8(ByteBuffer bytes, std::size_t skip, LineScan s
   lines.bytes_ = std::move(bytes);
   lines.data_ = lines.bytes_.data() + skip;
   lines.size_ = size;
-  lines.utf8_ = true;
+  lines.held_ = Held::kUtf8;
   return Index(std::move(lines), size, std::move(scan));
 }
 
@@ -65,8 +65,43 @@ SourceLines SourceLines::FromUtf8(std::shared_ptr<const MappedFile> file, std::s
   lines.data_ = file->data() + skip;
   lines.size_ = size;
   lines.mapping_ = std::move(file);
-  lines.utf8_ = true;
+  lines.held_ = Held::kUtf8;
   return Index(std::move(lines), size, std::move(scan));
+}
+
+SourceLines SourceLines::FromUtf16(ByteBuffer bytes, std::size_t skip, bool big_endian,
+                                   std::string_view narrowed, LineScan scan) {
+  SourceLines lines;
+  lines.size_ = bytes.size() - skip;
+  lines.bytes_ = std::move(bytes);
+  lines.data_ = lines.bytes_.data() + skip;
+  return IndexUtf16(std::move(lines), big_endian, narrowed, std::move(scan));
+}
+
+SourceLines SourceLines::FromUtf16(std::shared_ptr<const MappedFile> file, std::size_t skip,
+                                   bool big_endian, std::string_view narrowed, LineScan scan) {
+  SourceLines lines;
+  lines.size_ = file->size() - skip;
+  lines.data_ = file->data() + skip;
+  lines.mapping_ = std::move(file);
+  return IndexUtf16(std::move(lines), big_endian, narrowed, std::move(scan));
+}
+
+SourceLines SourceLines::IndexUtf16(SourceLines lines, bool big_endian, std::string_view narrowed,
+                                    LineScan scan) {
+  // The narrowed text is indexed as a CP932 text would be, its entries
+  // counting units; the records are then read from the UTF-16 bytes.
+  const char* const data = lines.data_;
+  const std::size_t size = lines.size_;
+  lines.data_ = narrowed.data();
+  lines.size_ = narrowed.size();
+  lines = Index(std::move(lines), narrowed.size(), std::move(scan));
+  lines.data_ = data;
+  lines.size_ = size;
+  lines.held_ = Held::kUtf16;
+  lines.unit_ = 2;
+  lines.big_endian_ = big_endian;
+  return lines;
 }
 
 SourceLines SourceLines::FromScan(ByteBuffer bytes, LineScan scan) {
@@ -191,12 +226,14 @@ std::size_t SourceLines::RecordAt(std::size_t at) const {
   if (count_ == 0) return 0;
   const auto begin = starts_.begin() + static_cast<std::ptrdiff_t>(first_);
   const auto end = begin + static_cast<std::ptrdiff_t>(count_);
-  const auto after = std::upper_bound(begin, end, at);
+  const auto after = std::upper_bound(begin, end, at / unit_);
   return after == begin ? 1 : static_cast<std::size_t>(after - begin);
 }
 
 std::string_view SourceLines::operator[](std::size_t index) const {
-  if (!utf8_) return std::string_view(data_ + Begin(index), End(index) - Begin(index));
+  if (held_ == Held::kCp932) {
+    return std::string_view(data_ + Begin(index), End(index) - Begin(index));
+  }
   const std::lock_guard lock(kept_->mutex);
   const auto [place, added] = kept_->records.try_emplace(first_ + index);
   if (added) DecodeRecord(index, place->second, nullptr);
@@ -215,18 +252,33 @@ void SourceLines::DecodeRecord(std::size_t index, std::string& decoded,
   // one space, so that its marks fall where the joined record has them.
   for (std::size_t from = begin;;) {
     std::size_t to = end;
-    if (joined_) {
-      const auto* line_end = std::find_if(data_ + from, data_ + end,
-                                          [](char c) { return c == '\r' || c == '\n'; });
-      to = static_cast<std::size_t>(line_end - data_);
+    std::size_t line_end = 0;  // the bytes of the line end at `to`
+    if (joined_ && unit_ == 1) {
+      const auto* found = std::find_if(data_ + from, data_ + end,
+                                       [](char c) { return c == '\r' || c == '\n'; });
+      to = static_cast<std::size_t>(found - data_);
+      if (to < end) line_end = LineEndLength(std::string_view(data_, size_), to);
+    } else if (joined_) {
+      for (to = from; to + 2 <= end; to += 2) {
+        const char32_t unit = UnitAt(to);
+        if (unit != '\r' && unit != '\n') continue;
+        line_end = 2 * LineEndUnits(unit, to + 4 <= size_ ? UnitAt(to + 2) : 0);
+        break;
+      }
+      if (to + 2 > end) to = end;
     }
     std::size_t piece = 0;
-    DecodeUtf8Text(text + from, text + to, text + size_, false, decoded.data() + written, written,
-                   found, &piece);
+    if (held_ == Held::kUtf8) {
+      DecodeUtf8Text(text + from, text + to, text + size_, false, decoded.data() + written,
+                     written, found, &piece);
+    } else {
+      DecodeUtf16Text(text + from, text + to, text + size_, big_endian_,
+                      decoded.data() + written, written, found, &piece);
+    }
     written += piece;
     if (to == end) break;
     decoded[written++] = ' ';
-    from = to + LineEndLength(std::string_view(data_, size_), to);
+    from = to + line_end;
   }
   decoded.resize(written);
   if (marks != nullptr) {

@@ -13,6 +13,15 @@ SourceLines SourceBytes::Utf8Lines(std::size_t skip, LineScan scan) && {
   return SourceLines::FromUtf8(std::move(bytes_), skip, std::move(scan));
 }
 
+SourceLines SourceBytes::Utf16Lines(std::size_t skip, bool big_endian, std::string_view narrowed,
+                                    LineScan scan) && {
+  if (mapping_) {
+    return SourceLines::FromUtf16(std::move(mapping_), skip, big_endian, narrowed,
+                                  std::move(scan));
+  }
+  return SourceLines::FromUtf16(std::move(bytes_), skip, big_endian, narrowed, std::move(scan));
+}
+
 ByteBuffer SourceBytes::Owned() && {
   if (!mapping_) return std::move(bytes_);
   ByteBuffer copy(mapping_->data(), mapping_->data() + mapping_->size());

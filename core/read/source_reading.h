@@ -153,6 +153,10 @@ class SourceBytes {
   // The records of the UTF-8 text from `skip` on, left as they are and
   // decoded when asked for; `scan` is a scan of all of that text.
   SourceLines Utf8Lines(std::size_t skip, LineScan scan) &&;
+  // The same of UTF-16 text, indexed from `scan` of `narrowed`
+  // (SourceLines::FromUtf16).
+  SourceLines Utf16Lines(std::size_t skip, bool big_endian, std::string_view narrowed,
+                         LineScan scan) &&;
   // The bytes in a buffer of the program's own, to be changed.
   ByteBuffer Owned() &&;
   // The bytes are not needed any more.

@@ -15,6 +15,12 @@ class SharedStrings {
     text_.append(text);
     ends_.push_back(text_.size());
   }
+  // Those of `more` after these, in order.
+  void Add(const SharedStrings& more) {
+    const std::size_t offset = text_.size();
+    text_.append(more.text_);
+    for (const std::size_t end : more.ends_) ends_.push_back(offset + end);
+  }
   std::size_t size() const { return ends_.size(); }
   std::size_t bytes() const { return text_.size(); }
   std::string_view operator[](std::size_t i) const {

@@ -17,12 +17,17 @@ void TableBuilder::CloseRow() {
 
 void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view text,
                            CellText form) {
+  PlaceCell(row, column, text, form, false);
+}
+
+void TableBuilder::PlaceCell(std::size_t row, std::size_t column, std::string_view text,
+                             CellText form, bool as_written) {
   if (text.empty()) return;
   if (column >= columns_) columns_ = column + 1;
   if (row_open_ && (row < row_ || (row == row_ && column < width_))) {
     if (row < handed_rows_) handed_too_soon_ = true;
     const std::size_t begin = late_text_.size();
-    AppendText(text, form, late_text_, row, column);
+    AppendText(text, form, as_written, late_text_, row, column);
     late_.push_back({row, column, begin, late_text_.size() - begin});
     return;
   }
@@ -40,7 +45,7 @@ void TableBuilder::SetCell(std::size_t row, std::size_t column, std::string_view
   }
   if (width_ > 0) text_.push_back('\t');
   width_ = column + 1;
-  AppendText(text, form, text_, row, column);
+  AppendText(text, form, as_written, text_, row, column);
 }
 
 void TableBuilder::SetRow(std::size_t row, std::string_view fields, std::size_t width) {
@@ -108,8 +113,8 @@ std::uint64_t TableBuilder::FinishedBytes() const {
   return written + rows * std::max<std::size_t>(columns_, 1) - filled;
 }
 
-void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& to,
-                              std::size_t row, std::size_t column) {
+void AppendCellText(std::string_view text, CellText form, ByteBuffer& to,
+                    std::vector<char32_t>& unmapped) {
   // Room for the worst case (a byte that is no UTF-8 becomes the two bytes
   // of the mark); the buffer is cut to what was written.
   const std::size_t start = to.size();
@@ -138,10 +143,34 @@ void TableBuilder::AppendText(std::string_view text, CellText form, ByteBuffer& 
     }
     *out++ = kSubstituteMark[0];
     *out++ = kSubstituteMark[1];
+    unmapped.push_back(character);
+  }
+  to.resize(static_cast<std::size_t>(out - to.data()));
+}
+
+void TableBuilder::AppendText(std::string_view text, CellText form, bool as_written,
+                              ByteBuffer& to, std::size_t row, std::size_t column) {
+  if (as_written) {
+    to.insert(to.end(), text.begin(), text.end());
+    return;
+  }
+  unmapped_scratch_.clear();
+  AppendCellText(text, form, to, unmapped_scratch_);
+  for (const char32_t character : unmapped_scratch_) {
     ++unmapped_count_;
     if (first_unmapped_.size() < kFirstShownCount) first_unmapped_.push_back({row, column, character});
   }
-  to.resize(static_cast<std::size_t>(out - to.data()));
+}
+
+void TableBuilder::SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
+                                    const char32_t* unmapped, std::size_t unmapped_count) {
+  PlaceCell(row, column, cp932, CellText::kCp932, true);
+  for (std::size_t i = 0; i < unmapped_count; ++i) {
+    ++unmapped_count_;
+    if (first_unmapped_.size() < kFirstShownCount) {
+      first_unmapped_.push_back({row, column, unmapped[i]});
+    }
+  }
 }
 
 void TableBuilder::PlaceLateCells() {

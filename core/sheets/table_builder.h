@@ -54,6 +54,12 @@ class TableRows {
   virtual void Rows(std::string_view text, std::size_t rows) = 0;
 };
 
+// `text` as a cell of the records holds it, appended to `to`: CP932, a line
+// break (CR LF, CR or LF) or a TAB one space, a character CP932 cannot hold
+// the substitute mark, its code point appended to `unmapped`.
+void AppendCellText(std::string_view text, CellText form, ByteBuffer& to,
+                    std::vector<char32_t>& unmapped);
+
 class TableBuilder {
  public:
   explicit TableBuilder(bool comma_mode) : comma_mode_(comma_mode) {}
@@ -99,6 +105,11 @@ class TableBuilder {
   void SetCell(std::size_t row, std::size_t column, std::string_view text,
                CellText form = CellText::kUtf8);
 
+  // Sets the cell as SetCell does with a UTF-8 text, given that text as
+  // AppendCellText wrote it: `cp932`, and the characters it could not hold.
+  void SetConvertedCell(std::size_t row, std::size_t column, std::string_view cp932,
+                        const char32_t* unmapped, std::size_t unmapped_count);
+
   // Sets row `row`, after every row set so far, at once, as setting each of
   // its cells in turn does: `fields` their texts TAB-joined, CP932 with no
   // line break or TAB in any, `width` how many (the last not empty; 0 sets
@@ -143,8 +154,11 @@ class TableBuilder {
   };
 
   void CloseRow();
-  void AppendText(std::string_view text, CellText form, ByteBuffer& to, std::size_t row,
-                  std::size_t column);
+  // SetCell's placing; `as_written` for a text AppendCellText wrote already.
+  void PlaceCell(std::size_t row, std::size_t column, std::string_view text, CellText form,
+                 bool as_written);
+  void AppendText(std::string_view text, CellText form, bool as_written, ByteBuffer& to,
+                  std::size_t row, std::size_t column);
   void PlaceLateCells();
   void NoteReplaced(std::size_t row, std::size_t column);
   // Hands on the rows written, when they may go; padded, when one lacks a
@@ -165,6 +179,7 @@ class TableBuilder {
   std::size_t columns_ = 0;   // of the widest row
   std::size_t unmapped_count_ = 0;
   std::vector<UnmappedCell> first_unmapped_;
+  std::vector<char32_t> unmapped_scratch_;
   std::vector<LeftOutNote> left_out_;
   std::size_t left_out_count_ = 0;
   // Rows handed on: those before the rows of text_ and widths_.

@@ -62,6 +62,7 @@ std::string_view TrimmedEnd(std::string_view text) {
 
 // "BEGIN:VCARD" or "END:VCARD" (`word` is "begin" or "end").
 bool IsCardLine(std::string_view line, std::string_view word) {
+  if (line.size() < word.size() + 6 || FoldAscii(line[0]) != word[0]) return false;
   line = TrimmedEnd(line);
   return line.size() == word.size() + 6 && StartsWithWord(line, word) &&
          SameWord(line.substr(word.size()), ":vcard");
@@ -146,8 +147,16 @@ void TakeParameter(std::string_view part, Property& property) {
 
 // Splits "GROUP.NAME;PARAM=V;PARAM:VALUE" (quoted parameter values may hold
 // ":" and ";").
-Property ParseProperty(std::string_view line) {
-  Property property;
+// (`property` is filled anew: kept from line to line, it is not cleared
+// whole for each.)
+void ParseProperty(std::string_view line, Property& property) {
+  property.name = std::string_view();
+  property.encoding = std::string_view();
+  property.charset = std::string_view();
+  property.sort_as = std::string_view();
+  property.value = std::string_view();
+  property.types = 0;
+  property.pref = false;
   bool quoted = false;
   std::size_t colon = std::string_view::npos;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -157,7 +166,7 @@ Property ParseProperty(std::string_view line) {
       break;
     }
   }
-  if (colon == std::string_view::npos) return property;
+  if (colon == std::string_view::npos) return;
   const std::string_view head = line.substr(0, colon);
   property.value = line.substr(colon + 1);
   std::size_t start = 0;
@@ -176,7 +185,6 @@ Property ParseProperty(std::string_view line) {
       TakeParameter(part, property);
     }
   }
-  return property;
 }
 
 // Properties whose values are binary data: their lines are passed over
@@ -314,10 +322,27 @@ struct Text {
 // escapes undone: \n and \N a line break, a backslash before any other
 // character that character. A CP932 text is walked by characters: the
 // second byte of 表 or ソ is no backslash.
-std::vector<Text> Unescaped(const Text& text, bool split) {
-  std::vector<Text> parts(1, Text{std::string(), text.form});
+std::vector<Text> Unescaped(Text text, bool split) {
+  std::vector<Text> parts;
   const std::string& bytes = text.bytes;
   const bool cp932 = text.form == CellText::kCp932;
+  // Most values hold no backslash: they stand as they are, or (not CP932,
+  // where a lead byte may take the ";" after it) split where each ";" is.
+  if (bytes.find('\\') == std::string::npos) {
+    if (!split || bytes.find(';') == std::string::npos) {
+      parts.push_back(std::move(text));
+      return parts;
+    }
+    if (!cp932) {
+      for (std::size_t from = 0;;) {
+        const std::size_t semicolon = std::min(bytes.find(';', from), bytes.size());
+        parts.push_back(Text{bytes.substr(from, semicolon - from), text.form});
+        if (semicolon == bytes.size()) return parts;
+        from = semicolon + 1;
+      }
+    }
+  }
+  parts.push_back(Text{std::string(), text.form});
   const auto length_at = [&](std::size_t i) -> std::size_t {
     return cp932 && IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()
                ? 2
@@ -352,8 +377,9 @@ std::vector<Text> Unescaped(const Text& text, bool split) {
   return parts;
 }
 
-Text Part(const std::vector<Text>& parts, std::size_t i) {
-  return i < parts.size() ? parts[i] : Text{};
+// Part i of `parts`, taken from them: they are not needed again.
+Text TakePart(std::vector<Text>& parts, std::size_t i) {
+  return i < parts.size() ? std::move(parts[i]) : Text{};
 }
 
 // "1980-01-05", "19800105", "1980-01-05T..." and "--0105" as yyyy/mm/dd
@@ -377,10 +403,12 @@ std::string BirthdayText(const std::string& value) {
   return value;
 }
 
-// `texts` joined by `separator`; texts of both forms are joined as UTF-8.
-Text Joined(const std::vector<Text>& texts, std::string_view separator, std::size_t from = 0) {
+// `texts` from `from` on joined by `separator`; texts of both forms are
+// joined as UTF-8. A text alone is taken from `texts`.
+Text Joined(std::vector<Text>& texts, std::string_view separator, std::size_t from = 0) {
   Text joined;
   if (from >= texts.size()) return joined;
+  if (from + 1 == texts.size()) return std::move(texts[from]);
   bool mixed = false;
   for (std::size_t i = from; i < texts.size(); ++i) mixed |= texts[i].form != texts[from].form;
   joined.form = mixed ? CellText::kUtf8 : texts[from].form;
@@ -416,7 +444,7 @@ class DistinctTexts {
   }
   void Clear() {
     texts_.clear();
-    keys_.clear();
+    if (!keys_.empty()) keys_.clear();
   }
   bool empty() const { return texts_.empty(); }
   const std::vector<Text>& texts() const { return texts_; }
@@ -440,7 +468,7 @@ enum class Kind {
 };
 
 Kind KindOf(const Property& property) {
-  constexpr std::pair<std::string_view, Kind> kKinds[] = {
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
       {"n", Kind::kName},
       {"fn", Kind::kDisplayName},
       {"x-phonetic-last-name", Kind::kPhoneticFamily},
@@ -519,10 +547,23 @@ bool PutCp932(std::string_view text, CellText form, char* out, std::size_t* writ
   } else {
     std::memcpy(out, text.data(), text.size());
   }
-  // (CR, LF and TAB are never the second byte of a CP932 character.)
+  // (CR, LF and TAB are never the second byte of a CP932 character, and
+  // stand in the text as they stand in what it was made from.) Most cells
+  // hold no control character at all: eight bytes of the text are looked
+  // at at once for one.
+  std::size_t i = 0;
+  bool control = false;
+  for (; i + 8 <= text.size() && !control; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    // A byte below 0x20 leaves its top bit set here, and only such a byte.
+    control = ((word - 0x2020202020202020u) & ~word & 0x8080808080808080u) != 0;
+  }
+  for (; i < text.size() && !control; ++i) control = static_cast<unsigned char>(text[i]) < 0x20;
+  if (!control) return true;
   bool breaks = false;
-  for (std::size_t i = 0; i < *written; ++i) {
-    breaks |= out[i] == '\r' || out[i] == '\n' || out[i] == '\t';
+  for (std::size_t k = 0; k < *written; ++k) {
+    breaks |= out[k] == '\r' || out[k] == '\n' || out[k] == '\t';
   }
   if (!breaks) return true;
   std::size_t kept = 0;
@@ -599,7 +640,8 @@ class CardReader {
   // A property line, unfolded, that began at line `line` of the file; a
   // binary one's value is left out.
   void Line(std::string_view text, std::size_t line, bool binary) {
-    const Property property = ParseProperty(text);
+    Property& property = property_;
+    ParseProperty(text, property);
     if (IsCardLine(text, "begin")) {
       if (after_agent_) {
         ++agent_depth_;  // a card of 2.1 inside its AGENT property
@@ -833,14 +875,19 @@ class CardReader {
       return;
     }
     if (kind == Kind::kOther) return;  // no column holds it
-    const Text whole = Decoded(property, line);
-    const auto parts = [&whole] { return Unescaped(whole, true); };
-    const auto single = [&whole] { return std::move(Unescaped(whole, false)[0]); };
+    Text whole = Decoded(property, line);
+    // Each kind takes the value once.
+    const auto parts = [&whole] { return Unescaped(std::move(whole), true); };
+    const auto single = [&whole] {
+      // (Most values hold no escape: they are taken as they stand.)
+      if (whole.bytes.find('\\') == std::string::npos) return std::move(whole);
+      return std::move(Unescaped(std::move(whole), false)[0]);
+    };
     switch (kind) {
       case Kind::kName: {
-        const std::vector<Text> n = parts();
-        values_[kFamily].Add(Part(n, 0));
-        values_[kGiven].Add(Part(n, 1));
+        std::vector<Text> n = parts();
+        values_[kFamily].Add(TakePart(n, 0));
+        values_[kGiven].Add(TakePart(n, 1));
         if (!property.sort_as.empty()) {
           const std::size_t comma = property.sort_as.find(',');
           const std::string_view family = property.sort_as.substr(0, comma);
@@ -862,9 +909,9 @@ class CardReader {
         TakeReading(kGivenReading, 3, single());
         break;
       case Kind::kSoundOfName: {
-        const std::vector<Text> sound = parts();
-        TakeReading(kFamilyReading, 2, Part(sound, 0));
-        TakeReading(kGivenReading, 2, Part(sound, 1));
+        std::vector<Text> sound = parts();
+        TakeReading(kFamilyReading, 2, TakePart(sound, 0));
+        TakeReading(kGivenReading, 2, TakePart(sound, 1));
         break;
       }
       case Kind::kSortString:
@@ -899,11 +946,11 @@ class CardReader {
         break;
       }
       case Kind::kOrganization: {
-        const std::vector<Text> org = parts();
-        values_[kCompany].Add(Part(org, 0));
+        std::vector<Text> org = parts();
+        values_[kCompany].Add(TakePart(org, 0));
         std::vector<Text> units;
         for (std::size_t i = 1; i < org.size(); ++i) {
-          if (!org[i].bytes.empty()) units.push_back(org[i]);
+          if (!org[i].bytes.empty()) units.push_back(std::move(org[i]));
         }
         values_[kDepartment].Add(Joined(units, " "));
         break;
@@ -958,10 +1005,10 @@ class CardReader {
         {kFaxKind, {kFax, kFax2}}};
     std::array<Text, kColumnCount> cells;
     for (const auto& [kind, columns] : phone_columns) {
-      const std::vector<Text>& numbers = phones_[kind].texts();
+      std::vector<Text>& numbers = phones_[kind].texts();
       if (numbers.empty()) continue;
-      cells[columns.first] = numbers[0];
       cells[columns.second] = Joined(numbers, kCardValueSeparator, 1);
+      cells[columns.first] = std::move(numbers[0]);
     }
     // The preferred e-mail address first.
     std::vector<Text>& emails = values_[kEmail].texts();
@@ -970,23 +1017,23 @@ class CardReader {
                   emails.begin() + static_cast<std::ptrdiff_t>(*preferred_email_) + 1);
     }
     if (!emails.empty()) {
-      cells[kEmail] = emails[0];
       cells[kEmail2] = Joined(emails, kCardValueSeparator, 1);
+      cells[kEmail] = std::move(emails[0]);
     }
     // The first home address (else the first) in the address columns, the
     // others each on one line.
     if (!addresses_.empty()) {
       const std::size_t main = home_address_.value_or(0);
-      const std::vector<Text>& adr = addresses_[main];
+      std::vector<Text>& adr = addresses_[main];
       DistinctTexts building;
-      building.Add(Part(adr, 1));
-      building.Add(Part(adr, 0));
+      building.Add(TakePart(adr, 1));
+      building.Add(TakePart(adr, 0));
       cells[kBuilding] = Joined(building.texts(), " ");
-      cells[kStreet] = Part(adr, 2);
-      cells[kLocality] = Part(adr, 3);
-      cells[kRegion] = Part(adr, 4);
-      cells[kPostal] = Part(adr, 5);
-      cells[kCountry] = Part(adr, 6);
+      cells[kStreet] = TakePart(adr, 2);
+      cells[kLocality] = TakePart(adr, 3);
+      cells[kRegion] = TakePart(adr, 4);
+      cells[kPostal] = TakePart(adr, 5);
+      cells[kCountry] = TakePart(adr, 6);
       DistinctTexts others;
       for (std::size_t a = 0; a < addresses_.size(); ++a) {
         if (a != main) others.Add(AddressLine(addresses_[a]));
@@ -1002,6 +1049,7 @@ class CardReader {
   }
 
   SourceEncoding file_encoding_;
+  Property property_;  // the line's
   CardBlock& block_;
   ByteBuffer& cells_;
   std::size_t& used_;
@@ -1036,7 +1084,11 @@ bool SaysQuotedPrintable(std::string_view line) {
 // Reads the lines of `bytes` (the whole text, or a block of it that begins
 // at a line's start) into `reader`, unfolded; returns how many there were.
 std::size_t ReadCardLines(std::string_view bytes, SourceEncoding encoding, CardReader& reader) {
-  std::string logical;           // the property line being unfolded
+  // The property line being unfolded: a view of `bytes` while it is one
+  // line, else of `unfolded`, which is kept from line to line.
+  std::string_view logical;
+  std::string unfolded;
+  bool folded = false;
   std::size_t logical_line = 0;  // the line it began on (0: none)
   bool binary = false;           // a binary property's: its lines are passed over
   bool card_line = false;        // BEGIN:VCARD or END:VCARD, which nothing continues
@@ -1044,12 +1096,24 @@ std::size_t ReadCardLines(std::string_view bytes, SourceEncoding encoding, CardR
   bool soft_break = false;       // the line before ended with a quoted-printable "="
   const auto flush = [&] {
     if (logical_line != 0) reader.Line(logical, logical_line, binary);
-    logical.clear();
+    logical = std::string_view();
+    folded = false;
     logical_line = 0;
+  };
+  const auto append = [&](std::string_view more) {
+    if (!folded) {
+      unfolded.assign(logical);
+      folded = true;
+    }
+    unfolded += more;
+    logical = unfolded;
   };
   const auto take_soft_break = [&](std::string_view line) {
     soft_break = quoted_printable && !line.empty() && line.back() == '=';
-    if (soft_break && !binary) logical.pop_back();
+    if (soft_break && !binary) {
+      if (folded) unfolded.pop_back();
+      logical.remove_suffix(1);
+    }
   };
   std::size_t number = 0;
   const char* const end = bytes.data() + bytes.size();
@@ -1070,14 +1134,14 @@ std::size_t ReadCardLines(std::string_view bytes, SourceEncoding encoding, CardR
       // over the card's end or the next card's start.
       soft_break = false;
       if (!IsCardLine(line, "end") && !IsCardLine(line, "begin")) {
-        if (!binary) logical += line;
+        if (!binary) append(line);
         take_soft_break(line);
         continue;
       }
       reader.SoftBreakWithoutLine(logical_line);
     } else if (logical_line != 0 && !card_line && !line.empty() &&
                (line[0] == ' ' || line[0] == '\t')) {
-      if (!binary) logical += line.substr(1);
+      if (!binary) append(line.substr(1));
       take_soft_break(line);
       continue;
     } else if (binary && IsBase64Line(line)) {

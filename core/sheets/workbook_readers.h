@@ -16,10 +16,13 @@ WorkbookError ReadXlsxSheet(const WorkbookBytes& bytes, std::size_t sheet, Table
 
 // One sheet from its XML, with the workbook's shared strings and styles
 // (either empty for none) as the archive would hold them, parsed in pieces
-// of `piece_bytes`: what the fuzz target reads.
+// of `piece_bytes`: what the fuzz target reads. Its rows are read in runs of
+// about `run_bytes` on threads of their own, as an archive's sheet is, or
+// with 0 in line on one thread.
 WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
                                std::string_view styles_xml, std::size_t piece_bytes,
-                               TableBuilder& table, const WorkbookLimits& limits);
+                               TableBuilder& table, const WorkbookLimits& limits,
+                               std::size_t run_bytes = 256 << 10);
 
 SheetNames OdsSheetNames(const WorkbookBytes& bytes, const WorkbookLimits& limits);
 WorkbookError ReadOdsSheet(const WorkbookBytes& bytes, std::size_t sheet, TableBuilder& table,

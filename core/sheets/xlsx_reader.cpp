@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +22,19 @@ namespace mirn {
 
 namespace {
 
+// Rows are parsed in runs of about this much XML, a run a thread.
+constexpr std::size_t kSheetRunBytes = 256 << 10;
+
 struct SheetEntry {
   std::string name;
   std::string relation;  // r:id
 };
+
+// Compared byte by byte: find_first_not_of looks each byte up in its set,
+// a search of its own for every digit of every cell.
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // "_x000D_" and its like stand for characters XML cannot carry.
 std::string DecodedXstring(std::string_view text) {
@@ -174,6 +184,8 @@ class SharedStringsHandler : public XmlHandler {
   void Text(std::string_view text) override {
     if (in_text_) text_.append(text);
   }
+  // Whether no text or phonetic reading stands open.
+  bool BetweenTexts() const { return !in_text_ && in_phonetic_ == 0; }
 
   SharedStrings strings;
 
@@ -183,31 +195,196 @@ class SharedStringsHandler : public XmlHandler {
   bool in_text_ = false;
 };
 
-// The cells of a sheet, each placed by its reference (or, without one, after
-// the cell before it, in the row of its <row>), as Excel and LibreOffice
-// place them; what cannot be placed is noted, naming where.
-class SheetHandler : public XmlHandler {
+// Where the cells of a sheet go as they are read: the table, or what a run
+// of rows read on a thread of its own keeps for it.
+class CellSink {
  public:
-  SheetHandler(TableBuilder& table, const SharedStrings& strings,
-               const std::vector<CellStyle>& styles, bool date1904, std::uint64_t most_bytes,
-               std::string_view sheet_name)
-      : table_(table),
-        strings_(strings),
-        styles_(styles),
-        date1904_(date1904),
-        most_bytes_(most_bytes),
-        sheet_name_(sheet_name) {
+  virtual ~CellSink() = default;
+  // A cell with a place on the sheet, and the text it shows.
+  virtual void Cell(std::uint64_t row, std::uint64_t column, std::string_view shown) = 0;
+  virtual void Note(LeftOutNote note) = 0;
+  // A format not understood, met in column `column`: noted once a column.
+  virtual void FormatNotShown(std::uint64_t column, std::string_view code) = 0;
+  // The records would grow past their bound: the sheet is refused.
+  virtual bool too_large() const { return false; }
+};
+
+// The cells set in the table. Small cells that name long strings again and
+// again, or a few cells far apart, may make records beyond any measure:
+// they are refused as an oversized workbook.
+class TableCells : public CellSink {
+ public:
+  TableCells(TableBuilder& table, std::uint64_t most_bytes, std::string_view sheet_name)
+      : table_(table), most_bytes_(most_bytes), sheet_name_(sheet_name) {
     // Noted once the table is finished, when the workbook is gone.
     table_.OnReplaced([sheet = std::string(sheet_name)](std::size_t row, std::size_t column) {
       return CellNote(LeftOutKind::kCellReplaced, sheet, row, column);
     });
   }
+  void Cell(std::uint64_t row, std::uint64_t column, std::string_view shown) override {
+    WithinBound(row, [&] {
+      table_.SetCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column), shown);
+    });
+  }
+  // A cell as AppendCellText wrote it.
+  void ConvertedCell(std::uint64_t row, std::uint64_t column, std::string_view cp932,
+                     const char32_t* unmapped, std::size_t unmapped_count) {
+    WithinBound(row, [&] {
+      table_.SetConvertedCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column),
+                              cp932, unmapped, unmapped_count);
+    });
+  }
+  void Note(LeftOutNote note) override { table_.NoteLeftOut(std::move(note)); }
+  void FormatNotShown(std::uint64_t column, std::string_view code) override {
+    if (noted_columns_.size() <= column) noted_columns_.resize(column + 1);
+    if (noted_columns_[column]) return;
+    noted_columns_[column] = true;
+    table_.NoteLeftOut(FormatNotShownNote(sheet_name_, static_cast<std::size_t>(column), code));
+  }
+  bool too_large() const override { return too_large_; }
 
-  // Small cells that name long strings again and again, or a few cells far
-  // apart, may make records beyond any measure: they are refused as an
-  // oversized workbook.
-  bool Done() const override { return too_large_; }
-  bool too_large() const { return too_large_; }
+ private:
+  // Sets a cell in row `row` by `set` unless the records would pass their
+  // bound at once; notes whether they have passed it since.
+  template <class Set>
+  void WithinBound(std::uint64_t row, const Set& set) {
+    if (table_.WouldPass(static_cast<std::size_t>(row), most_bytes_)) {
+      too_large_ = true;
+      return;
+    }
+    set();
+    too_large_ = table_.FinishedBytes() > most_bytes_;
+  }
+
+  TableBuilder& table_;
+  std::uint64_t most_bytes_;
+  std::string_view sheet_name_;
+  std::vector<bool> noted_columns_;  // whose format not understood was noted
+  bool too_large_ = false;
+};
+
+// What a run of rows gave its cells, in order, the texts already CP932.
+class RecordedCells : public CellSink {
+ public:
+  void Cell(std::uint64_t row, std::uint64_t column, std::string_view shown) override {
+    const std::size_t at = text_.size();
+    const std::size_t unmapped_at = unmapped_.size();
+    AppendCellText(shown, CellText::kUtf8, text_, unmapped_);
+    entries_.push_back({Kind::kCell, row, column, at, text_.size() - at, unmapped_at,
+                        unmapped_.size() - unmapped_at});
+  }
+  void Note(LeftOutNote note) override {
+    entries_.push_back({Kind::kNote, 0, 0, notes_.size(), 0, 0, 0});
+    notes_.push_back(std::move(note));
+  }
+  void FormatNotShown(std::uint64_t column, std::string_view code) override {
+    const std::size_t at = text_.size();
+    text_.insert(text_.end(), code.begin(), code.end());
+    entries_.push_back({Kind::kFormat, 0, column, at, code.size(), 0, 0});
+  }
+  void Clear() {
+    entries_.clear();
+    notes_.clear();
+    text_.clear();
+    unmapped_.clear();
+  }
+  // Hands the cells on to `to`; false once it refuses the sheet.
+  bool HandOn(TableCells& to) {
+    const std::string_view text(text_.data(), text_.size());
+    for (const Entry& entry : entries_) {
+      switch (entry.kind) {
+        case Kind::kCell:
+          to.ConvertedCell(entry.row, entry.column, text.substr(entry.at, entry.size),
+                           unmapped_.data() + entry.unmapped_at, entry.unmapped_count);
+          if (to.too_large()) return false;
+          break;
+        case Kind::kNote: to.Note(std::move(notes_[entry.at])); break;
+        case Kind::kFormat: to.FormatNotShown(entry.column, text.substr(entry.at, entry.size)); break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  enum class Kind : unsigned char { kCell, kNote, kFormat };
+  struct Entry {
+    Kind kind;
+    std::uint64_t row;
+    std::uint64_t column;
+    std::size_t at;  // in text_, or notes_
+    std::size_t size;
+    std::size_t unmapped_at;
+    std::size_t unmapped_count;
+  };
+  std::vector<Entry> entries_;
+  std::vector<LeftOutNote> notes_;
+  ByteBuffer text_;
+  std::vector<char32_t> unmapped_;
+};
+
+// A run of shared strings read on a thread of its own, its strings kept to
+// be added once those before are. Sure when it starts and ends between
+// texts: an entry's text is cleared where it starts, within the run.
+class StringsRun : public RunReader {
+ public:
+  explicit StringsRun(SharedStringsHandler& all) : all_(all) {}
+  void Start(std::string_view name, const char** attributes) override {
+    handler_.Start(name, attributes);
+  }
+  void End(std::string_view name) override { handler_.End(name); }
+  void Text(std::string_view text) override { handler_.Text(text); }
+  void PrologParsed() override {
+    handler_.strings = SharedStrings();
+    starts_between_texts_ = handler_.BetweenTexts();
+  }
+  bool Sure() const override { return starts_between_texts_ && handler_.BetweenTexts(); }
+  bool HandOn() override {
+    all_.strings.Add(handler_.strings);
+    return true;
+  }
+
+ private:
+  SharedStringsHandler& all_;
+  SharedStringsHandler handler_;
+  bool starts_between_texts_ = false;
+};
+
+// The cells of a sheet, each placed by its reference (or, without one, after
+// the cell before it, in the row of its <row>), as Excel and LibreOffice
+// place them; what cannot be placed is noted, naming where.
+class SheetHandler : public XmlHandler {
+ public:
+  SheetHandler(CellSink& cells, const SharedStrings& strings,
+               const std::vector<CellStyle>& styles, bool date1904, std::string_view sheet_name)
+      : cells_(cells),
+        strings_(strings),
+        styles_(styles),
+        date1904_(date1904),
+        sheet_name_(sheet_name) {}
+
+  bool Done() const override { return cells_.too_large(); }
+
+  // Whether no element read stands open (a cell, its value or text, a
+  // phonetic reading): what follows is read as if from the sheet's start.
+  bool BetweenCells() const {
+    return !in_cell_ && !in_value_ && !in_inline_ && in_phonetic_ == 0;
+  }
+  // From here on, whether the first row or cell met leans on the rows
+  // before it (leant): a cell before any row, a row without a number read.
+  void BeginRun() {
+    met_row_or_cell_ = false;
+    leant_ = false;
+  }
+  bool leant() const { return leant_; }
+  // Where `from` stands in the rows, taken as the place to go on from.
+  void GoOnFrom(const SheetHandler& from) {
+    row_ = from.row_;
+    next_row_ = from.next_row_;
+    row_place_ = from.row_place_;
+    row_number_ = from.row_number_;
+    row_noted_ = from.row_noted_;
+    next_column_ = from.next_column_;
+  }
 
   void Start(std::string_view name, const char** attributes) override {
     if (name == "row") {
@@ -218,14 +395,17 @@ class SheetHandler : public XmlHandler {
       } else if ((row_place_ = RowNumber(r, &row_)) == CellPlace::kUnreadable) {
         row_ = next_row_;  // what follows counts on from the row before
       }
+      if (!met_row_or_cell_) leant_ = r == nullptr || row_place_ == CellPlace::kUnreadable;
+      met_row_or_cell_ = true;
       if (row_place_ != CellPlace::kUnreadable) next_row_ = row_ + 1;
       // Kept for a note only: most rows need none.
       if (row_place_ != CellPlace::kWithin) row_number_ = r;
       row_noted_ = false;
       next_column_ = 0;
     } else if (name == "c") {
-      const char* r = XmlAttribute(attributes, "r");
-      has_reference_ = r != nullptr;
+      if (!met_row_or_cell_) leant_ = true;
+      met_row_or_cell_ = true;
+      const char* r = XmlAttribute(attributes, "r");      has_reference_ = r != nullptr;
       if (r != nullptr) {
         place_ = CellReference(r, &cell_row_, &column_);
       } else {
@@ -271,13 +451,10 @@ class SheetHandler : public XmlHandler {
       if (place_ != CellPlace::kWithin) {
         NotePlace();
       } else if (missing_string_) {
-        table_.NoteLeftOut(CellNote(missing_string_->kind, sheet_name_, cell_row_, column_, missing_string_->values));
-      } else if (table_.WouldPass(static_cast<std::size_t>(cell_row_), most_bytes_)) {
-        too_large_ = true;
+        cells_.Note(CellNote(missing_string_->kind, sheet_name_, cell_row_, column_,
+                             missing_string_->values));
       } else {
-        table_.SetCell(static_cast<std::size_t>(cell_row_), static_cast<std::size_t>(column_),
-                       shown);
-        too_large_ = table_.FinishedBytes() > most_bytes_;
+        cells_.Cell(cell_row_, column_, shown);
       }
     }
   }
@@ -291,14 +468,14 @@ class SheetHandler : public XmlHandler {
   // Why a cell that holds something has no place on the sheet.
   void NotePlace() {
     if (has_reference_) {
-      table_.NoteLeftOut({place_ == CellPlace::kUnreadable ? LeftOutKind::kReferenceUnreadable
+      cells_.Note({place_ == CellPlace::kUnreadable ? LeftOutKind::kReferenceUnreadable
                           : cell_row_ >= kSheetRows        ? LeftOutKind::kReferenceBelowRows
                                                            : LeftOutKind::kReferenceRightOfColumns,
                           {std::string(sheet_name_), CutForNote(reference_)}});
     } else if (row_place_ == CellPlace::kUnreadable) {
       // Once for the row: none of its cells without a reference has a place.
       if (!row_noted_) {
-        table_.NoteLeftOut({LeftOutKind::kRowNumberUnreadable, {std::string(sheet_name_), CutForNote(row_number_)}});
+        cells_.Note({LeftOutKind::kRowNumberUnreadable, {std::string(sheet_name_), CutForNote(row_number_)}});
       }
       row_noted_ = true;
     } else {
@@ -309,7 +486,7 @@ class SheetHandler : public XmlHandler {
       if (row_place_ == CellPlace::kBeyond && row_number_.size() > 18) {
         note.values[1] = row_number_.substr(0, 40);
       }
-      table_.NoteLeftOut(std::move(note));
+      cells_.Note(std::move(note));
     }
   }
 
@@ -324,7 +501,7 @@ class SheetHandler : public XmlHandler {
       if (has_value_) missing_string_ = LeftOutNote{LeftOutKind::kSharedStringWithoutIndex, {}};
       return {};
     }
-    if (index.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (!AllDigits(index)) {
       missing_string_ = LeftOutNote{LeftOutKind::kSharedStringBadIndex, {CutForNote(index)}};
       return {};
     }
@@ -375,7 +552,7 @@ class SheetHandler : public XmlHandler {
     // An integer as it stands needs no formatting.
     const std::size_t digits = value_[0] == '-' ? 1 : 0;
     if (*end == '\0' && value_.size() < 16 && value_.size() > digits && value_[digits] != '0' &&
-        value_.find_first_not_of("0123456789", digits) == std::string::npos) {
+        AllDigits(std::string_view(value_).substr(digits))) {
       return value_;
     }
     return shown_ = GeneralNumber(number);
@@ -385,13 +562,7 @@ class SheetHandler : public XmlHandler {
   // the plain value, and a note for the column.
   std::string_view Formatted(double number) {
     ShownNumber shown = style_->format.Show(number, date1904_);
-    if (!shown.understood) {
-      if (noted_columns_.size() <= column_) noted_columns_.resize(column_ + 1);
-      if (!noted_columns_[column_]) {
-        noted_columns_[column_] = true;
-        table_.NoteLeftOut(FormatNotShownNote(sheet_name_, column_, style_->code));
-      }
-    }
+    if (!shown.understood) cells_.FormatNotShown(column_, style_->code);
     return shown_ = std::move(shown.text);
   }
 
@@ -403,14 +574,13 @@ class SheetHandler : public XmlHandler {
     return shown_ = std::move(shown);
   }
 
-  TableBuilder& table_;
+  CellSink& cells_;
   const SharedStrings& strings_;
   const std::vector<CellStyle>& styles_;
   bool date1904_;
-  std::uint64_t most_bytes_;
   std::string_view sheet_name_;
-  std::vector<bool> noted_columns_;  // whose format not understood was noted
-  bool too_large_ = false;
+  bool met_row_or_cell_ = false;
+  bool leant_ = false;
   std::uint64_t row_ = 0;  // of the <row>, from 0
   std::uint64_t next_row_ = 0;
   CellPlace row_place_ = CellPlace::kWithin;
@@ -433,6 +603,41 @@ class SheetHandler : public XmlHandler {
   bool in_value_ = false;
   bool in_inline_ = false;
   int in_phonetic_ = 0;
+};
+
+// A run of a sheet's rows read on a thread of its own, its cells kept to be
+// set once the rows before are. Sure when it starts and ends between cells
+// and its first row is numbered: it then sets what the rows would set read
+// in line after any rows before them.
+class SheetRun : public RunReader {
+ public:
+  SheetRun(SheetHandler& sheet, TableCells& table, const SharedStrings& strings,
+           const std::vector<CellStyle>& styles, bool date1904, std::string_view sheet_name)
+      : sheet_(sheet), table_(table), handler_(cells_, strings, styles, date1904, sheet_name) {}
+  void Start(std::string_view name, const char** attributes) override {
+    handler_.Start(name, attributes);
+  }
+  void End(std::string_view name) override { handler_.End(name); }
+  void Text(std::string_view text) override { handler_.Text(text); }
+  void PrologParsed() override {
+    cells_.Clear();
+    starts_between_cells_ = handler_.BetweenCells();
+    handler_.BeginRun();
+  }
+  bool Sure() const override {
+    return starts_between_cells_ && handler_.BetweenCells() && !handler_.leant();
+  }
+  bool HandOn() override {
+    sheet_.GoOnFrom(handler_);
+    return cells_.HandOn(table_);
+  }
+
+ private:
+  SheetHandler& sheet_;
+  TableCells& table_;
+  RecordedCells cells_;
+  SheetHandler handler_;
+  bool starts_between_cells_ = false;
 };
 
 // The workbook part and what it names.
@@ -491,8 +696,10 @@ struct SheetSources {
   XmlSource styles;
 };
 
+// `run_bytes` 0 reads the sheet in line, on one thread.
 WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name, bool date1904,
-                        TableBuilder& table, std::uint64_t most_bytes) {
+                        TableBuilder& table, std::uint64_t most_bytes,
+                        std::size_t run_bytes = kSheetRunBytes) {
   StylesHandler styles;
   if (sources.styles) {
     if (const WorkbookError error = ParseXml(sources.styles, styles);
@@ -502,8 +709,13 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   }
   SharedStringsHandler strings;
   if (sources.shared_strings) {
-    if (const WorkbookError error = ParseXmlInRuns(sources.shared_strings, strings, "si");
-        error != WorkbookError::kNone) {
+    const WorkbookError error =
+        run_bytes == 0 ? ParseXml(sources.shared_strings, strings)
+                       : ParseXmlInRuns(
+                             sources.shared_strings, strings, "si",
+                             [&strings] { return std::make_unique<StringsRun>(strings); },
+                             run_bytes);
+    if (error != WorkbookError::kNone) {
       return error;
     }
   }
@@ -511,11 +723,21 @@ WorkbookError ReadSheet(const SheetSources& sources, std::string_view sheet_name
   // guess: a short cell may name a long string, and markup outweighs text).
   const std::uint64_t guess = sources.sheet_bytes + strings.strings.bytes();
   table.Reserve(static_cast<std::size_t>(std::min(guess, most_bytes)));
-  SheetHandler handler(table, strings.strings, styles.styles, date1904, most_bytes, sheet_name);
-  // The rows are parsed on threads of their own, and handed on in order.
-  const WorkbookError error = ParseXmlInRuns(sources.sheet, handler, "row");
+  TableCells cells(table, most_bytes, sheet_name);
+  SheetHandler handler(cells, strings.strings, styles.styles, date1904, sheet_name);
+  // The rows are parsed and shown on threads of their own, and set in order.
+  const WorkbookError error =
+      run_bytes == 0
+          ? ParseXml(sources.sheet, handler)
+          : ParseXmlInRuns(
+                sources.sheet, handler, "row",
+                [&] {
+                  return std::make_unique<SheetRun>(handler, cells, strings.strings,
+                                                    styles.styles, date1904, sheet_name);
+                },
+                run_bytes);
   if (error != WorkbookError::kNone) return error;
-  return handler.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
+  return cells.too_large() ? WorkbookError::kTooLarge : WorkbookError::kNone;
 }
 
 }  // namespace
@@ -563,7 +785,8 @@ WorkbookError ReadXlsxSheet(const WorkbookBytes& bytes, std::size_t sheet, Table
 
 WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shared_strings_xml,
                                std::string_view styles_xml, std::size_t piece_bytes,
-                               TableBuilder& table, const WorkbookLimits& limits) {
+                               TableBuilder& table, const WorkbookLimits& limits,
+                               std::size_t run_bytes) {
   SheetSources sources;
   sources.sheet = XmlText(sheet_xml, piece_bytes);
   sources.sheet_bytes = sheet_xml.size();
@@ -571,7 +794,8 @@ WorkbookError ReadXlsxSheetXml(std::string_view sheet_xml, std::string_view shar
   if (!styles_xml.empty()) sources.styles = XmlText(styles_xml, piece_bytes);
   return ReadSheet(sources, "Sheet1", false, table,
                    MostRecordBytes(limits, sheet_xml.size() + shared_strings_xml.size() +
-                                               styles_xml.size()));
+                                               styles_xml.size()),
+                   run_bytes);
 }
 
 }  // namespace mirn

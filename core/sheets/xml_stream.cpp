@@ -211,8 +211,9 @@ class InLine {
 
 // The events a handler gets from a run of rows, kept to be handed on in
 // order once the runs before are.
-class RecordedEvents : public XmlHandler {
+class RecordedEvents : public RunReader {
  public:
+  explicit RecordedEvents(XmlHandler& handler) : handler_(handler) {}
   void Start(std::string_view name, const char** attributes) override {
     Event event{Kind::kStart, Keep(name), static_cast<std::uint32_t>(name.size()), 0};
     for (const char** a = attributes; *a != nullptr; a += 2) {
@@ -221,27 +222,22 @@ class RecordedEvents : public XmlHandler {
       ++event.attributes;
     }
     events_.push_back(event);
-    ++depth_;
   }
   void End(std::string_view name) override {
     events_.push_back({Kind::kEnd, Keep(name), static_cast<std::uint32_t>(name.size()), 0});
-    if (depth_-- == 0) unbalanced_ = true;
   }
   void Text(std::string_view text) override {
     events_.push_back({Kind::kText, Keep(text), static_cast<std::uint32_t>(text.size()), 0});
   }
-  void Clear() {
+  void PrologParsed() override {
     events_.clear();
     attribute_at_.clear();
     bytes_.clear();
-    depth_ = 0;
-    unbalanced_ = false;
   }
-  // Every element opened in the run is closed in it, and none before it.
-  bool balanced() const { return !unbalanced_ && depth_ == 0; }
+  bool Sure() const override { return true; }
 
-  // Hands the events to `handler` as the parser would; false once it is done.
-  bool Replay(XmlHandler& handler) const {
+  // Hands the events to the handler as the parser would.
+  bool HandOn() override {
     std::vector<const char*> attributes;
     std::size_t next = 0;
     for (const Event& event : events_) {
@@ -253,14 +249,14 @@ class RecordedEvents : public XmlHandler {
             attributes.push_back(bytes_.data() + attribute_at_[next++]);
           }
           attributes.push_back(nullptr);
-          handler.Start(text, attributes.data());
-          if (handler.Done()) return false;
+          handler_.Start(text, attributes.data());
+          if (handler_.Done()) return false;
           break;
         case Kind::kEnd:
-          handler.End(text);
-          if (handler.Done()) return false;
+          handler_.End(text);
+          if (handler_.Done()) return false;
           break;
-        case Kind::kText: handler.Text(text); break;
+        case Kind::kText: handler_.Text(text); break;
       }
     }
     return true;
@@ -281,32 +277,70 @@ class RecordedEvents : public XmlHandler {
     bytes_.push_back('\0');
     return at;
   }
+  XmlHandler& handler_;
   std::vector<Event> events_;
   std::vector<std::uint32_t> attribute_at_;
   std::string bytes_;
+};
+
+// The events of a run handed to its reader, counting that every element
+// opened in the run is closed in it, and none before it.
+class Balanced : public XmlHandler {
+ public:
+  explicit Balanced(XmlHandler& to) : to_(to) {}
+  void Start(std::string_view name, const char** attributes) override {
+    to_.Start(name, attributes);
+    ++depth_;
+  }
+  void End(std::string_view name) override {
+    to_.End(name);
+    if (depth_-- == 0) unbalanced_ = true;
+  }
+  void Text(std::string_view text) override { to_.Text(text); }
+  bool Done() const override { return to_.Done(); }
+  void Clear() {
+    depth_ = 0;
+    unbalanced_ = false;
+  }
+  bool balanced() const { return !unbalanced_ && depth_ == 0; }
+
+ private:
+  XmlHandler& to_;
   long depth_ = 0;
   bool unbalanced_ = false;
 };
 
+// Whether `text` holds "<" followed by `mark`: the mark is looked for, as it
+// is rare in a sheet where "<" stands every few bytes.
+bool HoldsMarkup(std::string_view text, char mark) {
+  for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+    if (at > 0 && text[at - 1] == '<') return true;
+  }
+  return false;
+}
+
 struct ParsedRun {
-  RecordedEvents events;
-  bool sure = false;  // parsed as the document in line parses it
+  std::unique_ptr<RunReader> reader;
+  bool sure = false;  // read as the document in line reads it
 };
 
 // A run of rows parsed after the prolog, as the parse in line meets it.
 // Not sure when it holds what a cut at a row end could fall inside (a
-// comment, a CDATA section, an instruction), is broken, or leaves a row
-// open: the parse in line then reads it.
-ParsedRun ParseRun(std::string_view prolog, std::string_view run) {
+// comment, a CDATA section, an instruction), is broken, leaves a row
+// open, or its reader is not sure: the parse in line then reads it.
+ParsedRun ParseRun(std::string_view prolog, std::string_view run, std::unique_ptr<RunReader> reader) {
   ParsedRun parsed;
-  if (run.find("<!") != std::string_view::npos || run.find("<?") != std::string_view::npos) {
+  parsed.reader = std::move(reader);
+  if (HoldsMarkup(run, '!') || HoldsMarkup(run, '?')) {
     return parsed;
   }
-  InLine parser(parsed.events);
+  Balanced balance(*parsed.reader);
+  InLine parser(balance);
   if (!parser.Feed(prolog, false)) return parsed;
-  parsed.events.Clear();
+  parsed.reader->PrologParsed();
+  balance.Clear();
   if (!parser.Feed(run, false)) return parsed;
-  parsed.sure = parsed.events.balanced();
+  parsed.sure = balance.balanced() && parsed.reader->Sure();
   return parsed;
 }
 
@@ -376,6 +410,14 @@ WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler) {
 
 WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
                              std::string_view element, std::size_t run_bytes) {
+  return ParseXmlInRuns(
+      source, handler, element,
+      [&handler] { return std::make_unique<RecordedEvents>(handler); }, run_bytes);
+}
+
+WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
+                             std::string_view element, const RunReaders& readers,
+                             std::size_t run_bytes) {
   if (run_bytes == 0) run_bytes = 1;
   const std::size_t most_pending = 4 * run_bytes;
   const std::size_t in_flight =
@@ -408,7 +450,7 @@ WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
       if (in_line_only || !parsed.sure) {
         in_line_only = true;
         feed(*run.bytes);
-      } else if (!parsed.events.Replay(handler)) {
+      } else if (!parsed.reader->HandOn()) {
         stopped = true;
       }
     }
@@ -457,10 +499,17 @@ WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
         return !stopped;
       }
       Run run;
-      run.bytes = std::make_shared<const std::string>(pending, 0, end);
-      pending.erase(0, end);
+      // The run keeps the buffer; only what follows its last row is copied.
+      std::string bytes = std::move(pending);
+      pending = std::string();
+      pending.reserve(bytes.capacity());  // grown once, not again for each run
+      pending.assign(bytes, end);
+      bytes.resize(end);
+      run.bytes = std::make_shared<const std::string>(std::move(bytes));
       run.parsed = std::async(std::launch::async,
-                              [&prolog, bytes = run.bytes] { return ParseRun(prolog, *bytes); });
+                              [&prolog, bytes = run.bytes, reader = readers()]() mutable {
+                                return ParseRun(prolog, *bytes, std::move(reader));
+                              });
       runs.push_back(std::move(run));
       if (runs.size() >= in_flight) {
         hand_on(in_flight - 1);

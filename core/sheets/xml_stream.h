@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,29 @@ WorkbookError ParseXml(const XmlSource& source, XmlHandler& handler);
 // document in line parses it is read in line.
 WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
                              std::string_view element, std::size_t run_bytes = 256 << 10);
+
+// What reads one run of ParseXmlInRuns on its thread: it gets the prolog's
+// events, then the run's, and keeps what the run gives the document's
+// handler until the runs before it are handed on.
+class RunReader : public XmlHandler {
+ public:
+  // The prolog is parsed: the run's own events follow.
+  virtual void PrologParsed() = 0;
+  // Whether what it kept gives the document's handler what the run's events
+  // would give it in line, wherever the handler stands (the run itself is
+  // balanced and parsed whole). Not sure sends the run to the parse in line.
+  virtual bool Sure() const = 0;
+  // Hands what it kept to the document's handler; false once that is done.
+  virtual bool HandOn() = 0;
+};
+using RunReaders = std::function<std::unique_ptr<RunReader>()>;
+
+// As above, each run read by a reader `readers` makes, so that more than
+// expat's part of the work runs on the threads: the handler's own work on
+// the events, whose outcome the reader hands on.
+WorkbookError ParseXmlInRuns(const XmlSource& source, XmlHandler& handler,
+                             std::string_view element, const RunReaders& readers,
+                             std::size_t run_bytes = 256 << 10);
 
 // Parses entry `entry` of `archive` into `handler`. kDamaged for XML that is
 // not well formed (or an entry that is missing).

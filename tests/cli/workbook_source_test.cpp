@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/convert_command.h"
+#include "core/formats/format_store.h"
+#include "core/items/item_texts.h"
 #include "core/platform/file_store.h"
 #include "core/sheets/workbook.h"
 #include "tests/support/message_locale.h"
@@ -239,6 +242,79 @@ TEST(WorkbookSource, AFailedReadOrWriteLeavesTheDestinationAsItWas) {
       EXPECT_EQ(left, "old bytes");
       EXPECT_NE(failed.str(), "");
     }
+  }
+}
+
+// A workbook or a file of cards converted as it is read, its items planned
+// from record 1 or the headings (a format, columns named by their headings,
+// every field of record 1), writes what reading it whole first writes, with
+// the same messages in the same order and the same status. The whole reading
+// is had by failing the first read of the source, which leaves the work to it.
+TEST(TableSource, ConvertedAsReadItWritesAndSaysWhatTheWholeReadingDoes) {
+  const testing::ScopedLocale japanese("ja_JP.UTF-8");  // the readers' notes are Japanese
+  std::string cards;
+  const std::string card_file = DataFile("contacts_v30.vcf");
+  for (int i = 0; i < 300; ++i) cards += card_file;
+  cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:途中\r\nstray line\r\n" + card_file;
+  // Record 1 wider than the items can list, and a character CP932 lacks.
+  std::vector<std::string> wide(120, "w");
+  wide[3] = "𠮷";
+  std::string rows = InlineRow(1, wide);
+  for (std::size_t r = 2; r < 3000; ++r) rows += InlineRow(r, {"氏名" + std::to_string(r), "1", "2"});
+  const std::string ini = "[Mirn]\r\ntitles=" + BuildTitlesValue({"f"}) + "\r\n00=" +
+                          PadItemName("a") + "03" + PadItemName("b") + "01\r\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases = {
+      {"cards, every field", cards, {}},
+      {"cards, columns by their headings, renamed", cards, {"--columns", "姓,名,メール", "--names", "x"}},
+      {"cards, a column no heading names", cards, {"--columns", "姓,ない"}},
+      {"cards, more names than columns", cards, {"--columns", "姓", "--names", "x,y"}},
+      {"cards, quiet", cards, {"--quiet"}},
+      {"a workbook's headings name the items", AddressBook(), {"--header", "--to", "vcard"}},
+      {"a workbook's columns by their headings", AddressBook(), {"--header", "--columns", "住所,氏名"}},
+      {"a format", AddressBook(), {"--format", "f"}},
+      {"record 1 wider than the lists", XlsxBytes({{"S", rows}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::vector<std::string> args = c.options;
+    if (c.options.size() > 0 && c.options[0] == "--format") {
+      args.push_back("--settings");
+      args.push_back(dir.Write("Mirn.ini", ini));
+    }
+    args.push_back(dir.Write("in", c.source));
+    args.push_back(dir.File("out.csv"));
+    const auto run = [&](FileStore& files) {
+      std::ostringstream out, err;
+      const int status = RunConvertCommand(args, out, err, files);
+      return testing::CommandRun{status, out.str(), err.str() + "|" + ReadBytes(dir.File("out.csv"))};
+    };
+    FaultyFileStore counting(SystemFileStore());
+    const testing::CommandRun streamed = run(counting);
+    // The first read of the source opened and looked at to be converted
+    // (not the look at its first bytes for a --columns list).
+    const std::string source = dir.File("in");
+    std::size_t first_read = 0;
+    bool opened = false;
+    for (std::size_t i = 1; i < counting.calls.size() && first_read == 0; ++i) {
+      opened |= counting.calls[i - 1] == "OpenForReading " + source &&
+                counting.calls[i] == "Status " + source;
+      if (opened && counting.calls[i] == "ReadAt " + source) first_read = i + 1;
+    }
+
+    ASSERT_NE(first_read, 0u);
+    std::filesystem::remove(dir.File("out.csv"));
+    FaultyFileStore failing(SystemFileStore());
+    failing.fail_at = first_read;
+    const testing::CommandRun whole = run(failing);
+    EXPECT_EQ(streamed.status, whole.status);
+    EXPECT_EQ(streamed.out, whole.out);
+    EXPECT_EQ(streamed.err, whole.err);
   }
 }
 

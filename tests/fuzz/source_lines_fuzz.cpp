@@ -14,6 +14,8 @@
 //     stays;
 //   - a heading line is the first record, kept apart (the bytes before the
 //     first line end, so an end-of-file byte after the only line stays in it).
+// Read again as UTF-8 and as UTF-16 (the fifth bit of the first byte: which
+// end first), its records are those of the whole text decoded.
 // A file whose bytes start as a workbook or contact cards is read as one (its
 // cells are the records, no record holding a line end) or refused with a
 // message, the records read before kept.
@@ -139,20 +141,22 @@ char ReferenceSheetSeparator(const std::string& bytes) {
 
 const char* ScratchFile() { return mirn::fuzz::ScratchFile("mirn-fuzz-source"); }
 
-// The file read again as UTF-8 under the same choices: its records, decoded
-// one by one as they are asked for, its heading line, its joins and the
-// count of what CP932 cannot hold are those of the whole text decoded,
-// joined and indexed.
-void CheckReadAsUtf8(const std::string& bytes, bool sheet, bool join, bool heading, bool tab) {
+// The file read again as UTF-8, or UTF-16 (`encoding`), under the same
+// choices: its records, decoded one by one as they are asked for, its
+// heading line, its joins and the count of what CP932 cannot hold are those
+// of the whole text decoded, joined and indexed.
+void CheckReadAsUnicode(const std::string& bytes, mirn::EncodingChoice encoding, bool sheet,
+                        bool join, bool heading, bool tab) {
   mirn::SharedData shared;
   shared.ConvMode = tab ? mirn::kTabMode : mirn::kCommaMode;
-  shared.SrcReading.encoding = mirn::EncodingChoice::kUtf8;
+  shared.SrcReading.encoding = encoding;
   shared.SrcReading.rules = sheet ? mirn::RulesChoice::kSheet : mirn::RulesChoice::kMirn;
   shared.SrcReading.join_quoted_lines = join ? mirn::ReadingAnswer::kYes : mirn::ReadingAnswer::kNo;
   shared.SrcReading.heading = heading;
   mirn::testing::RecordingDesktop desktop;  // OK to what CP932 cannot hold
   FUZZ_CHECK(mirn::ReadSourceFile(shared, ScratchFile(), desktop));
-  FUZZ_CHECK(shared.SrcLines.held_as_utf8());
+  FUZZ_CHECK(shared.SrcLines.decoded_when_asked());
+  FUZZ_CHECK(shared.SrcLines.held_as_utf8() == (encoding == mirn::EncodingChoice::kUtf8));
   mirn::DecodedSource whole = mirn::DecodeSource(bytes, shared.SrcReading.found);
   const std::string_view text(whole.bytes.data(), whole.bytes.size());
   const char separator = tab ? '\t' : mirn::SheetCommaSeparator(text);
@@ -204,7 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool read = mirn::ReadSourceFile(shared, ScratchFile(), desktop);
 
   if (mirn::SourceKindOf(bytes) == mirn::SourceKind::kText) {
-    CheckReadAsUtf8(bytes, sheet, join, heading, tab);
+    CheckReadAsUnicode(bytes, mirn::EncodingChoice::kUtf8, sheet, join, heading, tab);
+    CheckReadAsUnicode(bytes,
+                       (choice & 16) != 0 ? mirn::EncodingChoice::kUtf16Be
+                                          : mirn::EncodingChoice::kUtf16Le,
+                       sheet, join, heading, tab);
   }
 
   if (mirn::SourceKindOf(bytes) != mirn::SourceKind::kText) {

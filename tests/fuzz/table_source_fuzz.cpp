@@ -3,12 +3,14 @@
 // crash, and records always have the one width the table has (contact cards
 // a column per heading), as the splitter of either mode counts them. A
 // workbook or card file converted while it is read (from a file, the
-// columns given) writes what it gives read whole and converted, or leaves
-// the work to that reading.
+// columns given, or its items planned from record 1 and the headings once
+// its first records came) writes what it gives read whole, planned and
+// converted, or leaves the work to that reading.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/commands/batch_plan.h"
 #include "core/convert/shared_data.h"
 #include "core/fields/split_line.h"
 #include "core/commands/read_source_file.h"
@@ -23,17 +25,28 @@ namespace {
 
 // The bytes written from the file `bytes` read whole, or converted as it is
 // read (nothing when that is left to the whole reading), with the messages.
-std::optional<std::string> Written(std::string_view bytes, bool comma_mode, bool as_read) {
+// The batch command's items of every field of record 1, named from the
+// headings.
+std::optional<mirn::ColumnPlan> RecordOnePlan(mirn::SharedData& data) {
+  const mirn::BatchPlan plan = mirn::PlanBatchItems(data, mirn::BatchItemsAsked{});
+  return mirn::PlanFromItems(plan.items, plan.recipes);
+}
+
+std::optional<std::string> Written(std::string_view bytes, bool comma_mode, bool from_start,
+                                   bool as_read) {
   mirn::testing::MemoryFileStore files;
   files.files["/f/in"] = std::string(bytes);
   mirn::SharedData data;
   data.ConvMode = comma_mode ? mirn::kCommaMode : mirn::kTabMode;
   data.SrcFileName = "/f/in";
   mirn::testing::RecordingDesktop desktop;
-  const mirn::ColumnPlan plan = mirn::PlanFromColumns({1, 3, 2});
+  const mirn::ColumnPlan columns = mirn::PlanFromColumns({1, 3, 2});
   std::optional<mirn::WriteReport> report;
   if (as_read) {
-    report = mirn::WriteDestFileFromSource(data, plan, "/f/out", desktop, {}, files);
+    report = from_start ? mirn::WriteDestFileFromSource(data, RecordOnePlan, "/f/out", desktop,
+                                                        {}, files)
+                        : mirn::WriteDestFileFromSource(data, columns, "/f/out", desktop, {},
+                                                        files);
     if (!report) {
       FUZZ_CHECK(desktop.messages.empty());
       FUZZ_CHECK(files.files.size() == 1);
@@ -41,7 +54,8 @@ std::optional<std::string> Written(std::string_view bytes, bool comma_mode, bool
     }
   } else {
     if (!mirn::ReadSourceFile(data, "/f/in", desktop, files)) return std::string("refused");
-    report = mirn::WriteDestFile(data, plan, "/f/out", desktop, {}, files);
+    report = mirn::WriteDestFile(data, from_start ? *RecordOnePlan(data) : columns, "/f/out",
+                                 desktop, {}, files);
   }
   std::string all = files.files["/f/out"] + "\n" + std::to_string(report->error_count) + " " +
                     std::to_string(data.SrcReading.left_out_count) + "\n";
@@ -96,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Converted as it is read, a workbook or card file writes what it writes
   // read whole (a small one, so that a bomb's inflating ends soon).
   if (mirn::SourceKindOf(bytes) != mirn::SourceKind::kText && bytes.size() < 4096) {
-    if (const std::optional<std::string> as_read = Written(bytes, comma_mode, true)) {
-      FUZZ_CHECK(*as_read == Written(bytes, comma_mode, false));
+    const bool from_start = (data[0] & 2) != 0;
+    if (const std::optional<std::string> as_read = Written(bytes, comma_mode, from_start, true)) {
+      FUZZ_CHECK(*as_read == Written(bytes, comma_mode, from_start, false));
     }
   }
   return 0;

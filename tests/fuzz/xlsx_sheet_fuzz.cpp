@@ -11,7 +11,8 @@
 //   for its row). Nothing is refused that the records' bound holds.
 // Either way the sheet and the shared strings parsed in runs (their size
 // chosen by the first byte too) give the events and the error of the parse
-// in line.
+// in line, and the sheet's rows read in runs on threads of their own set
+// what the reading in line on one thread sets: every byte, note and mark.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -260,7 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   mirn::TableBuilder table(comma_mode);
   const mirn::WorkbookError error =
-      mirn::ReadXlsxSheetXml(sheet, strings, styles, piece, table, limits);
+      mirn::ReadXlsxSheetXml(sheet, strings, styles, piece, table, limits, run);
+  mirn::TableBuilder in_line(comma_mode);
+  FUZZ_CHECK(mirn::ReadXlsxSheetXml(sheet, strings, styles, piece, in_line, limits, 0) == error);
   const std::uint64_t most =
       mirn::MostRecordBytes(limits, sheet.size() + strings.size() + styles.size());
   FUZZ_CHECK(error == mirn::WorkbookError::kNone || error == mirn::WorkbookError::kDamaged ||
@@ -272,6 +275,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (error != mirn::WorkbookError::kNone) return 0;
   FUZZ_CHECK(table.FinishedBytes() <= most);
   const mirn::TableText text = std::move(table).Finish();
+  const mirn::TableText text_in_line = std::move(in_line).Finish();
+  FUZZ_CHECK(std::string_view(text.bytes.data(), text.bytes.size()) ==
+             std::string_view(text_in_line.bytes.data(), text_in_line.bytes.size()));
+  FUZZ_CHECK(text.rows == text_in_line.rows && text.columns == text_in_line.columns);
+  FUZZ_CHECK(text.left_out == text_in_line.left_out &&
+             text.left_out_count == text_in_line.left_out_count);
+  FUZZ_CHECK(text.unmapped_count == text_in_line.unmapped_count &&
+             text.first_unmapped == text_in_line.first_unmapped);
   FUZZ_CHECK(text.bytes.size() <= most);
   mirn::fuzz::CheckNotes(text, "Sheet1");
   if (!built) return 0;

@@ -1,4 +1,4 @@
-// A UTF-8 source is held as it was read and its records are decoded when
+// A UTF-8 or UTF-16 source is held as it was read and its records are decoded when
 // they are asked for: each record, the heading line, the joins and the places
 // of what CP932 cannot hold are those of the text decoded whole, joined and
 // indexed; a sequence that is not UTF-8 shows as "〓" in its record; a mapped
@@ -192,6 +192,160 @@ TEST(TakeSourceBytes, AMappedUtf8SourceThatShrinksAfterItWasReadIsSaidToHaveChan
   // program, and the records are said not to be the file's.
   EXPECT_EQ(SourceRecord(data, count).find_first_not_of('\0'), std::string::npos);
   EXPECT_EQ(SourceRecord(data, 1), "\x8e\x52\x93\x63,\x91\xbe\x98\x59,\x93\x8c\x8b\x9e\x93\x73");
+  EXPECT_EQ(SourceChangedMessage(data),
+            "変換元ファイルが、読み込んだ後で変更されました。\n" + file);
+  const std::string dest = dir.Write("dest.csv", "old");
+  const WriteReport report = WriteDestFile(data, PlanFromColumns({1, 2}), dest, desktop);
+  EXPECT_EQ(report.file_error.code, FileErrorCode::kSourceChanged);
+  EXPECT_TRUE(testing::ReadBytes(dest) == "old");
+}
+
+// The UTF-16 form of `utf8` (valid UTF-8), little- or big-endian.
+std::string Utf16Of(std::string_view utf8, bool big_endian) {
+  std::string out;
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+    char32_t c = byte(0);
+    std::size_t length = 1;
+    if (c >= 0xF0) {
+      c = (c & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+      length = 4;
+    } else if (c >= 0xE0) {
+      c = (c & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+      length = 3;
+    } else if (c >= 0xC0) {
+      c = (c & 0x1F) << 6 | (byte(1) & 0x3F);
+      length = 2;
+    }
+    i += length;
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+// UTF-16 text of `size` bytes or more, of every kind of piece a record may
+// hold: Japanese, quotes, every line end, characters CP932 cannot hold,
+// surrogates without their pair.
+std::string MixedUtf16(std::size_t size, bool big_endian, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* const bits[] = {"東京都", "a", ",", "\"", "\"\"", "\r\n", "\n", "\r",
+                              "😀", "é", "\t", "ｶﾅ", "\x1A"};
+  const std::string lone_high = big_endian ? std::string("\xD8\x3D") : std::string("\x3D\xD8");
+  const std::string lone_low = big_endian ? std::string("\xDE\x00", 2) : std::string("\x00\xDE", 2);
+  std::string text;
+  while (text.size() < size) {
+    const std::size_t pick = random() % (std::size(bits) + 2);
+    text += pick == std::size(bits)       ? lone_high
+            : pick == std::size(bits) + 1 ? lone_low
+                                          : Utf16Of(bits[pick], big_endian);
+  }
+  return text;
+}
+
+TEST(TakeSourceBytes, AUtf16SourceIsDecodedRecordByRecordAsTheWholeTextDecodedGivesIt) {
+  ScratchDir dir;
+  const std::string le = MixedUtf16(6000, false, 3);
+  const std::string be = MixedUtf16(6000, true, 4);
+  const std::string large = MixedUtf16(std::size_t{17} << 20, false, 5);  // mapped
+  const std::string le_mark = "\xFF\xFE";
+  const std::string be_mark = "\xFE\xFF";
+  const Case cases[] = {
+      {"marked LE, spreadsheet rules", le_mark + le, EncodingChoice::kAuto,
+       SourceEncoding::kUtf16Le, RulesChoice::kAuto, false},
+      {"marked BE, spreadsheet rules", be_mark + be, EncodingChoice::kAuto,
+       SourceEncoding::kUtf16Be, RulesChoice::kAuto, false},
+      {"marked LE, large, end mark", le_mark + large + Utf16Of("\x1A", false),
+       EncodingChoice::kAuto, SourceEncoding::kUtf16Le, RulesChoice::kAuto, false},
+      {"chosen LE without a mark, own rules", le, EncodingChoice::kUtf16Le,
+       SourceEncoding::kUtf16Le, RulesChoice::kMirn, false},
+      {"chosen BE with its mark, own rules, joined", be_mark + be + Utf16Of("\r\n", true),
+       EncodingChoice::kUtf16Be, SourceEncoding::kUtf16Be, RulesChoice::kMirn, true},
+      {"chosen LE, large, joined", large, EncodingChoice::kUtf16Le, SourceEncoding::kUtf16Le,
+       RulesChoice::kMirn, true},
+      {"an odd last byte", le_mark + Utf16Of("名前,a\r\nb,c", false) + "x",
+       EncodingChoice::kAuto, SourceEncoding::kUtf16Le, RulesChoice::kAuto, false},
+      // Its last two bytes read as one unit would be a LF.
+      {"an odd last byte after U+0A0D", le_mark + Utf16Of("a\r\nb,\xE0\xA8\x8D", false) +
+                                            std::string(1, '\0'),
+       EncodingChoice::kAuto, SourceEncoding::kUtf16Le, RulesChoice::kMirn, false},
+      {"one line and an end mark", be_mark + Utf16Of("名前,😀\x1A", true),
+       EncodingChoice::kAuto, SourceEncoding::kUtf16Be, RulesChoice::kAuto, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool heading : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (heading ? ", heading" : ""));
+      const std::string file = dir.Write("source.csv", c.bytes);
+      SharedData data;
+      data.SrcFileName = file;
+      data.SrcReading.encoding = c.encoding;
+      data.SrcReading.rules = c.rules;
+      data.SrcReading.heading = heading;
+      data.SrcReading.join_quoted_lines = c.join ? ReadingAnswer::kYes : ReadingAnswer::kNo;
+      RecordingDesktop desktop;  // OK to what CP932 cannot hold
+      ASSERT_TRUE(ReadSourceFile(data, file, desktop));
+      EXPECT_TRUE(data.SrcLines.decoded_when_asked());
+      EXPECT_EQ(data.SrcReading.found, c.found);
+      const bool sheet = data.SrcReading.rules_used == SourceRules::kSheet;
+      EXPECT_EQ(sheet, c.rules == RulesChoice::kAuto);
+      Whole whole = DecodedWhole(c.bytes, c.found, sheet, c.join);
+      EXPECT_EQ(data.SrcReading.joined_records, whole.joined);
+      EXPECT_EQ(data.SrcReading.unmapped_count, whole.substitutions);
+      ASSERT_FALSE(whole.records.empty());
+      if (heading) {
+        // As the bytes before the first line end of the CP932 text.
+        DecodedSource cp932 = DecodeSource(c.bytes, c.found);
+        const std::string_view text(cp932.bytes.data(), cp932.bytes.size());
+        std::size_t end = text.find_first_of("\r\n");
+        std::string expected = whole.records.front();
+        if (end == std::string_view::npos && text.ends_with('\x1A')) expected += '\x1A';
+        EXPECT_EQ(data.SrcReading.heading_line, expected);
+        whole.records.erase(whole.records.begin());
+      }
+      EXPECT_TRUE(ShownRecords(data) == whole.records);
+      for (const UnmappedCharacter& mark : data.SrcReading.unmapped) {
+        const std::string record =
+            mark.record == 0 ? data.SrcReading.heading_line : SourceRecord(data, mark.record);
+        SplitLine(record, SplittingOf(data).separator, data.SrcFields, SplittingOf(data).rules);
+        EXPECT_NE(std::string(data.SrcFields[mark.field]).find(kMark), std::string::npos)
+            << mark.record << " " << mark.field;
+      }
+      EXPECT_EQ(data.SrcReading.unmapped.size(),
+                std::min(kFirstShownCount, data.SrcReading.unmapped_count));
+    }
+  }
+}
+
+// A mapped UTF-16 source shrunk after it was read: its records read the lost
+// bytes as zeros, and it is never converted.
+TEST(TakeSourceBytes, AMappedUtf16SourceThatShrinksAfterItWasReadIsSaidToHaveChanged) {
+  ScratchDir dir;
+  std::string bytes = "\xFF\xFE";
+  const std::string line = Utf16Of("山田,太郎,東京都\r\n", false);
+  while (bytes.size() < (std::size_t{20} << 20)) bytes += line;
+  const std::string file = dir.Write("large.csv", bytes);
+  SharedData data;
+  data.SrcFileName = file;
+  RecordingDesktop desktop;
+  ASSERT_TRUE(ReadSourceFile(data, file, desktop, SystemFileStore()));
+  ASSERT_TRUE(data.SrcLines.decoded_when_asked());
+  const std::size_t count = data.SrcLineCount();
+  const std::string expected = "\x8e\x52\x93\x63,\x91\xbe\x98\x59,\x93\x8c\x8b\x9e\x93\x73";
+  EXPECT_EQ(SourceRecord(data, count), expected);
+  EXPECT_EQ(SourceChangedMessage(data), std::nullopt);
+
+  ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+  EXPECT_EQ(SourceRecord(data, count).find_first_not_of('\0'), std::string::npos);
+  EXPECT_EQ(SourceRecord(data, 1), expected);
   EXPECT_EQ(SourceChangedMessage(data),
             "変換元ファイルが、読み込んだ後で変更されました。\n" + file);
   const std::string dest = dir.Write("dest.csv", "old");

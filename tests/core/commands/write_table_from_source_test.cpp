@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/assignment/heading_names.h"
+#include "core/commands/batch_plan.h"
+#include "core/commands/read_source_file.h"
 #include "core/commands/write_dest_file.h"
 #include "tests/support/column_plan.h"
 #include "tests/support/faulty_file_store.h"
@@ -139,6 +142,119 @@ TEST(WriteTableFromSource, TheBytesNotesAndReportOfTheTableReadWhole) {
     EXPECT_EQ(found.left_out_count, whole.reading.left_out_count);
     EXPECT_EQ(found.rules_used, whole.reading.rules_used);
   }
+}
+
+// A plan made from record 1 and the headings (the batch command's items of
+// every field, or columns named by their headings) once the first records
+// came gives what reading the table whole, planning and converting gives;
+// where the table grows wider after them the plan is left to that reading.
+TEST(WriteTableFromSource, APlanOfTheStartGivesWhatThePlanOfTheWholeReadingGives) {
+  ScratchDir dir;
+  using testing::XlsxBytes;
+  std::string cards;
+  const std::string card_file = DataFile("contacts_v30.vcf");
+  for (int i = 0; i < 500; ++i) cards += card_file;
+  SourceReading heading;
+  heading.heading = true;
+  // The plan of every field of record 1, named from the headings.
+  const PlanOfStart record_one = [](SharedData& start) -> std::optional<ColumnPlan> {
+    const BatchPlan plan = PlanBatchItems(start, BatchItemsAsked{});
+    return PlanFromItems(plan.items, plan.recipes);
+  };
+  // Columns named by their headings: the third heading and the first.
+  const PlanOfStart named = [](SharedData& start) -> std::optional<ColumnPlan> {
+    const std::vector<std::string> headings = Headings(start);
+    if (headings.size() < 3) return std::nullopt;
+    ColumnList list;
+    for (const std::string& name : {headings[2], headings[0]}) {
+      list.columns.emplace_back(ColumnOfNumberOrHeading(name, headings));
+    }
+    return NamedColumnPlan(list, {});
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    char separator;
+    const PlanOfStart& plan;
+    SourceReading reading = {};
+    bool streamed = true;
+  };
+  const std::vector<Case> cases = {
+      {"record 1's fields, an .xlsx", XlsxBytes({{"S", XlsxRows(30000, 4)}}), ',', record_one},
+      {"record 1's fields named by the headings, TAB",
+       XlsxBytes({{"S", XlsxRows(30000, 4)}}), '\t', record_one, heading},
+      {"columns named by the headings", XlsxBytes({{"S", XlsxRows(30000, 4)}}), ',', named,
+       heading},
+      {"record 1's fields, cards", cards, ',', record_one},
+      {"columns named by the cards' headings", cards, '\t', named},
+      {"a row wider far on", XlsxBytes({{"S", XlsxRows(30000, 3, 25000)}}), ',', record_one, {},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = dir.Write("in", c.bytes);
+    Written whole;
+    std::string whole_heading;
+    {
+      SharedData data;
+      data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
+      data.SrcReading = c.reading;
+      RecordingDesktop desktop;
+      ASSERT_TRUE(ReadSourceFile(data, source, desktop));
+      whole.record_one = std::string(data.SrcLines[1]);
+      whole_heading = data.SrcReading.heading_line;
+      const std::optional<ColumnPlan> plan = c.plan(data);
+      ASSERT_TRUE(plan.has_value());
+      whole.report = WriteDestFile(data, *plan, dir.File("whole.csv"), desktop);
+      whole.bytes = ReadBytes(dir.File("whole.csv"));
+      whole.messages = desktop.MessageTexts();
+      whole.last_fields = whole.report.last_record.ToVector();
+    }
+    const std::string dest = dir.Write("dest.csv", "old");
+    SharedData data;
+    data.ConvMode = c.separator == ',' ? kCommaMode : kTabMode;
+    data.SrcFileName = source;
+    data.SrcReading = c.reading;
+    RecordingDesktop desktop;
+    std::string seen_record, seen_heading;
+    const std::optional<WriteReport> report = WriteDestFileFromSource(
+        data,
+        [&](SharedData& start) {
+          EXPECT_EQ(start.SrcLineCount(), 1u);
+          seen_record = std::string(start.SrcLines[1]);
+          seen_heading = start.SrcReading.heading_line;
+          return c.plan(start);
+        },
+        dest, desktop);
+    EXPECT_EQ(data.SrcLineCount(), 0u) << "the records are not held";
+    if (!c.streamed) {
+      EXPECT_FALSE(report.has_value());
+      EXPECT_TRUE(desktop.messages.empty());
+      EXPECT_EQ(ReadBytes(dest), "old");
+      continue;
+    }
+    EXPECT_EQ(seen_record, whole.record_one);
+    EXPECT_EQ(seen_heading, whole_heading);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_SAME_BYTES(ReadBytes(dest), whole.bytes);
+    EXPECT_EQ(desktop.MessageTexts(), whole.messages);
+    EXPECT_EQ(report->short_records, whole.report.short_records);
+    EXPECT_EQ(report->last_record.ToVector(), whole.last_fields);
+    EXPECT_EQ(data.SrcReading.first_record, whole.record_one);
+    EXPECT_EQ(data.SrcReading.heading_line, whole_heading);
+  }
+  // A plan that cannot be made leaves the work to the whole reading.
+  const std::string source = dir.Write("in", cards);
+  const std::string dest = dir.Write("dest.csv", "old");
+  SharedData data;
+  data.SrcFileName = source;
+  RecordingDesktop desktop;
+  EXPECT_FALSE(WriteDestFileFromSource(
+                   data, [](SharedData&) { return std::optional<ColumnPlan>(); }, dest, desktop)
+                   .has_value());
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(ReadBytes(dest), "old");
+  EXPECT_EQ(EntriesIn(dir.path()), 3u) << "the source, the old file and the whole reading's";
 }
 
 // What must be read whole first, or is refused, is left to that reading:

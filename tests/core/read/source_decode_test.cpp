@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/read/join_quoted_lines.h"
 #include "core/read/source_lines.h"
 #include "tests/support/large_join_text.h"
@@ -408,6 +410,54 @@ TEST(DecodeSource, TheLineStartsFoundWhileDecodingAreTheTextsOwn) {
       if (got[i] != want[i]) differ = i;
     }
     EXPECT_EQ(differ, 0u);
+  }
+}
+
+// The surveys that keep a Unicode source as read count what the whole text
+// decoded substitutes, with each set of instructions, in a small text and a
+// large one taken in pieces: characters CP932 holds and lacks among the
+// three-byte forms counted without decoding, the forms decoded one by one
+// (two and four bytes, E0 and ED leads), bytes that are no UTF-8, units
+// without their pair.
+TEST(SurveyUtf8, CountsWhatTheWholeTextDecodedSubstitutes) {
+  const char* const pieces[] = {"東",     "あ",  "ｱ",  "丂", "㐀", "ゔ", "갑", "a,b",
+                                "\r\n",   "\"",  "é",  "😀", "ࠀ",  "\xED\x9F\xBF"};
+  std::mt19937 random(7);
+  const auto text_of = [&](std::size_t size, bool broken) {
+    std::string text;
+    while (text.size() < size) {
+      // Runs of one kind, so that whole blocks of three-byte forms come.
+      const char* piece = pieces[random() % std::size(pieces)];
+      for (unsigned n = random() % 40; n > 0; --n) text += piece;
+      if (broken && random() % 50 == 0) text += "\xE3\x81";
+    }
+    return text;
+  };
+  const std::string small = text_of(5000, false);
+  const std::string large = text_of(std::size_t{12} << 20, false);
+  const std::string broken = text_of(std::size_t{12} << 20, true);
+  for (const bool widest : {true, false}) {
+    SCOPED_TRACE(widest ? "widest" : "narrowest");
+    const bool before = SurveyWithWidestInstructions(widest);
+    for (const std::string* text : {&small, &large, &broken}) {
+      const DecodedSource decoded = DecodeSource(*text, SourceEncoding::kUtf8);
+      const Utf8Survey survey = SurveyUtf8(*text);
+      EXPECT_GT(decoded.substitution_count, 100u);
+      EXPECT_EQ(survey.substitution_count, decoded.substitution_count);
+      EXPECT_EQ(SurveyBareUtf8(*text).has_value(), text != &broken);
+      if (text != &broken) {
+        EXPECT_EQ(SurveyBareUtf8(*text)->substitution_count, decoded.substitution_count);
+      }
+      if (text == &broken) continue;  // no UTF-16 form
+      for (const bool big_endian : {false, true}) {
+        const std::string utf16 = Utf16(*text, big_endian);
+        const SourceEncoding encoding =
+            big_endian ? SourceEncoding::kUtf16Be : SourceEncoding::kUtf16Le;
+        EXPECT_EQ(SurveyUtf16(utf16, big_endian).substitution_count,
+                  DecodeSource(utf16, encoding).substitution_count);
+      }
+    }
+    SurveyWithWidestInstructions(before);
   }
 }
 

@@ -3,14 +3,19 @@
 // are those of the part read in line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/sheets/workbook.h"
+#include "core/sheets/sheet_places.h"
 #include "core/sheets/workbook_readers.h"
 #include "core/sheets/xml_stream.h"
+#include "core/sheets/zip_entries.h"
 #include "tests/support/workbook_files.h"
 
 namespace mirn {
@@ -136,13 +141,16 @@ struct SheetRead {
   std::string bytes;
   std::vector<std::string> left_out;
   std::size_t left_out_count, unmapped_count, rows, columns;
+  std::vector<UnmappedCell> first_unmapped;
   bool operator==(const SheetRead&) const = default;
 };
 
 SheetRead Taken(WorkbookError error, TableBuilder& table) {
   TableText text = std::move(table).Finish();
-  return {error, std::string(text.bytes.data(), text.bytes.size()), JapaneseTexts(text.left_out),
-          text.left_out_count, text.unmapped_count, text.rows, text.columns};
+  return {error,          std::string(text.bytes.data(), text.bytes.size()),
+          JapaneseTexts(text.left_out), text.left_out_count,
+          text.unmapped_count, text.rows,
+          text.columns,   text.first_unmapped};
 }
 
 TEST(ReadAhead, AnArchivesSheetReadsAsItsXmlReadInLineAtAnyPieceSize) {
@@ -199,6 +207,159 @@ TEST(ReadAhead, AnArchivesSheetReadsAsItsXmlReadInLineAtAnyPieceSize) {
   }
 }
 
+
+// The sheet's rows read in runs on threads of their own, at run sizes down
+// to a byte (so that a run starts and ends at every kind of place), set
+// what the reading in line on one thread sets: every byte, note, mark and
+// refusal.
+void ExpectRunsReadAsInLine(const std::string& sheet, const std::string& strings,
+                            const std::string& styles, const WorkbookLimits& limits) {
+  for (const bool comma_mode : {false, true}) {
+    TableBuilder in_line(comma_mode);
+    const SheetRead expected =
+        Taken(ReadXlsxSheetXml(sheet, strings, styles, 4096, in_line, limits, 0), in_line);
+    // Runs are cut as the pieces come: small pieces for small runs.
+    const std::pair<std::size_t, std::size_t> kPiecesAndRuns[] = {
+        {1, 1}, {7, 13}, {13, 100}, {64, 1000}, {4096, 256 << 10}};
+    for (const auto& [piece_bytes, run_bytes] : kPiecesAndRuns) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece_bytes) + ", runs of " +
+                   std::to_string(run_bytes) + (comma_mode ? ", comma" : ", TAB"));
+      TableBuilder in_runs(comma_mode);
+      EXPECT_EQ(Taken(ReadXlsxSheetXml(sheet, strings, styles, piece_bytes, in_runs, limits,
+                                       run_bytes),
+                      in_runs),
+                expected);
+    }
+  }
+}
+
+// Sheets whose rows lean on what stands before them: a row without a number
+// (or one that cannot be read) first in a run, a cell outside any row,
+// a phonetic reading outside a cell, rows going back, a format not
+// understood in a column again and again, texts CP932 cannot hold.
+std::string RandomOddRows(std::mt19937& random, std::size_t rows) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kBetween[] = {
+      "<c r=\"D2\"><v>7</v></c>", "<c><v>8</v></c>", "<rPh><t>ヨミ</t></rPh>", "<rPh/>",
+      "<v>9</v>", "<t>t</t>", "</sheetData><sheetData>", "\n", "<c r=\"A1\" t=\"s\"><v>99</v></c>"};
+  std::string xml;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (pick(8) == 0) xml += kBetween[pick(std::size(kBetween))];
+    switch (pick(6)) {
+      case 0: xml += "<row>"; break;
+      case 1: xml += "<row r=\"" + std::string(pick(2) == 0 ? "x" : "0") + "\">"; break;
+      case 2: xml += "<row r=\"" + std::to_string(1 + pick(rows + 1)) + "\">"; break;
+      default: xml += "<row r=\"" + std::to_string(r + 1) + "\">"; break;
+    }
+    for (std::size_t c = pick(5); c > 0; --c) {
+      const std::string place =
+          pick(2) == 0 ? "" : " r=\"" + ColumnLetters(pick(4)) + std::to_string(1 + pick(rows + 1)) + "\"";
+      switch (pick(5)) {
+        case 0: xml += "<c" + place + " s=\"3\"><v>" + std::to_string(pick(1000)) + "</v></c>"; break;
+        case 1: xml += "<c" + place + " t=\"inlineStr\"><is><t>\xF0\x9F\x98\x80Ω\xE2\x82\xAC</t></is></c>"; break;
+        case 2: xml += "<c" + place + " t=\"s\"><v>" + std::to_string(pick(6)) + "</v></c>"; break;
+        case 3: xml += "<c" + place + " t=\"inlineStr\"><is><t>a</t><rPh><t>b</t></rPh><t>c</t></is></c>"; break;
+        default: xml += "<c" + place + "><v>" + std::to_string(pick(100)) + "</v></c>"; break;
+      }
+    }
+    xml += "</row>";
+  }
+  return xml;
+}
+
+// Shared strings with runs, phonetic readings, and between the entries what
+// leans on what stands before: a reading or a text outside any entry.
+std::string RandomStrings(std::mt19937& random, std::size_t count) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kBetween[] = {"<rPh><t>x</t></rPh>", "<t>y</t>", "<rPh>", "</rPh>",
+                                         "<r><t>z</t></r>", "\n"};
+  // A text open before the entries stands open in every run's start.
+  const bool text_open = pick(3) == 0;
+  std::string xml = "<?xml version=\"1.0\"?><sst count=\"" + std::to_string(count) + "\">";
+  if (text_open) xml += "<t>";
+  int open_readings = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pick(10) == 0) {
+      const std::string between = kBetween[pick(std::size(kBetween))];
+      if (between == "</rPh>" && open_readings == 0) continue;
+      if (between == "<rPh>") ++open_readings;
+      if (between == "</rPh>") --open_readings;
+      xml += between;
+    }
+    switch (pick(4)) {
+      case 0: xml += "<si><t>s" + std::to_string(i) + "_x000D_</t></si>"; break;
+      case 1: xml += "<si><r><t>甲</t></r><r><t>" + std::to_string(i) + "</t></r><rPh><t>ヨミ</t></rPh></si>"; break;
+      case 2: xml += "<si><t>\xF0\x9F\x98\x80" + std::to_string(i) + "</t></si>"; break;
+      default: xml += "<si>a<t xml:space=\"preserve\"> " + std::to_string(i) + " </t></si>"; break;
+    }
+  }
+  for (; open_readings > 0; --open_readings) xml += "</rPh>";
+  return xml + (text_open ? "</t></sst>" : "</sst>");
+}
+
+TEST(SheetRuns, RowsReadOnManyThreadsSetWhatTheReadingInLineSets) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string strings = "<sst><si><t>甲</t></si><si><r><t>乙</t></r><r><t>丙</t></r></si>"
+                              "<si><t>a_x0009_b</t></si><si><t>\xF0\x9F\x98\x80</t></si></sst>";
+  const std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0\"/>"
+                             "<numFmt numFmtId=\"165\" formatCode=\"[>10]0\"/></numFmts>"
+                             "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+                             "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+  WorkbookLimits small;  // so that some sheets are refused as too large
+  small.max_entry_bytes = 3000;
+  small.ratio_floor_bytes = 3000;
+  std::mt19937 random(52);
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t rows = round % 10 == 9 ? 3000 : 1 + random() % 60;
+    const std::string head = round % 3 == 0 ? "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + ns + "\">"
+                                            : "<worksheet xmlns=\"" + ns + "\" xmlns:x=\"" + ns + "\">";
+    const std::string tail = round % 3 == 0 ? "</sheetData></x:worksheet>" : "</sheetData></worksheet>";
+    std::string sheet = head + "<dimension ref=\"A1\"/><sheetData>" +
+                        (round % 2 == 0 ? RandomRows(random, rows) : RandomOddRows(random, rows)) +
+                        tail;
+    if (round % 7 == 3) sheet.resize(sheet.size() * 2 / 3);
+    if (round % 11 == 5) sheet.insert(sheet.size() / 2, "<<");
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectRunsReadAsInLine(sheet, strings, styles, {});
+    if (round % 3 == 2) {
+      // Every string named by a cell of its own.
+      const std::size_t count = 3 + random() % 300;
+      std::string naming = head + "<sheetData>";
+      for (std::size_t i = 0; i < count; ++i) {
+        naming += "<row><c t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+      }
+      ExpectRunsReadAsInLine(naming + tail, RandomStrings(random, count), styles, {});
+    }
+    if (round % 4 == 1) ExpectRunsReadAsInLine(sheet, strings, styles, small);
+  }
+}
+
+TEST(SheetRuns, EveryWorkbookOfTheTestsReadsAsInLine) {
+  for (const char* name : {"sheetjs_meibo.xlsx", "shown_values_1.xlsx", "shown_values_2.xlsx",
+                           "shown_values_3.xlsx"}) {
+    std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    const ZipEntries archive(bytes, {});
+    const auto entry = [&](const std::string& path) {
+      std::string xml;
+      if (archive.Has(path)) {
+        EXPECT_EQ(archive.Read(path, [&](std::string_view piece) {
+          xml.append(piece);
+          return true;
+        }), WorkbookError::kNone);
+      }
+      return xml;
+    };
+    const std::string strings = entry("xl/sharedStrings.xml");
+    const std::string styles = entry("xl/styles.xml");
+    for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+      if (!archive.Has(sheet)) continue;
+      SCOPED_TRACE(std::string(name) + " " + sheet);
+      ExpectRunsReadAsInLine(entry(sheet), strings, styles, {});
+    }
+  }
+}
 
 // Every event a parse hands on, written out (texts joined, as the pieces
 // of a document may split them anywhere); done after `most_events`.
