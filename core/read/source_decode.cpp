@@ -16,6 +16,7 @@
 #include "core/text/cp932.h"
 #include "core/read/unicode_decoder.h"
 #include "core/read/utf8_classes_avx512.h"
+#include "core/text/instruction_sets.h"
 #include "core/platform/usable_cores.h"
 
 namespace mirn {
@@ -377,7 +378,7 @@ void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsi
   const Cp932Holds& holds = HoldsTable();
   static const CountBlocksWith widest = WidestCount();
   const CountBlocksWith count_blocks =
-      WidestInstructionsInUse() ? widest : CountBlocks;
+      InstructionsInUse() == InstructionSet::kAvx512 ? widest : CountBlocks;
   BlockCount found;
   while (p < stop && !(strict && marks.not_utf8)) {
     p = count_blocks(p, stop, end, holds, found);

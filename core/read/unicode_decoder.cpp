@@ -1,21 +1,11 @@
 #include "core/read/unicode_decoder.h"
 
-#include <atomic>
 #include <bit>
 
 #include "core/read/utf8_classes_avx512.h"
+#include "core/text/instruction_sets.h"
 
 namespace mirn {
-namespace {
-
-std::atomic<bool> widest_instructions{true};
-
-}  // namespace
-
-bool UseWidestInstructions(bool widest) { return widest_instructions.exchange(widest); }
-
-bool WidestInstructionsInUse() { return widest_instructions.load(std::memory_order_relaxed); }
-
 namespace unicode_detail {
 namespace {
 
@@ -131,7 +121,7 @@ BlockDecoderFunction WidestBlockDecoder() {
 
 BlockDecoderFunction BlockDecoder() {
   static const BlockDecoderFunction widest = WidestBlockDecoder();
-  return WidestInstructionsInUse() ? widest : DecodeBlock64;
+  return InstructionsInUse() == InstructionSet::kAvx512 ? widest : DecodeBlock64;
 }
 
 }  // namespace unicode_detail

@@ -201,20 +201,12 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
 using BlockDecoderFunction = std::size_t (*)(const unsigned char*, const std::uint16_t*, char*&,
                                              const char*, std::size_t, DecodeMarks&);
 
-// DecodeBlock64, or the same done with the widest instructions the processor
-// runs (64-byte registers) while UseWidestInstructions allows them.
+// DecodeBlock64, or the same done with 64-byte registers while the
+// instruction set in use (core/text/instruction_sets.h) is AVX-512 and the
+// processor runs the few instructions of it they add.
 BlockDecoderFunction BlockDecoder();
 
 }  // namespace unicode_detail
-
-// Makes the decoding and the surveys of Unicode text from now on use the
-// widest instructions the processor runs (as they do unless told otherwise),
-// or none beyond the machine's least, so that the tests run both; each gives
-// the same results. Returns the choice before.
-bool UseWidestInstructions(bool widest);
-
-// The choice UseWidestInstructions made.
-bool WidestInstructionsInUse();
 
 // Decodes the UTF-8 text from `p` up to `stop` (a sequence that begins
 // before `stop` may reach on up to `end`) into `out`, which has room for

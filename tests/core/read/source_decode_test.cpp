@@ -9,6 +9,7 @@
 #include "tests/support/large_join_text.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
+#include "core/text/instruction_sets.h"
 #include "core/text/cp932.h"
 #include "tests/support/sjis.h"
 
@@ -296,9 +297,9 @@ TEST(DecodeSource, EveryFormGivesWhatOneCharacterAtATimeGives) {
       "\xED\x9F\xBF",  // led by ED, below the surrogates
       "\xED\xA0\x80",  // a surrogate
       "\xFF", "\xE6\x9D", "\x80"};
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest" : "narrowest");
-    const bool before = UseWidestInstructions(widest);
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
     std::uint32_t seed = 2024;
     const auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;
@@ -339,7 +340,7 @@ TEST(DecodeSource, EveryFormGivesWhatOneCharacterAtATimeGives) {
         EXPECT_TRUE(Text(*bare) == want);
       }
     }
-    UseWidestInstructions(before);
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 
@@ -441,9 +442,9 @@ TEST(SurveyUtf8, CountsWhatTheWholeTextDecodedSubstitutes) {
   const std::string small = text_of(5000, false);
   const std::string large = text_of(std::size_t{12} << 20, false);
   const std::string broken = text_of(std::size_t{12} << 20, true);
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest" : "narrowest");
-    const bool before = UseWidestInstructions(widest);
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
     for (const std::string* text : {&small, &large, &broken}) {
       const DecodedSource decoded = DecodeSource(*text, SourceEncoding::kUtf8);
       const Utf8Survey survey = SurveyUtf8(*text);
@@ -462,7 +463,7 @@ TEST(SurveyUtf8, CountsWhatTheWholeTextDecodedSubstitutes) {
                   DecodeSource(utf16, encoding).substitution_count);
       }
     }
-    UseWidestInstructions(before);
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/instruction_sets.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
@@ -95,9 +96,9 @@ TEST(UnicodeDecoder, RandomTextsGiveWhatOneCharacterAtATimeGives) {
       "\xE3\x81\x82\xE3", "\xF0\x9F\x98", std::string(1, '\0')};
   const std::vector<std::string> block_pieces = {
       "a", "0123456789abcdefghij", ",", "\r\n", "東京都", "ｱｲ", "갑", "丂", "〓", "\xEF\xBF\xBF"};
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest" : "narrowest");
-    const bool before = UseWidestInstructions(widest);
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
     std::mt19937 random(1220);
     for (int round = 0; round < 600; ++round) {
       const bool blocks = round % 3 == 0;
@@ -144,7 +145,7 @@ TEST(UnicodeDecoder, RandomTextsGiveWhatOneCharacterAtATimeGives) {
                    Utf16Reference(form, big_endian));
       }
     }
-    UseWidestInstructions(before);
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 
