@@ -22,8 +22,9 @@ namespace {
 // side and looked up in the table by one gather for each half of the block;
 // each form's CP932 bytes put in the place of its first bytes, and the
 // bytes that remain packed together over the rest, ASCII and all.
-std::size_t DecodeBlock64Wide(const unsigned char *p, const std::uint16_t *table, char *&written,
-                              const char *out_begin, std::size_t out_base, DecodeMarks &marks) {
+inline __attribute__((always_inline)) std::size_t DecodeBlock64Wide(
+    const unsigned char* p, const std::uint16_t* table, char*& written, const char* out_begin,
+    std::size_t out_base, DecodeMarks& marks) {
   const __m512i v = _mm512_loadu_si512(p);
   const Utf8Classes c = Classify64Wide(v);
   if (c.high == 0) {
@@ -42,7 +43,7 @@ std::size_t DecodeBlock64Wide(const unsigned char *p, const std::uint16_t *table
     const auto lanes = static_cast<__mmask32>(leads >> (32 * half));
     const auto at = [&](int k) {
       return _mm512_cvtepu8_epi16(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * half + k)));
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half + k)));
     };
     const __m512i code_point =
         _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(at(0), low4), 12),
@@ -106,22 +107,37 @@ std::size_t DecodeBlock64Wide(const unsigned char *p, const std::uint16_t *table
   return taken;
 }
 
+// The blocks from `p` on while they are of those forms, as DecodeBlocks64.
+std::size_t DecodeBlocksWide(const unsigned char* p, const unsigned char* last,
+                             const std::uint16_t* table, char*& written, const char* out_begin,
+                             std::size_t out_base, DecodeMarks& marks) {
+  const unsigned char* at = p;
+  char* w = written;
+  while (at <= last) {
+    const std::size_t taken = DecodeBlock64Wide(at, table, w, out_begin, out_base, marks);
+    if (taken == 0) break;
+    at += taken;
+  }
+  written = w;
+  return static_cast<std::size_t>(at - p);
+}
+
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 
 BlockDecoderFunction WidestBlockDecoder() {
 #if MIRN_UTF8_WIDE
-  if (RunsWideUtf8()) return DecodeBlock64Wide;
+  if (RunsWideUtf8()) return DecodeBlocksWide;
 #endif
-  return DecodeBlock64;
+  return DecodeBlocks64;
 }
 
 }  // namespace
 
 BlockDecoderFunction BlockDecoder() {
   static const BlockDecoderFunction widest = WidestBlockDecoder();
-  return InstructionsInUse() == InstructionSet::kAvx512 ? widest : DecodeBlock64;
+  return InstructionsInUse() == InstructionSet::kAvx512 ? widest : DecodeBlocks64;
 }
 
 }  // namespace unicode_detail

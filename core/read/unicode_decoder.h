@@ -5,6 +5,7 @@
 // the caller once, so that no character checks for it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -198,10 +199,26 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
   return taken;
 }
 
-using BlockDecoderFunction = std::size_t (*)(const unsigned char*, const std::uint16_t*, char*&,
-                                             const char*, std::size_t, DecodeMarks&);
+// Decodes the 64-byte blocks from `p` on, each beginning at `last` or
+// before it, while DecodeBlock64 takes them. Returns the bytes taken.
+inline std::size_t DecodeBlocks64(const unsigned char* p, const unsigned char* last,
+                                  const std::uint16_t* table, char*& written,
+                                  const char* out_begin, std::size_t out_base,
+                                  DecodeMarks& marks) {
+  const unsigned char* at = p;
+  while (at <= last) {
+    const std::size_t taken = DecodeBlock64(at, table, written, out_begin, out_base, marks);
+    if (taken == 0) break;
+    at += taken;
+  }
+  return static_cast<std::size_t>(at - p);
+}
 
-// DecodeBlock64, or the same done with 64-byte registers while the
+using BlockDecoderFunction = std::size_t (*)(const unsigned char*, const unsigned char*,
+                                             const std::uint16_t*, char*&, const char*,
+                                             std::size_t, DecodeMarks&);
+
+// DecodeBlocks64, or the same done with 64-byte registers while the
 // instruction set in use (core/text/instruction_sets.h) is AVX-512 and the
 // processor runs the few instructions of it they add.
 BlockDecoderFunction BlockDecoder();
@@ -220,7 +237,7 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
                                            std::size_t* written) {
   using unicode_detail::PutCharacter;
   const std::uint16_t* const table = Cp932EncodingTable();
-  const unicode_detail::BlockDecoderFunction decode_block = unicode_detail::BlockDecoder();
+  const unicode_detail::BlockDecoderFunction decode_blocks = unicode_detail::BlockDecoder();
   char* w = out;
   // Blocks of 64 bytes are tried again once the general decoder has gone past
   // the one that held a form they lack.
@@ -228,7 +245,9 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
   while (p < stop) {
     if (p >= block_again && stop - p >= 64 &&
         end - p >= static_cast<std::ptrdiff_t>(64 + unicode_detail::kBlockReadsAhead)) {
-      const std::size_t taken = decode_block(p, table, w, out, out_base, marks);
+      const unsigned char* const last =
+          std::min(stop - 64, end - 64 - unicode_detail::kBlockReadsAhead);
+      const std::size_t taken = decode_blocks(p, last, table, w, out, out_base, marks);
       p += taken;
       if (taken > 0) continue;
       block_again = p + 64;
