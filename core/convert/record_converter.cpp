@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/text/byte_scan.h"
+#include "core/text/line_ends.h"
 
 namespace mirn {
 namespace {
@@ -74,7 +74,7 @@ void RecordConverter::Add(std::string_view line) {
 
 std::size_t RecordConverter::AddRecordAt(const char* begin, const char* record, const char* end) {
   if (!plan_.recipes.empty() || plan_.layout || rules_ != SourceRules::kMirn) {
-    const std::size_t size = static_cast<std::size_t>(FindEither(record, end, '\r', '\n') - record);
+    const std::size_t size = static_cast<std::size_t>(LineEndIn(record, end) - record);
     Add(std::string_view(record, size));
     return size;
   }

@@ -18,6 +18,7 @@ SheetStarts::SheetStarts(FileStore& files, FileHandle file, const SourceText& te
       step_(step),
       count_(count),
       separator_(separator),
+      entry_(EntryOf(false)),
       first_(count, kNone),
       records_(count, 0),
       may_join_(count, 0),
@@ -52,9 +53,9 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
   Units units;
   if (FileError error = ReadBlock(b, scratch, &units); !error.ok()) return error;
   scratch.starts.clear();
-  scan->outside = WalkUnits(units, Entry::kOutside, &scratch.starts, nullptr, nullptr);
+  scan->outside = WalkUnits(units, EntryOf(false), &scratch.starts, nullptr, nullptr);
   if (scan->outside.has_quote) {
-    scan->quoted = WalkUnits(units, Entry::kQuoted, nullptr, &scan->outside, &scratch.starts);
+    scan->quoted = WalkUnits(units, EntryOf(true), nullptr, &scan->outside, &scratch.starts);
     return {};
   }
   // No quote: from inside quotes every line end is inside them and open.
@@ -66,7 +67,7 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
   quoted.spill_open = true;
   quoted.join_before = scan->outside.any_line_end;
   quoted.any_line_end = scan->outside.any_line_end;
-  quoted.exit = Entry::kQuoted;
+  quoted.exit = EntryOf(true);
   return {};
 }
 
@@ -81,7 +82,7 @@ FileError SheetStarts::ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) co
 // whose first quote lies in it. Quotes, separators and line ends are
 // single units of ASCII in every encoding read here, and no other character
 // decodes into one of them.
-SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
+SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, const WalkState& entry,
                                          std::vector<std::uint64_t>* starts, const Walk* meet,
                                          const std::vector<std::uint64_t>* meet_starts) const {
   const SourceUnits& units = units_;
@@ -89,15 +90,20 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
   const char* const data = block.data;
   const std::size_t n = block.whole;
   Walk walk;
-  RecordFields fields{true, static_cast<unsigned char>(separator_), entry != Entry::kOutside};
+  // A walk that begins the text begins a field; any other stands where the
+  // unit before the block leaves it.
+  RecordFields fields = entry.fields;
+  fields.field_start = true;
   std::size_t i = 0;
   if (block.lo > text_.begin) {
     const char32_t before = units.At(data - unit);
     fields.field_start = fields.StartsAfter(before);
     if (before == '\r' && unit <= block.held && units.At(data) == '\n') i = unit;
   }
-  if (entry == Entry::kQuotedPastQuote) {
-    i = unit;
+  if (fields.quoted && entry.taken > 0) {
+    // Inside a value, the block's first units taken by the walk before (the
+    // second quote of a doubled quote, an LF after a CR).
+    i = entry.taken * unit;
     walk.has_quote = true;
   }
   std::size_t met = 0;  // meet_starts before it lie before the walk
@@ -168,9 +174,7 @@ SheetStarts::Walk SheetStarts::WalkUnits(const Units& block, Entry entry,
   } on{*this, block, fields, walk, starts, meet, meet_starts, met};
   const std::size_t ended = WalkRecords(data, i, n, block.held, units, fields, on);
   if (on.took_over) return walk;
-  walk.exit = !fields.quoted ? Entry::kOutside
-              : ended > n    ? Entry::kQuotedPastQuote
-                             : Entry::kQuoted;
+  walk.exit = WalkState::After(fields, ended, n, unit);
   return walk;
 }
 
@@ -180,12 +184,15 @@ FileError SheetStarts::Resolve() {
     const Scan scan = it->second;
     scans_.erase(it);
     Walk walk;
-    if (entry_ == Entry::kOutside) {
+    if (!entry_.fields.quoted) {
+      // Outside quotes the walk from outside holds (it passes over an LF
+      // after a CR before the block itself).
       walk = scan.outside;
-    } else if (entry_ == Entry::kQuoted) {
+    } else if (entry_.taken == 0) {
       walk = scan.quoted;
     } else {
-      // A doubled quote across the boundary: rare enough to walk again.
+      // A doubled quote (or a CR LF) inside a value across the boundary:
+      // rare enough to walk again.
       Units units;
       if (FileError error = ReadBlock(b, resolve_scratch_, &units); !error.ok()) return error;
       walk = WalkUnits(units, entry_, nullptr, nullptr, nullptr);

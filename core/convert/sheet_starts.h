@@ -63,13 +63,6 @@ class SheetStarts {
   void RethrowFailure() const;
 
  private:
-  // Where the walk stands at a block's start.
-  enum class Entry : char {
-    kOutside,           // outside quotes
-    kQuoted,            // inside a quoted value
-    kQuotedPastQuote,   // inside, the first unit (a quote) doubling the one before
-  };
-
   // One block walked from one entry. A line end inside quotes is joined
   // when a quote follows; "open" are those no quote of the block follows,
   // which end records only if none follows in the rest of the file either.
@@ -86,7 +79,7 @@ class SheetStarts {
     std::uint64_t last_join = 0;  // where the last line end inside quotes ends
     bool has_quote = false;
     bool any_line_end = false;
-    Entry exit = Entry::kOutside;
+    WalkState exit;  // where the walk stands at the block's end
   };
 
   // Both walks of one block.
@@ -106,10 +99,17 @@ class SheetStarts {
   };
   FileError ReadBlock(std::size_t b, Scratch& scratch, Units* units) const;
   FileError ScanBlock(std::size_t b, Scratch& scratch, Scan* scan) const;
-  // `starts`: where the record starts outside quotes go; `meet`, with its
+  // Where a walk of a block from outside quotes, or from inside a quoted
+  // value, begins.
+  WalkState EntryOf(bool quoted) const {
+    return {RecordFields{true, static_cast<unsigned char>(separator_), quoted}};
+  }
+  // The walk of a block from `entry`, which it takes the units after the
+  // block's end from: the block's first units the walk before took are
+  // passed over. `starts`: where the record starts outside quotes go; `meet`, with its
   // starts in `meet_starts`: the walk from outside, which this one takes
   // over once it stands where that one stands.
-  Walk WalkUnits(const Units& units, Entry entry, std::vector<std::uint64_t>* starts,
+  Walk WalkUnits(const Units& units, const WalkState& entry, std::vector<std::uint64_t>* starts,
                  const Walk* meet, const std::vector<std::uint64_t>* meet_starts) const;
   // Takes the scanned blocks in order as far as they reach (mutex_ held).
   FileError Resolve();
@@ -128,7 +128,7 @@ class SheetStarts {
   std::map<std::size_t, Scan> scans_;  // the blocks scanned and not yet taken in order
   std::size_t taken_ = 0;      // blocks [0, taken_) taken for scanning
   std::size_t resolved_ = 0;   // blocks [0, resolved_) taken in order
-  Entry entry_ = Entry::kOutside;  // where block resolved_ begins
+  WalkState entry_;  // where the walk stands at block resolved_'s start
   std::size_t last_start_block_ = 0;  // where the last record start outside quotes lies
   std::vector<std::uint64_t> first_;
   std::vector<std::size_t> records_;

@@ -4,18 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include <atomic>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-// GCC on x86-64 builds the writer's split for several sets of instructions.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#include <immintrin.h>
-#define kSplitWithWideSets 1
-#else
-#define kSplitWithWideSets 0
-#endif
+#include "core/text/byte_compares.h"
+#include "core/text/instruction_sets.h"
+#include "core/text/line_ends.h"
 
 namespace mirn {
 namespace {
@@ -26,91 +17,9 @@ struct Marks64 {
   std::uint64_t quote = 0, comma = 0, tab = 0, line_end = 0;
 };
 
-// The marks of 64 bytes, once for each set of instructions: a byte at a
-// time (a processor without vector instructions), 16 bytes at a time (every
-// x86-64), 32 and 64 at a time where the processor has them.
-struct ScalarSet {
-  template <bool kFindEnd>
-  static Marks64 Of64(const char* p) {
-    Marks64 m;
-    for (int i = 0; i < 64; ++i) {
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (p[i] == '"') m.quote |= bit;
-      if (p[i] == ',') m.comma |= bit;
-      if (p[i] == '\t') m.tab |= bit;
-      if (kFindEnd && (p[i] == '\r' || p[i] == '\n')) m.line_end |= bit;
-    }
-    return m;
-  }
-};
-
-#if defined(__SSE2__)
-struct Sse2Set {
-  template <bool kFindEnd>
-  static Marks64 Of64(const char* p) {
-    Marks64 m;
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int i = 0; i < 4; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const auto bits = [&](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-               << (16 * i);
-      };
-      m.quote |= bits(_mm_cmpeq_epi8(v, quote));
-      m.comma |= bits(_mm_cmpeq_epi8(v, comma));
-      m.tab |= bits(_mm_cmpeq_epi8(v, tab));
-      if (kFindEnd) m.line_end |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    }
-    return m;
-  }
-};
-#endif
-
-#if kSplitWithWideSets
-#define MIRN_AVX2_ATTRIBUTES __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
-#define MIRN_AVX512_ATTRIBUTES \
-  __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,lzcnt,popcnt")))
-struct Avx2Set {
-  template <bool kFindEnd>
-  MIRN_AVX2_ATTRIBUTES static Marks64 Of64(const char* p) {
-    Marks64 m;
-    for (int i = 0; i < 2; ++i) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-      const auto bits = [&](__m256i hits) MIRN_AVX2_ATTRIBUTES {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
-               << (32 * i);
-      };
-      m.quote |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
-      m.comma |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')));
-      m.tab |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
-      if (kFindEnd) {
-        m.line_end |= bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-      }
-    }
-    return m;
-  }
-};
-
-struct Avx512Set {
-  template <bool kFindEnd>
-  MIRN_AVX512_ATTRIBUTES static Marks64 Of64(const char* p) {
-    Marks64 m;
-    const __m512i v = _mm512_loadu_si512(p);
-    m.quote = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
-    m.comma = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(','));
-    m.tab = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
-    if (kFindEnd) {
-      m.line_end = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
-                   _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
-    }
-    return m;
-  }
-};
+#if MIRN_WIDE_INSTRUCTION_SETS
+#define MIRN_AVX2_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
+#define MIRN_AVX512_ATTRIBUTES __attribute__((target(MIRN_AVX512_TARGET)))
 #endif
 
 // The bits of a word from bit `from` on (none when it is 64 or more).
@@ -210,7 +119,7 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, c
   // it.
   if (joined_.empty()) {
     const char* const after = quoted.data() + quoted.size();
-    const char* const line_end = end_at_break ? FindEither(after, end, '\r', '\n') : end;
+    const char* const line_end = end_at_break ? LineEndIn(after, end) : end;
     joined_.reserve(static_cast<std::size_t>(line_end - prefix.data()));
   }
   const std::size_t at = joined_.size();
@@ -222,106 +131,50 @@ inline void FieldViews::Keep(std::string_view prefix, std::string_view quoted, c
 template <typename Set>
 struct FieldWalk;
 
-#define MIRN_WALK_SET ScalarSet
+#define MIRN_WALK_SET ScalarCompares
 #define MIRN_WALK_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 
 #if defined(__SSE2__)
-#define MIRN_WALK_SET Sse2Set
+#define MIRN_WALK_SET Sse2Compares
 #define MIRN_WALK_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 #endif
 
-#if kSplitWithWideSets
-#define MIRN_WALK_SET Avx2Set
+#if MIRN_WIDE_INSTRUCTION_SETS
+#define MIRN_WALK_SET Avx2Compares
 #define MIRN_WALK_ATTRIBUTES MIRN_AVX2_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 
-#define MIRN_WALK_SET Avx512Set
+#define MIRN_WALK_SET Avx512Compares
 #define MIRN_WALK_ATTRIBUTES MIRN_AVX512_ATTRIBUTES
 #include "core/fields/field_walk.inc"
 #undef MIRN_WALK_SET
 #undef MIRN_WALK_ATTRIBUTES
 #endif
 
-namespace {
-
-using Instructions = FieldViews::Instructions;
-
-bool ProcessorRuns(Instructions set) {
-  switch (set) {
-    case Instructions::kScalar:
-      return true;
-    case Instructions::kSse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case Instructions::kAvx2:
-#if kSplitWithWideSets
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kAvx512:
-#if kSplitWithWideSets
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kWidest:
-      break;
-  }
-  return false;
-}
-
-Instructions Widest() {
-  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
-    if (ProcessorRuns(set)) return set;
-  }
-  return Instructions::kScalar;
-}
-
-std::atomic<Instructions>& InstructionsUsed() {
-  static std::atomic<Instructions> used{Widest()};
-  return used;
-}
-
-}  // namespace
-
-bool FieldViews::UseInstructions(Instructions set) {
-  if (set == Instructions::kWidest) set = Widest();
-  if (!ProcessorRuns(set)) return false;
-  InstructionsUsed() = set;
-  return true;
-}
-
 template <bool kFindEnd>
 std::size_t FieldViews::SplitByMarks(const char* begin, const char* p, const char* end,
                                      char separator, std::size_t limit) {
-  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
-#if kSplitWithWideSets
-    case Instructions::kAvx512:
-      return FieldWalk<Avx512Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
-    case Instructions::kAvx2:
-      return FieldWalk<Avx2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+  switch (InstructionsInUse()) {
+#if MIRN_WIDE_INSTRUCTION_SETS
+    case InstructionSet::kAvx512:
+      return FieldWalk<Avx512Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+    case InstructionSet::kAvx2:
+      return FieldWalk<Avx2Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
 #if defined(__SSE2__)
-    case Instructions::kSse2:
-      return FieldWalk<Sse2Set>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+    case InstructionSet::kSse2:
+      return FieldWalk<Sse2Compares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
 #endif
     default:
-      return FieldWalk<ScalarSet>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
+      return FieldWalk<ScalarCompares>::Split<kFindEnd>(*this, begin, p, end, separator, limit);
   }
 }
 

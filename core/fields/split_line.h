@@ -219,14 +219,8 @@ class FieldViews {
   std::size_t SplitRecordAt(const char* begin, const char* record, const char* end,
                             char separator, std::size_t limit);
 
-  // The sets of instructions the split is built for, narrowest first. Each
-  // gives the same fields; the widest the processor runs is the fastest.
-  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
-  // Makes every split under Mirn's rules from now on use `set` (kWidest:
-  // the widest the processor runs, as it does unless told otherwise), so
-  // that the tests run each one. False, and nothing changed, when this build
-  // lacks `set` or this processor cannot run it.
-  static bool UseInstructions(Instructions set);
+  // The split under Mirn's rules is built for each set of instructions;
+  // instruction_sets.h chooses the one it runs.
 
   // Whether the line split last holds an odd number of double quotes,
   // counted over the whole line by a split under Mirn's rules (false after

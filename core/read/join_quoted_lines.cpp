@@ -31,7 +31,7 @@ struct JoinWalk {
   std::vector<JoinedEnd> joined;  // ascending
   // Where the first line end that ended a record ends; npos when none did.
   std::size_t first_end = std::string_view::npos;
-  bool ends_quoted = false;  // inside a quoted value at the stretch's end
+  WalkState exit;  // where the walk stands at the stretch's end
 };
 
 // The records of a text whose quoted values may hold line breaks, found by
@@ -56,12 +56,19 @@ class JoinRule {
 
   bool sheet() const { return sheet_; }
 
-  // Walks [from, to), which starts inside a quoted value (after a line end
-  // joined) or at the start of a record. `stop_at_record_end`: stops after
-  // the first line end that ends a record.
-  JoinWalk Walk(std::size_t from, std::size_t to, bool quoted, bool stop_at_record_end) const {
+  // Where a walk from the start of a record, or from inside a quoted value
+  // after a line end joined, begins.
+  WalkState EntryOf(bool quoted) const {
+    return {RecordFields{sheet_, static_cast<unsigned char>(separator_), quoted, !quoted}};
+  }
+
+  // Walks [from, to), which starts at `entry`, after a line end.
+  // `stop_at_record_end`: stops after the first line end that ends a record.
+  JoinWalk Walk(std::size_t from, std::size_t to, const WalkState& entry,
+                bool stop_at_record_end) const {
     JoinWalk walk;
-    RecordFields fields{sheet_, static_cast<unsigned char>(separator_), quoted, !quoted};
+    RecordFields fields = entry.fields;
+    const bool quoted = fields.quoted;
     struct On {
       const JoinRule& rule;
       RecordFields& fields;
@@ -90,8 +97,10 @@ class JoinRule {
       void QuotesIn() {}
     } on{*this, fields, walk, stop_at_record_end, quoted};
     const SourceUnits bytes(SourceEncoding::kCp932);
-    WalkRecords(text_.data(), from, to, text_.size(), bytes, fields, on);
-    if (walk.first_end == std::string_view::npos) walk.ends_quoted = fields.quoted;
+    const std::size_t ended = WalkRecords(text_.data(), from, to, text_.size(), bytes, fields, on);
+    if (walk.first_end == std::string_view::npos) {
+      walk.exit = WalkState::After(fields, ended, to, bytes.size());
+    }
     return walk;
   }
 
@@ -101,7 +110,7 @@ class JoinRule {
   // they go on alike (as a value that opens at the start of a field soon
   // brings them together).
   JoinWalk WalkQuoted(std::size_t from, std::size_t to, const JoinWalk& outside) const {
-    JoinWalk walk = Walk(from, to, true, true);
+    JoinWalk walk = Walk(from, to, EntryOf(true), true);
     if (walk.first_end == std::string_view::npos) return walk;
     const std::size_t met = walk.first_end;
     const auto later = std::find_if(outside.joined.begin(), outside.joined.end(),
@@ -109,12 +118,12 @@ class JoinRule {
     const bool joined_there = later != outside.joined.begin() &&
                               std::prev(later)->at + std::prev(later)->length == met;
     if (joined_there) {
-      JoinWalk rest = Walk(met, to, false, false);
+      JoinWalk rest = Walk(met, to, EntryOf(false), false);
       walk.joined.insert(walk.joined.end(), rest.joined.begin(), rest.joined.end());
-      walk.ends_quoted = rest.ends_quoted;
+      walk.exit = rest.exit;
     } else {
       walk.joined.insert(walk.joined.end(), later, outside.joined.end());
-      walk.ends_quoted = outside.ends_quoted;
+      walk.exit = outside.exit;
     }
     return walk;
   }
@@ -171,18 +180,19 @@ std::vector<JoinedEnd> JoinedLineEnds(std::string_view text, std::optional<char>
       part_odd = inside;
       inside = next;
     }
-    in_parts([&](std::size_t i) { held[i] = rule.Walk(starts[i], starts[i + 1], odd[i], false); });
+    in_parts([&](std::size_t i) {
+      held[i] = rule.Walk(starts[i], starts[i + 1], rule.EntryOf(odd[i] != 0), false);
+    });
   } else {
-    // Each part is walked both ways; the parts before it tell which holds.
+    // Each part is walked both ways; where the walk of the part before it
+    // ended tells which holds.
     std::vector<JoinWalk> quoted(parts);
     in_parts([&](std::size_t i) {
-      held[i] = rule.Walk(starts[i], starts[i + 1], false, false);
+      held[i] = rule.Walk(starts[i], starts[i + 1], rule.EntryOf(false), false);
       if (i > 0) quoted[i] = rule.WalkQuoted(starts[i], starts[i + 1], held[i]);
     });
-    bool inside = false;
-    for (std::size_t i = 0; i < parts; ++i) {
-      if (inside) held[i] = std::move(quoted[i]);
-      inside = held[i].ends_quoted;
+    for (std::size_t i = 1; i < parts; ++i) {
+      if (held[i - 1].exit.fields.quoted) held[i] = std::move(quoted[i]);
     }
   }
   std::vector<JoinedEnd> joined;

@@ -2,16 +2,13 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstring>
 #include <utility>
 
-// GCC on x86-64 builds the scan for several sets of instructions.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include "core/text/instruction_sets.h"
+
+#if MIRN_WIDE_INSTRUCTION_SETS
 #include <immintrin.h>
-#define kScanWithWideSets 1
-#else
-#define kScanWithWideSets 0
 #endif
 
 namespace mirn {
@@ -114,7 +111,7 @@ void LineScan::Part::LineEnd(std::size_t at) {
     return;
   }
   Add(at + 1);
-  quotes.LineEnd(quotes.parity);  // a line end holds no quote
+  quotes.LineEnd(walk.fields.quoted);  // a line end holds no quote
 }
 
 // The `len` bytes at `p` (at most 64) stand at offset `base` of the buffer.
@@ -136,14 +133,14 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
   std::uint64_t ends = LineEndBits(lf, cr, next_is_lf ? last_bit : 0);
   if (last_undecided && (cr & last_bit) != 0) {
     ends &= ~last_bit;
-    pending_cr = true;
+    walk.pending_cr = true;
   }
 
   Block& block = blocks.back();
   block.count += WriteStarts(block.entries + block.count, base, ends);
 
   const std::uint64_t parity =
-      PrefixParity(quote_bits) ^ (quotes.parity ? ~std::uint64_t{0} : std::uint64_t{0});
+      PrefixParity(quote_bits) ^ (walk.fields.quoted ? ~std::uint64_t{0} : std::uint64_t{0});
   if (quotes.terminators == 2) {
     // The usual case: every line end of the block at once.
     std::uint64_t at_last = quotes.at_last ? ~std::uint64_t{0} : 0;
@@ -154,7 +151,7 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
       quotes.LineEnd(((parity >> __builtin_ctzll(e)) & 1) != 0);
     }
   }
-  quotes.parity = (parity >> 63) != 0;  // no quote past `len`
+  walk.fields.quoted = (parity >> 63) != 0;  // no quote past `len`
 }
 
 // The loop over whole blocks, once for each set of instructions. The narrow
@@ -178,10 +175,9 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #endif
 #undef MIRN_SCAN_ATTRIBUTES
 
-#if kScanWithWideSets
+#if MIRN_WIDE_INSTRUCTION_SETS
 // The same loop built for the processors of the last ten years (x86-64-v3).
-#define MIRN_SCAN_ATTRIBUTES \
-  __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,fma,movbe,f16c")))
+#define MIRN_SCAN_ATTRIBUTES __attribute__((target(MIRN_AVX2_TARGET)))
 #define MIRN_SCAN_BLOCKS ScanBlocksAvx2
 #define MIRN_COMPARES Sse2Compares
 #include "core/read/line_scan_blocks.inc"
@@ -190,17 +186,11 @@ void LineScan::Part::ScanBlock(const char* p, std::size_t base, std::uint64_t le
 #undef MIRN_COMPARES
 #undef MIRN_PREFIX_PARITY
 
-// Where the processor has them: a 64-byte compare gives its mask at once, and
-// a carry-less multiply gives the prefix parity.
+// Where the processor has them: a 64-byte compare gives its mask at once
+// (Avx512Compares), and a carry-less multiply gives the prefix parity.
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt,pclmul")
+MIRN_TARGET_PRAGMA(MIRN_AVX512_TARGET)
 namespace {
-
-struct Avx512Compares {
-  static std::uint64_t Equal(const char* p, char c) {
-    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(c));
-  }
-};
 
 inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
   const __m128i product = _mm_clmulepi64_si128(
@@ -223,71 +213,16 @@ inline std::uint64_t PrefixParityClmul(std::uint64_t x) {
 #undef MIRN_PREFIX_PARITY
 #endif
 
-namespace {
-
-using Instructions = LineScan::Instructions;
-
-bool ProcessorRuns(Instructions set) {
-  switch (set) {
-    case Instructions::kScalar:
-      return true;
-    case Instructions::kSse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case Instructions::kAvx2:
-#if kScanWithWideSets
-      return __builtin_cpu_supports("x86-64-v3");
-#else
-      return false;
-#endif
-    case Instructions::kAvx512:
-#if kScanWithWideSets
-      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
-             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
-#else
-      return false;
-#endif
-    case Instructions::kWidest:
-      break;
-  }
-  return true;
-}
-
-Instructions Widest() {
-  for (const Instructions set : {Instructions::kAvx512, Instructions::kAvx2, Instructions::kSse2}) {
-    if (ProcessorRuns(set)) return set;
-  }
-  return Instructions::kScalar;
-}
-
-std::atomic<Instructions>& InstructionsUsed() {
-  static std::atomic<Instructions> used{Widest()};
-  return used;
-}
-
-}  // namespace
-
-bool LineScan::UseInstructions(Instructions set) {
-  if (set == Instructions::kWidest) set = Widest();
-  if (!ProcessorRuns(set)) return false;
-  InstructionsUsed() = set;
-  return true;
-}
-
 std::size_t LineScan::Part::ScanBlocks(const char* data, std::size_t from, std::size_t to) {
-  switch (InstructionsUsed().load(std::memory_order_relaxed)) {
-#if kScanWithWideSets
-    case Instructions::kAvx512:
+  switch (InstructionsInUse()) {
+#if MIRN_WIDE_INSTRUCTION_SETS
+    case InstructionSet::kAvx512:
       return ScanBlocksAvx512(data, from, to);
-    case Instructions::kAvx2:
+    case InstructionSet::kAvx2:
       return ScanBlocksAvx2(data, from, to);
 #endif
 #if defined(__SSE2__)
-    case Instructions::kSse2:
+    case InstructionSet::kSse2:
       return ScanBlocksSse2(data, from, to);
 #endif
     default:
@@ -340,8 +275,8 @@ void LineScan::Scan(std::size_t part_index, const char* data, std::size_t from, 
   }
   part.end = to;
   if (from == to) return;
-  if (part.pending_cr) {
-    part.pending_cr = false;
+  if (part.walk.pending_cr) {
+    part.walk.pending_cr = false;
     if (LineEndUnits('\r', data[from]) == 1) part.LineEnd(from - 1);
   }
   std::size_t at = from;

@@ -38,14 +38,8 @@ class LineScan {
 
   bool out_of_memory() const;
 
-  // The sets of instructions the scan is built for, narrowest first. Each
-  // gives the same results; the widest the processor runs is the fastest.
-  enum class Instructions { kWidest, kScalar, kSse2, kAvx2, kAvx512 };
-  // Makes every scan from now on use `set` (kWidest: the widest the
-  // processor runs, as it does unless told otherwise), so that the tests
-  // run each one. False, and nothing changed, when this build lacks `set`
-  // or this processor cannot run it.
-  static bool UseInstructions(Instructions set);
+  // The scan is built for each set of instructions; instruction_sets.h
+  // chooses the one it runs.
 
  private:
   friend class SourceLines;
@@ -58,9 +52,9 @@ class LineScan {
     std::size_t capacity = 0;
   };
 
-  // Quote parity of a part: parities count from the part's first byte.
+  // The lines of a part with an odd number of quotes: parities count from
+  // the part's first byte (the walk's quoted state).
   struct Quotes {
-    bool parity = false;     // of the quotes so far
     int terminators = 0;     // line ends so far, counted up to 2
     bool first = false;      // parity at the first line end
     bool at_last = false;    // parity at the last line end
@@ -73,7 +67,11 @@ class LineScan {
     bool started = false;
     std::size_t begin = 0;
     std::size_t end = 0;
-    bool pending_cr = false;  // its last byte is a CR whose next byte was not seen yet
+    // Where the scan stands after the part's pieces so far, under the
+    // program's own rules (every quote opens or closes), counted from the
+    // part's first byte: the quote parity, and a CR at its end whose next
+    // byte was not seen yet.
+    WalkState walk{RecordFields{false}};
     bool out_of_memory = false;
     std::vector<Block> blocks;
     Quotes quotes;

@@ -130,8 +130,8 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
 
   // A CR at the end of a part: a line end unless the next part begins with LF.
   for (LineScan::Part& part : parts) {
-    if (!part.pending_cr) continue;
-    part.pending_cr = false;
+    if (!part.walk.pending_cr) continue;
+    part.walk.pending_cr = false;
     if (LineEndUnits('\r', part.end < size ? data[part.end] : 0) == 2) continue;
     part.LineEnd(part.end - 1);
     if (part.out_of_memory) throw std::bad_alloc();
@@ -145,8 +145,9 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
   bool last_odd = false;  // the line ended by the last line end so far
   for (const LineScan::Part& part : parts) {
     const LineScan::Quotes& q = part.quotes;
+    const bool parity = part.walk.fields.quoted;
     if (q.terminators == 0) {
-      open = open != q.parity;
+      open = open != parity;
       continue;
     }
     const bool first_odd = open != q.first;
@@ -158,7 +159,7 @@ SourceLines SourceLines::Index(SourceLines lines, std::size_t size, LineScan sca
       if (first_odd || q.found) found = true;
       last_odd = q.last_odd;
     }
-    open = q.parity != q.at_last;
+    open = parity != q.at_last;
   }
   // The last line end counts only when a line follows it.
   const bool ends_the_text = text_size > 0 && LineEndUnits(data[text_size - 1], 0) != 0;

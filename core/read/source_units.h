@@ -44,7 +44,7 @@ class SourceUnits {
   // is CR or LF, or nothing.
   const char* FindLineEnd(const char* from, const char* to) const {
     if (size_ == 1) {
-      const char* found = FindEither(from, to, '\r', '\n');
+      const char* found = LineEndIn(from, to);
       return found == to ? nullptr : found;
     }
     const char* at = from;
@@ -98,54 +98,6 @@ class UnitStops {
   std::size_t window_ = 1;      // bits_ are of the units [window_, window_end_)
   std::size_t window_end_ = 0;  // (none yet)
   std::uint64_t bits_ = 0;
-};
-
-// Where a walk over a text's records stands between the quotes and line ends
-// it stops at, under the rules in force. The spreadsheet rules (`sheet`): a
-// quote at the start of a field (after the separator, or at the start of a
-// record) opens a value that runs to its closing quote, a doubled quote
-// staying inside; whether a field starts at a quote shows from the unit
-// before it. The program's own rules: every quote opens or closes a quoted
-// stretch. What a line end inside quotes does (joined, or left open until a
-// later quote tells) is the walk's own.
-struct RecordFields {
-  bool sheet = true;
-  char32_t separator = ',';
-  bool quoted = false;
-  bool field_start = true;
-
-  // Units lay between the last stop and the next one, `before` the last.
-  void Between(char32_t before) {
-    if (!quoted) field_start = before == separator;
-  }
-  // A quote, `next` the unit after it: the units it takes, 2 for a doubled
-  // quote inside a value (which stays inside).
-  std::size_t Quote(char32_t next) {
-    if (!sheet) {
-      quoted = !quoted;
-      return 1;
-    }
-    if (quoted) {
-      if (next == '"') return 2;
-      quoted = false;
-    } else {
-      quoted = field_start;
-    }
-    field_start = false;
-    return 1;
-  }
-  // A line end: a field starts after it, and a value open over it stays
-  // open.
-  void LineEnd() { field_start = true; }
-  // A line end that ends the record.
-  void RecordEnd() {
-    quoted = false;
-    field_start = true;
-  }
-  // Whether a field starts after the unit `before`.
-  bool StartsAfter(char32_t before) const {
-    return before == separator || before == '\r' || before == '\n';
-  }
 };
 
 // The walk over a text's records that every reader of records under the

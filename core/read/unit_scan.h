@@ -16,36 +16,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/text/byte_scan.h"
+#include "core/text/byte_compares.h"
+#include "core/text/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace mirn {
-
-// A line ends at CR LF, a lone LF or a lone CR: the units (bytes, or UTF-16
-// units) the line end that begins with `first` takes, `next` being the unit
-// after it (0 when there is none); 0 when `first` ends no line.
-constexpr std::size_t LineEndUnits(char32_t first, char32_t next) {
-  if (first == '\n') return 1;
-  if (first != '\r') return 0;
-  return next == '\n' ? 2 : 1;
-}
-
-// The same for the byte at `i` of `text`.
-constexpr std::size_t LineEndLength(std::string_view text, std::size_t i) {
-  return LineEndUnits(static_cast<unsigned char>(text[i]),
-                      i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0);
-}
-
-// Where the line that begins at `from` of `text` ends (before its line end).
-inline std::size_t LineEndFrom(std::string_view text, std::size_t from) {
-  if (from >= text.size()) return text.size();
-  const char* begin = text.data();
-  return static_cast<std::size_t>(FindEither(begin + from, begin + text.size(), '\r', '\n') -
-                                  begin);
-}
 
 // The units that decide where quoted values and records end, among up to
 // 64 units of text: bit k of each mask stands for unit k.
@@ -55,37 +33,6 @@ struct UnitClasses {
   std::uint64_t lf = 0;
   std::uint64_t stops() const { return quote | cr | lf; }
 };
-
-// Byte compares over 64 bytes, a bit for each byte equal to `c`: one byte at
-// a time (a processor without vector instructions), and sixteen at a time
-// with the vector instructions every processor of this build has. A scan
-// built for wider instructions brings compares of its own.
-struct ScalarCompares {
-  static std::uint64_t Equal(const char* p, char c) {
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-    return mask;
-  }
-};
-
-#if defined(__SSE2__)
-struct Sse2Compares {
-  static std::uint64_t Equal(const char* p, char c) {
-    const __m128i v = _mm_set1_epi8(c);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      mask |= static_cast<std::uint64_t>(
-                  static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, v))))
-              << (16 * i);
-    }
-    return mask;
-  }
-};
-using BuildCompares = Sse2Compares;
-#else
-using BuildCompares = ScalarCompares;
-#endif
 
 // The classes of the 64 bytes at `p`, with the compares of `Compares`:
 // always inlined, so that compares built for wider instructions are inlined
@@ -169,5 +116,74 @@ constexpr std::uint64_t PrefixParity(std::uint64_t x) {
 constexpr std::uint64_t LineEndBits(std::uint64_t lf, std::uint64_t cr, std::uint64_t lf_after) {
   return lf | (cr & ~((lf >> 1) | lf_after));
 }
+
+// Where a walk over a text's records stands between the quotes and line ends
+// it stops at, under the rules in force. The spreadsheet rules (`sheet`): a
+// quote at the start of a field (after the separator, or at the start of a
+// record) opens a value that runs to its closing quote, a doubled quote
+// staying inside; whether a field starts at a quote shows from the unit
+// before it. The program's own rules: every quote opens or closes a quoted
+// stretch. What a line end inside quotes does (joined, or left open until a
+// later quote tells) is the walk's own.
+struct RecordFields {
+  bool sheet = true;
+  char32_t separator = ',';
+  bool quoted = false;
+  bool field_start = true;
+
+  // Units lay between the last stop and the next one, `before` the last.
+  void Between(char32_t before) {
+    if (!quoted) field_start = before == separator;
+  }
+  // A quote, `next` the unit after it: the units it takes, 2 for a doubled
+  // quote inside a value (which stays inside).
+  std::size_t Quote(char32_t next) {
+    if (!sheet) {
+      quoted = !quoted;
+      return 1;
+    }
+    if (quoted) {
+      if (next == '"') return 2;
+      quoted = false;
+    } else {
+      quoted = field_start;
+    }
+    field_start = false;
+    return 1;
+  }
+  // A line end: a field starts after it, and a value open over it stays
+  // open.
+  void LineEnd() { field_start = true; }
+  // A line end that ends the record.
+  void RecordEnd() {
+    quoted = false;
+    field_start = true;
+  }
+  // Whether a field starts after the unit `before`.
+  bool StartsAfter(char32_t before) const {
+    return before == separator || before == '\r' || before == '\n';
+  }
+};
+
+// Where a walk over a text's units stands where one piece of the text ends:
+// what it hands on to the walk of the piece after it (the next piece read,
+// the next block, the next part of a text walked on several threads). The
+// rules in force and where the fields stand; a CR the piece ends in whose
+// next unit the walk has not seen yet (a walk that never reads past its
+// piece: an LF first in the next piece makes one line end with it); the
+// units of the next piece the walk has taken already (the LF of a CR LF, the
+// second quote of a doubled quote, read past the piece's end).
+struct WalkState {
+  RecordFields fields;
+  bool pending_cr = false;
+  std::size_t taken = 0;
+
+  // After a walk of `n` bytes of units of `unit` bytes that ended at
+  // `ended` (WalkRecords) with `fields` where it left them.
+  static WalkState After(const RecordFields& fields, std::size_t ended, std::size_t n,
+                         std::size_t unit) {
+    return {fields, false, ended > n ? (ended - n) / unit : 0};
+  }
+};
 
 }  // namespace mirn

@@ -114,7 +114,7 @@ Values ViewValues(const FieldViews& fields) {
 }
 
 // The writer's split, run with each set of instructions it is built for.
-class FieldViewsWith : public testing::EachInstructionSet<FieldViews> {};
+class FieldViewsWith : public testing::EachInstructionSet {};
 
 // The writer's split stops after the highest column it needs; the fields it
 // keeps are those of the whole split, and the count is exact below the limit.
@@ -230,8 +230,8 @@ TEST_P(FieldViewsWith, JoinedFieldsStayValidWhileTheLineIsSplit) {
   EXPECT_EQ(ViewValues(fields), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith, testing::InstructionSets<FieldViews>(),
-                         testing::InstructionSetName<FieldViews>);
+INSTANTIATE_TEST_SUITE_P(EachSet, FieldViewsWith, testing::InstructionSets(),
+                         testing::InstructionSetName);
 
 }  // namespace
 }  // namespace mirn

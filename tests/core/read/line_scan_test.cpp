@@ -93,7 +93,7 @@ TEST(LineScan, CutsAtLineEndsKeepTheLineRules) {
 // Random texts dense in line ends and quotes, cut anywhere into parts and
 // pieces of every size around the 64-byte blocks of the scan, scanned with
 // each set of instructions the scan is built for.
-class LineScanWith : public testing::EachInstructionSet<LineScan> {};
+class LineScanWith : public testing::EachInstructionSet {};
 
 TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
   const char* const bits[] = {"\r\n", "\n", "\r", "\"", "ab\"c", "text of a line", "\x93\x8C",
@@ -129,8 +129,8 @@ TEST_P(LineScanWith, RandomCutsGiveTheRecordsAndQuotesOfOneByteAtATime) {
   EXPECT_LT(with_break, 360u) << "both answers are tried";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith, testing::InstructionSets<LineScan>(),
-                         testing::InstructionSetName<LineScan>);
+INSTANTIATE_TEST_SUITE_P(EachSet, LineScanWith, testing::InstructionSets(),
+                         testing::InstructionSetName);
 
 // A scan whose parts leave a gap is not an index of the buffer: the buffer
 // is indexed again, whole.
