@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ constexpr std::uint64_t kMostRepeatedCells = std::uint64_t{1} << 26;
 constexpr std::uint64_t kFarBeyond = std::uint64_t{1} << 62;
 constexpr std::uint64_t kNoColumn = ~std::uint64_t{0};
 
+// A sheet's rows are parsed on threads of their own in runs of about this.
+constexpr std::size_t kRowRunBytes = 256 << 10;
+
 // A count of repeats, from 1.
 std::uint64_t Repeats(const char** attributes, std::string_view name) {
   const char* value = XmlAttribute(attributes, name);
@@ -52,11 +56,49 @@ class ManifestHandler : public XmlHandler {
   bool encrypted = false;
 };
 
+// The cells of rows as they show, their texts already CP932: each text
+// converted once, however often its cell repeats.
+struct ShownCells {
+  struct Cell {
+    std::uint64_t column;
+    std::uint64_t repeats;  // the places from `column` on, within the columns
+    std::size_t at;         // in text
+    std::size_t size;
+    std::size_t unmapped_at;
+    std::size_t unmapped_count;
+  };
+  void Add(std::string_view shown, std::uint64_t column, std::uint64_t repeats) {
+    const std::size_t at = text.size();
+    const std::size_t unmapped_at = unmapped.size();
+    AppendCellText(shown, CellText::kUtf8, text, unmapped);
+    cells.push_back({column, repeats, at, text.size() - at, unmapped_at, unmapped.size() - unmapped_at});
+  }
+  void Clear() {
+    cells.clear();
+    text.clear();
+    unmapped.clear();
+  }
+  std::vector<Cell> cells;
+  ByteBuffer text;
+  std::vector<char32_t> unmapped;
+};
+
+// A row's cells in a ShownCells, and how it stands.
+struct ShownRow {
+  std::size_t first = 0;  // cell
+  std::size_t end = 0;
+  std::uint64_t places = 0;  // within the columns, counting repeats
+  std::uint64_t repeats = 1;
+  std::uint64_t beyond_column = kNoColumn;  // the first past XFD that holds something
+};
+
 class TableHandler : public XmlHandler {
  public:
   // With `names`, the names of all the tables are listed as well, in the
-  // same pass: the rest of the document is parsed for them.
-  TableHandler(TableBuilder& table, std::size_t wanted, std::uint64_t most_bytes,
+  // same pass: the rest of the document is parsed for them. Without a
+  // table, the rows are kept for the handler that reads the rows before
+  // them (TakeRows), as a run of them read on a thread of its own.
+  TableHandler(TableBuilder* table, std::size_t wanted, std::uint64_t most_bytes,
                std::vector<std::string>* names, const OdsDataStyles& styles)
       : table_(table), wanted_(wanted), most_bytes_(most_bytes), names_(names), styles_(styles) {}
 
@@ -74,6 +116,7 @@ class TableHandler : public XmlHandler {
       return;
     }
     if (inside_ && table_depth_ == 1 && name == "table-column") {
+      leant_ = true;  // the columns' styles change for the rows after
       const char* style = XmlAttribute(attributes, "default-cell-style-name");
       const std::uint64_t repeats = Repeats(attributes, "number-columns-repeated");
       for (std::uint64_t k = 0; k < repeats && column_styles_.size() < kSheetColumns; ++k) {
@@ -86,9 +129,14 @@ class TableHandler : public XmlHandler {
     if (name == "table-row") {
       row_repeats_ = Repeats(attributes, "number-rows-repeated");
       column_ = 0;
-      cells_.clear();
-      beyond_column_ = kNoColumn;
+      if (table_ != nullptr) shown_.Clear();
+      row_ = ShownRow();
+      row_.first = shown_.cells.size();
+      row_started_ = true;
     } else if (name == "table-cell" || name == "covered-table-cell") {
+      // A cell before any row of a run stands in the column the rows
+      // before it left.
+      if (!row_started_) leant_ = true;
       cell_repeats_ = Repeats(attributes, "number-columns-repeated");
       const char* type = XmlAttribute(attributes, "value-type");
       const std::string_view value_type = type != nullptr ? type : "";
@@ -175,17 +223,25 @@ class TableHandler : public XmlHandler {
       const std::string& shown =
           styled || (paragraphs_ == 0 && has_typed_) ? typed_ : text_;
       if (!shown.empty()) {
-        for (std::uint64_t k = 0; k < cell_repeats_ && column_ + k < kSheetColumns; ++k) {
-          cells_.push_back({static_cast<std::size_t>(column_ + k), shown});
+        const std::uint64_t within =
+            column_ >= kSheetColumns ? 0 : std::min(cell_repeats_, kSheetColumns - column_);
+        if (within > 0) {
+          shown_.Add(shown, column_, within);
+          row_.places += within;
         }
-        if (column_ + cell_repeats_ > kSheetColumns && beyond_column_ == kNoColumn) {
-          beyond_column_ = std::max(column_, kSheetColumns);
+        if (column_ + cell_repeats_ > kSheetColumns && row_.beyond_column == kNoColumn) {
+          row_.beyond_column = std::max(column_, kSheetColumns);
         }
       }
       column_ = std::min(column_ + cell_repeats_, kFarBeyond);
     } else if (name == "table-row") {
-      EndRow();
-      row_ = std::min(row_ + row_repeats_, kFarBeyond);
+      row_.end = shown_.cells.size();
+      row_.repeats = row_repeats_;
+      if (table_ != nullptr) {
+        EndRow(row_, shown_);
+      } else {
+        kept_.push_back({Kept::kRow, row_, 0, 0, 0});
+      }
     }
   }
 
@@ -200,6 +256,39 @@ class TableHandler : public XmlHandler {
 
   bool too_large() const { return too_large_; }
 
+  // Rows read on a thread of their own begin here: what they keep is theirs.
+  void BeginRun() {
+    kept_.clear();
+    shown_.Clear();
+    codes_.clear();
+    row_started_ = false;
+    leant_ = false;
+    run_annotation_ = in_annotation_;
+  }
+  // Whether the rows of the run since BeginRun set what they would set read
+  // in line after the rows before them: it stands among the sheet's rows
+  // as it began, and nothing it met leans on what came before it or changes
+  // what comes after.
+  bool AmongRows() const {
+    return inside_ && table_depth_ == 1 && !in_cell_ && !done_ && !too_large_;
+  }
+  bool KeptAsInLine() const { return AmongRows() && !leant_ && in_annotation_ == run_annotation_; }
+
+  // The rows `run` kept, set as they would be read in line here; false once
+  // the sheet is refused.
+  bool TakeRows(const TableHandler& run) {
+    for (const Kept& kept : run.kept_) {
+      if (kept.kind == Kept::kRow) {
+        EndRow(kept.row, run.shown_);
+        if (too_large_) return false;
+      } else {
+        NoteColumn(kept.column, std::string(run.codes_, kept.code_at, kept.code_size));
+      }
+    }
+    column_ = run.column_;
+    return true;
+  }
+
  private:
   // Puts in typed_ the value as its cell's data style shows it, and says
   // whether it did; the general format and a style not understood leave the
@@ -209,70 +298,97 @@ class TableHandler : public XmlHandler {
     const std::string* code = styles_.CodeOf(cell_style_);
     if (code == nullptr || *code == "General") return false;
     if (code->empty()) {
-      if (no_text) NoteColumn(styles_.NameOf(cell_style_));
+      if (no_text) FormatNotShown(styles_.NameOf(cell_style_));
       return false;
     }
     auto format = formats_.find(*code);
     if (format == formats_.end()) format = formats_.emplace(*code, NumberFormat(*code)).first;
     ShownNumber shown = format->second.Show(number_, false);
     if (!shown.understood) {
-      if (no_text) NoteColumn(*code);
+      if (no_text) FormatNotShown(*code);
       return false;
     }
     typed_ = std::move(shown.text);
     return true;
   }
 
-  void NoteColumn(const std::string& code) {
-    if (column_ >= kSheetColumns) return;  // the cell is noted as beyond the sheet
-    if (noted_columns_.size() <= column_) noted_columns_.resize(column_ + 1);
-    if (noted_columns_[column_]) return;
-    noted_columns_[column_] = true;
-    table_.NoteLeftOut(FormatNotShownNote(sheet_, static_cast<std::size_t>(column_), code));
+  void FormatNotShown(const std::string& code) {
+    if (table_ != nullptr) {
+      NoteColumn(column_, code);
+      return;
+    }
+    kept_.push_back({Kept::kFormat, {}, column_, codes_.size(), code.size()});
+    codes_ += code;
+  }
+
+  void NoteColumn(std::uint64_t column, const std::string& code) {
+    if (column >= kSheetColumns) return;  // the cell is noted as beyond the sheet
+    if (noted_columns_.size() <= column) noted_columns_.resize(column + 1);
+    if (noted_columns_[column]) return;
+    noted_columns_[column] = true;
+    table_->NoteLeftOut(FormatNotShownNote(sheet_, static_cast<std::size_t>(column), code));
   }
 
   // Writes the row's cells as often as it repeats, within the sheet's
   // rows, and notes what lies beyond its rows or columns.
-  void EndRow() {
-    const bool holds = !cells_.empty() || beyond_column_ != kNoColumn;
+  void EndRow(const ShownRow& row, const ShownCells& shown) {
+    WriteRow(row, shown);
+    row_at_ = std::min(row_at_ + row.repeats, kFarBeyond);
+  }
+  void WriteRow(const ShownRow& row, const ShownCells& shown) {
+    const bool empty = row.first == row.end;
+    const bool holds = !empty || row.beyond_column != kNoColumn;
     if (!holds) return;
     const std::uint64_t within =
-        row_ >= kSheetRows ? 0 : std::min(row_repeats_, kSheetRows - row_);
-    if (beyond_column_ != kNoColumn && within > 0) {
-      table_.NoteLeftOut(CellNote(LeftOutKind::kCellRightOfColumns, sheet_, row_, beyond_column_));
+        row_at_ >= kSheetRows ? 0 : std::min(row.repeats, kSheetRows - row_at_);
+    if (row.beyond_column != kNoColumn && within > 0) {
+      table_->NoteLeftOut(CellNote(LeftOutKind::kCellRightOfColumns, sheet_, row_at_, row.beyond_column));
     }
-    if (within < row_repeats_) {
-      const std::uint64_t column = cells_.empty() ? beyond_column_ : cells_.front().column;
-      table_.NoteLeftOut(CellNote(LeftOutKind::kCellBelowRows, sheet_, std::max(row_, kSheetRows), column));
+    if (within < row.repeats) {
+      const std::uint64_t column = empty ? row.beyond_column : shown.cells[row.first].column;
+      table_->NoteLeftOut(CellNote(LeftOutKind::kCellBelowRows, sheet_, std::max(row_at_, kSheetRows), column));
     }
     // A row that holds something only beyond the sheet's columns writes
     // nothing: its repeats make no records.
-    if (cells_.empty()) return;
-    expanded_ += within * cells_.size();
+    if (empty) return;
+    expanded_ += within * row.places;
     if (expanded_ > kMostRepeatedCells) {
       too_large_ = done_ = true;
       return;
     }
+    const std::string_view text(shown.text.data(), shown.text.size());
     for (std::uint64_t k = 0; k < within; ++k) {
-      if (table_.WouldPass(static_cast<std::size_t>(row_ + k), most_bytes_)) {
+      const auto at = static_cast<std::size_t>(row_at_ + k);
+      if (table_->WouldPass(at, most_bytes_)) {
         too_large_ = done_ = true;
         return;
       }
-      for (const Cell& cell : cells_) {
-        table_.SetCell(static_cast<std::size_t>(row_ + k), cell.column, cell.text);
+      for (std::size_t c = row.first; c < row.end; ++c) {
+        const ShownCells::Cell& cell = shown.cells[c];
+        for (std::uint64_t j = 0; j < cell.repeats; ++j) {
+          table_->SetConvertedCell(at, static_cast<std::size_t>(cell.column + j),
+                                   text.substr(cell.at, cell.size),
+                                   shown.unmapped.data() + cell.unmapped_at, cell.unmapped_count);
+        }
       }
-      if (table_.FinishedBytes() > most_bytes_) {
+      if (table_->FinishedBytes() > most_bytes_) {
         too_large_ = done_ = true;
         return;
       }
     }
   }
 
-  struct Cell {
-    std::size_t column;
-    std::string text;
+  // What a run keeps for the handler that reads the rows before it: a row,
+  // or a format not shown in a column (its code in codes_).
+  struct Kept {
+    enum Kind : unsigned char { kRow, kFormat } kind;
+    ShownRow row;
+    std::uint64_t column;
+    std::size_t code_at;
+    std::size_t code_size;
   };
-  TableBuilder& table_;
+
+  TableBuilder* table_;
   std::size_t wanted_;
   std::uint64_t most_bytes_;
   std::vector<std::string>* names_;
@@ -291,18 +407,49 @@ class TableHandler : public XmlHandler {
   bool done_ = false;
   bool too_large_ = false;
   std::uint64_t expanded_ = 0;  // cells written for rows repeated
-  std::uint64_t row_ = 0;
+  std::uint64_t row_at_ = 0;
   std::uint64_t row_repeats_ = 1;
   std::uint64_t column_ = 0;
   std::uint64_t cell_repeats_ = 1;
-  std::vector<Cell> cells_;
-  std::uint64_t beyond_column_ = kNoColumn;  // the first past XFD that holds something
+  ShownCells shown_;  // the open row's cells; a run's, all its rows'
+  ShownRow row_;      // the open row
+  std::vector<Kept> kept_;
+  std::string codes_;
+  bool row_started_ = true;  // in a run, a row has started since it began
+  bool leant_ = false;       // the run met what leans on the rows before it
+  int run_annotation_ = 0;
   std::string typed_;
   bool has_typed_ = false;
   std::string text_;
   int paragraphs_ = 0;
   bool in_cell_ = false;
   int in_annotation_ = 0;
+};
+
+// A run of a sheet's rows read on a thread of its own, its rows kept to be
+// set once the rows before are.
+class RowsRun : public RunReader {
+ public:
+  RowsRun(TableHandler& sheet, std::size_t wanted, std::uint64_t most_bytes,
+          const OdsDataStyles& styles)
+      : sheet_(sheet), handler_(nullptr, wanted, most_bytes, nullptr, styles) {}
+  void Start(std::string_view name, const char** attributes) override {
+    handler_.Start(name, attributes);
+  }
+  void End(std::string_view name) override { handler_.End(name); }
+  void Text(std::string_view text) override { handler_.Text(text); }
+  bool Done() const override { return handler_.Done(); }
+  void PrologParsed() override {
+    starts_among_rows_ = handler_.AmongRows();
+    handler_.BeginRun();
+  }
+  bool Sure() const override { return starts_among_rows_ && handler_.KeptAsInLine(); }
+  bool HandOn() override { return sheet_.TakeRows(handler_); }
+
+ private:
+  TableHandler& sheet_;
+  TableHandler handler_;
+  bool starts_among_rows_ = false;
 };
 
 WorkbookError CheckArchive(const ZipEntries& archive) {
@@ -319,12 +466,20 @@ WorkbookError CheckArchive(const ZipEntries& archive) {
 }
 
 // Sheet `sheet` into `table` (none for a sheet past the last), and the
-// names of all of them into `names` when it is given.
+// names of all of them into `names` when it is given. The rows of the first
+// sheet are parsed and shown on threads of their own in runs of about
+// `run_bytes`, and set in order; 0 reads them in line on one thread.
 WorkbookError ReadTable(const XmlSource& content, std::size_t sheet, TableBuilder& table,
                         std::uint64_t most_bytes, std::vector<std::string>* names,
-                        const OdsDataStyles& styles) {
-  TableHandler handler(table, sheet, most_bytes, names, styles);
-  const WorkbookError error = ParseXml(content, handler);
+                        const OdsDataStyles& styles, std::size_t run_bytes) {
+  TableHandler handler(&table, sheet, most_bytes, names, styles);
+  const WorkbookError error =
+      run_bytes == 0
+          ? ParseXml(content, handler)
+          : ParseXmlInRuns(
+                content, handler, "table-row",
+                [&] { return std::make_unique<RowsRun>(handler, sheet, most_bytes, styles); },
+                run_bytes);
   if (error != WorkbookError::kNone) return error;
   if (handler.too_large()) return WorkbookError::kTooLarge;
   return handler.found() ? WorkbookError::kNone : WorkbookError::kNoSheet;
@@ -366,7 +521,8 @@ SheetNames ReadOdsSheetAndNames(const WorkbookBytes& bytes, std::size_t sheet, T
     if (names.error != WorkbookError::kNone) return names;
   }
   names.error = ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
-                          MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), &names.names, styles);
+                          MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), &names.names, styles,
+                          kRowRunBytes);
   // Only listed, none read.
   if (sheet == static_cast<std::size_t>(-1) && names.error == WorkbookError::kNoSheet) {
     names.error = WorkbookError::kNone;
@@ -388,12 +544,13 @@ WorkbookError ReadOdsSheet(const WorkbookBytes& bytes, std::size_t sheet, TableB
     return error;
   }
   return ReadTable(ReadAhead(XmlEntry(archive, kContent)), sheet, table,
-                   MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), nullptr, styles);
+                   MostRecordBytes(limits, static_cast<std::size_t>(bytes.size)), nullptr, styles,
+                   kRowRunBytes);
 }
 
 WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
                                 std::size_t piece_bytes, TableBuilder& table,
-                                const WorkbookLimits& limits) {
+                                const WorkbookLimits& limits, std::size_t run_bytes) {
   OdsDataStyles styles;
   if (const WorkbookError error =
           ReadDataStyles(XmlSource(), XmlText(content_xml, piece_bytes), styles, table);
@@ -401,7 +558,7 @@ WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
     return error;
   }
   return ReadTable(XmlText(content_xml, piece_bytes), sheet, table,
-                   MostRecordBytes(limits, content_xml.size()), nullptr, styles);
+                   MostRecordBytes(limits, content_xml.size()), nullptr, styles, run_bytes);
 }
 
 }  // namespace mirn

@@ -32,10 +32,13 @@ SheetNames ReadOdsSheetAndNames(const WorkbookBytes& bytes, std::size_t sheet, T
                                 const WorkbookLimits& limits);
 
 // Sheet `sheet` from the XML of content.xml, parsed in pieces of
-// `piece_bytes`: what the fuzz target reads.
+// `piece_bytes`: what the fuzz target reads. The first sheet's rows are read
+// in runs of about `run_bytes` on threads of their own, as an archive's are,
+// or with 0 in line on one thread.
 WorkbookError ReadOdsContentXml(std::string_view content_xml, std::size_t sheet,
                                 std::size_t piece_bytes, TableBuilder& table,
-                                const WorkbookLimits& limits);
+                                const WorkbookLimits& limits,
+                                std::size_t run_bytes = 256 << 10);
 
 SheetNames XlsSheetNames(std::string_view bytes);
 WorkbookError ReadXlsSheet(std::string_view bytes, std::size_t sheet, TableBuilder& table,

@@ -10,6 +10,9 @@
 //   something past XFD) is noted once, and the other tables, the notes of a
 //   cell and what a table inside a cell holds are no part of the records.
 //   Nothing is refused that the records' bound holds.
+// Either way the first sheet's rows read in runs on threads of their own
+// (their size chosen by the first byte too) set what the reading in line on
+// one thread sets: every byte, note, mark and refusal.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -212,9 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     content += "</office:spreadsheet></office:body></office:document-content>";
   }
 
+  const std::size_t run = kPieceSizes[(flags >> 5) % std::size(kPieceSizes)];
   mirn::TableBuilder table(comma_mode);
   const mirn::WorkbookError error =
-      mirn::ReadOdsContentXml(content, wanted, piece, table, limits);
+      mirn::ReadOdsContentXml(content, wanted, piece, table, limits, run);
+  mirn::TableBuilder in_line(comma_mode);
+  FUZZ_CHECK(mirn::ReadOdsContentXml(content, wanted, piece, in_line, limits, 0) == error);
   const std::uint64_t most = mirn::MostRecordBytes(limits, content.size());
   FUZZ_CHECK(error == mirn::WorkbookError::kNone || error == mirn::WorkbookError::kDamaged ||
              error == mirn::WorkbookError::kTooLarge || error == mirn::WorkbookError::kNoSheet);
@@ -229,6 +235,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (error != mirn::WorkbookError::kNone) return 0;
   FUZZ_CHECK(table.FinishedBytes() <= most);
   const mirn::TableText text = std::move(table).Finish();
+  const mirn::TableText text_in_line = std::move(in_line).Finish();
+  FUZZ_CHECK(std::string_view(text.bytes.data(), text.bytes.size()) ==
+             std::string_view(text_in_line.bytes.data(), text_in_line.bytes.size()));
+  FUZZ_CHECK(text.rows == text_in_line.rows && text.columns == text_in_line.columns);
+  FUZZ_CHECK(text.left_out == text_in_line.left_out &&
+             text.left_out_count == text_in_line.left_out_count);
+  FUZZ_CHECK(text.unmapped_count == text_in_line.unmapped_count &&
+             text.first_unmapped == text_in_line.first_unmapped);
   FUZZ_CHECK(text.bytes.size() <= most);
   if (!built) return 0;
   mirn::fuzz::CheckNotes(text, "T" + std::to_string(wanted));

@@ -361,6 +361,164 @@ TEST(SheetRuns, EveryWorkbookOfTheTestsReadsAsInLine) {
   }
 }
 
+// The sheet `sheet` of a content.xml read with its rows in runs on threads
+// of their own, pieces and runs down to a byte, sets every byte, note, mark
+// and refusal the reading in line on one thread sets.
+void ExpectOdsRunsReadAsInLine(const std::string& content, std::size_t sheet,
+                               const WorkbookLimits& limits) {
+  for (const bool comma_mode : {false, true}) {
+    TableBuilder in_line(comma_mode);
+    const SheetRead expected =
+        Taken(ReadOdsContentXml(content, sheet, 4096, in_line, limits, 0), in_line);
+    const std::pair<std::size_t, std::size_t> kPiecesAndRuns[] = {
+        {1, 1}, {7, 13}, {13, 100}, {64, 1000}, {4096, 256 << 10}};
+    for (const auto& [piece_bytes, run_bytes] : kPiecesAndRuns) {
+      SCOPED_TRACE("sheet " + std::to_string(sheet) + ", pieces of " + std::to_string(piece_bytes) +
+                   ", runs of " + std::to_string(run_bytes) + (comma_mode ? ", comma" : ", TAB"));
+      TableBuilder in_runs(comma_mode);
+      EXPECT_EQ(Taken(ReadOdsContentXml(content, sheet, piece_bytes, in_runs, limits, run_bytes),
+                      in_runs),
+                expected);
+    }
+  }
+}
+
+// Tables of rows and cells repeated (past the sheet's bounds too), values
+// shown by a style or not understood (a quarter), notes and tables inside cells, texts
+// CP932 cannot hold, and between the rows what leans on the rows before or
+// changes the rows after: a cell or a note outside any row, a column
+// declared late, header rows, a comment.
+std::string RandomOdsContent(std::mt19937& random, std::size_t rows) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kRowRepeats[] = {"2", "3", "0", "x", "1048575", "1048576", "99999999999"};
+  static const char* const kCellRepeats[] = {"2", "5", "-1", "16383", "16384", "20000"};
+  static const char* const kBetween[] = {
+      "<office:annotation/>", "<office:annotation><text:p>a</text:p></office:annotation>",
+      "<table:table-cell office:value-type=\"float\" office:value=\"3\" table:style-name=\"ceF\"/>",
+      "<table:table-column table:default-cell-style-name=\"ceF\"/>", "<!-- c -->", "\n",
+      "<table:table-header-rows><table:table-row><table:table-cell office:value-type=\"string\">"
+      "<text:p>h</text:p></table:table-cell></table:table-row></table:table-header-rows>"};
+  static const char* const kTexts[] = {"甲", "a b", "\xF0\x9F\x98\x80", "é", "①", "x\ty", "&amp;"};
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+      "xmlns:style=\"s\" xmlns:number=\"n\"><office:automatic-styles>"
+      "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\"/>"
+      "</number:number-style><number:date-style style:name=\"NF\"><number:quarter/>"
+      "</number:date-style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+      "<style:style style:name=\"ceF\" style:family=\"table-cell\" style:data-style-name=\"NF\"/>"
+      "</office:automatic-styles><office:body><office:spreadsheet>";
+  const std::size_t tables = 1 + pick(3);
+  for (std::size_t t = 0; t < tables; ++t) {
+    xml += "<table:table table:name=\"表" + std::to_string(t) + "\">";
+    if (pick(2) == 0) {
+      xml += "<table:table-column table:number-columns-repeated=\"3\" "
+             "table:default-cell-style-name=\"ceF\"/>";
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (pick(10) == 0) xml += kBetween[pick(std::size(kBetween))];
+      xml += "<table:table-row";
+      if (pick(5) == 0) {
+        xml += std::string(" table:number-rows-repeated=\"") + kRowRepeats[pick(std::size(kRowRepeats))] + "\"";
+      }
+      xml += ">";
+      for (std::size_t c = pick(6); c > 0; --c) {
+        xml += "<table:table-cell";
+        if (pick(6) == 0) {
+          xml += std::string(" table:number-columns-repeated=\"") +
+                 kCellRepeats[pick(std::size(kCellRepeats))] + "\"";
+        }
+        switch (pick(6)) {
+          case 0: xml += "/>"; continue;
+          case 1:
+            xml += " office:value-type=\"float\" office:value=\"" + std::to_string(pick(100000)) +
+                   "\"" + (pick(2) == 0 ? " table:style-name=\"ce1\"" : "") + "/>";
+            continue;
+          case 2: xml += " office:value-type=\"float\" office:value=\"1.5\"/>"; continue;
+          default: break;
+        }
+        xml += " office:value-type=\"string\"><text:p>";
+        xml += kTexts[pick(std::size(kTexts))];
+        if (pick(8) == 0) xml += "<text:s text:c=\"" + std::string(pick(2) == 0 ? "3" : "900") + "\"/>";
+        xml += "</text:p>";
+        if (pick(8) == 0) xml += "<office:annotation><text:p>注</text:p></office:annotation>";
+        if (pick(12) == 0) {
+          xml += "<table:table><table:table-row><table:table-cell office:value-type=\"string\">"
+                 "<text:p>内</text:p></table:table-cell></table:table-row></table:table>";
+        }
+        xml += "</table:table-cell>";
+      }
+      xml += "</table:table-row>";
+    }
+    xml += "</table:table>";
+  }
+  return xml + "</office:spreadsheet></office:body></office:document-content>";
+}
+
+TEST(SheetRuns, OdsRowsReadOnManyThreadsSetWhatTheReadingInLineSets) {
+  WorkbookLimits small;  // so that some sheets are refused as too large
+  small.max_entry_bytes = 3000;
+  small.ratio_floor_bytes = 3000;
+  std::mt19937 random(35);
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t rows = round % 10 == 9 ? 600 : 1 + random() % 60;
+    std::string content = RandomOdsContent(random, rows);
+    if (round % 7 == 3) content.resize(content.size() * 2 / 3);
+    if (round % 11 == 5) content.insert(content.size() / 2, "<<");
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectOdsRunsReadAsInLine(content, round % 5 == 4 ? 1 : 0, {});
+    if (round % 4 == 1) ExpectOdsRunsReadAsInLine(content, 0, small);
+  }
+}
+
+TEST(SheetRuns, OdsRowsThatLeanOnTheRowsBeforeReadAsInLine) {
+  const std::string head =
+      "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+      "xmlns:style=\"s\" xmlns:number=\"n\"><office:automatic-styles>"
+      "<number:date-style style:name=\"NF\"><number:quarter/></number:date-style>"
+      "<style:style style:name=\"ceF\" style:family=\"table-cell\" style:data-style-name=\"NF\"/>"
+      "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"表\">";
+  const std::string tail = "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string two_cells = "<table:table-row><table:table-cell/><table:table-cell office:value-type="
+                                "\"string\"><text:p>b</text:p></table:table-cell></table:table-row>";
+  const std::string kCases[] = {
+      // A cell outside any row stands in the column the row before left.
+      two_cells + "<table:table-cell office:value-type=\"float\" office:value=\"3\" "
+                  "table:style-name=\"ceF\"/>" + two_cells,
+      // A note's end outside a cell hides the text of every cell after.
+      two_cells + "<table:table-row><office:annotation/></table:table-row>" + two_cells + two_cells,
+  };
+  for (const std::string& rows : kCases) {
+    SCOPED_TRACE(rows);
+    ExpectOdsRunsReadAsInLine(head + rows + tail, 0, {});
+  }
+}
+
+TEST(SheetRuns, EveryOdsOfTheTestsReadsAsInLine) {
+  for (const char* name : {"sheetjs_meibo.ods", "shown_values_1.ods", "shown_values_2.ods",
+                           "shown_values_3.ods", "shown_values_1_styles.ods",
+                           "shown_values_2_styles.ods", "shown_values_3_styles.ods"}) {
+    std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    const ZipEntries archive(bytes, {});
+    std::string content;
+    ASSERT_EQ(archive.Read("content.xml", [&](std::string_view piece) {
+      content.append(piece);
+      return true;
+    }), WorkbookError::kNone) << name;
+    SCOPED_TRACE(name);
+    for (const std::size_t sheet : {0, 1}) ExpectOdsRunsReadAsInLine(content, sheet, {});
+  }
+  // A flat document is its content.xml with the styles inside.
+  std::ifstream in(std::string(MIRN_TEST_DATA_DIR) + "/libreoffice_formats.fods", std::ios::binary);
+  const std::string flat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(flat.empty());
+  SCOPED_TRACE("libreoffice_formats.fods");
+  ExpectOdsRunsReadAsInLine(flat, 0, {});
+}
+
 // Every event a parse hands on, written out (texts joined, as the pieces
 // of a document may split them anywhere); done after `most_events`.
 class EventLog : public XmlHandler {
