@@ -9,14 +9,14 @@
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "core/text/cp932.h"
 #include "core/read/unicode_decoder.h"
+#include "core/read/utf8_classes_avx512.h"
+#include "core/text/instruction_sets.h"
 #include "core/platform/usable_cores.h"
 
 namespace mirn {
@@ -264,20 +264,6 @@ struct BlockCount {
   bool multi_byte = false;
 };
 
-// The bytes of a block of those forms up to where DecodeBlock64 ends it (a
-// form that begins in its last two bytes goes on the next); 0 when it
-// holds another form.
-inline std::size_t CountedBlockBytes(const unicode_detail::Utf8Classes& c) {
-  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
-  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
-      (c.lead3 & continued) != 0) {
-    return 0;
-  }
-  constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
-  const std::uint64_t after = ~c.continuation & ~kTaken;
-  return after == 0 ? kCountBlock : static_cast<std::size_t>(__builtin_ctzll(after));
-}
-
 // The blocks from `p` on while they are of those forms, each with 64 bytes
 // before `stop` and its reading ahead before `end`, counted into `found`.
 // Returns where it stopped.
@@ -291,7 +277,7 @@ const unsigned char* CountBlocks(const unsigned char* p, const unsigned char* st
       p += kCountBlock;
       continue;
     }
-    const std::size_t taken = CountedBlockBytes(c);
+    const std::size_t taken = unicode_detail::BlockBytes(c);
     if (taken == 0) break;
     const std::uint64_t leads = c.lead3 & ((std::uint64_t{1} << 62) - 1);
     for (std::uint64_t left = leads; left != 0; left &= left - 1) {
@@ -306,14 +292,13 @@ const unsigned char* CountBlocks(const unsigned char* p, const unsigned char* st
   return p;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define MIRN_COUNT_WIDE 1
+#if MIRN_UTF8_WIDE
 // The same with 64-byte registers (built by GCC, as the line scan's are): a
 // block classified at once, the code points of all its forms computed
 // together and packed side by side, then looked up one after another in a
 // loop that does nothing else.
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt")
 // The compiler's own intrinsics start from an undefined register, which it
 // then warns of.
 #pragma GCC diagnostic push
@@ -322,11 +307,6 @@ const unsigned char* CountBlocksAvx512(const unsigned char* p, const unsigned ch
                                        const unsigned char* end, const Cp932Holds& holds,
                                        BlockCount& found) {
   constexpr std::ptrdiff_t kReach = kCountBlock + unicode_detail::kBlockReadsAhead;
-  const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
-  const __m512i top4 = _mm512_set1_epi8(static_cast<char>(0xF0));
-  const __m512i x80 = _mm512_set1_epi8(static_cast<char>(0x80));
-  const __m512i xe0 = _mm512_set1_epi8(static_cast<char>(0xE0));
-  const __m512i xed = _mm512_set1_epi8(static_cast<char>(0xED));
   const __m512i low4 = _mm512_set1_epi16(0x0F);
   const __m512i low6 = _mm512_set1_epi16(0x3F);
   // The code points waiting to be looked up, with room for a block's
@@ -342,16 +322,12 @@ const unsigned char* CountBlocksAvx512(const unsigned char* p, const unsigned ch
   bool multi_byte = false;
   while (stop - p >= static_cast<std::ptrdiff_t>(kCountBlock) && end - p >= kReach) {
     const __m512i v = _mm512_loadu_si512(p);
-    unicode_detail::Utf8Classes c;
-    c.high = _mm512_movepi8_mask(v);
+    const unicode_detail::Utf8Classes c = unicode_detail::Classify64Wide(v);
     if (c.high == 0) {
       p += kCountBlock;
       continue;
     }
-    c.continuation = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, top2), x80);
-    c.lead3 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, top4), xe0) &
-              ~(_mm512_cmpeq_epi8_mask(v, xe0) | _mm512_cmpeq_epi8_mask(v, xed));
-    const std::size_t taken = CountedBlockBytes(c);
+    const std::size_t taken = unicode_detail::BlockBytes(c);
     if (taken == 0) break;
     const std::uint64_t leads = c.lead3 & ((std::uint64_t{1} << 62) - 1);
     for (int half = 0; half < 2; ++half) {
@@ -378,24 +354,16 @@ const unsigned char* CountBlocksAvx512(const unsigned char* p, const unsigned ch
 }
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
-#else
-#define MIRN_COUNT_WIDE 0
 #endif
 
 using CountBlocksWith = const unsigned char* (*)(const unsigned char*, const unsigned char*,
                                                  const unsigned char*, const Cp932Holds&,
                                                  BlockCount&);
 
-std::atomic<bool> survey_widest{true};
-
 // The widest way of counting blocks this processor runs.
 CountBlocksWith WidestCount() {
-#if MIRN_COUNT_WIDE
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("popcnt")) {
-    return CountBlocksAvx512;
-  }
+#if MIRN_UTF8_WIDE
+  if (unicode_detail::RunsWideUtf8()) return CountBlocksAvx512;
 #endif
   return CountBlocks;
 }
@@ -410,7 +378,7 @@ void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsi
   const Cp932Holds& holds = HoldsTable();
   static const CountBlocksWith widest = WidestCount();
   const CountBlocksWith count_blocks =
-      survey_widest.load(std::memory_order_relaxed) ? widest : CountBlocks;
+      InstructionsInUse() == InstructionSet::kAvx512 ? widest : CountBlocks;
   BlockCount found;
   while (p < stop && !(strict && marks.not_utf8)) {
     p = count_blocks(p, stop, end, holds, found);
@@ -599,11 +567,6 @@ Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
     survey.substitution_count += unheld[i];
   }
   return survey;
-}
-
-bool SurveyWithWidestInstructions(bool widest) {
-  const bool before = survey_widest.exchange(widest);
-  return before;
 }
 
 std::size_t Utf16MarkBytes(std::string_view bytes, SourceEncoding encoding) {

@@ -61,12 +61,6 @@ struct Utf8Survey {
 // text. Memory running out is std::bad_alloc.
 Utf8Survey SurveyUtf8(std::string_view text);
 
-// Makes the surveys from now on count with the widest instructions the
-// processor runs (as they do unless told otherwise), or without any beyond
-// the machine's least, so that the tests run both; each gives the same
-// results. Returns the choice before.
-bool SurveyWithWidestInstructions(bool widest);
-
 // The same for `bytes` when DecodeBareUtf8 would decode them: valid UTF-8
 // holding at least one multi-byte sequence; nothing otherwise.
 std::optional<Utf8Survey> SurveyBareUtf8(std::string_view bytes);

@@ -5,6 +5,7 @@
 // the caller once, so that no character checks for it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +125,23 @@ inline Utf8Classes Classify64(const unsigned char* p) {
   return c;
 }
 
+// The forms a block takes begin in its first 62 bytes; one that begins in
+// its last two goes on the next.
+inline constexpr std::uint64_t kBlockLeads = (std::uint64_t{1} << 62) - 1;
+
+// The bytes of a block of ASCII and the three-byte forms of Classify64 up to
+// where its last form taken ends; 0 when it holds another form, or a
+// sequence that is not UTF-8.
+inline std::size_t BlockBytes(const Utf8Classes& c) {
+  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
+  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
+      (c.lead3 & continued) != 0) {
+    return 0;
+  }
+  const std::uint64_t after = ~c.continuation & ~kBlockLeads;
+  return after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
+}
+
 // The bytes a block may read past its 64: the ASCII runs are copied 32
 // bytes at a time.
 inline constexpr std::size_t kBlockReadsAhead = 64;
@@ -144,14 +162,8 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
     written += 64;
     return 64;
   }
-  const std::uint64_t continued = (c.lead3 << 1) | (c.lead3 << 2);
-  if ((c.high & ~(c.continuation | c.lead3)) != 0 || c.continuation != continued ||
-      (c.lead3 & continued) != 0) {
-    return 0;
-  }
-  constexpr std::uint64_t kTaken = (std::uint64_t{1} << 62) - 1;
-  const std::uint64_t after = ~c.continuation & ~kTaken;
-  const std::size_t taken = after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
+  const std::size_t taken = BlockBytes(c);
+  if (taken == 0) return 0;
   char* w = written;  // in a register: the bytes written could be the pointer
   const auto copy_ascii = [&](std::size_t from, std::size_t to) {
     std::memcpy(w, p + from, 32);
@@ -159,7 +171,7 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
     w += to - from;
   };
   std::size_t ascii_from = 0;
-  for (std::uint64_t left = c.lead3 & kTaken; left != 0; left &= left - 1) {
+  for (std::uint64_t left = c.lead3 & kBlockLeads; left != 0; left &= left - 1) {
     const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(left));
     copy_ascii(ascii_from, at);
     ascii_from = at + 3;
@@ -183,9 +195,33 @@ inline std::size_t DecodeBlock64(const unsigned char* p, const std::uint16_t* ta
   }
   if (ascii_from < taken) copy_ascii(ascii_from, taken);
   written = w;
-  if ((c.lead3 & kTaken) != 0) marks.multi_byte = true;
+  if ((c.lead3 & kBlockLeads) != 0) marks.multi_byte = true;
   return taken;
 }
+
+// Decodes the 64-byte blocks from `p` on, each beginning at `last` or
+// before it, while DecodeBlock64 takes them. Returns the bytes taken.
+inline std::size_t DecodeBlocks64(const unsigned char* p, const unsigned char* last,
+                                  const std::uint16_t* table, char*& written,
+                                  const char* out_begin, std::size_t out_base,
+                                  DecodeMarks& marks) {
+  const unsigned char* at = p;
+  while (at <= last) {
+    const std::size_t taken = DecodeBlock64(at, table, written, out_begin, out_base, marks);
+    if (taken == 0) break;
+    at += taken;
+  }
+  return static_cast<std::size_t>(at - p);
+}
+
+using BlockDecoderFunction = std::size_t (*)(const unsigned char*, const unsigned char*,
+                                             const std::uint16_t*, char*&, const char*,
+                                             std::size_t, DecodeMarks&);
+
+// DecodeBlocks64, or the same done with 64-byte registers while the
+// instruction set in use (core/text/instruction_sets.h) is AVX-512 and the
+// processor runs the few instructions of it they add.
+BlockDecoderFunction BlockDecoder();
 
 }  // namespace unicode_detail
 
@@ -201,6 +237,7 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
                                            std::size_t* written) {
   using unicode_detail::PutCharacter;
   const std::uint16_t* const table = Cp932EncodingTable();
+  const unicode_detail::BlockDecoderFunction decode_blocks = unicode_detail::BlockDecoder();
   char* w = out;
   // Blocks of 64 bytes are tried again once the general decoder has gone past
   // the one that held a form they lack.
@@ -208,7 +245,9 @@ inline const unsigned char* DecodeUtf8Text(const unsigned char* p, const unsigne
   while (p < stop) {
     if (p >= block_again && stop - p >= 64 &&
         end - p >= static_cast<std::ptrdiff_t>(64 + unicode_detail::kBlockReadsAhead)) {
-      const std::size_t taken = unicode_detail::DecodeBlock64(p, table, w, out, out_base, marks);
+      const unsigned char* const last =
+          std::min(stop - 64, end - 64 - unicode_detail::kBlockReadsAhead);
+      const std::size_t taken = decode_blocks(p, last, table, w, out, out_base, marks);
       p += taken;
       if (taken > 0) continue;
       block_again = p + 64;

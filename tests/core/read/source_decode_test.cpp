@@ -9,6 +9,7 @@
 #include "tests/support/large_join_text.h"
 #include "tests/support/reference_lines.h"
 #include "core/read/unicode_decoder.h"
+#include "core/text/instruction_sets.h"
 #include "core/text/cp932.h"
 #include "tests/support/sjis.h"
 
@@ -296,45 +297,50 @@ TEST(DecodeSource, EveryFormGivesWhatOneCharacterAtATimeGives) {
       "\xED\x9F\xBF",  // led by ED, below the surrogates
       "\xED\xA0\x80",  // a surrogate
       "\xFF", "\xE6\x9D", "\x80"};
-  std::uint32_t seed = 2024;
-  const auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 16;
-  };
-  for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const bool japanese_only = round % 3 == 0;  // long runs the blocks take
-    while (text.size() < 600 + next() % 600) {
-      const std::size_t kind = next() % (japanese_only ? 6 : pieces.size());
-      text += kind < 2 ? std::string(next() % 40, 'x') : pieces[kind];
-    }
-    DecodeMarks want_marks;
-    std::string want;
-    for (std::size_t i = 0; i < text.size();) {
-      const std::optional<char32_t> c = DecodeUtf8(text, &i);
-      if (c && *c < 0x80) {
-        want += static_cast<char>(*c);
-        continue;
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
+    std::uint32_t seed = 2024;
+    const auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const bool japanese_only = round % 3 == 0;  // long runs the blocks take
+      while (text.size() < 600 + next() % 600) {
+        const std::size_t kind = next() % (japanese_only ? 6 : pieces.size());
+        text += kind < 2 ? std::string(next() % 40, 'x') : pieces[kind];
       }
-      if (c) want_marks.multi_byte = true;
-      if (!c) want_marks.not_utf8 = true;
-      if (c && AppendCp932(*c, want)) continue;
-      if (want_marks.first.size() < kFirstShownCount) {
-        want_marks.first.push_back({want.size(), c.value_or(0xFFFD)});
+      DecodeMarks want_marks;
+      std::string want;
+      for (std::size_t i = 0; i < text.size();) {
+        const std::optional<char32_t> c = DecodeUtf8(text, &i);
+        if (c && *c < 0x80) {
+          want += static_cast<char>(*c);
+          continue;
+        }
+        if (c) want_marks.multi_byte = true;
+        if (!c) want_marks.not_utf8 = true;
+        if (c && AppendCp932(*c, want)) continue;
+        if (want_marks.first.size() < kFirstShownCount) {
+          want_marks.first.push_back({want.size(), c.value_or(0xFFFD)});
+        }
+        ++want_marks.count;
+        want += "\x81\xAC";
       }
-      ++want_marks.count;
-      want += "\x81\xAC";
+      SCOPED_TRACE(round);
+      const DecodedSource got = DecodeSource(text, SourceEncoding::kUtf8);
+      EXPECT_TRUE(Text(got) == want);
+      EXPECT_EQ(got.substitution_count, want_marks.count);
+      EXPECT_EQ(got.first_substitutions, want_marks.first);
+      const std::optional<DecodedSource> bare = DecodeBareUtf8(text);
+      EXPECT_EQ(bare.has_value(), !want_marks.not_utf8 && want_marks.multi_byte);
+      if (bare) {
+        EXPECT_TRUE(Text(*bare) == want);
+      }
     }
-    SCOPED_TRACE(round);
-    const DecodedSource got = DecodeSource(text, SourceEncoding::kUtf8);
-    EXPECT_TRUE(Text(got) == want);
-    EXPECT_EQ(got.substitution_count, want_marks.count);
-    EXPECT_EQ(got.first_substitutions, want_marks.first);
-    const std::optional<DecodedSource> bare = DecodeBareUtf8(text);
-    EXPECT_EQ(bare.has_value(), !want_marks.not_utf8 && want_marks.multi_byte);
-    if (bare) {
-      EXPECT_TRUE(Text(*bare) == want);
-    }
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 
@@ -436,9 +442,9 @@ TEST(SurveyUtf8, CountsWhatTheWholeTextDecodedSubstitutes) {
   const std::string small = text_of(5000, false);
   const std::string large = text_of(std::size_t{12} << 20, false);
   const std::string broken = text_of(std::size_t{12} << 20, true);
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest" : "narrowest");
-    const bool before = SurveyWithWidestInstructions(widest);
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
     for (const std::string* text : {&small, &large, &broken}) {
       const DecodedSource decoded = DecodeSource(*text, SourceEncoding::kUtf8);
       const Utf8Survey survey = SurveyUtf8(*text);
@@ -457,7 +463,7 @@ TEST(SurveyUtf8, CountsWhatTheWholeTextDecodedSubstitutes) {
                   DecodeSource(utf16, encoding).substitution_count);
       }
     }
-    SurveyWithWidestInstructions(before);
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/instruction_sets.h"
 #include "tests/support/sjis.h"
 
 namespace mirn {
@@ -85,53 +86,66 @@ void ExpectSame(const Reference& got, const Reference& want) {
 // Random texts of ASCII runs, Japanese, characters CP932 holds in one byte
 // or not at all, and bytes that are no UTF-8, decoded in two stretches cut
 // anywhere: the bytes and the substitutions of one character at a time.
+// With each set of instructions; every third text is ASCII and three-byte
+// forms alone (CP932 holding some, "갑" and "丂" not), long enough for the
+// 64-byte blocks to take most of it.
 TEST(UnicodeDecoder, RandomTextsGiveWhatOneCharacterAtATimeGives) {
   const std::vector<std::string> pieces = {
       "a", "0123456789abcdefghij", ",", "\r\n", "東京都", "ｱｲ", "é", "¢〜", "𠮷", "€",
       "\xE0\xA0\x80", "\xE3\x81", "\xED\xA0\x80", "\xC0\xAF", "\xFF", "\x80", "\xEF\xBF\xBD",
       "\xE3\x81\x82\xE3", "\xF0\x9F\x98", std::string(1, '\0')};
-  std::mt19937 random(1220);
-  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
-  for (int round = 0; round < 400; ++round) {
-    std::string text;
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 200)(random);
-    while (text.size() < length) text += pieces[piece(random)];
-    const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
-    SCOPED_TRACE(::testing::PrintToString(text) + " cut at " + std::to_string(cut));
-    ExpectSame(InTwoStretches(text, cut,
-                              [](auto p, auto stop, auto end, char* out, std::size_t base,
-                                 DecodeMarks& marks, std::size_t* written) {
-                                return DecodeUtf8Text(p, stop, end, false, out, base, marks,
-                                                      written);
-                              }),
-               Utf8Reference(text));
-
-    // The same text as UTF-16 (what iconv makes of its valid parts), with a
-    // lone surrogate and an odd byte now and then.
-    std::string units;
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const std::optional<char32_t> c = DecodeUtf8(text, &i);
-      if (!c) continue;
-      units += testing::Convert(Utf8FromCodePoint(*c), "UTF-16LE", "UTF-8");
-    }
-    if (round % 3 == 0) units.insert(units.size() / 4 * 2, "\x01\xD8", 2);
-    if (round % 5 == 0) units += "x";
-    for (const bool big_endian : {false, true}) {
-      std::string form = units;
-      if (big_endian) {
-        for (std::size_t k = 0; k + 1 < form.size(); k += 2) std::swap(form[k], form[k + 1]);
-      }
-      const std::size_t even_cut = cut / 2 * 2 > form.size() ? form.size() / 2 * 2 : cut / 2 * 2;
-      ExpectSame(InTwoStretches(form, even_cut,
-                                [big_endian](auto p, auto stop, auto end, char* out,
-                                             std::size_t base, DecodeMarks& marks,
-                                             std::size_t* written) {
-                                  return DecodeUtf16Text(p, stop, end, big_endian, out, base,
-                                                         marks, written);
+  const std::vector<std::string> block_pieces = {
+      "a", "0123456789abcdefghij", ",", "\r\n", "東京都", "ｱｲ", "갑", "丂", "〓", "\xEF\xBF\xBF"};
+  for (const InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kScalar}) {
+    if (!UseInstructions(set)) continue;  // a build or processor without them
+    SCOPED_TRACE(set == InstructionSet::kAvx512 ? "AVX-512" : "scalar");
+    std::mt19937 random(1220);
+    for (int round = 0; round < 600; ++round) {
+      const bool blocks = round % 3 == 0;
+      const std::vector<std::string>& kinds = blocks ? block_pieces : pieces;
+      std::uniform_int_distribution<std::size_t> piece(0, kinds.size() - 1);
+      std::string text;
+      const std::size_t length =
+          std::uniform_int_distribution<std::size_t>(0, blocks ? 1000 : 200)(random);
+      while (text.size() < length) text += kinds[piece(random)];
+      const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      SCOPED_TRACE(::testing::PrintToString(text) + " cut at " + std::to_string(cut));
+      ExpectSame(InTwoStretches(text, cut,
+                                [](auto p, auto stop, auto end, char* out, std::size_t base,
+                                   DecodeMarks& marks, std::size_t* written) {
+                                  return DecodeUtf8Text(p, stop, end, false, out, base, marks,
+                                                        written);
                                 }),
-                 Utf16Reference(form, big_endian));
+                 Utf8Reference(text));
+
+      // The same text as UTF-16 (what iconv makes of its valid parts), with a
+      // lone surrogate and an odd byte now and then.
+      std::string units;
+      std::size_t i = 0;
+      while (i < text.size()) {
+        const std::optional<char32_t> c = DecodeUtf8(text, &i);
+        if (!c) continue;
+        units += testing::Convert(Utf8FromCodePoint(*c), "UTF-16LE", "UTF-8");
+      }
+      if (round % 3 == 0) units.insert(units.size() / 4 * 2, "\x01\xD8", 2);
+      if (round % 5 == 0) units += "x";
+      for (const bool big_endian : {false, true}) {
+        std::string form = units;
+        if (big_endian) {
+          for (std::size_t k = 0; k + 1 < form.size(); k += 2) std::swap(form[k], form[k + 1]);
+        }
+        const std::size_t even_cut = cut / 2 * 2 > form.size() ? form.size() / 2 * 2 : cut / 2 * 2;
+        ExpectSame(InTwoStretches(form, even_cut,
+                                  [big_endian](auto p, auto stop, auto end, char* out,
+                                               std::size_t base, DecodeMarks& marks,
+                                               std::size_t* written) {
+                                    return DecodeUtf16Text(p, stop, end, big_endian, out, base,
+                                                           marks, written);
+                                  }),
+                   Utf16Reference(form, big_endian));
+      }
     }
+    UseInstructions(InstructionSet::kWidest);
   }
 }
 
