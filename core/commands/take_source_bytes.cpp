@@ -209,6 +209,19 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
     found.left_out_count = 0;
     return found;
   };
+  // What was read is kept unless the user, told of characters CP932 cannot
+  // hold, cancels.
+  const auto keep = [&](SourceReading found, SourceLines lines) {
+    if (found.unmapped_count > 0 && found.report_unmapped &&
+        desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
+                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+      return false;
+    }
+    data.SrcReading = std::move(found);
+    if (has_heading) lines.DropFirstRecord();
+    data.SrcLines = std::move(lines);
+    return true;
+  };
   if (as_read) {
     // A CP932 source as it stands: indexed in the buffer it was read into,
     // in the scan that also tells of quoted line breaks, and joined there
@@ -269,15 +282,7 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
                                        splitting);
     // The narrowed text is no record: given up before the window shows.
     if (utf16) ByteBuffer().swap(utf16->narrowed);
-    if (found.unmapped_count > 0 && found.report_unmapped &&
-        desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
-                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
-      return false;
-    }
-    data.SrcReading = std::move(found);
-    if (has_heading) lines.DropFirstRecord();
-    data.SrcLines = std::move(lines);
-    return true;
+    return keep(std::move(found), std::move(lines));
   }
   // The CP932 text is indexed where it was decoded, from the line starts
   // found while it was decoded, in the scan that also tells of quoted line
@@ -320,15 +325,7 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
   found.heading_line = std::move(heading);
   found.unmapped_count = decoded.substitution_count;
   found.unmapped = std::move(placed);
-  if (found.unmapped_count > 0 && found.report_unmapped &&
-      desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
-                          MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
-    return false;
-  }
-  data.SrcReading = std::move(found);
-  if (has_heading) lines.DropFirstRecord();
-  data.SrcLines = std::move(lines);
-  return true;
+  return keep(std::move(found), std::move(lines));
 }
 
 }  // namespace mirn

@@ -28,6 +28,14 @@
 namespace mirn {
 namespace {
 
+// Whether `file_name` names a regular file or nothing yet: what a conversion
+// made while the source is read may write, since it can drop what it wrote.
+bool RegularFileOrNone(FileStore& files, const std::string& file_name) {
+  FileStatus status;
+  const int error = files.Status(file_name, &status);
+  return error == 0 ? status.kind == FileKind::kRegular : error == ENOENT;
+}
+
 // The converted blocks go to the destination (a new file, or the stream);
 // the first failure stops every later write (a file with a block missing is
 // no file). Only a block and a piece of the next are held at once. Whatever
@@ -277,11 +285,7 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     bytes.emplace(std::string_view());
   }
   // Only a regular file or none is written here.
-  FileStatus dest_status;
-  const int dest_error = files.Status(file_name, &dest_status);
-  if (dest_error == 0 ? dest_status.kind != FileKind::kRegular : dest_error != ENOENT) {
-    return std::nullopt;
-  }
+  if (!RegularFileOrNone(files, file_name)) return std::nullopt;
 
   WriteReport report;
   {
@@ -523,11 +527,7 @@ std::optional<WriteReport> WriteFromSource(SharedData& data, const ColumnPlan& i
   }
   head = std::string();
   // Only a regular file or none is written here.
-  FileStatus dest_status;
-  const int dest_error = files.Status(file_name, &dest_status);
-  if (dest_error == 0 ? dest_status.kind != FileKind::kRegular : dest_error != ENOENT) {
-    return std::nullopt;
-  }
+  if (!RegularFileOrNone(files, file_name)) return std::nullopt;
 
   WriteReport report;
   {

@@ -45,6 +45,24 @@ std::size_t PartStart(std::string_view text, std::size_t at, bool utf16, bool bi
   return std::min(at, text.size());
 }
 
+// Where the pieces of a text decoded or surveyed on every core begin, and
+// last its end: a small text, or any on a single core, is one piece; each
+// later piece begins at the first place past its share where a part may.
+std::vector<std::size_t> PieceStarts(std::string_view text, bool utf16, bool big_endian) {
+  const std::size_t size = text.size();
+  const std::size_t unit = utf16 ? 2 : 1;
+  std::vector<std::size_t> starts{0};
+  const std::size_t piece_bytes =
+      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
+  while (starts.back() < size) {
+    const std::size_t next = std::max(
+        starts.back() + unit,
+        PartStart(text, std::min(size, starts.back() + piece_bytes), utf16, big_endian));
+    starts.push_back(std::min(next, size));
+  }
+  return starts;
+}
+
 using DecodeText = const unsigned char* (*)(const unsigned char*, const unsigned char*,
                                             const unsigned char*, bool, char*, std::size_t,
                                             DecodeMarks&, std::size_t*);
@@ -117,14 +135,10 @@ DecodedSource DecodeInParts(std::string_view text, bool utf16, bool big_endian,
     finish(out);
     return out;
   }
-  std::vector<std::size_t> starts{0};
+  const std::vector<std::size_t> starts = PieceStarts(text, utf16, big_endian);
   std::size_t longest = 0;
-  while (starts.back() < size) {
-    const std::size_t next = std::max(
-        starts.back() + 1, PartStart(text, std::min(size, starts.back() + kPieceBytes), utf16,
-                                     big_endian));
-    longest = std::max(longest, std::min(next, size) - starts.back());
-    starts.push_back(std::min(next, size));
+  for (std::size_t k = 1; k < starts.size(); ++k) {
+    longest = std::max(longest, starts[k] - starts[k - 1]);
   }
   const std::size_t pieces = starts.size() - 1;
   // Every piece decodes to at most this much: the buffer is taken from the
@@ -396,18 +410,9 @@ void CountUtf8Text(const unsigned char* p, const unsigned char* stop, const unsi
 // line starts while the piece is still in its cache. `strict`: nothing at the first sequence that is not
 // UTF-8, or when no sequence is longer than a byte.
 std::optional<Utf8Survey> Survey(std::string_view text, bool strict) {
-  const std::size_t size = text.size();
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   // Nothing is written, so a small text is one piece as well as many.
-  std::vector<std::size_t> starts{0};
-  const std::size_t piece_bytes =
-      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
-  while (starts.back() < size) {
-    const std::size_t next = std::max(
-        starts.back() + 1, PartStart(text, std::min(size, starts.back() + piece_bytes), false,
-                                     false));
-    starts.push_back(std::min(next, size));
-  }
+  const std::vector<std::size_t> starts = PieceStarts(text, false, false);
   const std::size_t pieces = starts.size() - 1;
   Utf8Survey survey;
   survey.lines.emplace(std::max<std::size_t>(1, pieces));
@@ -527,15 +532,7 @@ std::size_t NarrowAndCountUnits(const unsigned char* text, std::size_t from, std
 Utf16Survey SurveyUtf16(std::string_view text, bool big_endian) {
   const std::size_t size = text.size();
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  std::vector<std::size_t> starts{0};
-  const std::size_t piece_bytes =
-      size < 2 * kPartBytes || UsableCores() == 1 ? std::max<std::size_t>(size, 1) : kPieceBytes;
-  while (starts.back() < size) {
-    const std::size_t next = std::max(
-        starts.back() + 2, PartStart(text, std::min(size, starts.back() + piece_bytes), true,
-                                     big_endian));
-    starts.push_back(std::min(next, size));
-  }
+  const std::vector<std::size_t> starts = PieceStarts(text, true, big_endian);
   const std::size_t pieces = starts.size() - 1;
   Utf16Survey survey;
   // Written by the threads, each its pieces: not zero-filled first.
