@@ -157,11 +157,7 @@ TableOutcome TakeTableSource(ConversionSource& data, std::string_view bytes, Sou
   found.heading_line = found.has_heading ? std::string(lines[1]) : std::string();
   if (found.has_heading) lines.DropFirstRecord();
   TakeNotes(text, found);
-  if (found.unmapped_count > 0 && found.report_unmapped &&
-      desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
-                          MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
-    return TableOutcome::kCancelled;
-  }
+  if (CancelledAtUnmapped(found, desktop)) return TableOutcome::kCancelled;
   data.SrcReading = std::move(found);
   data.SrcLines = std::move(lines);
   return TableOutcome::kRead;

@@ -126,6 +126,12 @@ std::string UnmappedMessage(const SourceReading& reading) {
   return text;
 }
 
+bool CancelledAtUnmapped(const SourceReading& reading, Desktop& desktop) {
+  return reading.unmapped_count > 0 && reading.report_unmapped &&
+         desktop.ShowMessage(UnmappedMessage(reading), MessageIcon::kExclamation,
+                             MessageButtons::kOkCancel) == MessageAnswer::kCancel;
+}
+
 bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop, LineScan* scanned) {
   SourceReading& reading = data.SrcReading;
   const std::string_view read = bytes.view();
@@ -212,11 +218,7 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
   // What was read is kept unless the user, told of characters CP932 cannot
   // hold, cancels.
   const auto keep = [&](SourceReading found, SourceLines lines) {
-    if (found.unmapped_count > 0 && found.report_unmapped &&
-        desktop.ShowMessage(UnmappedMessage(found), MessageIcon::kExclamation,
-                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
-      return false;
-    }
+    if (CancelledAtUnmapped(found, desktop)) return false;
     data.SrcReading = std::move(found);
     if (has_heading) lines.DropFirstRecord();
     data.SrcLines = std::move(lines);

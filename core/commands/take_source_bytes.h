@@ -30,4 +30,8 @@ bool TakeSourceBytes(ConversionSource& data, SourceBytes bytes, Desktop& desktop
 // The report of the characters CP932 could not hold, as the window shows it.
 std::string UnmappedMessage(const SourceReading& reading);
 
+// Whether the user, told of the characters CP932 could not hold (when there
+// are any and they are to be told), chose キャンセル.
+bool CancelledAtUnmapped(const SourceReading& reading, Desktop& desktop);
+
 }  // namespace mirn

@@ -396,9 +396,7 @@ std::optional<WriteReport> WriteTableFromSource(SharedData& data, const ColumnPl
     reading.first_record =
         converted.converted.records_done > 0 ? padded(converted.first_record) : std::string();
     data.SrcReading = std::move(reading);
-    if (data.SrcReading.unmapped_count > 0 && data.SrcReading.report_unmapped &&
-        desktop.ShowMessage(UnmappedMessage(data.SrcReading), MessageIcon::kExclamation,
-                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+    if (CancelledAtUnmapped(data.SrcReading, desktop)) {
       out.Abandon();
       data.SrcOpenFailed = true;
       report.stopped = true;
@@ -586,9 +584,7 @@ std::optional<WriteReport> WriteFromSource(SharedData& data, const ColumnPlan& i
     reading.left_out_count = 0;
     // What CP932 could not hold is told as reading the file whole tells it,
     // before the destination is replaced; キャンセル keeps the old one.
-    if (reading.unmapped_count > 0 && reading.report_unmapped &&
-        desktop.ShowMessage(UnmappedMessage(reading), MessageIcon::kExclamation,
-                            MessageButtons::kOkCancel) == MessageAnswer::kCancel) {
+    if (CancelledAtUnmapped(reading, desktop)) {
       out.Abandon();
       data.SrcOpenFailed = true;
       report.stopped = true;

@@ -236,13 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(table.FinishedBytes() <= most);
   const mirn::TableText text = std::move(table).Finish();
   const mirn::TableText text_in_line = std::move(in_line).Finish();
-  FUZZ_CHECK(std::string_view(text.bytes.data(), text.bytes.size()) ==
-             std::string_view(text_in_line.bytes.data(), text_in_line.bytes.size()));
-  FUZZ_CHECK(text.rows == text_in_line.rows && text.columns == text_in_line.columns);
-  FUZZ_CHECK(text.left_out == text_in_line.left_out &&
-             text.left_out_count == text_in_line.left_out_count);
-  FUZZ_CHECK(text.unmapped_count == text_in_line.unmapped_count &&
-             text.first_unmapped == text_in_line.first_unmapped);
+  mirn::fuzz::CheckSameTable(text, text_in_line);
   FUZZ_CHECK(text.bytes.size() <= most);
   if (!built) return 0;
   mirn::fuzz::CheckNotes(text, "T" + std::to_string(wanted));

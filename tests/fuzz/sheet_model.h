@@ -140,6 +140,18 @@ class ExpectedTable {
   std::size_t replaced_ = 0;
 };
 
+// A sheet read on many threads holds what the one reading in line holds: the
+// same bytes, size, notes and characters CP932 could not hold.
+inline void CheckSameTable(const TableText& text, const TableText& text_in_line) {
+  FUZZ_CHECK(std::string_view(text.bytes.data(), text.bytes.size()) ==
+             std::string_view(text_in_line.bytes.data(), text_in_line.bytes.size()));
+  FUZZ_CHECK(text.rows == text_in_line.rows && text.columns == text_in_line.columns);
+  FUZZ_CHECK(text.left_out == text_in_line.left_out &&
+             text.left_out_count == text_in_line.left_out_count);
+  FUZZ_CHECK(text.unmapped_count == text_in_line.unmapped_count &&
+             text.first_unmapped == text_in_line.first_unmapped);
+}
+
 // Every note is one line naming the sheet; at most the first few are kept.
 inline void CheckNotes(const TableText& table, std::string_view sheet) {
   FUZZ_CHECK(table.left_out.size() == std::min(table.left_out_count, kMostLeftOutNotes));

@@ -80,6 +80,20 @@ struct Case {
   bool join;  // the program's own rules: the quoted line breaks joined (はい)
 };
 
+// The places named are those of "〓" marks in the records, and as many are
+// named as are shown.
+void ExpectMarksWhereNamed(SharedData& data) {
+  for (const UnmappedCharacter& mark : data.SrcReading.unmapped) {
+    const std::string record =
+        mark.record == 0 ? data.SrcReading.heading_line : SourceRecord(data, mark.record);
+    SplitLine(record, SplittingOf(data).separator, data.SrcFields, SplittingOf(data).rules);
+    EXPECT_NE(std::string(data.SrcFields[mark.field]).find(kMark), std::string::npos)
+        << mark.record << " " << mark.field;
+  }
+  EXPECT_EQ(data.SrcReading.unmapped.size(),
+            std::min(kFirstShownCount, data.SrcReading.unmapped_count));
+}
+
 TEST(TakeSourceBytes, AUtf8SourceIsDecodedRecordByRecordAsTheWholeTextDecodedGivesIt) {
   ScratchDir dir;
   const std::string small = MixedUtf8(4000, 1);
@@ -132,16 +146,7 @@ TEST(TakeSourceBytes, AUtf8SourceIsDecodedRecordByRecordAsTheWholeTextDecodedGiv
         whole.records.erase(whole.records.begin());
       }
       EXPECT_TRUE(ShownRecords(data) == whole.records);
-      // The places named are those of "〓" marks in the records.
-      for (const UnmappedCharacter& mark : data.SrcReading.unmapped) {
-        const std::string record =
-            mark.record == 0 ? data.SrcReading.heading_line : SourceRecord(data, mark.record);
-        SplitLine(record, SplittingOf(data).separator, data.SrcFields, SplittingOf(data).rules);
-        EXPECT_NE(std::string(data.SrcFields[mark.field]).find(kMark), std::string::npos)
-            << mark.record << " " << mark.field;
-      }
-      EXPECT_EQ(data.SrcReading.unmapped.size(),
-                std::min(kFirstShownCount, data.SrcReading.unmapped_count));
+      ExpectMarksWhereNamed(data);
     }
   }
 }
@@ -312,15 +317,7 @@ TEST(TakeSourceBytes, AUtf16SourceIsDecodedRecordByRecordAsTheWholeTextDecodedGi
         whole.records.erase(whole.records.begin());
       }
       EXPECT_TRUE(ShownRecords(data) == whole.records);
-      for (const UnmappedCharacter& mark : data.SrcReading.unmapped) {
-        const std::string record =
-            mark.record == 0 ? data.SrcReading.heading_line : SourceRecord(data, mark.record);
-        SplitLine(record, SplittingOf(data).separator, data.SrcFields, SplittingOf(data).rules);
-        EXPECT_NE(std::string(data.SrcFields[mark.field]).find(kMark), std::string::npos)
-            << mark.record << " " << mark.field;
-      }
-      EXPECT_EQ(data.SrcReading.unmapped.size(),
-                std::min(kFirstShownCount, data.SrcReading.unmapped_count));
+      ExpectMarksWhereNamed(data);
     }
   }
 }
